@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs one test with a private, throw-away home: HOME, the XDG folders and
+# TMPDIR all point into a fresh temporary folder, and Qt draws offscreen.
+# No test can read or write the real per-user folder or /etc/xdg.
+root=$(mktemp -d "${TMPDIR:-/tmp}/zerak-test.XXXXXX") || exit 1
+mkdir -p "$root/home" "$root/config" "$root/configdirs" "$root/runtime" "$root/tmp" "$root/data" "$root/cache"
+chmod 700 "$root/runtime"
+HOME="$root/home" \
+XDG_CONFIG_HOME="$root/config" \
+XDG_CONFIG_DIRS="$root/configdirs" \
+XDG_DATA_HOME="$root/data" \
+XDG_CACHE_HOME="$root/cache" \
+XDG_RUNTIME_DIR="$root/runtime" \
+TMPDIR="$root/tmp" \
+QT_QPA_PLATFORM=offscreen \
+    "$@"
+rc=$?
+rm -rf "$root"
+exit $rc

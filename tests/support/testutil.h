@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testutil {
+
+// Whole-file helpers for fixtures; they fail the calling test through
+// QTest when the file cannot be written or read.
+bool WriteFile(const QString &path, const QByteArray &bytes);
+QByteArray ReadFile(const QString &path);
+
+// "000004d2 3fe0..." style hex of a byte array, for readable golden tests.
+QByteArray Hex(const QByteArray &bytes);
+QByteArray FromHex(const char *spacedHex);
+
+} // namespace testutil
