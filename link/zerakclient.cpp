@@ -1,0 +1,90 @@
+#include "link/zerakclient.h"
+
+#include <QTcpSocket>
+
+CZerakClient::CZerakClient(QObject *parent)
+    : QObject(parent)
+    , m_socket(new QTcpSocket(this))
+{
+    connect(m_socket, &QTcpSocket::connected, this, &CZerakClient::startTransfer);
+    connect(m_socket, &QTcpSocket::disconnected, this, &CZerakClient::onDisconnected);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &CZerakClient::onError);
+    connect(m_socket, &QTcpSocket::readyRead, this, &CZerakClient::clientReadyRead);
+}
+
+CZerakClient::~CZerakClient()
+{
+    // No slot of a half-destroyed client may run while the socket closes.
+    m_socket->disconnect(this);
+    if (m_socket->isOpen())
+        m_socket->close();
+}
+
+void CZerakClient::ConnectToHost(const QHostAddress &address, quint16 port)
+{
+    ResetInput();
+    m_socket->connectToHost(address, port, QIODevice::ReadWrite);
+}
+
+void CZerakClient::ConnectToHost(const QString &address, quint16 port)
+{
+    ResetInput();
+    m_socket->connectToHost(address, port, QIODevice::ReadWrite);
+}
+
+void CZerakClient::Close()
+{
+    ResetInput();
+    if (m_socket->isOpen())
+        m_socket->close();
+}
+
+bool CZerakClient::Send(const QByteArray &payload, QTcpSocket *target)
+{
+    QTcpSocket *socket = target ? target : m_socket;
+    if (!socket->isOpen() || m_state != QAbstractSocket::ConnectedState)
+        return false;
+    return socket->write(CFrameReader::Compose(payload)) > 0;
+}
+
+void CZerakClient::Write(const QByteArray &bytes, QTcpSocket *target)
+{
+    QTcpSocket *socket = target ? target : m_socket;
+    if (socket->isOpen())
+        socket->write(bytes);
+}
+
+void CZerakClient::startTransfer()
+{
+    m_state = QAbstractSocket::ConnectedState;
+    emit connected();
+}
+
+void CZerakClient::onDisconnected()
+{
+    m_state = QAbstractSocket::UnconnectedState;
+}
+
+void CZerakClient::onError(QAbstractSocket::SocketError)
+{
+    m_state = QAbstractSocket::UnconnectedState;
+}
+
+void CZerakClient::clientReadyRead()
+{
+    const quint64 generation = m_generation;
+    QByteArray payload;
+    // Also drains bytes that arrived while a receiver ran a nested event
+    // loop: the socket does not signal them again.
+    while (m_socket->bytesAvailable() > 0 && generation == m_generation) {
+        m_reader.AppendFrom(m_socket);
+        while (generation == m_generation && m_reader.Next(payload))
+            emit packedReceived(m_socket, payload);
+    }
+}
+
+void CZerakClient::ResetInput()
+{
+    ++m_generation;
+    m_reader.Reset();
+}
