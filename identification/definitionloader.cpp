@@ -1,0 +1,421 @@
+// Reading of the identification definition ("vesk.xml") into the network
+// detector.
+
+#include "identification/materialdetector.h"
+#include "identification/simplemlp.h"
+
+#include "core/spectrum.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QXmlStreamReader>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool IsElement(const QXmlStreamReader &xml, const char *name)
+{
+    return xml.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool IsStart(const QXmlStreamReader &xml, const char *name)
+{
+    return xml.isStartElement() && IsElement(xml, name);
+}
+
+// Text of a text element; the reader then stands on its end tag.
+QString Text(QXmlStreamReader &xml)
+{
+    return xml.readElementText();
+}
+
+// Base 10; anything that is not an integer reads as 0.
+int Integer(QXmlStreamReader &xml)
+{
+    return xml.readElementText().toInt(nullptr, 10);
+}
+
+void WriteError(const QString &message)
+{
+    const QByteArray bytes = message.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool CMaterialDetector::Load(const QString &file, const QString &folder)
+{
+    CLockGuard guard(this);
+    Clear();
+    m_baseFolder = folder + QLatin1Char('/');
+    loaded = false;
+    QFile device(file);
+    if (!device.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        WriteError(QLatin1String("Error: Cannot read file ") + file + QLatin1String(": ")
+                   + device.errorString() + QLatin1Char('\n'));
+        return false;
+    }
+    return ReadDefinition(&device, file);
+}
+
+bool CMaterialDetector::LoadFrom(QIODevice *device, const QString &file, const QString &folder)
+{
+    CLockGuard guard(this);
+    Clear();
+    m_baseFolder = folder + QLatin1Char('/');
+    loaded = false;
+    if (!device || !device->isReadable()) {
+        WriteError(QLatin1String("Error: Cannot read file ") + file + QLatin1String(": ")
+                   + (device ? device->errorString() : QString()) + QLatin1Char('\n'));
+        return false;
+    }
+    return ReadDefinition(device, file);
+}
+
+bool CMaterialDetector::ReadDefinition(QIODevice *device, const QString &file)
+{
+    QXmlStreamReader xml(device);
+    // Sections are found wherever they stand outside another section; the
+    // root element's name is not checked.
+    xml.readNext();
+    while (!xml.atEnd()) {
+        if (xml.isStartElement()) {
+            if (IsElement(xml, "Materials")) {
+                xml.readNext();
+                ReadMaterials(xml);
+                continue;
+            }
+            if (IsElement(xml, "Config")) {
+                xml.readNext();
+                ReadConfig(xml);
+                continue;
+            }
+            if (IsElement(xml, "Networks")) {
+                xml.readNext();
+                ReadNetworks(xml, file);
+                continue;
+            }
+            if (IsElement(xml, "Detectors")) {
+                xml.readNext();
+                ReadDetectors(xml);
+                continue;
+            }
+        }
+        xml.readNext();
+    }
+    // A failed read ends the document early; report the cause, not the
+    // premature end it leaves the parser with.
+    auto *fileDevice = qobject_cast<QFileDevice *>(device);
+    if (fileDevice && fileDevice->error() != QFileDevice::NoError) {
+        WriteError(QLatin1String("Error: Cannot read file ") + file + QLatin1String(": ")
+                   + fileDevice->errorString() + QLatin1Char('\n'));
+        return false;
+    }
+    if (xml.hasError()) {
+        WriteError(QLatin1String("Error: Failed to parse file ") + file + QLatin1String(": ")
+                   + xml.errorString() + QLatin1Char('\n'));
+        return false;
+    }
+    loaded = true;
+    return true;
+}
+
+// Token rules shared by the readers: each is entered on the first token after
+// its start tag; an end tag ends it (stepping past it, except for NetResults
+// and ResultHandlers, which stop on it); known children are read, anything
+// else is stepped over token by token.
+
+void CMaterialDetector::ReadMaterials(QXmlStreamReader &xml)
+{
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            return;
+        }
+        if (IsStart(xml, "Material")) {
+            xml.readNext();
+            ReadMaterial(xml);
+            continue;
+        }
+        xml.readNext();
+    }
+}
+
+void CMaterialDetector::ReadMaterial(QXmlStreamReader &xml)
+{
+    auto material = std::make_unique<CMaterial>();
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            break;
+        }
+        if (IsStart(xml, "Name"))
+            material->name = Text(xml);
+        else if (IsStart(xml, "ID"))
+            material->id = Integer(xml);
+        else if (IsStart(xml, "Modifyable"))
+            material->modifyable = Integer(xml) != 0;
+        xml.readNext();
+    }
+    // Nothing outside this load can hold the material a duplicate id
+    // replaces.
+    const int id = material->id;
+    CMaterial *replaced = m_materials.value(id, nullptr);
+    m_materials.insert(id, material.release());
+    delete replaced;
+}
+
+void CMaterialDetector::ReadConfig(QXmlStreamReader &xml)
+{
+    CLockGuard guard(this);
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            return;
+        }
+        if (IsStart(xml, "NetworkDir")) {
+            SetFolder(Text(xml));
+        } else if (IsStart(xml, "RankList")) {
+            xml.readNext();
+            ReadRankList(xml);
+            continue;
+        }
+        xml.readNext();
+    }
+}
+
+void CMaterialDetector::ReadRankList(QXmlStreamReader &xml)
+{
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            return;
+        }
+        if (IsStart(xml, "Rank")) {
+            xml.readNext();
+            ReadRank(xml);
+            continue;
+        }
+        xml.readNext();
+    }
+}
+
+void CMaterialDetector::ReadRank(QXmlStreamReader &xml)
+{
+    int limit = -1;
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            break;
+        }
+        if (IsStart(xml, "Limit"))
+            limit = Integer(xml);
+        xml.readNext();
+    }
+    if (limit != -1)
+        m_rankLimits.append(limit);
+}
+
+void CMaterialDetector::ReadNetworks(QXmlStreamReader &xml, const QString &file)
+{
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            return;
+        }
+        if (IsStart(xml, "Network")) {
+            xml.readNext();
+            ReadNetwork(xml, file);
+            continue;
+        }
+        xml.readNext();
+    }
+}
+
+void CMaterialDetector::ReadNetwork(QXmlStreamReader &xml, const QString &file)
+{
+    auto net = std::make_unique<CSimpleMLP>();
+    QString dataFile;
+    int inputs = 0;
+    int outputs = 0;
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            break;
+        }
+        if (IsStart(xml, "Name")) {
+            net->name = Text(xml);
+        } else if (IsStart(xml, "DataFile")) {
+            dataFile = Text(xml);
+        } else if (IsStart(xml, "InputNeurons")) {
+            inputs = Integer(xml);
+        } else if (IsStart(xml, "OutputNeurons")) {
+            outputs = Integer(xml);
+        } else if (IsStart(xml, "NetResults")) {
+            xml.readNext();
+            ReadNetResults(xml, net.get());
+            if (xml.isEndElement())
+                xml.readNext();
+            continue;
+        }
+        xml.readNext();
+    }
+
+    if (inputs < 1 || outputs < 1)
+        return;
+    // Every input reads one pixel of the spectrum.
+    if (inputs > kMaxPixelCount) {
+        WriteError(QStringLiteral("Error: Network %1 in file %2: %3 input neurons, but a spectrum "
+                                  "has at most %4 pixels\n")
+                       .arg(net->name, file)
+                       .arg(inputs)
+                       .arg(kMaxPixelCount));
+        return;
+    }
+    const QString path = m_baseFolder + m_networkFolder + dataFile;
+    // The layers are allocated only for a file that can hold them: a complete
+    // file has at least one byte per line.
+    const QFileInfo info(path);
+    if (outputs > CSimpleMLP::kMaxNeurons || !info.isFile()
+        || info.size() < CSimpleMLP::DataFileLineCount(inputs, outputs))
+        return;
+    if (!net->Resize(inputs, outputs) || !net->LoadDataFile(path))
+        return;
+    const QString name = net->name;
+    CSimpleMLP *replaced = m_networks.value(name, nullptr);
+    m_networks.insert(name, net.release());
+    delete replaced;
+}
+
+void CMaterialDetector::ReadNetResults(QXmlStreamReader &xml, CSimpleMLP *net)
+{
+    while (!xml.atEnd()) {
+        if (xml.isEndElement())
+            return;
+        if (IsStart(xml, "NetResult")) {
+            xml.readNext();
+            ReadNetResult(xml, net);
+            continue;
+        }
+        xml.readNext();
+    }
+}
+
+void CMaterialDetector::ReadNetResult(QXmlStreamReader &xml, CSimpleMLP *net)
+{
+    int output = -1;
+    int materialId = -1;
+    QStringList pixelRanges;
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            break;
+        }
+        if (IsStart(xml, "NeuroOut"))
+            output = Integer(xml);
+        else if (IsStart(xml, "MaterialID"))
+            materialId = Integer(xml);
+        else if (IsStart(xml, "MinMaxPixel"))
+            pixelRanges.append(Text(xml));
+        xml.readNext();
+    }
+    for (const QString &text : qAsConst(pixelRanges)) {
+        const QStringList parts = text.split(QLatin1Char('-'));
+        // A range without its second bound is left out.
+        if (parts.size() < 2)
+            continue;
+        net->AddPixelRange(materialId, parts[0].toInt(nullptr, 10), parts[1].toInt(nullptr, 10));
+    }
+    if (output != -1)
+        net->SetOutputMaterial(output, materialId);
+}
+
+void CMaterialDetector::ReadDetectors(QXmlStreamReader &xml)
+{
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            return;
+        }
+        if (IsStart(xml, "Detector")) {
+            xml.readNext();
+            ReadDetector(xml);
+            continue;
+        }
+        xml.readNext();
+    }
+}
+
+void CMaterialDetector::ReadDetector(QXmlStreamReader &xml)
+{
+    auto def = std::make_unique<CDetectorDef>();
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            break;
+        }
+        if (IsStart(xml, "Name")) {
+            def->name = Text(xml);
+        } else if (IsStart(xml, "DisplayName")) {
+            def->displayName = Text(xml);
+        } else if (IsStart(xml, "ControlName")) {
+            def->controlName = Text(xml);
+        } else if (IsStart(xml, "Net")) {
+            def->net = Text(xml);
+        } else if (IsStart(xml, "Modifyable")) {
+            xml.skipCurrentElement();
+        } else if (IsStart(xml, "ResultHandlers")) {
+            xml.readNext();
+            ReadResultHandlers(xml, def.get());
+            if (xml.isEndElement())
+                xml.readNext();
+            continue;
+        }
+        xml.readNext();
+    }
+    // Nothing can point to a definition while the file is read.
+    const QString name = def->name;
+    CDetectorDef *replaced = m_detectors.value(name, nullptr);
+    m_detectors.insert(name, def.release());
+    delete replaced;
+}
+
+void CMaterialDetector::ReadResultHandlers(QXmlStreamReader &xml, CDetectorDef *def)
+{
+    while (!xml.atEnd()) {
+        if (xml.isEndElement())
+            return;
+        if (IsStart(xml, "ResultHandler")) {
+            xml.readNext();
+            ReadResultHandler(xml, def);
+            continue;
+        }
+        xml.readNext();
+    }
+}
+
+void CMaterialDetector::ReadResultHandler(QXmlStreamReader &xml, CDetectorDef *def)
+{
+    QString condition;
+    CResultHandlerDef handler;
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            xml.readNext();
+            break;
+        }
+        if (IsStart(xml, "Condition"))
+            condition = Text(xml);
+        else if (IsStart(xml, "Net"))
+            handler.net = Text(xml);
+        else if (IsStart(xml, "Modifyable"))
+            handler.modifyable = Integer(xml) != 0;
+        else if (xml.isStartElement())
+            xml.skipCurrentElement();
+        xml.readNext();
+    }
+    if (const CMaterial *m = FindMaterialByName(condition))
+        def->resultHandlers.insert(m->id, handler);
+}
