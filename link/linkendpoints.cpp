@@ -31,7 +31,7 @@ const CLinkEndpoints &CLinkEndpoints::Current()
     return installed ? *installed : ProductEndpoints();
 }
 
-void CLinkEndpoints::InstallForTesting(const CLinkEndpoints *endpoints)
+const CLinkEndpoints *CLinkEndpoints::InstallForTesting(const CLinkEndpoints *endpoints)
 {
-    g_installed.store(endpoints);
+    return g_installed.exchange(endpoints);
 }

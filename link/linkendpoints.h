@@ -25,8 +25,8 @@ public:
     static const CLinkEndpoints &Current();
 
     // Test hook. The object must outlive its installation; nullptr restores
-    // the product values.
-    static void InstallForTesting(const CLinkEndpoints *endpoints);
+    // the product values. Returns what was installed before.
+    static const CLinkEndpoints *InstallForTesting(const CLinkEndpoints *endpoints);
 };
 
 // The port of the discovery datagrams and of the framed TCP link.
