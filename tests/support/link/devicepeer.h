@@ -1,0 +1,98 @@
+#pragma once
+
+#include "link/devicepackage.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+class CZerakServer;
+class QTcpSocket;
+class QUdpSocket;
+
+// A scripted device for tests: the far end of discovery, status datagrams
+// and the framed TCP link, on loopback. It answers discovery, announces
+// itself, sends status at a set interval, records every package it gets and
+// sends scripted packages or raw bytes on command. It executes nothing.
+class CDevicePeer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Channel { Udp, Tcp };
+
+    struct Received
+    {
+        Channel channel = Udp;
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        DevicePackage::ReadStatus status = DevicePackage::ReadOk;
+        DevicePackage package;
+    };
+
+    // Binds its UDP socket and its TCP server to address (a loopback
+    // address). Port 0 lets the system choose; see UdpPort and TcpPort.
+    explicit CDevicePeer(const QHostAddress &address, quint16 udpPort = 0, quint16 tcpPort = 0,
+                         QObject *parent = nullptr);
+    ~CDevicePeer() override;
+
+    bool IsBound() const;
+    quint16 UdpPort() const;
+    quint16 TcpPort() const;
+    CZerakServer &Server() { return *m_server; }
+
+    // Texts of the discovery answer (type 2) and the connected package (4).
+    QString modelNumber = QStringLiteral("7");
+    QString deviceNumber = QStringLiteral("1001");
+    // When clear, discovery is recorded but not answered.
+    bool answerDiscovery = true;
+
+    // Where status and the announcement go; set by each discovery request
+    // or confirmation, or by hand.
+    void SetDesktop(const QHostAddress &address, quint16 port);
+    QHostAddress DesktopAddress() const { return m_desktop; }
+    quint16 DesktopPort() const { return m_desktopPort; }
+
+    // Sends VSK_PKG_CONNECTED to the desktop.
+    void Announce();
+    // Status datagrams (type 5 with the flag) every intervalMs; 0 stops them.
+    void SetStatusInterval(int intervalMs, bool flag = true);
+
+    bool SendPackage(const QByteArray &package);   // one frame on the TCP link
+    void SendRaw(const QByteArray &bytes);         // unframed on the TCP link
+    void SendDatagram(const QByteArray &datagram); // one datagram to the desktop
+    void CloseClient();
+
+    const QList<Received> &Packages() const { return m_received; }
+    QList<Received> PackagesOfType(qint32 type) const;
+    void ClearPackages() { m_received.clear(); }
+    int StatusSent() const { return m_statusSent; }
+
+signals:
+    void packageReceived(const CDevicePeer::Received &received);
+    void clientConnected();
+
+private slots:
+    void OnDatagrams();
+    void OnFrame(QTcpSocket *client, QByteArray payload);
+    void OnStatusTimer();
+
+private:
+    void Record(Channel channel, const QByteArray &data, const QHostAddress &sender,
+                quint16 senderPort);
+    void Answer(const DevicePackage &package, const QHostAddress &sender, quint16 senderPort);
+
+    QHostAddress m_address;
+    QUdpSocket *m_udp;
+    CZerakServer *m_server;
+    QTimer m_statusTimer;
+    bool m_statusFlag = true;
+    int m_statusSent = 0;
+    QHostAddress m_desktop;
+    quint16 m_desktopPort = 0;
+    QList<Received> m_received;
+};
+
+Q_DECLARE_METATYPE(CDevicePeer::Received)
