@@ -1,0 +1,295 @@
+#include "core/spectrumfile.h"
+
+#include "core/numeric.h"
+#include "core/spectrum.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// fgets reads at most 499 characters of a line into its 500-byte buffer; a
+// longer line arrives in pieces, each taken as a line of its own.
+constexpr qint64 kLineBuffer = 500;
+
+// A scanner for the two line formats with the semantics of sscanf's "%u",
+// "%f" and white-space directives in the C locale, independent of the
+// process locale. It stops at the end of the piece or at a NUL byte, as
+// sscanf does at the end of its string.
+class CLineScanner
+{
+public:
+    CLineScanner(const char *text, qint64 length)
+        : m_p(text)
+        , m_end(text)
+    {
+        while (length-- > 0 && *m_end != '\0')
+            ++m_end;
+    }
+
+    // A white-space directive matches any amount of white space, none too.
+    void SkipSpace()
+    {
+        while (m_p < m_end && IsSpace(*m_p))
+            ++m_p;
+    }
+
+    // "%u": optional sign and decimal digits, converted like strtoul; a
+    // negative number wraps, a magnitude beyond 32 bits saturates.
+    bool ScanUnsigned(unsigned int *value)
+    {
+        SkipSpace();
+        const char *p = m_p;
+        bool negative = false;
+        if (p < m_end && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        const char *digits = p;
+        quint64 magnitude = 0;
+        bool overflow = false;
+        while (p < m_end && *p >= '0' && *p <= '9') {
+            if (!overflow) {
+                magnitude = magnitude * 10 + static_cast<quint64>(*p - '0');
+                overflow = magnitude > 0xFFFFFFFFull;
+            }
+            ++p;
+        }
+        if (p == digits)
+            return false;
+        m_p = p;
+        if (overflow)
+            *value = 0xFFFFFFFFu;
+        else
+            *value = static_cast<unsigned int>(negative ? 0 - magnitude : magnitude);
+        return true;
+    }
+
+    // "%f" into a float: decimal with optional exponent, hexadecimal,
+    // "inf", "infinity" and "nan", with an optional sign.
+    bool ScanFloat(float *value)
+    {
+        SkipSpace();
+        const char *p = m_p;
+        bool negative = false;
+        if (p < m_end && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        if (p >= m_end || *p == '+' || *p == '-')
+            return false;
+        std::chars_format format = std::chars_format::general;
+        if (m_end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && IsHexStart(p[2])) {
+            format = std::chars_format::hex;
+            p += 2;
+        }
+        float f = 0.0f;
+        auto res = std::from_chars(p, m_end, f, format);
+        if (res.ec == std::errc::result_out_of_range) {
+            f = OutOfRange(p, res.ptr, format);
+        } else if (res.ec != std::errc()) {
+            if (format == std::chars_format::hex) {
+                // "0x" without a number: sscanf takes the "0".
+                res.ptr = p - 1;
+                f = 0.0f;
+            } else {
+                return false;
+            }
+        }
+        m_p = res.ptr;
+        *value = negative ? -f : f;
+        return true;
+    }
+
+private:
+    static bool IsSpace(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    static bool IsHexStart(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')
+               || c == '.';
+    }
+    // Beyond the float range: infinity for too large a magnitude, zero for
+    // too small a one, as strtof gives.
+    static float OutOfRange(const char *begin, const char *end, std::chars_format format)
+    {
+        double d = 0.0;
+        const auto res = std::from_chars(begin, end, d, format);
+        if (res.ec == std::errc()) {
+            if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+                return std::numeric_limits<float>::infinity();
+            return static_cast<float>(d);
+        }
+        const char exponent = format == std::chars_format::hex ? 'p' : 'e';
+        for (const char *q = begin; q + 1 < end; ++q)
+            if ((*q == exponent || *q == exponent - 32) && q[1] == '-')
+                return 0.0f;
+        return std::numeric_limits<float>::infinity();
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+// Reads the next fgets-style piece; false at the end of the file.
+bool ReadPiece(QFile &file, char (&buffer)[kLineBuffer], qint64 *length)
+{
+    *length = file.readLine(buffer, kLineBuffer);
+    return *length > 0;
+}
+
+// Writes the whole text through a save file, so that a failed write leaves
+// an existing file as it was. Text mode gives the platform's line ends.
+bool WriteTextFile(const QString &path, const QByteArray &text)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+bool ReadSpcFile(const QString &path, CSpectrum *spectrum)
+{
+    if (!spectrum)
+        return false;
+    CLockGuard guard(spectrum);
+    const int n = spectrum->PixelCount();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+
+    char buffer[kLineBuffer];
+    qint64 length = 0;
+    int lines = 0;
+    while (lines < n && ReadPiece(file, buffer, &length)) {
+        unsigned int raw = 0;
+        float normalized = 0.0f;
+        CLineScanner scanner(buffer, length);
+        if (scanner.ScanUnsigned(&raw)) {
+            scanner.SkipSpace();
+            scanner.ScanFloat(&normalized);
+        }
+        spectrum->raw.Set(lines, raw);
+        spectrum->normalized.Set(lines, normalized);
+        ++lines;
+    }
+    if (lines >= 1 && lines <= kMaxPixelCount)
+        spectrum->SetPixelCount(lines);
+    file.close();
+    spectrum->filePath = path;
+    return true;
+}
+
+bool WriteSpcFile(const QString &path, CSpectrum *spectrum)
+{
+    if (!spectrum)
+        return false;
+    CLockGuard guard(spectrum);
+    QByteArray text;
+    const int n = spectrum->PixelCount();
+    text.reserve(n * 24);
+    for (int i = 0; i < n; ++i) {
+        text += QByteArray::number(*spectrum->raw.At(i));
+        text += '\t';
+        text += FormatNumberC(static_cast<double>(*spectrum->normalized.At(i)), 'f', 6);
+        text += '\n';
+    }
+    if (!WriteTextFile(path, text))
+        return false;
+    spectrum->filePath = path;
+    return true;
+}
+
+bool ReadCalibrationPair(const QString &path, CSpectrum *pair)
+{
+    if (!pair)
+        return false;
+    CSpectrum *dark = &pair[0];
+    CSpectrum *reference = &pair[1];
+    CLockGuard darkGuard(dark);
+    CLockGuard referenceGuard(reference);
+    // Both series have room for 32 values whatever the counts say.
+    const int n = qBound(0, dark->raw.Count(), kMaxPixelCount);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+
+    char buffer[kLineBuffer];
+    qint64 length = 0;
+    int lines = 0;
+    while (lines < n && ReadPiece(file, buffer, &length)) {
+        unsigned int referenceRaw = 0;
+        unsigned int darkRaw = 0;
+        CLineScanner scanner(buffer, length);
+        if (scanner.ScanUnsigned(&referenceRaw)) {
+            scanner.SkipSpace();
+            scanner.ScanUnsigned(&darkRaw);
+        }
+        reference->raw.Set(lines, referenceRaw);
+        dark->raw.Set(lines, darkRaw);
+        ++lines;
+    }
+    return true;
+}
+
+bool WriteCalibrationPair(const QString &path, CSpectrum *pair)
+{
+    if (!pair)
+        return false;
+    CSpectrum *dark = &pair[0];
+    CSpectrum *reference = &pair[1];
+    CLockGuard darkGuard(dark);
+    CLockGuard referenceGuard(reference);
+    const int n = qBound(0, dark->raw.Count(), kMaxPixelCount);
+    QByteArray text;
+    text.reserve(n * 12);
+    for (int i = 0; i < n; ++i) {
+        text += QByteArray::number(*reference->raw.At(i));
+        text += '\t';
+        text += QByteArray::number(*dark->raw.At(i));
+        text += '\n';
+    }
+    return WriteTextFile(path, text);
+}
+
+bool ReadSpectrumFromStream(QDataStream &stream, CSpectrum *spectrum)
+{
+    if (!spectrum)
+        return false;
+    CLockGuard guard(spectrum);
+    const int n = spectrum->PixelCount();
+    for (int i = 0; i < n; ++i) {
+        // Both read as 0 once the stream runs short.
+        qint32 raw = 0;
+        float normalized = 0.0f;
+        stream >> raw >> normalized;
+        spectrum->raw.Set(i, static_cast<unsigned int>(raw));
+        spectrum->normalized.Set(i, normalized);
+    }
+    return true;
+}
+
+bool WriteSpectrumToStream(QDataStream &stream, CSpectrum *spectrum)
+{
+    if (!spectrum)
+        return false;
+    CLockGuard guard(spectrum);
+    const int n = spectrum->PixelCount();
+    for (int i = 0; i < n; ++i)
+        stream << static_cast<qint32>(*spectrum->raw.At(i)) << *spectrum->normalized.At(i);
+    return true;
+}

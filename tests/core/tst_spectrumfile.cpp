@@ -1,0 +1,421 @@
+#include "core/spectrum.h"
+#include "core/spectrumfile.h"
+#include "tests/support/testutil.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QVector<unsigned int> Raw(CSpectrum &s, int n)
+{
+    QVector<unsigned int> v;
+    for (int i = 0; i < n; ++i)
+        v << *s.raw.At(i);
+    return v;
+}
+
+QVector<float> Norm(CSpectrum &s, int n)
+{
+    QVector<float> v;
+    for (int i = 0; i < n; ++i)
+        v << *s.normalized.At(i);
+    return v;
+}
+
+// Marks every value, so that untouched pixels can be told apart.
+void Mark(CSpectrum &s)
+{
+    for (int i = 0; i < kMaxPixelCount; ++i) {
+        s.raw.Set(i, 7000u + unsigned(i));
+        s.normalized.Set(i, 0.75f);
+    }
+}
+
+QByteArray Lines(int count, const char *lineEnd = "\n")
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(100 + i) + "\t0.250000" + lineEnd;
+    return text;
+}
+
+} // namespace
+
+// Runs under a comma-decimal locale: the formats must not follow it.
+class TestSpectrumFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void spcGoldenBytes();
+    void spcRoundTrip();
+    void readSpc_data();
+    void readSpc();
+    void readSpcLongLineComesInPieces();
+    void readSpcKeepsCountOnEmptyFileAndRefusesMissing();
+    void writeSpcFailureKeepsPath();
+    void noneIsRefused();
+    void nonLatin1Path();
+    void pairGoldenBytesAndRoundTrip();
+    void readPair_data();
+    void readPair();
+    void streamGoldenBytes();
+    void streamRoundTripIsExact();
+    void shortStreamYieldsZeros();
+
+private:
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestSpectrumFile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // CI generates this locale; a missing one is a broken set-up, not a
+    // reason to skip.
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        QFAIL("locale de_DE.UTF-8 is not available");
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%f", 0.5);
+    QCOMPARE(QByteArray(probe), QByteArray("0,500000")); // the trap is armed
+    float parsed = 0.0f;
+    QCOMPARE(std::sscanf("0,5", "%f", &parsed), 1);
+    QCOMPARE(parsed, 0.5f);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestSpectrumFile::spcGoldenBytes()
+{
+    CSpectrum s(3);
+    s.raw.Set(0, 1234);
+    s.normalized.Set(0, 0.5f);
+    s.raw.Set(1, 0);
+    s.normalized.Set(1, 0.1f); // float widened to double: 0.100000001...
+    s.raw.Set(2, 4294967295u);
+    s.normalized.Set(2, -1234567.125f);
+    const QString path = Path("golden.SPC");
+    QVERIFY(WriteSpcFile(path, &s));
+    QCOMPARE(testutil::ReadFile(path),
+             QByteArray("1234\t0.500000\n0\t0.100000\n4294967295\t-1234567.125000\n"));
+    QCOMPARE(s.filePath, path);
+}
+
+void TestSpectrumFile::spcRoundTrip()
+{
+    CSpectrum s(32);
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 32; ++i) {
+        s.raw.Set(i, rng.generate());
+        // Values with at most 6 decimals survive "%f" unchanged.
+        s.normalized.Set(i, float(rng.bounded(2000001) - 1000000) / 1048576.0f);
+    }
+    s.normalized.Set(0, 0.0f);
+    s.normalized.Set(1, 1.0f);
+    s.normalized.Set(2, 0.125f);
+    const QString path = Path("roundtrip.SPC");
+    QVERIFY(WriteSpcFile(path, &s));
+
+    CSpectrum back(32);
+    QVERIFY(ReadSpcFile(path, &back));
+    QCOMPARE(back.PixelCount(), 32);
+    QCOMPARE(Raw(back, 32), Raw(s, 32));
+    for (int i = 0; i < 32; ++i)
+        QVERIFY2(std::fabs(*back.normalized.At(i) - *s.normalized.At(i)) <= 5e-7f,
+                 qPrintable(QString::number(i)));
+    QCOMPARE(*back.normalized.At(2), 0.125f);
+    QCOMPARE(back.filePath, path);
+}
+
+void TestSpectrumFile::readSpc_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("pixelCount");
+    QTest::addColumn<QVector<unsigned int>>("raw");
+    QTest::addColumn<QVector<float>>("normalized");
+
+    QTest::newRow("one line") << QByteArray("1234\t0.500000\n") << 1 << QVector<unsigned int>{1234}
+                              << QVector<float>{0.5f};
+    QTest::newRow("crlf") << QByteArray("1\t0.250000\r\n2\t0.500000\r\n") << 2
+                          << QVector<unsigned int>{1, 2} << QVector<float>{0.25f, 0.5f};
+    QTest::newRow("no line end at the end")
+        << QByteArray("1\t0.25\n2\t0.5") << 2 << QVector<unsigned int>{1, 2}
+        << QVector<float>{0.25f, 0.5f};
+    QTest::newRow("letters after the tab")
+        << QByteArray("1234\tabc\n") << 1 << QVector<unsigned int>{1234} << QVector<float>{0.0f};
+    QTest::newRow("garbage line still counts")
+        << QByteArray("abc\t0.5\n\n3\t0.125\n") << 3 << QVector<unsigned int>{0, 0, 3}
+        << QVector<float>{0.0f, 0.0f, 0.125f};
+    QTest::newRow("comma decimal is not ours")
+        << QByteArray("5\t0,5\n") << 1 << QVector<unsigned int>{5} << QVector<float>{0.0f};
+    QTest::newRow("blanks for the tab, exponent")
+        << QByteArray("  17   5e-1\n+3\t+0.25\n") << 2 << QVector<unsigned int>{17, 3}
+        << QVector<float>{0.5f, 0.25f};
+    QTest::newRow("digits run into the decimal point")
+        << QByteArray("12340.5\n") << 1 << QVector<unsigned int>{12340} << QVector<float>{0.5f};
+    QTest::newRow("negative raw wraps, huge raw saturates")
+        << QByteArray("-1\t-0.5\n99999999999999999999999\t1\n") << 2
+        << QVector<unsigned int>{4294967295u, 4294967295u} << QVector<float>{-0.5f, 1.0f};
+    QTest::newRow("NUL ends the line's text") << QByteArray("12\0 34\t0.5\n", 11) << 1
+                                              << QVector<unsigned int>{12} << QVector<float>{0.0f};
+    QTest::newRow("out of float range")
+        << QByteArray("1\t1e60\n2\t1e-60\n3\t-1e60\n") << 3 << QVector<unsigned int>{1, 2, 3}
+        << QVector<float>{INFINITY, 0.0f, -INFINITY};
+    QTest::newRow("hexadecimal float")
+        << QByteArray("1\t0x1p-2\n") << 1 << QVector<unsigned int>{1} << QVector<float>{0.25f};
+    QTest::newRow("twenty lines") << Lines(20) << 20 << QVector<unsigned int>{100, 101}
+                                  << QVector<float>{0.25f};
+    QTest::newRow("forty lines keep 32")
+        << Lines(40) << 32 << QVector<unsigned int>{100, 101} << QVector<float>{0.25f};
+}
+
+void TestSpectrumFile::readSpc()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, pixelCount);
+    QFETCH(QVector<unsigned int>, raw);
+    QFETCH(QVector<float>, normalized);
+
+    const QString path = Path("read.SPC");
+    QVERIFY(testutil::WriteFile(path, content));
+    CSpectrum s(32);
+    Mark(s);
+    QVERIFY(ReadSpcFile(path, &s));
+    QCOMPARE(s.PixelCount(), pixelCount);
+    QCOMPARE(s.raw.Count(), pixelCount);
+    QCOMPARE(s.maxNormalized.Count(), pixelCount);
+    QCOMPARE(Raw(s, raw.size()), raw);
+    QCOMPARE(Norm(s, normalized.size()), normalized);
+    // Pixels beyond the lines read keep their values.
+    for (int i = pixelCount; i < kMaxPixelCount; ++i) {
+        QCOMPARE(*s.raw.At(i), 7000u + unsigned(i));
+        QCOMPARE(*s.normalized.At(i), 0.75f);
+    }
+    QCOMPARE(s.filePath, path);
+    // The extremes follow the values read.
+    unsigned int hi = 0;
+    s.raw.GetMinMax(nullptr, &hi);
+    QCOMPARE(hi, *std::max_element(s.raw.Values(), s.raw.Values() + pixelCount));
+}
+
+void TestSpectrumFile::readSpcLongLineComesInPieces()
+{
+    // 499 characters per piece: the padding after the first piece makes a
+    // second "line" of blanks, read as zeros.
+    QByteArray text = "1\t0.5" + QByteArray(600, ' ') + "\n2\t0.25\n";
+    const QString path = Path("long.SPC");
+    QVERIFY(testutil::WriteFile(path, text));
+    CSpectrum s(32);
+    QVERIFY(ReadSpcFile(path, &s));
+    QCOMPARE(s.PixelCount(), 3);
+    QCOMPARE(Raw(s, 3), (QVector<unsigned int>{1, 0, 2}));
+    QCOMPARE(Norm(s, 3), (QVector<float>{0.5f, 0.0f, 0.25f}));
+
+    // A spectrum never grows from a file: its count limits the lines read.
+    CSpectrum small(2);
+    QVERIFY(testutil::WriteFile(path, Lines(5)));
+    QVERIFY(ReadSpcFile(path, &small));
+    QCOMPARE(small.PixelCount(), 2);
+}
+
+void TestSpectrumFile::readSpcKeepsCountOnEmptyFileAndRefusesMissing()
+{
+    const QString path = Path("empty.SPC");
+    QVERIFY(testutil::WriteFile(path, QByteArray()));
+    CSpectrum s(32);
+    Mark(s);
+    QVERIFY(ReadSpcFile(path, &s));
+    QCOMPARE(s.PixelCount(), 32);
+    QCOMPARE(*s.raw.At(0), 7000u);
+    QCOMPARE(s.filePath, path);
+
+    s.filePath = "kept";
+    QVERIFY(!ReadSpcFile(Path("missing.SPC"), &s));
+    QCOMPARE(s.filePath, QString("kept"));
+    QCOMPARE(*s.raw.At(0), 7000u);
+    QVERIFY(!ReadSpcFile(m_dir.path(), &s)); // a folder is no spectrum file
+}
+
+void TestSpectrumFile::writeSpcFailureKeepsPath()
+{
+    CSpectrum s(2);
+    s.filePath = "kept";
+    QVERIFY(!WriteSpcFile(Path("no/such/folder/x.SPC"), &s));
+    QCOMPARE(s.filePath, QString("kept"));
+    CSpectrum pair[2];
+    QVERIFY(!WriteCalibrationPair(Path("no/such/folder/REF.DAT"), pair));
+}
+
+void TestSpectrumFile::noneIsRefused()
+{
+    const QString path = Path("none.SPC");
+    QVERIFY(testutil::WriteFile(path, Lines(3)));
+    QVERIFY(!ReadSpcFile(path, nullptr));
+    QVERIFY(!WriteSpcFile(path, nullptr));
+    QVERIFY(!ReadCalibrationPair(path, nullptr));
+    QVERIFY(!WriteCalibrationPair(path, nullptr));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QVERIFY(!WriteSpectrumToStream(out, nullptr));
+    QVERIFY(bytes.isEmpty());
+    QDataStream in(Lines(3));
+    QVERIFY(!ReadSpectrumFromStream(in, nullptr));
+    QCOMPARE(testutil::ReadFile(path), Lines(3)); // untouched
+}
+
+void TestSpectrumFile::nonLatin1Path()
+{
+    const QString name = QString::fromUtf8("Spektrum Ωμέγα 試料.SPC");
+    const QString path = Path(name);
+    CSpectrum s(2);
+    s.raw.Set(0, 11);
+    s.raw.Set(1, 22);
+    QVERIFY(WriteSpcFile(path, &s));
+    QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).contains(name));
+    CSpectrum back(32);
+    QVERIFY(ReadSpcFile(path, &back));
+    QCOMPARE(back.PixelCount(), 2);
+    QCOMPARE(Raw(back, 2), (QVector<unsigned int>{11, 22}));
+    QCOMPARE(back.filePath, path);
+
+    CSpectrum pair[2];
+    const QString pairPath = Path(QString::fromUtf8("Kalibrierung Ω.DAT"));
+    QVERIFY(WriteCalibrationPair(pairPath, pair));
+    QVERIFY(ReadCalibrationPair(pairPath, pair));
+}
+
+void TestSpectrumFile::pairGoldenBytesAndRoundTrip()
+{
+    CSpectrum pair[2];
+    pair[0].SetPixelCount(3);
+    pair[1].SetPixelCount(3);
+    const unsigned int dark[] = {10, 20, 4294967295u};
+    const unsigned int ref[] = {3000, 3100, 0};
+    for (int i = 0; i < 3; ++i) {
+        pair[0].raw.Set(i, dark[i]);
+        pair[1].raw.Set(i, ref[i]);
+    }
+    const QString path = Path("REF.DAT");
+    QVERIFY(WriteCalibrationPair(path, pair));
+    QCOMPARE(testutil::ReadFile(path), QByteArray("3000\t10\n3100\t20\n0\t4294967295\n"));
+    QVERIFY(pair[0].filePath.isEmpty()); // pair files leave the paths alone
+
+    CSpectrum back[2];
+    back[0].SetPixelCount(3);
+    back[1].normalized.Set(0, 0.25f);
+    QVERIFY(ReadCalibrationPair(path, back));
+    QCOMPARE(Raw(back[0], 3), (QVector<unsigned int>{10, 20, 4294967295u}));
+    QCOMPARE(Raw(back[1], 3), (QVector<unsigned int>{3000, 3100, 0}));
+    QCOMPARE(back[0].PixelCount(), 3);
+    QCOMPARE(back[1].PixelCount(), 32);
+    QCOMPARE(*back[1].normalized.At(0), 0.25f);
+    QVERIFY(back[0].filePath.isEmpty());
+
+    QVERIFY(!ReadCalibrationPair(Path("ORG.DAT"), back));
+}
+
+void TestSpectrumFile::readPair_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QVector<unsigned int>>("reference");
+    QTest::addColumn<QVector<unsigned int>>("dark");
+
+    QTest::newRow("crlf") << QByteArray("3000\t10\r\n3100\t20\r\n")
+                          << QVector<unsigned int>{3000, 3100, 7002}
+                          << QVector<unsigned int>{10, 20, 7002};
+    QTest::newRow("short file keeps the rest")
+        << QByteArray("5\t6\n") << QVector<unsigned int>{5, 7001} << QVector<unsigned int>{6, 7001};
+    QTest::newRow("second field missing")
+        << QByteArray("5\n7\tx\n") << QVector<unsigned int>{5, 7} << QVector<unsigned int>{0, 0};
+    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00\x01", 4) << QVector<unsigned int>{0, 7001}
+                             << QVector<unsigned int>{0, 7001};
+    QTest::newRow("longer than the dark count")
+        << QByteArray("1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n") << QVector<unsigned int>{1, 2, 3, 7003}
+        << QVector<unsigned int>{1, 2, 3, 7003};
+}
+
+void TestSpectrumFile::readPair()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QVector<unsigned int>, reference);
+    QFETCH(QVector<unsigned int>, dark);
+    const QString path = Path("pair.DAT");
+    QVERIFY(testutil::WriteFile(path, content));
+    CSpectrum pair[2];
+    Mark(pair[0]);
+    Mark(pair[1]);
+    pair[0].SetPixelCount(3); // the dark count limits the lines
+    QVERIFY(ReadCalibrationPair(path, pair));
+    QCOMPARE(Raw(pair[1], reference.size()), reference);
+    QCOMPARE(Raw(pair[0], dark.size()), dark);
+}
+
+void TestSpectrumFile::streamGoldenBytes()
+{
+    CSpectrum s(2);
+    s.raw.Set(0, 1234);
+    s.normalized.Set(0, 0.5f);
+    s.raw.Set(1, 4294967295u);
+    s.normalized.Set(1, -2.0f);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QVERIFY(WriteSpectrumToStream(out, &s));
+    QCOMPARE(bytes, testutil::FromHex("000004d2 3fe0000000000000 ffffffff c000000000000000"));
+
+    CSpectrum full(32);
+    QByteArray all;
+    QDataStream out32(&all, QIODevice::WriteOnly);
+    WriteSpectrumToStream(out32, &full);
+    QCOMPARE(all.size(), 32 * 12);
+}
+
+void TestSpectrumFile::streamRoundTripIsExact()
+{
+    CSpectrum s(32);
+    QRandomGenerator rng(99);
+    for (int i = 0; i < 32; ++i) {
+        s.raw.Set(i, rng.generate());
+        quint32 bits = rng.generate();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        s.normalized.Set(i, std::isnan(f) ? 0.25f : f);
+    }
+    s.normalized.Set(0, 1e-40f); // subnormal
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QVERIFY(WriteSpectrumToStream(out, &s));
+
+    CSpectrum back(32);
+    QDataStream in(bytes);
+    QVERIFY(ReadSpectrumFromStream(in, &back));
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(in.atEnd());
+    QCOMPARE(Raw(back, 32), Raw(s, 32));
+    QCOMPARE(std::memcmp(back.normalized.Values(), s.normalized.Values(), 32 * sizeof(float)), 0);
+}
+
+void TestSpectrumFile::shortStreamYieldsZeros()
+{
+    // One whole pixel, then half of the next raw value.
+    const QByteArray bytes = testutil::FromHex("00000005 3fd0000000000000 0000");
+    CSpectrum s(3);
+    Mark(s);
+    QDataStream in(bytes);
+    QVERIFY(ReadSpectrumFromStream(in, &s));
+    QCOMPARE(in.status(), QDataStream::ReadPastEnd);
+    QCOMPARE(Raw(s, 3), (QVector<unsigned int>{5, 0, 0}));
+    QCOMPARE(Norm(s, 3), (QVector<float>{0.25f, 0.0f, 0.0f}));
+    QCOMPARE(*s.raw.At(3), 7003u); // beyond the count: untouched
+}
+
+QTEST_GUILESS_MAIN(TestSpectrumFile)
+#include "tst_spectrumfile.moc"
