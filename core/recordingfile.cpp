@@ -1,0 +1,176 @@
+#include "core/recordingfile.h"
+
+#include "core/spectrumfile.h"
+
+namespace {
+
+constexpr qint32 kWriterVersion = 4;
+
+bool ValidPixelCount(int n)
+{
+    return n >= 1 && n <= kMaxPixelCount;
+}
+
+} // namespace
+
+CRecordWriter::CRecordWriter() = default;
+
+CRecordWriter::~CRecordWriter()
+{
+    Close();
+}
+
+bool CRecordWriter::Open(const QString &path, const CRecordHeader &header)
+{
+    Close();
+    if (!ValidPixelCount(header.pixelCount))
+        return false;
+    if (QFile::exists(path))
+        QFile::remove(path);
+    m_file.setFileName(path);
+    // Truncate as well, in case the old file could not be removed: an old
+    // measurement is never appended to.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_stream.setDevice(&m_file);
+    m_stream.resetStatus();
+    m_version = kWriterVersion;
+    m_pixelCount = header.pixelCount;
+    m_stream << kWriterVersion;
+    for (int v : {header.pixelCount, header.xFirst, header.yLow, header.columns, header.yHigh,
+                  header.scanValidation, header.lightD, header.lowLimit, header.overflowLimit,
+                  header.signalQuality, header.stepX, header.referenceLevel, header.intensityPixel,
+                  header.scanSpeed})
+        m_stream << static_cast<qint32>(v);
+    if (m_stream.status() != QDataStream::Ok || !m_file.flush()) {
+        m_stream.setDevice(nullptr);
+        m_file.close();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool CRecordWriter::WriteRecord(CSpectrum *spectrum, int index, int yFrom, int yTo, int x)
+{
+    if (!m_open || !spectrum)
+        return false;
+    m_stream << static_cast<qint32>(index) << static_cast<qint32>(yFrom) << static_cast<qint32>(yTo)
+             << static_cast<qint32>(x);
+    {
+        CLockGuard guard(spectrum);
+        if (spectrum->PixelCount() == m_pixelCount) {
+            WriteSpectrumToStream(m_stream, spectrum);
+        } else {
+            // Every record carries the header's pixel count, whatever the
+            // spectrum holds, so that the records after it stay readable.
+            const int n = spectrum->PixelCount();
+            for (int i = 0; i < m_pixelCount; ++i) {
+                const bool inside = i < n;
+                m_stream << static_cast<qint32>(inside ? *spectrum->raw.At(i) : 0u)
+                         << (inside ? *spectrum->normalized.At(i) : 0.0f);
+            }
+        }
+    }
+    // Each record goes to the system at once: the file is the measurement,
+    // and a crash must not take the last buffered points with it.
+    return m_stream.status() == QDataStream::Ok && m_file.flush();
+}
+
+void CRecordWriter::Close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_stream.setDevice(nullptr);
+    m_file.close();
+}
+
+CRecordReader::CRecordReader() = default;
+
+CRecordReader::~CRecordReader()
+{
+    Close();
+}
+
+bool CRecordReader::Open(const QString &path)
+{
+    Close();
+    m_valid = false;
+    m_progress = 0;
+    m_size = 0;
+    m_version = 0;
+    m_header = CRecordHeader();
+
+    m_file.setFileName(path);
+    const bool opened = m_file.open(QIODevice::ReadOnly);
+    if (opened) {
+        m_size = m_file.size();
+        m_stream.setDevice(&m_file);
+        m_stream.resetStatus();
+    }
+    // A file that cannot be opened reads as zeros throughout.
+    auto next = [this, opened]() -> int {
+        qint32 v = 0;
+        if (opened)
+            m_stream >> v;
+        return v;
+    };
+    m_version = next();
+    CRecordHeader &h = m_header;
+    h.pixelCount = next();
+    h.xFirst = next();
+    h.yLow = next();
+    h.columns = next();
+    h.yHigh = next();
+    h.scanValidation = next();
+    h.lightD = next();
+    h.lowLimit = next();
+    h.overflowLimit = next();
+    h.signalQuality = next();
+    h.stepX = m_version > 1 ? next() : 0;
+    if (m_version >= 3) {
+        h.referenceLevel = next();
+        h.intensityPixel = next();
+    } else {
+        h.referenceLevel = 0;
+        h.intensityPixel = 0;
+    }
+    h.scanSpeed = m_version >= 4 ? next() : 3;
+
+    m_valid = opened && m_stream.status() == QDataStream::Ok && ValidPixelCount(h.pixelCount);
+    return m_valid;
+}
+
+bool CRecordReader::ReadRecord(CSpectrum *spectrum, int *index, int *yFrom, int *yTo, int *x)
+{
+    if (!m_valid || !spectrum || m_stream.atEnd())
+        return false;
+    qint32 r[4] = {0, 0, 0, 0};
+    for (qint32 &v : r)
+        m_stream >> v;
+    {
+        CLockGuard guard(spectrum);
+        spectrum->SetPixelCount(m_header.pixelCount);
+        ReadSpectrumFromStream(m_stream, spectrum);
+    }
+    if (index)
+        *index = r[0];
+    if (yFrom)
+        *yFrom = r[1];
+    if (yTo)
+        *yTo = r[2];
+    if (x)
+        *x = r[3];
+    if (m_size > 0)
+        m_progress = static_cast<int>(m_file.pos() * 100 / m_size);
+    return true;
+}
+
+void CRecordReader::Close()
+{
+    m_valid = false;
+    m_stream.setDevice(nullptr);
+    if (m_file.isOpen())
+        m_file.close();
+}
