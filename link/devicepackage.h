@@ -282,7 +282,8 @@ public:
     static QByteArray ScanParametersPackage(const ScanParametersPayload &p);
     static QByteArray RecalibrateAtHomePackage(qint32 x, qint32 y);
     static QByteArray ScannerPositionsPackage(const ScannerPositionsPayload &p, bool secondPair);
-    // Kinds 0, 1 and 4 carry the position, 2 and 3 the spectrum alone.
+    // Kinds 0, 1 and 4 carry the position, 2 and 3 the spectrum alone;
+    // other kinds carry nothing, so only the header is written.
     static QByteArray SpectrumPackage(qint32 kind, const SpectrumPosition &position,
                                       CSpectrum &spectrum);
     // VSK_PKG_DETECTORS: entries "button name|title|detector value".
@@ -291,6 +292,10 @@ public:
     static QByteArray SetClockPackage(const QDateTime &localTime);
     // date --set "yyyy-MM-dd hh:mm"
     static QString ClockCommand(const QDateTime &localTime);
+
+    // Reads the spectrum's pixel count of pixels in the data-stream form.
+    // False, with the spectrum untouched, when the input holds fewer.
+    static bool ReadSpectrum(CPackageReader &in, CSpectrum &spectrum);
 
     // The string list at the start of the data of VSK_PKG_DETECTORS. False,
     // and no entries, when the data does not start with a well-formed list.

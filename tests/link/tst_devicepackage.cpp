@@ -1,3 +1,4 @@
+#include "core/spectrum.h"
 #include "link/devicepackage.h"
 #include "link/packagereader.h"
 #include "link/packagewriter.h"
@@ -107,9 +108,30 @@ struct Golden
 {
     const char *name;
     QByteArray composed;
-    const char *hex;
-    const char *decoded;
+    QByteArray golden;
+    QString decoded;
 };
+
+// A spectrum whose pixels all hold raw 7 and normalised 0.25.
+CSpectrum &UniformSpectrum()
+{
+    static CSpectrum spectrum(kMaxPixelCount);
+    for (int i = 0; i < kMaxPixelCount; ++i) {
+        spectrum.raw.Set(i, 7);
+        spectrum.normalized.Set(i, 0.25f);
+    }
+    return spectrum;
+}
+
+const char *const kUniformPixelHex = "00000007 3fd0000000000000";
+
+QByteArray UniformPixels()
+{
+    QByteArray pixels;
+    for (int i = 0; i < kMaxPixelCount; ++i)
+        pixels += FromHex(kUniformPixelHex);
+    return pixels;
+}
 
 QList<Golden> GoldenPackages()
 {
@@ -117,8 +139,40 @@ QList<Golden> GoldenPackages()
     static const QByteArray strokes = FromHex("010203");
     StartMeasurePayload start{1, 2, 3, 4, 5, 6, 7, 8};
     ScannerPositionsPayload scanner{1, 2, 1.5, -2.25, 3, 4, 0.0, 100.0};
+    const SpectrumPosition position{5, 0x00ff8040, 9, 3, 10, 20, 7};
+    const QString pixelsHex = QString(UniformPixels().toHex());
 
-    return {
+    QList<Golden> table{
+        {"6 measured spectrum", D::SpectrumPackage(0, position, UniformSpectrum()),
+         FromHex("00000006 00000000 00000000 00000005 00ff8040 00000009 00000003 0000000a "
+                 "00000014 00000007")
+             + UniformPixels(),
+         "6 0 0 spectrum[1|5 16744512 9 3 10 20 7|" + pixelsHex + "]"},
+        {"6 live spectrum", D::SpectrumPackage(1, position, UniformSpectrum()),
+         FromHex("00000006 00000000 00000001 00000005 00ff8040 00000009 00000003 0000000a "
+                 "00000014 00000007")
+             + UniformPixels(),
+         "6 0 1 spectrum[1|5 16744512 9 3 10 20 7|" + pixelsHex + "]"},
+        {"6 factory reference", D::SpectrumPackage(2, position, UniformSpectrum()),
+         FromHex("00000006 00000000 00000002") + UniformPixels(),
+         "6 0 2 spectrum[0|0 0 0 0 0 0 0|" + pixelsHex + "]"},
+        {"6 current reference", D::SpectrumPackage(3, position, UniformSpectrum()),
+         FromHex("00000006 00000000 00000003") + UniformPixels(),
+         "6 0 3 spectrum[0|0 0 0 0 0 0 0|" + pixelsHex + "]"},
+        {"6 measured target", D::SpectrumPackage(4, SpectrumPosition(), UniformSpectrum()),
+         FromHex("00000006 00000000 00000004 00000000 00000000 00000000 00000000 00000000 "
+                 "00000000 00000000")
+             + UniformPixels(),
+         "6 0 4 spectrum[1|0 0 0 0 0 0 0|" + pixelsHex + "]"},
+    };
+    struct Fixed
+    {
+        const char *name;
+        QByteArray composed;
+        const char *hex;
+        const char *decoded;
+    };
+    const QList<Fixed> fixed{
         {"1 discover", D::Request(1), "00000001 00000000 00000000", "1 0 0"},
         {"2 discover answer", D::FilePackage(2, 0, "7"),
          "00000002 00000000 00000000 00000000 00000002 0037 00", "2 0 0 file[7|0|]"},
@@ -204,6 +258,9 @@ QList<Golden> GoldenPackages()
         {"47 sp sound", D::Request(47, 1), "0000002f 00000000 00000001", "47 0 1"},
         {"48 test mode", D::Request(48, 0), "00000030 00000000 00000000", "48 0 0"},
     };
+    for (const auto &g : fixed)
+        table.append({g.name, g.composed, FromHex(g.hex), QString::fromUtf8(g.decoded)});
+    return table;
 }
 
 } // namespace
@@ -229,6 +286,8 @@ private slots:
     void unknownSpectrumKindCarriesNothing();
     void detectorEntries();
     void fileFlagOtherThanOneCarriesNoData();
+    void spectrumPixelsReadBackExactly();
+    void spectrumOfTheWrongSizeIsRefused();
 };
 
 void TestDevicePackage::writerMatchesDataStream_data()
@@ -328,7 +387,7 @@ void TestDevicePackage::goldenPackages_data()
     QTest::addColumn<QByteArray>("golden");
     QTest::addColumn<QString>("decoded");
     for (const Golden &g : GoldenPackages())
-        QTest::newRow(g.name) << g.composed << FromHex(g.hex) << QString::fromUtf8(g.decoded);
+        QTest::newRow(g.name) << g.composed << g.golden << g.decoded;
 }
 
 void TestDevicePackage::goldenPackages()
@@ -351,9 +410,7 @@ void TestDevicePackage::everyTypeWithALayoutHasAGoldenPackage()
 {
     QSet<qint32> covered;
     for (const Golden &g : GoldenPackages())
-        covered.insert(qFromBigEndian<qint32>(FromHex(g.hex).constData()));
-    // Spectrum packages are covered with real spectra in their own test.
-    covered.insert(VSK_PKG_SPECTRUM);
+        covered.insert(qFromBigEndian<qint32>(g.golden.constData()));
 
     const QSet<qint32> withoutLayout{0, 11, 14, 15, 26};
     for (qint32 type = -1; type <= 49; ++type) {
@@ -499,6 +556,61 @@ void TestDevicePackage::fileFlagOtherThanOneCarriesNoData()
     QVERIFY(!std::get<FilePayload>(p.payload).hasData);
     QCOMPARE(DevicePackage::Read(in, p), DevicePackage::ReadOk);
     QCOMPARE(p.type, qint32(19));
+}
+
+void TestDevicePackage::spectrumPixelsReadBackExactly()
+{
+    CSpectrum sent(3);
+    const unsigned int raw[3] = {7, 3, 4096};
+    const float normalized[3] = {0.25f, 0.5f, 0.1f};
+    for (int i = 0; i < 3; ++i) {
+        sent.raw.Set(i, raw[i]);
+        sent.normalized.Set(i, normalized[i]);
+    }
+    const QByteArray bytes = DevicePackage::SpectrumPackage(2, SpectrumPosition(), sent);
+    // 12 bytes a pixel: int32 raw, then the float widened to an 8-byte double.
+    QCOMPARE(Hex(bytes), Hex(FromHex("00000006 00000000 00000002 "
+                                     "00000007 3fd0000000000000 00000003 3fe0000000000000 "
+                                     "00001000 3fb99999a0000000")));
+
+    CPackageReader in(bytes);
+    DevicePackage p;
+    QCOMPARE(DevicePackage::Read(in, p, 3), DevicePackage::ReadOk);
+    QVERIFY(in.AtEnd());
+    CSpectrum received(3);
+    QVERIFY(std::get<SpectrumPayload>(p.payload).ReadInto(received));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(*received.raw.At(i), raw[i]);
+        QCOMPARE(*received.normalized.At(i), normalized[i]);
+    }
+
+    // The same through the reader directly, as a receiver that picked its record does.
+    CPackageReader direct(bytes, DevicePackage::kHeaderSize);
+    CSpectrum again(3);
+    QVERIFY(DevicePackage::ReadSpectrum(direct, again));
+    QCOMPARE(*again.normalized.At(2), 0.1f);
+}
+
+void TestDevicePackage::spectrumOfTheWrongSizeIsRefused()
+{
+    const QByteArray bytes =
+        DevicePackage::SpectrumPackage(0, SpectrumPosition(), UniformSpectrum());
+    CPackageReader in(bytes);
+    DevicePackage p;
+    QCOMPARE(DevicePackage::Read(in, p), DevicePackage::ReadOk);
+    CSpectrum shorter(20);
+    shorter.raw.Set(0, 99);
+    QVERIFY(!std::get<SpectrumPayload>(p.payload).ReadInto(shorter));
+    QCOMPARE(*shorter.raw.At(0), 99u);
+
+    // A cut spectrum leaves the record as it was.
+    const QByteArray cut = bytes.left(bytes.size() - 5);
+    CPackageReader direct(cut, DevicePackage::kHeaderSize + 28);
+    CSpectrum record(kMaxPixelCount);
+    record.raw.Set(31, 1234);
+    QVERIFY(!DevicePackage::ReadSpectrum(direct, record));
+    QCOMPARE(*record.raw.At(31), 1234u);
+    QCOMPARE(*record.raw.At(0), 0u);
 }
 
 QTEST_APPLESS_MAIN(TestDevicePackage)
