@@ -126,7 +126,8 @@ bool CMaterialDetector::ReadDefinition(QIODevice *device, const QString &file)
 // Token rules shared by the readers: each is entered on the first token after
 // its start tag; an end tag ends it (stepping past it, except for NetResults
 // and ResultHandlers, which stop on it); known children are read, anything
-// else is stepped over token by token.
+// else is stepped over token by token. An element is stored when its end tag
+// is reached, so a cut-off file leaves no half-read entry.
 
 void CMaterialDetector::ReadMaterials(QXmlStreamReader &xml)
 {
@@ -147,9 +148,11 @@ void CMaterialDetector::ReadMaterials(QXmlStreamReader &xml)
 void CMaterialDetector::ReadMaterial(QXmlStreamReader &xml)
 {
     auto material = std::make_unique<CMaterial>();
+    bool ended = false;
     while (!xml.atEnd()) {
         if (xml.isEndElement()) {
             xml.readNext();
+            ended = true;
             break;
         }
         if (IsStart(xml, "Name"))
@@ -160,6 +163,9 @@ void CMaterialDetector::ReadMaterial(QXmlStreamReader &xml)
             material->modifyable = Integer(xml) != 0;
         xml.readNext();
     }
+    // A material cut off by the end of the input is not stored.
+    if (!ended)
+        return;
     // Nothing outside this load can hold the material a duplicate id
     // replaces.
     const int id = material->id;
@@ -206,16 +212,18 @@ void CMaterialDetector::ReadRankList(QXmlStreamReader &xml)
 void CMaterialDetector::ReadRank(QXmlStreamReader &xml)
 {
     int limit = -1;
+    bool ended = false;
     while (!xml.atEnd()) {
         if (xml.isEndElement()) {
             xml.readNext();
+            ended = true;
             break;
         }
         if (IsStart(xml, "Limit"))
             limit = Integer(xml);
         xml.readNext();
     }
-    if (limit != -1)
+    if (ended && limit != -1)
         m_rankLimits.append(limit);
 }
 
@@ -241,9 +249,11 @@ void CMaterialDetector::ReadNetwork(QXmlStreamReader &xml, const QString &file)
     QString dataFile;
     int inputs = 0;
     int outputs = 0;
+    bool ended = false;
     while (!xml.atEnd()) {
         if (xml.isEndElement()) {
             xml.readNext();
+            ended = true;
             break;
         }
         if (IsStart(xml, "Name")) {
@@ -264,7 +274,7 @@ void CMaterialDetector::ReadNetwork(QXmlStreamReader &xml, const QString &file)
         xml.readNext();
     }
 
-    if (inputs < 1 || outputs < 1)
+    if (!ended || inputs < 1 || outputs < 1)
         return;
     // Every input reads one pixel of the spectrum.
     if (inputs > kMaxPixelCount) {
@@ -309,9 +319,11 @@ void CMaterialDetector::ReadNetResult(QXmlStreamReader &xml, CSimpleMLP *net)
     int output = -1;
     int materialId = -1;
     QStringList pixelRanges;
+    bool ended = false;
     while (!xml.atEnd()) {
         if (xml.isEndElement()) {
             xml.readNext();
+            ended = true;
             break;
         }
         if (IsStart(xml, "NeuroOut"))
@@ -322,6 +334,8 @@ void CMaterialDetector::ReadNetResult(QXmlStreamReader &xml, CSimpleMLP *net)
             pixelRanges.append(Text(xml));
         xml.readNext();
     }
+    if (!ended)
+        return;
     for (const QString &text : qAsConst(pixelRanges)) {
         const QStringList parts = text.split(QLatin1Char('-'));
         // A range without its second bound is left out.
@@ -352,9 +366,11 @@ void CMaterialDetector::ReadDetectors(QXmlStreamReader &xml)
 void CMaterialDetector::ReadDetector(QXmlStreamReader &xml)
 {
     auto def = std::make_unique<CDetectorDef>();
+    bool ended = false;
     while (!xml.atEnd()) {
         if (xml.isEndElement()) {
             xml.readNext();
+            ended = true;
             break;
         }
         if (IsStart(xml, "Name")) {
@@ -376,6 +392,8 @@ void CMaterialDetector::ReadDetector(QXmlStreamReader &xml)
         }
         xml.readNext();
     }
+    if (!ended)
+        return;
     // Nothing can point to a definition while the file is read.
     const QString name = def->name;
     CDetectorDef *replaced = m_detectors.value(name, nullptr);
@@ -401,9 +419,11 @@ void CMaterialDetector::ReadResultHandler(QXmlStreamReader &xml, CDetectorDef *d
 {
     QString condition;
     CResultHandlerDef handler;
+    bool ended = false;
     while (!xml.atEnd()) {
         if (xml.isEndElement()) {
             xml.readNext();
+            ended = true;
             break;
         }
         if (IsStart(xml, "Condition"))
@@ -416,6 +436,8 @@ void CMaterialDetector::ReadResultHandler(QXmlStreamReader &xml, CDetectorDef *d
             xml.skipCurrentElement();
         xml.readNext();
     }
+    if (!ended)
+        return;
     if (const CMaterial *m = FindMaterialByName(condition))
         def->resultHandlers.insert(m->id, handler);
 }
