@@ -1,0 +1,62 @@
+// Reader of ".SPC" spectrum files. Besides not crashing: what the reader
+// takes from a file must come back unchanged through a write and a second
+// read (raw values and pixel count; normalised values to 6 decimals).
+#include "core/spectrum.h"
+#include "core/spectrumfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir *g_dir = nullptr;
+
+bool Store(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    g_dir = new QTemporaryDir;
+    return g_dir->isValid() ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString in = g_dir->filePath("in.SPC");
+    const QString out = g_dir->filePath("out.SPC");
+    if (!Store(in, data, size))
+        abort();
+    // The first byte picks the spectrum's pixel count, as callers differ.
+    CSpectrum s(size > 0 ? 1 + data[0] % 32 : 32);
+    if (!ReadSpcFile(in, &s))
+        abort();
+    if (s.PixelCount() < 1 || s.PixelCount() > 32)
+        abort();
+
+    if (!WriteSpcFile(out, &s))
+        abort();
+    CSpectrum back(32);
+    if (!ReadSpcFile(out, &back) || back.PixelCount() != s.PixelCount())
+        abort();
+    for (int i = 0; i < s.PixelCount(); ++i) {
+        if (*back.raw.At(i) != *s.raw.At(i))
+            abort();
+        const double a = *s.normalized.At(i);
+        const double b = *back.normalized.At(i);
+        if (std::isnan(a) != std::isnan(b))
+            abort();
+        if (std::isfinite(a) && std::fabs(a - b) > 5e-7 + std::fabs(a) * 1e-6)
+            abort();
+    }
+    return 0;
+}
