@@ -59,6 +59,7 @@ private slots:
 
     void spcGoldenBytes();
     void spcRoundTrip();
+    void matrixLineIgnoresLocale();
     void readSpc_data();
     void readSpc();
     void readSpcLongLineComesInPieces();
@@ -108,6 +109,16 @@ void TestSpectrumFile::spcGoldenBytes()
     QCOMPARE(testutil::ReadFile(path),
              QByteArray("1234\t0.500000\n0\t0.100000\n4294967295\t-1234567.125000\n"));
     QCOMPARE(s.filePath, path);
+}
+
+void TestSpectrumFile::matrixLineIgnoresLocale()
+{
+    CSpectrum s(2);
+    s.raw.Set(0, 9);
+    s.raw.Set(1, 3);
+    s.normalized.Set(0, 0.25f);
+    s.normalized.Set(1, 1234567.0f);
+    QCOMPARE(s.ToTextLine("x.SPC\t"), QString("x.SPC\t1\t0.25\t1.23457e+06\t"));
 }
 
 void TestSpectrumFile::spcRoundTrip()
