@@ -205,79 +205,77 @@ CMaterial *CMaterialDetector::Detect(CSpectrum *spectrum)
 {
     if (!spectrum)
         return nullptr;
+    // One lock for every lookup of this spectrum, taken before the networks'
+    // as Load takes them.
+    CLockGuard guard(this);
     spectrum->outOfRange = false;
     spectrum->uncertain = false;
     // The record is reused for every received spectrum: entries that this
     // identification does not write must not show an earlier spectrum's.
-    spectrum->ClearResults();
+    // (CSpectrum::ClearResults without its lock: the result table is written
+    // unlocked, like CSpectrum::SetResult does.)
+    for (auto it = spectrum->results.begin(); it != spectrum->results.end(); ++it)
+        it->materialId = -1;
 
-    CSimpleMLP *first = nullptr;
-    {
-        CLockGuard guard(this);
-        if (!m_current)
-            return nullptr;
-        first = m_networks.value(m_current->net, nullptr);
-    }
+    if (!m_current)
+        return nullptr;
+    CSimpleMLP *first = m_networks.value(m_current->net, nullptr);
     if (!first)
         return nullptr;
 
     int ids[3] = {-1, -1, -1};
     int scores[3] = {0, 0, 0};
-    const bool ok = first->Evaluate(this, spectrum, 3, ids, scores);
-
     // Position of the absorption minimum.
     int minimumPixel = -1;
-    spectrum->normalized.GetMinMaxIndex(&minimumPixel, nullptr);
+    bool inRange = false;
+    bool ok = false;
+    {
+        CLockGuard firstGuard(first);
+        ok = first->EvaluateLocked(this, spectrum, 3, ids, scores);
+        spectrum->normalized.GetMinMaxIndex(&minimumPixel, nullptr);
+        inRange = ok && first->IsPixelInRangeLocked(minimumPixel, ids[0]);
+    }
 
     if (!ok) {
         spectrum->uncertain = true;
-        CLockGuard guard(this);
         if (CMaterial *m = MaterialById(ids[0]))
             m->modifierHit = false;
         currentResultId = finalResultId = ids[0];
         return nullptr;
     }
-    if (!first->IsPixelInRange(minimumPixel, ids[0])) {
+    if (!inRange) {
         spectrum->outOfRange = true;
         return nullptr;
     }
 
-    CMaterial *m1 = nullptr;
-    CSimpleMLP *second = nullptr;
-    {
-        CLockGuard guard(this);
-        m1 = MaterialById(ids[0]);
-        if (m1)
-            m1->modifierHit = false;
-        currentResultId = finalResultId = ids[0];
-        if (m_current) {
-            auto handler = m_current->resultHandlers.constFind(ids[0]);
-            if (handler != m_current->resultHandlers.constEnd())
-                second = m_networks.value(handler->net, nullptr);
-        }
-    }
+    CMaterial *m1 = MaterialById(ids[0]);
+    if (m1)
+        m1->modifierHit = false;
+    currentResultId = finalResultId = ids[0];
+    auto handler = m_current->resultHandlers.constFind(ids[0]);
+    if (handler == m_current->resultHandlers.constEnd())
+        return m1;
+    CSimpleMLP *second = m_networks.value(handler->net, nullptr);
     if (!second)
         return m1;
 
-    if (!second->Evaluate(this, spectrum, 3, ids, scores))
+    CLockGuard secondGuard(second);
+    if (!second->EvaluateLocked(this, spectrum, 3, ids, scores))
         return m1;
 
     CMaterial *result = m1;
-    {
-        CLockGuard guard(this);
-        finalResultId = ids[0];
-        if (CMaterial *m2 = MaterialById(ids[0])) {
-            // A chosen modifier is counted as its base material and reported
-            // through its hit flag; any other variant replaces the base.
-            if (m2->modifierSelected) {
-                m2->modifierHit = true;
-            } else {
-                currentResultId = finalResultId;
-                result = m2;
-            }
+    finalResultId = ids[0];
+    if (CMaterial *m2 = MaterialById(ids[0])) {
+        // A chosen modifier is counted as its base material and reported
+        // through its hit flag; any other variant replaces the base.
+        if (m2->modifierSelected) {
+            m2->modifierHit = true;
+        } else {
+            currentResultId = finalResultId;
+            result = m2;
         }
     }
-    if (!second->IsPixelInRange(minimumPixel, ids[0]))
+    if (!second->IsPixelInRangeLocked(minimumPixel, ids[0]))
         spectrum->outOfRange = true;
     return result;
 }

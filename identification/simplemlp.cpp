@@ -139,6 +139,20 @@ private:
     QByteArray m_buffer;
 };
 
+const QString kNoName;
+
+// CSpectrum::SetResult without touching the name's reference count when the
+// entry already holds that name: a scan stores the same few names thousands
+// of times.
+void StoreResult(CSpectrum *spectrum, int index, int materialId, int score, const QString &name)
+{
+    CSpectrumResult &entry = spectrum->results[index];
+    entry.materialId = materialId;
+    entry.score = score;
+    if (!entry.name.isSharedWith(name))
+        entry.name = name;
+}
+
 float Tanh(float x)
 {
     const float e = std::exp(2.0f * x);
@@ -159,14 +173,20 @@ float Activate(double sum)
 // number, so no score ever comes from an undefined conversion.
 int ToScore(double v)
 {
-    v = std::round(v);
     if (!(v == v))
         return 0;
     if (v >= double(INT_MAX))
         return INT_MAX;
     if (v <= double(INT_MIN))
         return INT_MIN;
-    return static_cast<int>(v);
+    // Truncate, then round the exact remainder: no library call.
+    long long i = static_cast<long long>(v);
+    const double rest = v - double(i);
+    if (rest >= 0.5)
+        ++i;
+    else if (rest <= -0.5)
+        --i;
+    return int(qBound<long long>(INT_MIN, i, INT_MAX));
 }
 
 // sum[j] = w[0][j] + sum over k of w[k+1][j] * in[k], in index order per
@@ -213,6 +233,7 @@ bool CSimpleMLP::Resize(int inputs, int outputs)
         m_sum.swap(sum);
         m_work.swap(work);
         m_scores.swap(scores);
+        SizeOutputTable(outputs);
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -266,13 +287,13 @@ bool CSimpleMLP::ParseLines(Lines &lines)
             m_ranges.append(CPixelRange{OutputMaterial(i), bounds[0], bounds[1]});
     }
     for (int i = 0; ok && i < m_inputs; ++i) {
-        float pair[2];
+        float pair[2] = {0.0f, 0.0f};
         ok = floats(pair, 2);
         m_params[m_inOffset + i] = pair[0];
         m_params[m_inScale + i] = pair[1];
     }
     for (int j = 0; ok && j < m_outputs; ++j) {
-        float pair[2];
+        float pair[2] = {0.0f, 0.0f};
         ok = floats(pair, 2);
         m_params[m_outOffset + j] = pair[0];
         m_params[m_outScale + j] = pair[1];
@@ -355,7 +376,19 @@ void CSimpleMLP::ComputeScores(const float *values, int *scores)
 bool CSimpleMLP::Evaluate(CMaterialDetector *detector, CSpectrum *spectrum, int ranks, int *ids,
                           int *scores)
 {
+    if (!detector) {
+        CLockGuard guard(this);
+        return EvaluateLocked(nullptr, spectrum, ranks, ids, scores);
+    }
+    // Detector before network, the order Load and Detect take them in.
+    CLockGuard detectorGuard(detector);
     CLockGuard guard(this);
+    return EvaluateLocked(detector, spectrum, ranks, ids, scores);
+}
+
+bool CSimpleMLP::EvaluateLocked(CMaterialDetector *detector, CSpectrum *spectrum, int ranks,
+                                int *ids, int *scores)
+{
     // Rank 0 is tested against the second best score, so fewer than two
     // ranks cannot be judged.
     if (!m_ready || !spectrum || !ids || !scores || ranks < 2)
@@ -369,8 +402,6 @@ bool CSimpleMLP::Evaluate(CMaterialDetector *detector, CSpectrum *spectrum, int 
     if (!detector)
         return true;
 
-    // One lock for the limits and every material lookup of this spectrum.
-    CLockGuard detectorGuard(detector);
     const QVector<int> &limits = detector->RankLimits();
     const int reach = std::min(ranks, limits.size());
     if (reach < 1)
@@ -409,7 +440,7 @@ bool CSimpleMLP::Evaluate(CMaterialDetector *detector, CSpectrum *spectrum, int 
         const int id = OutputMaterial(index);
         // An output mapped to an id without a material records no name.
         const CMaterial *m = detector->MaterialById(id);
-        spectrum->SetResult(r, id, best, m ? m->name : QString());
+        StoreResult(spectrum, r, id, best, m ? m->name : kNoName);
         ids[r] = id;
         scores[r] = best;
     }
@@ -419,6 +450,11 @@ bool CSimpleMLP::Evaluate(CMaterialDetector *detector, CSpectrum *spectrum, int 
 bool CSimpleMLP::IsPixelInRange(int pixelIndex, int materialId)
 {
     CLockGuard guard(this);
+    return IsPixelInRangeLocked(pixelIndex, materialId);
+}
+
+bool CSimpleMLP::IsPixelInRangeLocked(int pixelIndex, int materialId) const
+{
     const qint64 pixel = qint64(pixelIndex) + 1;
     for (const CPixelRange &range : qAsConst(m_ranges)) {
         if (range.materialId == materialId && range.first <= pixel && pixel <= range.last)

@@ -59,7 +59,8 @@ public:
     // Number of lines a complete net data file has for these counts.
     static qint64 DataFileLineCount(int inputs, int outputs);
 
-    // Scores the spectrum and ranks the outputs. With the detector's rank
+    // Scores the spectrum and ranks the outputs, under the detector's lock
+    // and this network's (taken in that order). With the detector's rank
     // limits L, writes the first min(ranks, |L|) positive results into the
     // spectrum's result entries and into ids and scores (arrays of at least
     // ranks entries), and returns whether the scores pass the limits. False
@@ -96,6 +97,14 @@ public:
     QString name;
 
 private:
+    friend class CMaterialDetector;
+
+    // The two operations above for callers that hold the detector's lock
+    // and then this network's.
+    bool EvaluateLocked(CMaterialDetector *detector, CSpectrum *spectrum, int ranks, int *ids,
+                        int *scores);
+    bool IsPixelInRangeLocked(int pixelIndex, int materialId) const;
+
     float &WeightRef(int layer, int neuron, int index);
     template<typename Lines>
     bool ParseLines(Lines &lines);

@@ -298,4 +298,49 @@ inline Definition SmallDefinition()
     return def;
 }
 
+// A definition as an area scan uses it: 16 materials ("M1".."M16"), a
+// first-stage net of 32 inputs and 16 outputs, and result handlers for M1 and
+// M2 with second-stage nets of 32 inputs and 8 outputs. Random weights; the
+// output biases make M1 win the first stage clearly (so both stages run)
+// and the first output of a second stage win there.
+inline Definition AreaScanDefinition()
+{
+    Definition def;
+    for (int id = 1; id <= 16; ++id)
+        def.materials.append({QStringLiteral("M%1").arg(id), id, id > 12});
+    def.limits = {50, 40, 10};
+    auto favour = [](Net &net, int winner) {
+        for (int j = 0; j < net.outputs; ++j) {
+            for (int k = 1; k < net.layer[2][j].size(); ++k)
+                net.layer[2][j][k] *= 0.05f;
+            net.layer[2][j][0] = j == winner ? 0.9f : 0.1f;
+        }
+    };
+    Net first = RandomNet(QStringLiteral("first"), 32, 16, 11);
+    favour(first, 0);
+    Net second1 = RandomNet(QStringLiteral("second1"), 32, 8, 12);
+    Net second2 = RandomNet(QStringLiteral("second2"), 32, 8, 13);
+    favour(second1, 0);
+    favour(second2, 0);
+    const int variants1[8] = {13, 14, 1, 3, 4, 5, 6, 7};
+    const int variants2[8] = {15, 16, 2, 8, 9, 10, 11, 12};
+    for (int j = 0; j < 8; ++j) {
+        second1.results[j].materialId = variants1[j];
+        second2.results[j].materialId = variants2[j];
+    }
+    def.nets = {first, second1, second2};
+    def.detectors = {{QStringLiteral("scan"),
+                      QStringLiteral("Area scan"),
+                      QStringLiteral("btnScan"),
+                      QStringLiteral("first"),
+                      {{QStringLiteral("M1"), QStringLiteral("second1"), true},
+                       {QStringLiteral("M2"), QStringLiteral("second2"), true}}},
+                     {QStringLiteral("single"),
+                      QStringLiteral("First stage only"),
+                      QStringLiteral("btnSingle"),
+                      QStringLiteral("first"),
+                      {}}};
+    return def;
+}
+
 } // namespace netfixture
