@@ -6,8 +6,10 @@
 
 namespace {
 
-// Buffer capacity kept between reads; more is released once drained.
-constexpr int kKeptCapacity = 256 * 1024;
+// Buffer capacity kept between reads, so a busy link does not reallocate
+// (and fault in fresh pages) for every burst; more is released once drained.
+constexpr int kKeptCapacity = 4 * 1024 * 1024;
+constexpr int kInitialCapacity = 64 * 1024;
 
 inline qint32 ReadBigInt32(const char *p)
 {
@@ -18,20 +20,41 @@ inline qint32 ReadBigInt32(const char *p)
 
 CFrameReader::CFrameReader()
 {
-    m_buffer.reserve(kKeptCapacity / 4);
+    m_buffer.reserve(kInitialCapacity);
 }
 
-QByteArray CFrameReader::Compose(const QByteArray &payload)
+namespace {
+
+void PutFrame(char *p, const QByteArray &payload)
 {
     const int size = payload.size();
-    QByteArray frame(kHeaderSize + size, Qt::Uninitialized);
-    char *p = frame.data();
-    qToBigEndian<qint32>(kMagic, p);
+    qToBigEndian<qint32>(CFrameReader::kMagic, p);
     qToBigEndian<qint32>(size, p + 4);
     qToBigEndian<quint32>(payload.isNull() ? 0xFFFFFFFFu : quint32(size), p + 8);
     if (size > 0)
-        std::memcpy(p + kHeaderSize, payload.constData(), size_t(size));
+        std::memcpy(p + CFrameReader::kHeaderSize, payload.constData(), size_t(size));
+}
+
+// Frames up to this size (a spectrum package fits) need no heap allocation.
+constexpr int kStackFrame = 512;
+
+} // namespace
+
+QByteArray CFrameReader::Compose(const QByteArray &payload)
+{
+    QByteArray frame(kHeaderSize + payload.size(), Qt::Uninitialized);
+    PutFrame(frame.data(), payload);
     return frame;
+}
+
+qint64 CFrameReader::WriteFrame(QIODevice *device, const QByteArray &payload)
+{
+    const int size = kHeaderSize + payload.size();
+    if (size > kStackFrame)
+        return device->write(Compose(payload));
+    char frame[kStackFrame];
+    PutFrame(frame, payload);
+    return device->write(frame, size);
 }
 
 void CFrameReader::Append(const char *data, qint64 size)
@@ -95,7 +118,7 @@ void CFrameReader::Reset()
     m_pos = 0;
     if (m_buffer.capacity() > kKeptCapacity) {
         m_buffer = QByteArray();
-        m_buffer.reserve(kKeptCapacity / 4);
+        m_buffer.reserve(kInitialCapacity);
     } else {
         m_buffer.resize(0);
     }

@@ -30,6 +30,9 @@ public:
 
     // One frame around the payload, as a single byte array.
     static QByteArray Compose(const QByteArray &payload);
+    // Writes one frame, header and payload, in a single write call; small
+    // frames are put together on the stack. The device's result.
+    static qint64 WriteFrame(QIODevice *device, const QByteArray &payload);
 
     void Append(const char *data, qint64 size);
     void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }

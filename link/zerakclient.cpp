@@ -44,7 +44,7 @@ bool CZerakClient::Send(const QByteArray &payload, QTcpSocket *target)
     QTcpSocket *socket = target ? target : m_socket;
     if (!socket->isOpen() || m_state != QAbstractSocket::ConnectedState)
         return false;
-    return socket->write(CFrameReader::Compose(payload)) > 0;
+    return CFrameReader::WriteFrame(socket, payload) > 0;
 }
 
 void CZerakClient::Write(const QByteArray &bytes, QTcpSocket *target)

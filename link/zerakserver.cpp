@@ -30,7 +30,7 @@ bool CZerakServer::Send(const QByteArray &payload, QTcpSocket *target)
     if (!socket || !socket->isOpen())
         return false;
     try {
-        socket->write(CFrameReader::Compose(payload));
+        CFrameReader::WriteFrame(socket, payload);
         socket->flush();
     } catch (const std::exception &) {
         return false;
