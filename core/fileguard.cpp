@@ -144,7 +144,9 @@ int CFileGuard::RestoreFile(const QString &name, bool skipCheck, bool factoryOnl
         return 3;
     }
 
-    if (!factoryOnly && c != 0) {
+    // Something other than a file (a folder) in its place is never sealed.
+    const bool blocked = QFileInfo::exists(file) && !IsRegularFile(file);
+    if (!factoryOnly && c != 0 && !blocked) {
         WriteChecksumFile(name, FileChecksum(name));
         return 4;
     }

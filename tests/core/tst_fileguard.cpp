@@ -164,6 +164,7 @@ void TestFileGuard::restore_data()
     QTest::newRow("factory only, no factory copy")  << int(Damaged) << int(Valid)   << false << false << true  << 0 << QByteArray("current");
     QTest::newRow("factory only ignores backup")    << int(Valid)   << int(Valid)   << true  << false << true  << 3 << QByteArray("factory");
     QTest::newRow("file is a folder")               << int(Directory) << int(Valid) << true  << false << false << 0 << QByteArray("-");
+    QTest::newRow("folder, skip check")             << int(Directory) << int(Valid) << false << true  << false << 0 << QByteArray("-");
     // clang-format on
 }
 
