@@ -1,0 +1,403 @@
+#include "core/veskconf.h"
+
+#include "core/spectrumfile.h"
+#include "core/xmlsettings.h"
+
+#include <atomic>
+
+namespace {
+
+const QString kConfName = QStringLiteral("conf.xml");
+const QString kVersionKey = QStringLiteral("veskver");
+
+std::atomic<CVeskConf *> g_current{nullptr};
+
+QString WithSlash(const QString &dir)
+{
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+} // namespace
+
+CVeskConf::CVeskConf()
+    : workingSpectrum(new CSpectrum(kMaxPixelCount))
+    , m_workingSpectrum(workingSpectrum)
+{
+    m_intSlots.fill(kUnreadInt);
+    m_floatSlots.fill(kUnreadFloat);
+    m_textSlots.fill(kUnreadText);
+    normalWidth = 2.0f;
+    highlightWidth = 3.0f;
+    ClearPairs();
+    workingSpectrum->Clear(0, 0.5f);
+    g_current.store(this);
+}
+
+CVeskConf::CVeskConf(const QString &deviceDir, const QString &confDir)
+    : CVeskConf()
+{
+    Init(deviceDir, confDir);
+}
+
+CVeskConf::~CVeskConf()
+{
+    Save();
+    CVeskConf *self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+CVeskConf *CVeskConf::Current()
+{
+    return g_current.load();
+}
+
+void CVeskConf::ResetCurrent()
+{
+    g_current.store(nullptr);
+}
+
+bool CVeskConf::Init(const QString &deviceDir, const QString &confDir)
+{
+    CLockGuard lock(*this);
+    // An empty directory would put the files at the file-system root.
+    if (deviceDir.isEmpty() || confDir.isEmpty())
+        return false;
+    m_deviceDir = WithSlash(deviceDir);
+    m_confDir = WithSlash(confDir);
+    m_guard.SetDirectories(m_confDir, m_deviceDir);
+
+    if (!LoadXmlSettings(m_initMap, InitPath()))
+        return false;
+    m_started = true;
+    LoadXmlSettings(m_deviceMap, DevicePath());
+    CheckConfig(true);
+    Save();
+    LoadOrgPair();
+    LoadRefPair();
+    workingSpectrum->SetPixelCount(PixelCount());
+    m_scanCounts.clear();
+    m_scanCountsTest.clear();
+    GetIntList(QLatin1String(kListScanCount), m_scanCounts, true);
+    GetIntList(QLatin1String(kListScanCountTest), m_scanCountsTest, true);
+    normalWidth = Setting(EKey::LineWidthNormal).toFloat();
+    highlightWidth = Setting(EKey::LineWidthHighlight).toFloat();
+    return true;
+}
+
+void CVeskConf::CheckConfig(bool checkChecksum)
+{
+    CLockGuard lock(*this);
+    if (!m_started)
+        return;
+    const QString path = ConfPath();
+    auto version = [this]() {
+        return SettingsValue(m_confMap, kVersionKey, QStringLiteral("0")).toInt();
+    };
+
+    if (checkChecksum && m_guard.CheckFileChecksum(kConfName) != 1) {
+        m_guard.RestoreFile(kConfName, false, false);
+        LoadXmlSettings(m_confMap, path);
+        Save();
+    }
+    LoadXmlSettings(m_confMap, path);
+    if (version() == 0) {
+        m_guard.RestoreFile(kConfName, true, false);
+        LoadXmlSettings(m_confMap, path);
+        if (version() == 0) {
+            m_guard.RestoreFile(kConfName, true, true);
+            LoadXmlSettings(m_confMap, path);
+            SetSettingsValue(m_confMap, kVersionKey, QStringLiteral("2"));
+        }
+    }
+    Save();
+}
+
+bool CVeskConf::Save()
+{
+    CLockGuard lock(*this);
+    if (m_noSave) {
+        m_lastSaveError = QStringLiteral("Saving is switched off until the next start");
+        return false;
+    }
+    if (!m_started) {
+        m_lastSaveError = QStringLiteral("No settings loaded");
+        return false;
+    }
+    m_guard.BackupFile(kConfName);
+    QString error;
+    if (!SaveXmlSettings(m_confMap, ConfPath(), &error)) {
+        m_lastSaveError = error;
+        return false;
+    }
+    if (!m_guard.UpdateFileChecksum()) {
+        m_lastSaveError = QStringLiteral("Cannot write the checksum file");
+        return false;
+    }
+    m_lastSaveError.clear();
+    return true;
+}
+
+QString CVeskConf::LastSaveError() const
+{
+    CLockGuard lock(const_cast<CVeskConf *>(this));
+    return m_lastSaveError;
+}
+
+QString CVeskConf::DeviceDir() const
+{
+    return m_deviceDir;
+}
+
+QString CVeskConf::ConfDir() const
+{
+    return m_confDir;
+}
+
+QString CVeskConf::ConfPath() const
+{
+    return m_confDir + kConfName;
+}
+
+QString CVeskConf::InitPath() const
+{
+    return m_deviceDir + QStringLiteral("init_wqm.xml");
+}
+
+QString CVeskConf::DevicePath() const
+{
+    return m_deviceDir + QStringLiteral("device.xml");
+}
+
+QString CVeskConf::RefFileName() const
+{
+    return m_deviceDir + QStringLiteral("REF.DAT");
+}
+
+QString CVeskConf::OrgFileName() const
+{
+    return m_deviceDir + QStringLiteral("ORG.DAT");
+}
+
+QString CVeskConf::SpectraDir() const
+{
+    CLockGuard lock(const_cast<CVeskConf *>(this));
+    return m_deviceDir + QStringLiteral("spectra/");
+}
+
+QVariant CVeskConf::GetConfValue(const QString &key, const QVariant &defaultValue)
+{
+    CLockGuard lock(*this);
+    return SettingsValue(m_confMap, key, defaultValue);
+}
+
+QVariant CVeskConf::GetInitValue(const QString &key, const QVariant &defaultValue)
+{
+    CLockGuard lock(*this);
+    return SettingsValue(m_initMap, key, defaultValue);
+}
+
+QVariant CVeskConf::GetDeviceValue(const QString &key, const QVariant &defaultValue)
+{
+    CLockGuard lock(*this);
+    return SettingsValue(m_deviceMap, key, defaultValue);
+}
+
+bool CVeskConf::HasConfValue(const QString &key)
+{
+    CLockGuard lock(*this);
+    return SettingsContain(m_confMap, key);
+}
+
+bool CVeskConf::HasInitValue(const QString &key)
+{
+    CLockGuard lock(*this);
+    return SettingsContain(m_initMap, key);
+}
+
+bool CVeskConf::SetInitValue(const QString &key, const QVariant &value)
+{
+    CLockGuard lock(*this);
+    SetSettingsValue(m_initMap, key, value);
+    return !m_deviceDir.isEmpty() && SaveXmlSettings(m_initMap, InitPath(), nullptr);
+}
+
+bool CVeskConf::SetDeviceValue(const QString &key, const QVariant &value)
+{
+    CLockGuard lock(*this);
+    SetSettingsValue(m_deviceMap, key, value);
+    return !m_deviceDir.isEmpty() && SaveXmlSettings(m_deviceMap, DevicePath(), nullptr);
+}
+
+void CVeskConf::SetConfBytes(const QString &key, const QByteArray &value)
+{
+    SetSettingsValue(m_confMap, key, value);
+}
+
+void CVeskConf::SetValue(const QString &key, const QVariant &value, bool save)
+{
+    CLockGuard lock(*this);
+    SetSettingsValue(m_confMap, key, value);
+    if (save)
+        Save();
+}
+
+QVariant CVeskConf::Value(const QString &key, const QVariant &defaultValue)
+{
+    return GetConfValue(key, defaultValue);
+}
+
+void CVeskConf::Remove(const QString &key)
+{
+    CLockGuard lock(*this);
+    RemoveSetting(m_confMap, key);
+}
+
+void CVeskConf::RemoveWithPrefix(const QString &prefix)
+{
+    CLockGuard lock(*this);
+    RemoveSetting(m_confMap, prefix);
+    for (auto it = m_confMap.begin(); it != m_confMap.end();) {
+        if (it.key().startsWith(prefix, Qt::CaseInsensitive))
+            it = m_confMap.erase(it);
+        else
+            ++it;
+    }
+}
+
+QVariant CVeskConf::ReadSetting(EKey key)
+{
+    const SSettingsKey &k = SettingsKeyInfo(key);
+    const QString name = QString::fromLatin1(k.key);
+    const QVariant value = k.file == ESettingsFile::Init ? GetInitValue(name, SettingDefault(key))
+                                                         : GetConfValue(name, SettingDefault(key));
+    return ConvertSetting(key, value);
+}
+
+QVariant CVeskConf::Setting(EKey key)
+{
+    const SSettingsKey &k = SettingsKeyInfo(key);
+    switch (k.read) {
+    case ESettingRead::Slot:
+        switch (k.type) {
+        case ESettingType::Int:
+            return IntSetting(key);
+        case ESettingType::Float:
+            return FloatSetting(key);
+        case ESettingType::Text:
+            return TextSetting(key);
+        case ESettingType::Bool:
+            break;
+        }
+        break;
+    case ESettingRead::Once: {
+        const size_t i = size_t(key);
+        if (!m_onceRead[i]) {
+            m_once[i] = ReadSetting(key);
+            m_onceRead[i] = true;
+        }
+        return m_once[i];
+    }
+    case ESettingRead::EachCall:
+    case ESettingRead::Start:
+        break;
+    }
+    return ReadSetting(key);
+}
+
+int CVeskConf::FillIntSlot(EKey key)
+{
+    const int value = ReadSetting(key).toInt();
+    m_intSlots[size_t(kSettingSlot[size_t(key)])] = value;
+    return value;
+}
+
+float CVeskConf::FillFloatSlot(EKey key)
+{
+    const float value = ReadSetting(key).toFloat();
+    m_floatSlots[size_t(kSettingSlot[size_t(key)])] = value;
+    return value;
+}
+
+QString CVeskConf::FillTextSlot(EKey key)
+{
+    const QString value = ReadSetting(key).toString();
+    m_textSlots[size_t(kSettingSlot[size_t(key)])] = value;
+    return value;
+}
+
+bool CVeskConf::SetSetting(EKey key, const QVariant &value)
+{
+    const SSettingsKey &k = SettingsKeyInfo(key);
+    if (k.file != ESettingsFile::Conf)
+        return false; // "init_wqm.xml" is never written
+    if (k.read == ESettingRead::Slot) {
+        const size_t slot = size_t(kSettingSlot[size_t(key)]);
+        switch (k.type) {
+        case ESettingType::Int:
+            m_intSlots[slot] = value.toInt();
+            break;
+        case ESettingType::Float:
+            m_floatSlots[slot] = value.toFloat();
+            break;
+        case ESettingType::Text:
+            m_textSlots[slot] = value.toString();
+            break;
+        case ESettingType::Bool:
+            break;
+        }
+    }
+    CLockGuard lock(*this);
+    SetValue(QString::fromLatin1(k.key), value, true);
+    return m_lastSaveError.isEmpty();
+}
+
+void CVeskConf::ClearPairs()
+{
+    for (CSpectrum *pair : {refPair, orgPair}) {
+        pair[0].Clear(0, 0.5f);
+        pair[1].Clear(0, 0.5f);
+    }
+}
+
+void CVeskConf::LoadRefPair()
+{
+    CLockGuard lock(*this);
+    refPair[0].Clear(0, 0.5f);
+    refPair[1].Clear(0, 0.5f);
+    if (!m_deviceDir.isEmpty())
+        ReadCalibrationPair(RefFileName(), refPair);
+}
+
+void CVeskConf::LoadOrgPair()
+{
+    CLockGuard lock(*this);
+    orgPair[0].Clear(0, 0.5f);
+    orgPair[1].Clear(0, 0.5f);
+    if (!m_deviceDir.isEmpty())
+        ReadCalibrationPair(OrgFileName(), orgPair);
+}
+
+bool CVeskConf::ExceedsReference(CSpectrum *spectrum, bool strict)
+{
+    CLockGuard lock(*this);
+    const int pixel = IntSetting(EKey::CalPixel);
+    const int limit = IntSetting(strict ? EKey::MaxLight : EKey::MaxLight2);
+    if (!spectrum || pixel < 0 || pixel >= kMaxPixelCount)
+        return false;
+    // Signed 32-bit values, compared without overflow.
+    const qint64 value = qint32(*spectrum->raw.At(pixel));
+    const qint64 reference = qint32(*refPair[1].raw.At(pixel));
+    return value > reference + limit;
+}
+
+CSpectrum *CVeskConf::LoadSpectrumFile(const QString &path)
+{
+    CLockGuard lock(*this);
+    std::unique_ptr<CSpectrum> spectrum(new CSpectrum(kMaxPixelCount));
+    spectrum->SetPixelCount(PixelCount());
+    if (!ReadSpcFile(path, spectrum.get()))
+        return nullptr;
+    spectrum->color = ColorForIndex(-1);
+    Add(spectrum.get());
+    return spectrum.release();
+}

@@ -1,0 +1,525 @@
+#include "core/spectrumfile.h"
+#include "core/veskconf.h"
+#include "tests/support/conffolders.h"
+
+#include <QtTest>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using Map = QSettings::SettingsMap;
+using testutil::ReadFile;
+using testutil::WriteFile;
+
+namespace {
+
+// Every value as text, the form a load gives back.
+Map AsText(const Map &map)
+{
+    Map out;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        out.insert(it.key(), it.value().toString());
+    return out;
+}
+
+const Map kUser{{"veskver", "2"},
+                {"show_table", "1"},
+                {"pls/grp/My Group/spc_0", "PP1.SPC"},
+                {"last_template", "Mine"}};
+const Map kOld{{"veskver", "2"}, {"show_table", "0"}, {"last_template", "Old"}};
+const Map kFactory{{"veskver", "7"}, {"logo_path", "factory.png"}};
+const Map kEdited{{"veskver", "2"}, {"show_table", "5"}, {"edited", "by hand"}};
+const Map kZero{{"veskver", "0"}, {"show_table", "3"}};
+const Map kNone{{"<none>", "<none>"}}; // marks an absent file in the tables
+
+Map With(Map map, const QString &key, const QString &value)
+{
+    map.insert(key, value);
+    return map;
+}
+
+// Caps the size of files this process writes, for the duration of a scope,
+// the way a full disk would.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old;
+    void (*m_oldHandler)(int);
+};
+
+bool WritePairFile(const QString &path, unsigned reference, unsigned dark)
+{
+    QByteArray text;
+    for (int i = 0; i < kMaxPixelCount; ++i)
+        text += QByteArray::number(reference) + '\t' + QByteArray::number(dark) + '\n';
+    return WriteFile(path, text);
+}
+
+} // namespace
+
+class TestVeskConf : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUp_data();
+    void startUp();
+    void startUpLoadsPairsListsAndWidths();
+    void withoutInitNothingIsEverWritten();
+    void emptyDirectoriesAreRefused();
+
+    void saveOnlyWhenAsked();
+    void noSaveFlagKeepsFiles();
+    void directoryInPlaceOfFileFailsVisibly();
+    void fullDiskKeepsLastSealedFile();
+    void operatorNamesInKeysSurviveARestart();
+
+    void removeWithPrefixIgnoresCase();
+    void exceedsReference_data();
+    void exceedsReference();
+    void exceedsReferenceLimitsReadOnce();
+    void pixelCountFollowsInitMapAtOnce();
+    void loadSpectrumFile();
+    void currentConfiguration();
+
+private:
+    std::unique_ptr<CConfFolders> m_dirs;
+};
+
+void TestVeskConf::init()
+{
+    CVeskConf::ResetCurrent();
+    m_dirs.reset(new CConfFolders);
+    QVERIFY(m_dirs->IsValid());
+}
+
+void TestVeskConf::cleanup()
+{
+    m_dirs.reset();
+    CVeskConf::ResetCurrent();
+}
+
+void TestVeskConf::startUp_data()
+{
+    QTest::addColumn<Map>("conf");     // kNone: no file
+    QTest::addColumn<bool>("edited");  // content changed after sealing
+    QTest::addColumn<Map>("backup");   // kNone: no backup
+    QTest::addColumn<Map>("factory");  // kNone: no factory copy
+    QTest::addColumn<Map>("expected"); // settings after the start
+
+    const Map edited = kEdited;
+    QTest::newRow("valid file") << kUser << false << kNone << kFactory << kUser;
+    QTest::newRow("valid file, older backup") << kUser << false << kOld << kNone << kUser;
+    QTest::newRow("first start, factory copy") << kNone << false << kNone << kFactory << kFactory;
+    QTest::newRow("first start, no factory copy")
+        << kNone << false << kNone << kNone << Map{{"veskver", "2"}};
+    QTest::newRow("edited, valid backup") << kUser << true << kOld << kFactory << kOld;
+    QTest::newRow("edited, no backup, no factory") << kUser << true << kNone << kNone << edited;
+    QTest::newRow("edited, no backup, factory") << kUser << true << kNone << kFactory << kFactory;
+    QTest::newRow("veskver 0, valid backup") << kZero << false << kOld << kFactory << kOld;
+    QTest::newRow("veskver 0, backup 0, factory")
+        << kZero << false << With(kZero, "x", "y") << kFactory << With(kFactory, "veskver", "2");
+    QTest::newRow("veskver 0, nothing else")
+        << kZero << false << kNone << kNone << With(kZero, "veskver", "2");
+    QTest::newRow("no veskver, nothing else")
+        << Map{{"a", "1"}} << false << kNone << kNone << Map{{"a", "1"}, {"veskver", "2"}};
+}
+
+void TestVeskConf::startUp()
+{
+    QFETCH(Map, conf);
+    QFETCH(bool, edited);
+    QFETCH(Map, backup);
+    QFETCH(Map, factory);
+    QFETCH(Map, expected);
+
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({{"pixel_count", "32"}}));
+    if (conf != kNone)
+        QVERIFY(d.WriteSealed("conf.xml", conf));
+    if (edited)
+        QVERIFY(d.WriteUnsealed("conf.xml", kEdited));
+    if (backup != kNone)
+        QVERIFY(d.WriteSealed("conf.xml.bak", backup));
+    if (factory != kNone)
+        QVERIFY(d.WriteFactory(factory));
+    const QByteArray factoryBytes = ReadFile(d.app + "conf.xml.org");
+
+    {
+        CVeskConf vesk(d.app, d.data);
+        QVERIFY(vesk.InitSucceeded());
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            QCOMPARE(vesk.GetConfValue(it.key(), "<absent>"), it.value());
+        QCOMPARE(vesk.GetConfValue("edited", "<absent>").toString(),
+                 expected.value("edited", "<absent>").toString());
+        // Written back at once, with checksum and a backup of what was found.
+        QCOMPARE(d.LoadConf(), AsText(expected));
+        QCOMPARE(d.Check("conf.xml"), 1);
+        QCOMPARE(d.Check("conf.xml.bak"), 1);
+        QCOMPARE(ReadFile(d.data + "conf.xml.bak"), ReadFile(d.data + "conf.xml"));
+        QCOMPARE(ReadFile(d.data + "conf.xml.bak.md5"), ReadFile(d.data + "conf.xml.md5"));
+    }
+    QCOMPARE(d.LoadConf(), AsText(expected));
+    QCOMPARE(d.Check("conf.xml"), 1);
+    QCOMPARE(ReadFile(d.app + "conf.xml.org"), factoryBytes); // never written
+}
+
+void TestVeskConf::startUpLoadsPairsListsAndWidths()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({{"pixel_count", "28"},
+                         {"line_width_normal", "1.5"},
+                         {"line_width_highlight", "4"},
+                         {"ScanCount/v_0", "100"},
+                         {"ScanCount/v_1", "500"},
+                         {"ScanCountTest/v_0", "7"}}));
+    QVERIFY(WritePairFile(d.app + "REF.DAT", 1000, 10));
+    QVERIFY(WritePairFile(d.app + "ORG.DAT", 900, 20));
+    QVERIFY(SaveXmlSettings({{"any", "1"}}, d.app + "device.xml", nullptr));
+
+    CVeskConf vesk(d.app, d.data);
+    QVERIFY(vesk.InitSucceeded());
+    QCOMPARE(vesk.GetDeviceValue("any", 0).toInt(), 1);
+    QCOMPARE(*vesk.refPair[1].raw.At(13), 1000u);
+    QCOMPARE(*vesk.refPair[0].raw.At(13), 10u);
+    QCOMPARE(*vesk.orgPair[1].raw.At(0), 900u);
+    QCOMPARE(*vesk.orgPair[0].raw.At(31), 20u);
+    QVERIFY(vesk.workingSpectrum);
+    QCOMPARE(vesk.workingSpectrum->PixelCount(), 28);
+    QCOMPARE(vesk.ScanCounts(false), (QList<int>{100, 500}));
+    QCOMPARE(vesk.ScanCounts(true), QList<int>{7});
+    QCOMPARE(vesk.normalWidth, 1.5f);
+    QCOMPARE(vesk.highlightWidth, 4.0f);
+    QCOMPARE(vesk.RefFileName(), d.app + "REF.DAT");
+    QCOMPARE(vesk.OrgFileName(), d.app + "ORG.DAT");
+    QCOMPARE(vesk.SpectraDir(), d.app + "spectra/");
+    QCOMPARE(vesk.ConfPath(), d.data + "conf.xml");
+
+    // A missing pair file leaves the pair cleared.
+    QVERIFY(QFile::remove(d.app + "REF.DAT"));
+    vesk.LoadRefPair();
+    QCOMPARE(*vesk.refPair[1].raw.At(13), 0u);
+    QCOMPARE(*vesk.refPair[1].normalized.At(13), 0.5f);
+}
+
+void TestVeskConf::withoutInitNothingIsEverWritten()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    QVERIFY(d.WriteSealed("conf.xml.bak", kOld));
+    const auto before = d.DataFiles();
+
+    for (int run = 0; run < 3; ++run) {
+        CVeskConf vesk(d.app, d.data);
+        QVERIFY(!vesk.InitSucceeded());
+        QVERIFY(!vesk.Init(d.app, d.data));
+        // Defaults everywhere, but a usable object.
+        QCOMPARE(vesk.GetConfValue("show_table", 42).toInt(), 42);
+        QCOMPARE(vesk.ShowTable(), 0);
+        QCOMPARE(vesk.PixelCount(), 32);
+        QVERIFY(vesk.workingSpectrum);
+        QCOMPARE(vesk.workingSpectrum->PixelCount(), kMaxPixelCount);
+        for (CSpectrum *s : {&vesk.refPair[0], &vesk.refPair[1], &vesk.orgPair[1]}) {
+            QCOMPARE(s->PixelCount(), kMaxPixelCount);
+            QCOMPARE(*s->raw.At(31), 0u);
+            QCOMPARE(*s->normalized.At(0), 0.5f);
+        }
+        QCOMPARE(vesk.normalWidth, 2.0f);
+        QCOMPARE(vesk.highlightWidth, 3.0f);
+
+        vesk.SetValue("show_table", 1, true);
+        QVERIFY(!vesk.LastSaveError().isEmpty());
+        QVERIFY(!vesk.Save());
+        QVERIFY(!vesk.SetSetting(EKey::ShowTable, 1));
+        vesk.CheckConfig(true);
+    } // the destructor does not save either
+    QCOMPARE(d.DataFiles(), before);
+}
+
+void TestVeskConf::emptyDirectoriesAreRefused()
+{
+    CVeskConf vesk;
+    QVERIFY(!vesk.Init(QString(), m_dirs->data));
+    QVERIFY(!vesk.Init(m_dirs->app, QString()));
+    QVERIFY(!vesk.Save());
+    QString text;
+    QVERIFY(!vesk.ReadTextFile("modelno", text));
+}
+
+void TestVeskConf::saveOnlyWhenAsked()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    {
+        CVeskConf vesk(d.app, d.data);
+        const QByteArray started = ReadFile(d.data + "conf.xml");
+        vesk.SetValue("memory_only", 5, false);
+        QCOMPARE(ReadFile(d.data + "conf.xml"), started);
+        QCOMPARE(vesk.GetConfValue("memory_only", 0).toInt(), 5);
+        vesk.SetValue("saved", "yes", true);
+        QVERIFY(vesk.LastSaveError().isEmpty());
+        const Map saved = d.LoadConf();
+        QCOMPARE(saved.value("saved"), QVariant("yes"));
+        QCOMPARE(saved.value("memory_only"), QVariant("5")); // the whole map is written
+        QCOMPARE(d.Load(d.data + "conf.xml.bak").value("saved"), QVariant()); // previous version
+        vesk.SetValue("at_the_end", 1, false);
+    }
+    QCOMPARE(d.LoadConf().value("at_the_end"), QVariant("1")); // destruction saves
+    QCOMPARE(d.Check("conf.xml"), 1);
+}
+
+void TestVeskConf::noSaveFlagKeepsFiles()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    QMap<QString, QByteArray> started;
+    {
+        CVeskConf vesk(d.app, d.data);
+        started = d.DataFiles();
+        vesk.SetNoSave();
+        vesk.SetValue("show_table", 0, true);
+        QVERIFY(!vesk.Save());
+        QVERIFY(!vesk.SetSetting(EKey::LastMapPath, "x"));
+        QCOMPARE(vesk.LastMapPath(), QString("x")); // the slot still takes it
+    }
+    QCOMPARE(d.DataFiles(), started);
+}
+
+void TestVeskConf::directoryInPlaceOfFileFailsVisibly()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml.bak", kUser));
+    QVERIFY(WriteFile(d.data + "conf.xml.md5", ReadFile(d.data + "conf.xml.bak.md5")));
+    QVERIFY(QDir().mkpath(d.data + "conf.xml"));
+    const auto before = d.DataFiles();
+    {
+        CVeskConf vesk(d.app, d.data);
+        QVERIFY(vesk.InitSucceeded());
+        QVERIFY(!vesk.Save());
+        QVERIFY(!vesk.LastSaveError().isEmpty());
+        vesk.SetValue("x", 1, true);
+        QVERIFY(!vesk.LastSaveError().isEmpty());
+        QVERIFY(!vesk.SetSetting(EKey::ShowTable, 1));
+        QCOMPARE(d.DataFiles(), before);
+    }
+    QCOMPARE(d.DataFiles(), before);
+
+    // Once the folder is gone the next start gets the settings back.
+    QVERIFY(QDir(d.data + "conf.xml").removeRecursively());
+    CVeskConf vesk(d.app, d.data);
+    QCOMPARE(vesk.GetConfValue("last_template", "").toString(), QString("Mine"));
+    QCOMPARE(d.LoadConf(), kUser);
+}
+
+void TestVeskConf::fullDiskKeepsLastSealedFile()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    CVeskConf vesk(d.app, d.data);
+    const QByteArray sealed = ReadFile(d.data + "conf.xml");
+    {
+        CFileSizeLimit limit(4096);
+        vesk.SetValue("big", QString(20000, QLatin1Char('x')), true);
+        QVERIFY(!vesk.LastSaveError().isEmpty());
+        vesk.SetValue("big2", "y", true); // a second failure must not replace the backup
+        QVERIFY(!vesk.LastSaveError().isEmpty());
+    }
+    QCOMPARE(ReadFile(d.data + "conf.xml"), sealed);
+    QCOMPARE(d.Check("conf.xml"), 1);
+    QCOMPARE(d.Check("conf.xml.bak"), 1);
+    QCOMPARE(ReadFile(d.data + "conf.xml.bak"), sealed);
+
+    // With room again the next save writes everything; the backup is still
+    // the last sealed version.
+    QVERIFY(vesk.Save());
+    QCOMPARE(d.LoadConf().value("big").toString().size(), 20000);
+    QCOMPARE(d.Check("conf.xml"), 1);
+    QCOMPARE(ReadFile(d.data + "conf.xml.bak"), sealed);
+}
+
+void TestVeskConf::operatorNamesInKeysSurviveARestart()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    Map written;
+    {
+        CVeskConf vesk(d.app, d.data);
+        vesk.SetValue(DeviceLastModelKey("01"), "PLS", true);
+        vesk.SetValue(DeviceLastModelKey("Dev 1"), "gryT", true);
+        vesk.SetValue(NetSettingKey("Det 1", "scan_speed"), 4, true);
+        vesk.SetValue("a/Settings/b", "inner", true);
+        QVERIFY(vesk.SetStringList(kListUserGroups, {"My Group", "01", "Settings"}, true));
+        QVERIFY(vesk.SetStringList(kListCurrentGroups, {"My Group", "01"}, true));
+        vesk.SetValue(UserGroupSampleKey("My Group", 0), "PP1.SPC", true);
+        vesk.SetValue(UserGroupSampleKey("01", 0), "PE2.SPC", true);
+        vesk.SetValue("last_device", "Dev 1", true);
+        QVERIFY(vesk.LastSaveError().isEmpty());
+        written = d.LoadConf();
+    }
+    QCOMPARE(d.Check("conf.xml"), 1);
+    CVeskConf vesk(d.app, d.data);
+    QCOMPARE(d.LoadConf(), written);
+    QCOMPARE(vesk.GetConfValue("01_last_model", "").toString(), QString("PLS"));
+    QCOMPARE(vesk.GetConfValue("Dev 1_last_model", "").toString(), QString("gryT"));
+    QCOMPARE(vesk.GetConfValue("net-Det 1/scan_speed", 0).toInt(), 4);
+    QCOMPARE(vesk.GetConfValue("a/Settings/b", "").toString(), QString("inner"));
+    QStringList groups;
+    vesk.GetStringList(kListUserGroups, groups, false);
+    QCOMPARE(groups, (QStringList{"My Group", "01", "Settings"}));
+    QStringList found;
+    vesk.GroupsContainingSample(found, "PE2");
+    QCOMPARE(found, QStringList{"01"});
+    // Every other setting intact.
+    for (auto it = kUser.constBegin(); it != kUser.constEnd(); ++it)
+        QCOMPARE(vesk.GetConfValue(it.key(), "<absent>"), it.value());
+}
+
+void TestVeskConf::removeWithPrefixIgnoresCase()
+{
+    CVeskConf vesk;
+    for (const char *key :
+         {"modify/mod_0", "MODIFY/mod_1", "Modify/x/y", "a/modify/b", "modify", "modifyer"})
+        vesk.SetValue(key, 1, false);
+    vesk.RemoveWithPrefix("modify/");
+    for (const char *gone : {"modify/mod_0", "MODIFY/mod_1", "Modify/x/y", "modify"})
+        QVERIFY2(!vesk.HasConfValue(gone), gone);
+    QVERIFY(vesk.HasConfValue("a/modify/b"));
+    QVERIFY(vesk.HasConfValue("modifyer"));
+}
+
+void TestVeskConf::exceedsReference_data()
+{
+    QTest::addColumn<int>("calPixel"); // -1000: not set
+    QTest::addColumn<unsigned>("value");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("strict at limit") << -1000 << 1150u << true << false;
+    QTest::newRow("strict above") << -1000 << 1151u << true << true;
+    QTest::newRow("lenient at limit") << -1000 << 950u << false << false;
+    QTest::newRow("lenient above") << -1000 << 951u << false << true;
+    QTest::newRow("last pixel") << 31 << 1151u << true << true;
+    QTest::newRow("first pixel") << 0 << 1151u << true << true;
+    QTest::newRow("pixel beyond the room") << 32 << 4000000000u << true << false;
+    QTest::newRow("far beyond") << 100000 << 4000000000u << false << false;
+    QTest::newRow("negative pixel") << -1 << 4000000000u << false << false;
+}
+
+void TestVeskConf::exceedsReference()
+{
+    QFETCH(int, calPixel);
+    QFETCH(unsigned, value);
+    QFETCH(bool, strict);
+    QFETCH(bool, expected);
+    CConfFolders &d = *m_dirs;
+    Map init;
+    if (calPixel != -1000)
+        init.insert("cal_pixel", QString::number(calPixel));
+    QVERIFY(d.WriteInit(init));
+    QVERIFY(WritePairFile(d.app + "REF.DAT", 1000, 10));
+    CVeskConf vesk(d.app, d.data);
+    CSpectrum spectrum;
+    spectrum.raw.Fill(value);
+    QCOMPARE(vesk.ExceedsReference(&spectrum, strict), expected);
+    QVERIFY(!vesk.ExceedsReference(nullptr, strict));
+}
+
+void TestVeskConf::exceedsReferenceLimitsReadOnce()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(WritePairFile(d.app + "REF.DAT", 1000, 10));
+    CSpectrum spectrum;
+    spectrum.raw.Fill(1100);
+    {
+        CVeskConf vesk(d.app, d.data);
+        QVERIFY(!vesk.ExceedsReference(&spectrum, true));
+        QVERIFY(vesk.SetInitValue("max_light", 0));
+        QVERIFY(vesk.SetInitValue("cal_pixel", 40));
+        QVERIFY(!vesk.ExceedsReference(&spectrum, true)); // still 150 at pixel 13
+        QVERIFY(vesk.ExceedsReference(&spectrum, false)); // max_light2 not read before
+    }
+    CVeskConf next(d.app, d.data); // the next start sees the new values
+    QCOMPARE(next.GetInitValue("max_light", 0).toInt(), 0);
+    QVERIFY(!next.ExceedsReference(&spectrum, true)); // pixel 40 is out of range
+}
+
+void TestVeskConf::pixelCountFollowsInitMapAtOnce()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({{"line_width_normal", "2.5"}}));
+    CVeskConf vesk(d.app, d.data);
+    QCOMPARE(vesk.PixelCount(), 32);
+    QVERIFY(vesk.SetInitValue("pixel_count", 16));
+    QCOMPARE(vesk.PixelCount(), 16);
+    QVERIFY(vesk.SetInitValue("line_width_normal", 9));
+    QCOMPARE(vesk.normalWidth, 2.5f);
+    QCOMPARE(d.Load(d.app + "init_wqm.xml").value("pixel_count"), QVariant("16"));
+    QVERIFY(!QFile::exists(d.app + "init_wqm.xml.md5"));
+}
+
+void TestVeskConf::loadSpectrumFile()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({{"pixel_count", "8"}}));
+    CVeskConf vesk(d.app, d.data);
+    QByteArray text;
+    for (int i = 0; i < 8; ++i)
+        text += QByteArray::number(100 + i) + "\t0.250000\n";
+    QVERIFY(WriteFile(d.data + "a.SPC", text));
+
+    QVERIFY(!vesk.LoadSpectrumFile(d.data + "missing.SPC"));
+    QVERIFY(vesk.empty());
+    const QColor next = vesk.ColorForIndex(-1);
+    std::unique_ptr<CSpectrum> spectrum(vesk.LoadSpectrumFile(d.data + "a.SPC"));
+    QVERIFY(spectrum);
+    QCOMPARE(vesk.size(), size_t(1));
+    QCOMPARE(vesk.front(), spectrum.get());
+    QCOMPARE(spectrum->PixelCount(), 8);
+    QCOMPARE(*spectrum->raw.At(7), 107u);
+    QCOMPARE(spectrum->color, next);
+    vesk.Remove(spectrum.get());
+}
+
+void TestVeskConf::currentConfiguration()
+{
+    QCOMPARE(CVeskConf::Current(), nullptr);
+    {
+        CVeskConf first;
+        QCOMPARE(CVeskConf::Current(), &first);
+        {
+            CVeskConf second;
+            QCOMPARE(CVeskConf::Current(), &second);
+        }
+        // No pointer to a destroyed object is left behind.
+        QCOMPARE(CVeskConf::Current(), nullptr);
+        CVeskConf::ResetCurrent();
+        QCOMPARE(CVeskConf::Current(), nullptr);
+    }
+    QCOMPARE(CVeskConf::Current(), nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestVeskConf)
+#include "tst_veskconf.moc"
