@@ -1,0 +1,459 @@
+#include "link/qssh/sessionworker.h"
+
+#include "link/qssh/sftpoperations.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace QSsh {
+namespace Internal {
+
+namespace {
+
+// How often a wait looks at the abort flag when nothing wakes it.
+const int kPollSliceMs = 50;
+
+QString sessionError(ssh_session session)
+{
+    return QString::fromUtf8(ssh_get_error(session));
+}
+
+} // namespace
+
+SessionWorker::BusyScope::BusyScope(SessionWorker *w)
+    : m_worker(w)
+{
+    // Set busy before looking at the flag: an abort that reads busy as
+    // false has then already set the flag this read sees.
+    m_worker->m_busy.store(true);
+    m_aborted = m_worker->m_abort.load();
+}
+
+SessionWorker::BusyScope::~BusyScope()
+{
+    m_worker->m_busy.store(false);
+}
+
+SessionWorker::SessionWorker(const SshConnectionParameters &parameters)
+    : m_parameters(parameters)
+{}
+
+SessionWorker::~SessionWorker()
+{
+    closeSession();
+}
+
+void SessionWorker::requestAbort()
+{
+    m_abort.store(true);
+    if (m_busy.load()) {
+        // Only our own descriptor is touched, and only while it is still
+        // open: it cannot have been reused for another file.
+        std::lock_guard<std::mutex> lock(m_fdMutex);
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
+    }
+}
+
+void SessionWorker::fail(SshError error, const QString &text)
+{
+    emit connectionFailed(error, text);
+}
+
+int SessionWorker::openSocket(QString *error, SshError *code)
+{
+    const QByteArray host = m_parameters.host.toUtf8();
+    const QString where = QStringLiteral("%1:%2").arg(m_parameters.host).arg(m_parameters.port);
+    if (host.isEmpty()) {
+        *code = SshSocketError;
+        *error = QStringLiteral("No host given");
+        return -1;
+    }
+
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo *addresses = nullptr;
+    const int rc = ::getaddrinfo(
+        host.constData(), QByteArray::number(m_parameters.port).constData(), &hints, &addresses);
+    if (rc != 0) {
+        *code = SshSocketError;
+        *error = QStringLiteral("Cannot resolve host \"%1\": %2")
+                     .arg(m_parameters.host, QString::fromLocal8Bit(::gai_strerror(rc)));
+        return -1;
+    }
+
+    QDeadlineTimer deadline(qint64(qMax(1, m_parameters.timeout)) * 1000);
+    int lastErrno = ECONNREFUSED;
+    bool timedOut = false;
+    int connectedFd = -1;
+    for (addrinfo *ai = addresses; ai && connectedFd < 0 && !timedOut; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                ai->ai_protocol);
+        if (fd < 0) {
+            lastErrno = errno;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_fdMutex);
+            m_fd = fd;
+        }
+        bool ok = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0;
+        if (!ok && errno != EINPROGRESS) {
+            lastErrno = errno;
+        } else if (!ok) {
+            while (!m_abort.load()) {
+                const qint64 remaining = deadline.remainingTime();
+                if (remaining == 0) {
+                    timedOut = true;
+                    break;
+                }
+                pollfd p;
+                p.fd = fd;
+                p.events = POLLOUT;
+                p.revents = 0;
+                const int ready = ::poll(&p, 1, int(qMin<qint64>(remaining, kPollSliceMs)));
+                if (ready > 0) {
+                    int soError = 0;
+                    socklen_t len = sizeof soError;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+                    if (soError == 0)
+                        ok = true;
+                    else
+                        lastErrno = soError;
+                    break;
+                }
+                if (ready < 0 && errno != EINTR) {
+                    lastErrno = errno;
+                    break;
+                }
+            }
+        }
+        if (ok && !m_abort.load()) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            connectedFd = fd;
+        } else {
+            std::lock_guard<std::mutex> lock(m_fdMutex);
+            m_fd = -1;
+            ::close(fd);
+        }
+        if (m_abort.load())
+            break;
+    }
+    ::freeaddrinfo(addresses);
+
+    if (connectedFd < 0) {
+        if (timedOut) {
+            *code = SshTimeoutError;
+            *error = QStringLiteral("Connection to %1 timed out").arg(where);
+        } else {
+            *code = SshSocketError;
+            *error = QStringLiteral("Cannot connect to %1: %2")
+                         .arg(where, QString::fromLocal8Bit(std::strerror(lastErrno)));
+        }
+    }
+    return connectedFd;
+}
+
+bool SessionWorker::startSession(int fd, qint64 remainingMs, QString *error, SshError *code)
+{
+    m_session = ssh_new();
+    if (!m_session) {
+        *code = SshInternalError;
+        *error = QStringLiteral("Cannot create an SSH session");
+        return false;
+    }
+    // No user or system SSH configuration: it could send the connection
+    // elsewhere or through a proxy command. Known-hosts files are neither
+    // read nor written; the device's host key is not verified.
+    int no = 0;
+    const QByteArray host = m_parameters.host.toUtf8();
+    const QByteArray user = m_parameters.userName.toUtf8();
+    unsigned int port = m_parameters.port;
+    long connectTimeout = long(qMax<qint64>(1, (remainingMs + 999) / 1000));
+    long timeout = long(qMax(1, m_parameters.timeout));
+    if (ssh_options_set(m_session, SSH_OPTIONS_PROCESS_CONFIG, &no) != SSH_OK
+        || ssh_options_set(m_session, SSH_OPTIONS_HOST, host.constData()) != SSH_OK
+        || ssh_options_set(m_session, SSH_OPTIONS_PORT, &port) != SSH_OK
+        || ssh_options_set(m_session, SSH_OPTIONS_USER, user.constData()) != SSH_OK
+        || ssh_options_set(m_session, SSH_OPTIONS_KNOWNHOSTS, "/dev/null") != SSH_OK
+        || ssh_options_set(m_session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null") != SSH_OK
+        || ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT, &connectTimeout) != SSH_OK) {
+        *code = SshInternalError;
+        *error = QStringLiteral("Cannot set SSH options: %1").arg(sessionError(m_session));
+        return false;
+    }
+    // libssh closes the descriptor it is given; ours stays valid for an
+    // abort until closeSession().
+    socket_t sessionFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (sessionFd < 0 || ssh_options_set(m_session, SSH_OPTIONS_FD, &sessionFd) != SSH_OK) {
+        if (sessionFd >= 0)
+            ::close(sessionFd);
+        *code = SshInternalError;
+        *error = QStringLiteral("Cannot hand the socket to the SSH session");
+        return false;
+    }
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto classify = [&](const QString &prefix) {
+        *error = prefix + sessionError(m_session);
+        if (elapsed.elapsed() + 100 >= remainingMs)
+            *code = SshTimeoutError;
+        else if (ssh_get_status(m_session) & (SSH_CLOSED | SSH_CLOSED_ERROR))
+            *code = SshClosedByServerError;
+        else
+            *code = SshProtocolError;
+    };
+
+    if (ssh_connect(m_session) != SSH_OK) {
+        classify(QString());
+        return false;
+    }
+    ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT, &timeout);
+    remainingMs = timeout * 1000;
+    elapsed.restart();
+
+    // Password only: "none" would let an account with an empty password in
+    // whatever password was given.
+    const QByteArray password = m_parameters.password.toUtf8();
+    const int auth = ssh_userauth_password(m_session, nullptr, password.constData());
+    if (auth == SSH_AUTH_SUCCESS)
+        return true;
+    if (auth == SSH_AUTH_DENIED || auth == SSH_AUTH_PARTIAL) {
+        *code = SshAuthenticationError;
+        *error = QStringLiteral("Authentication failed: %1").arg(sessionError(m_session));
+    } else {
+        classify(QStringLiteral("Authentication failed: "));
+    }
+    return false;
+}
+
+void SessionWorker::closeSession()
+{
+    for (sftp_session s : qAsConst(m_sftp))
+        sftp_free(s);
+    m_sftp.clear();
+    if (m_session) {
+        if (m_connected)
+            ssh_disconnect(m_session);
+        ssh_free(m_session);
+        m_session = nullptr;
+    }
+    m_connected = false;
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(m_fdMutex);
+        fd = m_fd;
+        m_fd = -1;
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void SessionWorker::connectToHost()
+{
+    BusyScope busy(this);
+    if (busy.aborted() || m_session)
+        return;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QString error;
+    SshError code = SshNoError;
+    const int fd = openSocket(&error, &code);
+    if (fd < 0) {
+        if (!m_abort.load())
+            fail(code, error);
+        return;
+    }
+    const qint64 remaining =
+        qMax<qint64>(1000, qint64(qMax(1, m_parameters.timeout)) * 1000 - elapsed.elapsed());
+    if (!startSession(fd, remaining, &error, &code)) {
+        closeSession();
+        if (!m_abort.load())
+            fail(code, error);
+        return;
+    }
+    m_connected = true;
+    emit connected();
+}
+
+void SessionWorker::openSftp(quint32 channelId)
+{
+    BusyScope busy(this);
+    if (busy.aborted())
+        return;
+    if (!m_connected) {
+        emit sftpInitializationFailed(channelId, QStringLiteral("Not connected"));
+        return;
+    }
+    sftp_session s = sftp_new(m_session);
+    if (!s) {
+        emit sftpInitializationFailed(
+            channelId, QStringLiteral("Cannot open SFTP channel: %1").arg(sessionError(m_session)));
+        return;
+    }
+    if (sftp_init(s) != SSH_OK) {
+        const QString reason = QStringLiteral("Cannot start SFTP: %1").arg(sessionError(m_session));
+        sftp_free(s);
+        emit sftpInitializationFailed(channelId, reason);
+        return;
+    }
+    m_sftp.insert(channelId, s);
+    emit sftpInitialized(channelId);
+}
+
+void SessionWorker::closeSftp(quint32 channelId)
+{
+    BusyScope busy(this);
+    if (sftp_session s = m_sftp.take(channelId))
+        sftp_free(s);
+}
+
+void SessionWorker::runSftpJob(quint32 channelId, quint32 jobId, int kind, const QString &first,
+                               const QString &second, bool flag)
+{
+    BusyScope busy(this);
+    if (busy.aborted())
+        return;
+    sftp_session s = m_sftp.value(channelId);
+    if (!s) {
+        emit sftpJobFinished(channelId, jobId, QStringLiteral("SFTP channel is not initialised"));
+        return;
+    }
+    SftpOperations ops(m_session, s, m_abort);
+    QString error;
+    QList<SftpFileInfo> entries;
+    switch (SftpJobKind(kind)) {
+    case SftpJobKind::UploadFile:
+        error = ops.uploadFile(first, second);
+        break;
+    case SftpJobKind::DownloadFile:
+        error = ops.downloadFile(first, second);
+        break;
+    case SftpJobKind::ListDirectory:
+        error = ops.listDirectory(first, &entries);
+        break;
+    case SftpJobKind::UploadDir:
+        error = ops.uploadDir(first, second, flag);
+        break;
+    case SftpJobKind::DownloadDir:
+        error = ops.downloadDir(first, second);
+        break;
+    }
+    if (m_abort.load())
+        return; // the owner is going away; nobody waits for the answer
+    if (error.isEmpty() && !entries.isEmpty())
+        emit sftpFileInfo(channelId, jobId, entries);
+    emit sftpJobFinished(channelId, jobId, error);
+}
+
+void SessionWorker::execute(const QByteArray &command)
+{
+    BusyScope busy(this);
+    if (busy.aborted())
+        return;
+    if (!m_connected) {
+        emit processStartFailed(QStringLiteral("Not connected"));
+        return;
+    }
+    ssh_channel channel = ssh_channel_new(m_session);
+    if (!channel || ssh_channel_open_session(channel) != SSH_OK) {
+        const QString reason =
+            QStringLiteral("Cannot open a session channel: %1").arg(sessionError(m_session));
+        if (channel)
+            ssh_channel_free(channel);
+        emit processStartFailed(reason);
+        return;
+    }
+    if (ssh_channel_request_exec(channel, command.constData()) != SSH_OK) {
+        const QString reason =
+            QStringLiteral("Cannot start the command: %1").arg(sessionError(m_session));
+        ssh_channel_close(channel);
+        ssh_channel_free(channel);
+        emit processStartFailed(reason);
+        return;
+    }
+    // Nothing is ever written to the command: a command that reads its
+    // input must not wait for it.
+    ssh_channel_send_eof(channel);
+
+    // Both streams are drained on every turn, so a command that fills one
+    // of them while we wait on the other cannot stall.
+    ssh_event event = ssh_event_new();
+    ssh_event_add_session(event, m_session);
+    QByteArray out;
+    QByteArray err;
+    QByteArray buffer(32 * 1024, Qt::Uninitialized);
+    bool lost = false;
+    auto drain = [&](int isStderr, QByteArray *into) {
+        while (true) {
+            const int n = ssh_channel_read_nonblocking(channel, buffer.data(),
+                                                       uint32_t(buffer.size()), isStderr);
+            if (n > 0) {
+                into->append(buffer.constData(), n);
+                continue;
+            }
+            if (n == SSH_ERROR && !ssh_is_connected(m_session))
+                lost = true;
+            break;
+        }
+    };
+    while (!m_abort.load()) {
+        if (ssh_event_dopoll(event, kPollSliceMs) == SSH_ERROR && !ssh_is_connected(m_session))
+            lost = true;
+        drain(0, &out);
+        drain(1, &err);
+        if (!out.isEmpty() || !err.isEmpty()) {
+            emit processOutput(out, err);
+            out.clear();
+            err.clear();
+        }
+        if (lost || ssh_channel_is_eof(channel) || ssh_channel_is_closed(channel))
+            break;
+    }
+    ssh_event_remove_session(event, m_session);
+    ssh_event_free(event);
+
+    int exitCode = -1;
+    if (!m_abort.load() && !lost) {
+        drain(0, &out);
+        drain(1, &err);
+        if (!out.isEmpty() || !err.isEmpty())
+            emit processOutput(out, err);
+        // Waits for the exit status, which may follow the end of output.
+        exitCode = ssh_channel_get_exit_status(channel);
+        if (!ssh_is_connected(m_session))
+            lost = true;
+    }
+    ssh_channel_close(channel);
+    ssh_channel_free(channel);
+    if (m_abort.load())
+        return;
+    if (lost) {
+        emit processFinished(1, -1,
+                             QStringLiteral("Connection lost: %1").arg(sessionError(m_session)));
+    } else if (exitCode < 0) {
+        emit processFinished(1, -1, QStringLiteral("The command ended without an exit status"));
+    } else {
+        emit processFinished(0, exitCode, QString());
+    }
+}
+
+} // namespace Internal
+} // namespace QSsh

@@ -1,0 +1,106 @@
+#include "link/qssh/sshremoteprocessrunner.h"
+
+#include "link/qssh/sessionworker.h"
+#include "link/qssh/sshconnection.h"
+
+namespace QSsh {
+
+SshRemoteProcessRunner::SshRemoteProcessRunner(QObject *parent)
+    : QObject(parent)
+{
+    Internal::registerSshMetaTypes();
+}
+
+SshRemoteProcessRunner::~SshRemoteProcessRunner()
+{
+    // Joins the connection's thread; the command is cancelled.
+    delete m_connection;
+}
+
+void SshRemoteProcessRunner::dropConnection()
+{
+    if (!m_connection)
+        return;
+    disconnect(m_connection, nullptr, this, nullptr);
+    if (Internal::SessionWorker *worker = m_connection->worker()) {
+        disconnect(worker, nullptr, this, nullptr);
+        worker->requestAbort();
+    }
+    // We may be inside one of its signals.
+    m_connection->deleteLater();
+    m_connection = nullptr;
+}
+
+void SshRemoteProcessRunner::run(const QByteArray &command,
+                                 const SshConnectionParameters &parameters)
+{
+    dropConnection();
+    const quint64 run = ++m_run;
+    m_stdout.clear();
+    m_stderr.clear();
+    m_exitCode = -1;
+    m_errorString.clear();
+
+    SshConnection *connection = new SshConnection(parameters, this);
+    m_connection = connection;
+    connection->connectToHost();
+    Internal::SessionWorker *worker = connection->worker();
+
+    // Signals of an abandoned run may still be queued: each handler checks
+    // that its run is the current one.
+    connect(connection, &SshConnection::connected, this, [this, run, worker, command] {
+        if (run != m_run)
+            return;
+        QMetaObject::invokeMethod(
+            worker, [worker, command] { worker->execute(command); }, Qt::QueuedConnection);
+    });
+    connect(connection, &SshConnection::error, this, [this, run, connection](SshError error) {
+        if (run != m_run)
+            return;
+        m_errorString = connection->errorString();
+        emit connectionError(error);
+    });
+    connect(worker, &Internal::SessionWorker::processStartFailed, this,
+            [this, run](const QString &reason) {
+                if (run != m_run)
+                    return;
+                m_errorString = reason;
+                emit connectionError(SshChannelError);
+            });
+    connect(worker, &Internal::SessionWorker::processOutput, this,
+            [this, run](const QByteArray &out, const QByteArray &err) {
+                if (run == m_run && !out.isEmpty()) {
+                    m_stdout += out;
+                    emit readyReadStandardOutput();
+                }
+                // The slot above may have started another run.
+                if (run == m_run && !err.isEmpty()) {
+                    m_stderr += err;
+                    emit readyReadStandardError();
+                }
+            });
+    connect(worker, &Internal::SessionWorker::processFinished, this,
+            [this, run](int exitStatus, int exitCode, const QString &errorText) {
+                if (run != m_run)
+                    return;
+                m_exitCode = exitCode;
+                m_errorString = errorText;
+                emit processClosed(exitStatus);
+            });
+}
+
+QByteArray SshRemoteProcessRunner::readAllStandardOutput()
+{
+    QByteArray out;
+    out.swap(m_stdout);
+    return out;
+}
+
+QByteArray SshRemoteProcessRunner::readAllStandardError()
+{
+    QByteArray err;
+    err.swap(m_stderr);
+    return err;
+}
+
+} // namespace QSsh
