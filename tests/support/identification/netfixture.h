@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace netfixture {
 
@@ -110,8 +111,12 @@ inline Net RandomNet(const QString &name, int inputs, int outputs, quint32 seed)
     return net;
 }
 
+// Nine significant digits give every float back exactly; the sign of zero
+// is kept too.
 inline QByteArray Number(float v)
 {
+    if (v == 0.0f && std::signbit(v))
+        return QByteArrayLiteral("-0");
     return QByteArray::number(double(v), 'g', 9);
 }
 
@@ -341,6 +346,55 @@ inline Definition AreaScanDefinition()
                       QStringLiteral("first"),
                       {}}};
     return def;
+}
+
+// Every net data file the definition fuzz target keeps in its network folder
+// ("net"), so that the seed definitions load their networks.
+inline QVector<Net> FuzzFolderNets()
+{
+    return SmallDefinition().nets + AreaScanDefinition().nets;
+}
+
+// Seed corpora of the two identification fuzz targets, written below root
+// (the repository's fuzz/corpus). Returns the number of files written, -1 on
+// a write error.
+inline int WriteFuzzCorpora(const QString &root)
+{
+    int written = 0;
+    auto put = [&](const QString &target, const QString &name, const QByteArray &bytes) {
+        if (written < 0 || !WriteBytes(root + '/' + target + '/' + name, bytes))
+            written = -1;
+        else
+            ++written;
+    };
+    const QString netdata = QStringLiteral("fuzz_identification_netdata");
+    const Net small = ScoreNet(QStringLiteral("small"), 2, {90, 20, 5}, {1, 2, 3});
+    const QByteArray complete = NetDataText(small);
+    put(netdata, QStringLiteral("complete_2x3.net"), complete);
+    put(netdata, QStringLiteral("crlf_2x3.net"), NetDataText(small, "\r\n"));
+    put(netdata, QStringLiteral("random_32x16.net"),
+        NetDataText(RandomNet(QStringLiteral("r"), 32, 16, 3)));
+    put(netdata, QStringLiteral("random_4x2.net"),
+        NetDataText(RandomNet(QStringLiteral("r"), 4, 2, 4)));
+    put(netdata, QStringLiteral("short_2x3.net"), complete.left(complete.size() / 2));
+    QByteArray text = complete;
+    text.replace("0.899999976", "zero,9");
+    put(netdata, QStringLiteral("text_2x3.net"), text);
+
+    const QString definition = QStringLiteral("fuzz_identification_definition");
+    const QByteArray smallXml = VeskXml(SmallDefinition());
+    put(definition, QStringLiteral("small.xml"), smallXml);
+    put(definition, QStringLiteral("areascan.xml"), VeskXml(AreaScanDefinition()));
+    put(definition, QStringLiteral("lowercase.xml"), smallXml.toLower());
+    QByteArray otherRoot = smallXml;
+    otherRoot.replace("<Vesk>", "<Other><Deep>").replace("</Vesk>", "</Deep></Other>");
+    put(definition, QStringLiteral("otherroot.xml"), otherRoot);
+    put(definition, QStringLiteral("truncated.xml"), smallXml.left(smallXml.size() * 2 / 3));
+    Definition big = SmallDefinition();
+    big.nets[0].declaredInputs = 40;
+    big.nets[1].declaredOutputs = 4096;
+    put(definition, QStringLiteral("bigcounts.xml"), VeskXml(big));
+    return written;
 }
 
 } // namespace netfixture
