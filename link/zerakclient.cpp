@@ -77,7 +77,8 @@ void CZerakClient::clientReadyRead()
     // Also drains bytes that arrived while a receiver ran a nested event
     // loop: the socket does not signal them again.
     while (m_socket->bytesAvailable() > 0 && generation == m_generation) {
-        m_reader.AppendFrom(m_socket);
+        if (m_reader.AppendFrom(m_socket) <= 0)
+            break; // a failing read must not spin
         while (generation == m_generation && m_reader.Next(payload))
             emit packedReceived(m_socket, payload);
     }

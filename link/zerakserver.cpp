@@ -102,7 +102,8 @@ void CZerakServer::clientReadyRead()
     const quint64 generation = m_generation;
     QByteArray payload;
     while (socket && generation == m_generation && socket->bytesAvailable() > 0) {
-        m_reader.AppendFrom(socket);
+        if (m_reader.AppendFrom(socket) <= 0)
+            break; // a failing read must not spin
         while (socket && generation == m_generation && m_reader.Next(payload))
             emit packedReceived(socket, payload);
     }
