@@ -25,7 +25,10 @@ inline void Count()
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator replaces malloc; it reports to these hooks.
+extern "C" int
+__sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                          void (*free_hook)(const volatile void *, size_t));
 namespace {
 void OnMalloc(const volatile void *, size_t)
 {
