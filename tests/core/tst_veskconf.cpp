@@ -1,11 +1,10 @@
 #include "core/spectrumfile.h"
 #include "core/veskconf.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QtTest>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using Map = QSettings::SettingsMap;
 using testutil::ReadFile;
@@ -37,30 +36,6 @@ Map With(Map map, const QString &key, const QString &value)
     map.insert(key, value);
     return map;
 }
-
-// Caps the size of files this process writes, for the duration of a scope,
-// the way a full disk would.
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old;
-    void (*m_oldHandler)(int);
-};
 
 bool WritePairFile(const QString &path, unsigned reference, unsigned dark)
 {

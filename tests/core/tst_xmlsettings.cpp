@@ -1,12 +1,11 @@
 #include "core/xmlsettings.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using Map = QSettings::SettingsMap;
 
@@ -59,29 +58,6 @@ protected:
 
 private:
     qint64 m_room;
-};
-
-// Caps the size of files this process writes, for the duration of a scope.
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN); // fail with EFBIG instead
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old;
-    void (*m_oldHandler)(int);
 };
 
 } // namespace
