@@ -1,0 +1,75 @@
+#pragma once
+
+#include "link/qssh/sftpchannel.h"
+#include "link/qssh/sshconnection.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QStringList>
+
+// SFTP file jobs with the device: one job at a time, each on an SSH
+// connection of its own. Every starter returns at once; results arrive
+// through the signals only. A connection or channel that cannot be set up
+// is written to the debug stream and ends the job without a signal.
+class SecureFileUploader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SecureFileUploader(QObject *parent = nullptr);
+    ~SecureFileUploader() override;
+
+    void UploadFile(const QString &localFile, const QString &remoteFile, const QString &host,
+                    const QString &user, const QString &password);
+    void DownloadFile(const QString &localFile, const QString &remoteFile, const QString &host,
+                      const QString &user, const QString &password);
+    void ListDirectory(const QString &remoteDir, const QString &host, const QString &user,
+                       const QString &password);
+    void DownloadDir(const QString &remoteDir, const QString &localDir, const QString &host,
+                     const QString &user, const QString &password);
+    // flag: create the remote folder's missing parents too.
+    void UploadDir(const QString &localDir, const QString &remoteDir, const QString &host,
+                   const QString &user, const QString &password, bool flag);
+    void UploadFiles(const QStringList &localFiles, const QString &remoteDir, const QString &host,
+                     const QString &user, const QString &password);
+
+    // File operations of the current job that have not finished yet.
+    int OutstandingFiles() const { return m_outstandingFiles; }
+    // Id of the last directory listing started.
+    QSsh::SftpJobId ListingJob() const { return m_listingJob; }
+
+signals:
+    void finished(QSsh::SftpJobId job, QString error);
+    void finished(QSsh::SftpJobId job); // never emitted
+    void fileInfoAvailable(QSsh::SftpJobId job, QList<QSsh::SftpFileInfo> fileInfoList);
+    void dataAvailable(QSsh::SftpJobId job, QString data); // no job produces it
+
+protected:
+    // The parameters every job connects with. Overridden only by tests,
+    // whose server cannot listen on the device's port.
+    virtual QSsh::SshConnectionParameters
+    ConnectionParameters(const QString &host, const QString &user, const QString &password) const;
+
+private slots:
+    void onConnected();
+    void onConnectionError(QSsh::SshError error);
+    void onChannelInitialized();
+    void onChannelError(QString err);
+    void onOpfinished(QSsh::SftpJobId job, QString error = QString());
+    void onFileInfoAvailable(QSsh::SftpJobId job, QList<QSsh::SftpFileInfo> fileInfoList);
+    void onDataAvailable(QSsh::SftpJobId job, QString data);
+
+private:
+    void Connect(const QString &host, const QString &user, const QString &password);
+    void DropConnection();
+
+    QSsh::SftpJobId m_listingJob = QSsh::SftpJobId(-1);
+    int m_jobType = 1;
+    int m_outstandingFiles = 0;
+    QString m_localPath;
+    QStringList m_localFiles;
+    QString m_remotePath;
+    bool m_uploadDirFlag = true;
+    QSharedPointer<QSsh::SftpChannel> m_channel;
+    QSsh::SshConnection *m_connection = nullptr;
+};
