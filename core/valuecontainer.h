@@ -148,5 +148,5 @@ public:
     const T *Values() const { return m_values; }
 
 private:
-    T m_values[N];
+    T m_values[N] = {}; // zeroed so that a first Set never compares garbage
 };

@@ -30,6 +30,7 @@ template<typename C, typename T>
 static void FillWith(C &c, const QVector<T> &values)
 {
     c.SetCount(values.size());
+    c.Fill(T(1)); // as owners do: fill first, so the extremes get recomputed
     for (int i = 0; i < values.size(); ++i)
         c.Set(i, values[i]);
 }
