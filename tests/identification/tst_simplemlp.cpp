@@ -87,6 +87,7 @@ private slots:
     void evaluate_data();
     void evaluate();
     void evaluateRefusals();
+    void extremeValues();
     void pixelRange_data();
     void pixelRange();
 
@@ -493,6 +494,54 @@ void TestSimpleMlp::evaluateRefusals()
     QCOMPARE(scores[0], -7);
     QVERIFY(!spectrum.GetResult(0, nullptr, nullptr, nullptr));
     QVERIFY(!shortSpectrum.GetResult(0, nullptr, nullptr, nullptr));
+}
+
+void TestSimpleMlp::extremeValues()
+{
+    // Values a file may hold that overflow the arithmetic: scores must stay
+    // defined (sanitizer build) and within the limits.
+    const float values[2] = {0.9f, 0.5f};
+    int scores[3] = {0, 0, 0};
+
+    Net huge = ZeroNet("x", 2, 3);
+    huge.outOffset = {3e38f, -3e38f, 0.5f};
+    const QByteArray hugeText = NetDataText(huge);
+    CSimpleMLP saturated(2, 3);
+    QVERIFY(saturated.LoadData(hugeText.constData(), hugeText.size()));
+    saturated.ComputeScores(values, scores);
+    QCOMPARE(scores[0], INT_MAX);
+    QCOMPARE(scores[1], INT_MIN);
+    QCOMPARE(scores[2], 50);
+
+    // Input 0 overflows to infinity, and a zero weight times infinity is not
+    // a number: no score.
+    Net overflow = ZeroNet("y", 2, 3);
+    overflow.inScale = {1e-40f, 1.0f};
+    overflow.outOffset = {0.5f, 0.5f, 0.5f};
+    const QByteArray overflowText = NetDataText(overflow);
+    CSimpleMLP undefined(2, 3);
+    QVERIFY(undefined.LoadData(overflowText.constData(), overflowText.size()));
+    undefined.ComputeScores(values, scores);
+    QCOMPARE(scores[0], 0);
+    QCOMPARE(scores[2], 0);
+
+    // Through Evaluate the saturated score is reported as 100.
+    Definition def;
+    def.materials = {{"PE", 1}};
+    def.limits = {50, 30, 10};
+    huge.results = ScoreNet("x", 2, {0, 0, 0}, {1, 2, 3}).results;
+    def.nets = {huge};
+    QTemporaryDir dir;
+    CMaterialDetector detector(nullptr);
+    QVERIFY(detector.Load(Write(def, dir.path()), dir.path()));
+    CSpectrum spectrum;
+    Fill(spectrum, 0.9f);
+    int ids[3] = {-1, -1, -1};
+    QVERIFY(!detector.Networks().value("x")->Evaluate(&detector, &spectrum, 3, ids, scores));
+    QCOMPARE(ids[0], 1);
+    QCOMPARE(scores[0], 100);
+    QCOMPARE(ids[1], 3);
+    QCOMPARE(scores[1], 50);
 }
 
 void TestSimpleMlp::pixelRange_data()
