@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/lock.h"
 #include "core/valuecontainer.h"
+#include "identification/calibrationdriver.h"
 
 // Driver of the detector electronics: a 12-bit serial converter read by
 // bit-banging, the per-pixel readout and a digital gain potentiometer moved
@@ -12,8 +12,9 @@
 //
 // The algorithms take no lock of their own: an implementation locks inside
 // each line operation, and a caller may hold the (recursive) lock around a
-// whole sequence.
-class IrChipDriver : public CLock
+// whole sequence. The calibrator reaches the driver through
+// CCalibrationDriver.
+class IrChipDriver : public CCalibrationDriver
 {
 public:
     virtual ~IrChipDriver() = default;
@@ -22,7 +23,7 @@ public:
 
     virtual void SetAdcSelectAndClock(bool level);
     virtual void SetConvertLine(bool level) { Q_UNUSED(level); }
-    virtual void SetLight(bool on) { Q_UNUSED(on); }
+    void SetLight(bool on) override { Q_UNUSED(on); }
     // Converter select, active low.
     virtual void SetAdcSelect(bool level) { Q_UNUSED(level); }
     // Converter serial clock.
@@ -34,7 +35,7 @@ public:
     // Converter data line.
     virtual bool ReadAdcData() { return false; }
     // The trigger of the hand-held device.
-    virtual bool IsStartPressed() { return false; }
+    bool IsStartPressed() override { return false; }
     virtual void SetAuxLine1(bool level) { Q_UNUSED(level); }
     virtual bool ReadAuxLine1() { return false; }
     virtual void SetAuxLine2(bool level) { Q_UNUSED(level); }
@@ -59,11 +60,11 @@ public:
 
     virtual bool IsGainReferenced() { return gainReferenced; }
     // Drive the potentiometer past its end, then take that end as 0 or 100.
-    virtual void GainToMin();
+    void GainToMin() override;
     virtual void GainToMax();
     // Move the potentiometer; the counter follows within 0..100.
-    virtual void GainDown(int steps);
-    virtual void GainUp(int steps);
+    void GainDown(int steps) override;
+    void GainUp(int steps) override;
     virtual int GainValue() { return gainCounter; }
 
     virtual void WaitReady(int milliseconds) { Q_UNUSED(milliseconds); }
@@ -71,7 +72,7 @@ public:
     virtual void PowerHookB() {}
     virtual void SetPowered(bool on) { powered = on; }
     virtual bool IsPowered() { return powered; }
-    virtual void MeasureSpectrum(CValueContainer<unsigned int> *values, int scans, bool dark)
+    void MeasureSpectrum(CValueContainer<unsigned int> *values, int scans, bool dark) override
     {
         Q_UNUSED(values);
         Q_UNUSED(scans);
