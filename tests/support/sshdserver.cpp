@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,13 +24,23 @@ const char *const kBoundFolders[] = {"usr", "etc", "dev"};
 // Top-level names that merged-/usr systems keep as links into /usr.
 const char *const kUsrLinks[] = {"bin", "sbin", "lib", "lib32", "lib64", "libx32"};
 
+// Runs in sshd's own mount namespace and ends with sshd. A watcher holds
+// the pipe from the test on fd 3: when the test ends, however it ends, the
+// pipe closes and the watcher stops sshd.
 const char kWrapper[] =
     "set -e\n"
     "root=$1; shadow=$2; shift 2\n"
     "for d in \"$@\"; do mount --bind \"/$d\" \"$root/$d\"; done\n"
     "mount --bind \"$shadow\" \"$root/etc/shadow\"\n"
     "for d in \"$@\"; do [ \"$d\" = dev ] || mount -o remount,bind,ro \"$root/$d\"; done\n"
-    "exec chroot \"$root\" /usr/sbin/sshd -D -e -f /sshd/sshd_config\n";
+    "exec 3<&0\n"
+    "chroot \"$root\" /usr/sbin/sshd -D -e -f /sshd/sshd_config </dev/null 3<&- &\n"
+    "sshd=$!\n"
+    "echo \"sshd-pid $sshd\"\n"
+    "(while read -r _ <&3; do :; done; kill $sshd 2>/dev/null) &\n"
+    "watcher=$!\n"
+    "wait $sshd || true\n"
+    "kill $watcher 2>/dev/null || true\n";
 
 bool WriteText(const QString &path, const QByteArray &text, QFile::Permissions permissions = {})
 {
@@ -247,10 +258,15 @@ bool SshdServer::TryStart(QString *error, bool *portTaken)
 
     // Bounded wait for "Server listening on ...", or for sshd to give up.
     QDeadlineTimer deadline(15000);
+    const QRegularExpression pidLine(QStringLiteral("^sshd-pid (\\d+)$"),
+                                     QRegularExpression::MultilineOption);
     while (!deadline.hasExpired()) {
         const QString text = Log();
-        if (text.contains(QStringLiteral("Server listening on")))
+        const QRegularExpressionMatch pid = pidLine.match(text);
+        if (pid.hasMatch() && text.contains(QStringLiteral("Server listening on"))) {
+            m_sshdPid = pid.captured(1).toLongLong();
             return true;
+        }
         if (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(20)) {
             *portTaken = text.contains(QStringLiteral("Address already in use"));
             *error = QStringLiteral("sshd ended: %1").arg(Log());
@@ -292,13 +308,14 @@ void SshdServer::Stop()
 {
     if (!m_process)
         return;
-    const qint64 pid = m_process->processId();
-    if (m_process->state() != QProcess::NotRunning && pid > 0) {
-        ::kill(pid_t(pid), SIGTERM);
-        if (!m_process->waitForFinished(5000)) {
-            ::kill(pid_t(pid), SIGKILL);
-            m_process->waitForFinished(5000);
-        }
+    if (m_sshdPid > 0)
+        ::kill(pid_t(m_sshdPid), SIGTERM);
+    m_sshdPid = 0;
+    // The wrapper ends with sshd; closing its input also ends the watcher.
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(10000)) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
     }
     m_process.reset();
 }
@@ -310,7 +327,7 @@ bool SshdServer::IsRunning() const
 
 qint64 SshdServer::Pid() const
 {
-    return m_process ? m_process->processId() : 0;
+    return m_sshdPid;
 }
 
 QString SshdServer::LocalPath(const QString &serverPath) const

@@ -38,7 +38,8 @@ public:
     // Builds the root, generates a host key and starts sshd; waits until it
     // listens. False with the reason when anything fails.
     bool Start(QString *error);
-    // Stops sshd by its process id and waits for it.
+    // Stops sshd by its process id and waits for it. sshd also stops when
+    // this process ends without calling Stop() (a crashed test).
     void Stop();
     bool IsRunning() const;
 
@@ -66,5 +67,6 @@ private:
     QTemporaryDir m_base;
     QString m_root;
     quint16 m_port = 0;
+    qint64 m_sshdPid = 0;
     QScopedPointer<QProcess> m_process;
 };
