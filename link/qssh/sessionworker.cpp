@@ -146,6 +146,19 @@ int SessionWorker::openSocket(QString *error, SshError *code)
             ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            // libssh waits for channel data without a limit. A device that
+            // vanishes mid-transfer must still end the job within about the
+            // time-out: keep-alive probes and unacknowledged data give up then.
+            const int seconds = qMax(3, m_parameters.timeout);
+            const int idle = seconds / 3;
+            const int interval = qMax(1, seconds / 6);
+            const int probes = 4;
+            const unsigned int userTimeoutMs = unsigned(seconds) * 1000u;
+            ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
             connectedFd = fd;
         } else {
             std::lock_guard<std::mutex> lock(m_fdMutex);
