@@ -38,7 +38,7 @@ public:
     int measurements = 0;
 };
 
-class Handler : public CCalibStateChangedHandler
+class Handler final : public CCalibStateChangedHandler
 {
 public:
     int OnStateChanged(CStateMachine *machine) override

@@ -1,3 +1,4 @@
+#include "core/settingskeys.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
 #include "core/veskconf.h"
@@ -20,7 +21,7 @@ constexpr int kCalPixel = 13;
 // A detector whose level follows the gain: raw = offset + slope * gain at
 // the calibration pixel, one more per pixel to the right (to tell pixels
 // apart); dark gives the dark level everywhere. The log names every call in order.
-class FakeDriver : public CCalibrationDriver
+class FakeDriver final : public CCalibrationDriver
 {
 public:
     void SetLight(bool on) override
@@ -76,7 +77,7 @@ public:
     unsigned darkLevel = 40;
 };
 
-class Handler : public CCalibStateChangedHandler
+class Handler final : public CCalibStateChangedHandler
 {
 public:
     int OnStateChanged(CStateMachine *machine) override
@@ -130,6 +131,7 @@ private slots:
     void darkTooHighRestoresThePair();
     void failedWriteIsReported();
     void withoutDriverNothingStarts();
+    void zeroScanCountAndGainPreset();
 
 private:
     // Advances the fake clock and delivers one tick.
@@ -433,6 +435,29 @@ void TestCalibrator::withoutDriverNothingStarts()
     QCOMPARE(calibrator.armed, 0);
     // The pair was saved all the same.
     QCOMPARE(*calibrator.SavedPair()[1].raw.At(0), 5u);
+}
+
+void TestCalibrator::zeroScanCountAndGainPreset()
+{
+    // Scan counts of 0 in "init_wqm.xml" are taken as one scan, not divided
+    // by; "auto_gain_value" gives the preset.
+    m_calibrator.reset();
+    m_conf.reset();
+    CVeskConf::ResetCurrent();
+    QVERIFY(m_dirs->WriteInit(
+        Map{{"calibration_measure_count_gain", 0}, {"calibration_measure_count_ref", -3}}));
+    m_conf.reset(new CVeskConf(m_dirs->app, m_dirs->data));
+    QVERIFY(m_conf->SetSetting(EKey::AutoGainValue, 85));
+    m_calibrator.reset(new ManualCalibrator(m_handlerPtr.get(), m_driverPtr.get(), m_conf.get()));
+
+    RunToGainSearch();
+    QCOMPARE(m_driverPtr->log.mid(0, 2), (QStringList{"gain min", "up 85"}));
+    QVERIFY(FinishGainSearch());
+    QCOMPARE(m_driverPtr->log.filter("measure"), (QStringList{"measure 1", "measure 1"}));
+    QCOMPARE(*m_conf->refPair[1].raw.At(kCalPixel), 2000u);
+    TickAfter(1001);
+    QCOMPARE(*m_conf->refPair[0].raw.At(kCalPixel), 40u);
+    QCOMPARE(m_calibrator->State(), 8);
 }
 
 QTEST_GUILESS_MAIN(TestCalibrator)
