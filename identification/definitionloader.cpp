@@ -44,6 +44,57 @@ void WriteError(const QString &message)
     std::fflush(stderr);
 }
 
+// What the reader loop does after a child handler has looked at a token.
+enum class Step {
+    Next, // step past the token (an unknown one, or the end tag of a text child)
+    Stay, // the handler already moved the reader on
+};
+
+enum class EndTag { StepPast, StopOn };
+
+// Token loop shared by the element readers: entered on the first token after
+// the element's start tag; its end tag ends the loop, anything else is given
+// to child. Returns whether the end tag was reached, so a reader can keep an
+// element cut off by the end of the input from being stored.
+template<typename Child>
+bool ReadChildren(QXmlStreamReader &xml, Child child, EndTag end = EndTag::StepPast)
+{
+    while (!xml.atEnd()) {
+        if (xml.isEndElement()) {
+            if (end == EndTag::StepPast)
+                xml.readNext();
+            return true;
+        }
+        if (child() == Step::Next)
+            xml.readNext();
+    }
+    return false;
+}
+
+// Enters the child element the reader stands on and reads it with read.
+template<typename Read>
+Step Descend(QXmlStreamReader &xml, Read read)
+{
+    xml.readNext();
+    read();
+    return Step::Stay;
+}
+
+// A list element: every <name> child is read with read, anything else is
+// stepped over.
+template<typename Read>
+void ReadList(QXmlStreamReader &xml, const char *name, Read read, EndTag end = EndTag::StepPast)
+{
+    ReadChildren(
+        xml,
+        [&] {
+            if (IsStart(xml, name))
+                return Descend(xml, read);
+            return Step::Next;
+        },
+        end);
+}
+
 } // namespace
 
 bool CMaterialDetector::Load(const QString &file, const QString &folder)
@@ -123,46 +174,27 @@ bool CMaterialDetector::ReadDefinition(QIODevice *device, const QString &file)
     return true;
 }
 
-// Token rules shared by the readers: each is entered on the first token after
-// its start tag; an end tag ends it (stepping past it, except for NetResults
-// and ResultHandlers, which stop on it); known children are read, anything
-// else is stepped over token by token. An element is stored when its end tag
-// is reached, so a cut-off file leaves no half-read entry.
+// NetResults and ResultHandlers stop on their end tag; their callers step
+// past it. An element is stored only once its end tag is reached, so a
+// cut-off file leaves no half-read entry.
 
 void CMaterialDetector::ReadMaterials(QXmlStreamReader &xml)
 {
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            return;
-        }
-        if (IsStart(xml, "Material")) {
-            xml.readNext();
-            ReadMaterial(xml);
-            continue;
-        }
-        xml.readNext();
-    }
+    ReadList(xml, "Material", [&] { ReadMaterial(xml); });
 }
 
 void CMaterialDetector::ReadMaterial(QXmlStreamReader &xml)
 {
     auto material = std::make_unique<CMaterial>();
-    bool ended = false;
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            ended = true;
-            break;
-        }
+    const bool ended = ReadChildren(xml, [&] {
         if (IsStart(xml, "Name"))
             material->name = Text(xml);
         else if (IsStart(xml, "ID"))
             material->id = Integer(xml);
         else if (IsStart(xml, "Modifyable"))
             material->modifyable = Integer(xml) != 0;
-        xml.readNext();
-    }
+        return Step::Next;
+    });
     // A material cut off by the end of the input is not stored.
     if (!ended)
         return;
@@ -177,70 +209,35 @@ void CMaterialDetector::ReadMaterial(QXmlStreamReader &xml)
 void CMaterialDetector::ReadConfig(QXmlStreamReader &xml)
 {
     CLockGuard guard(this);
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            return;
-        }
-        if (IsStart(xml, "NetworkDir")) {
+    ReadChildren(xml, [&] {
+        if (IsStart(xml, "NetworkDir"))
             SetFolder(Text(xml));
-        } else if (IsStart(xml, "RankList")) {
-            xml.readNext();
-            ReadRankList(xml);
-            continue;
-        }
-        xml.readNext();
-    }
+        else if (IsStart(xml, "RankList"))
+            return Descend(xml, [&] { ReadRankList(xml); });
+        return Step::Next;
+    });
 }
 
 void CMaterialDetector::ReadRankList(QXmlStreamReader &xml)
 {
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            return;
-        }
-        if (IsStart(xml, "Rank")) {
-            xml.readNext();
-            ReadRank(xml);
-            continue;
-        }
-        xml.readNext();
-    }
+    ReadList(xml, "Rank", [&] { ReadRank(xml); });
 }
 
 void CMaterialDetector::ReadRank(QXmlStreamReader &xml)
 {
     int limit = -1;
-    bool ended = false;
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            ended = true;
-            break;
-        }
+    const bool ended = ReadChildren(xml, [&] {
         if (IsStart(xml, "Limit"))
             limit = Integer(xml);
-        xml.readNext();
-    }
+        return Step::Next;
+    });
     if (ended && limit != -1)
         m_rankLimits.append(limit);
 }
 
 void CMaterialDetector::ReadNetworks(QXmlStreamReader &xml, const QString &file)
 {
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            return;
-        }
-        if (IsStart(xml, "Network")) {
-            xml.readNext();
-            ReadNetwork(xml, file);
-            continue;
-        }
-        xml.readNext();
-    }
+    ReadList(xml, "Network", [&] { ReadNetwork(xml, file); });
 }
 
 void CMaterialDetector::ReadNetwork(QXmlStreamReader &xml, const QString &file)
@@ -249,13 +246,7 @@ void CMaterialDetector::ReadNetwork(QXmlStreamReader &xml, const QString &file)
     QString dataFile;
     int inputs = 0;
     int outputs = 0;
-    bool ended = false;
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            ended = true;
-            break;
-        }
+    const bool ended = ReadChildren(xml, [&] {
         if (IsStart(xml, "Name")) {
             net->name = Text(xml);
         } else if (IsStart(xml, "DataFile")) {
@@ -265,14 +256,14 @@ void CMaterialDetector::ReadNetwork(QXmlStreamReader &xml, const QString &file)
         } else if (IsStart(xml, "OutputNeurons")) {
             outputs = Integer(xml);
         } else if (IsStart(xml, "NetResults")) {
-            xml.readNext();
-            ReadNetResults(xml, net.get());
-            if (xml.isEndElement())
-                xml.readNext();
-            continue;
+            return Descend(xml, [&] {
+                ReadNetResults(xml, net.get());
+                if (xml.isEndElement())
+                    xml.readNext();
+            });
         }
-        xml.readNext();
-    }
+        return Step::Next;
+    });
 
     if (!ended || inputs < 1 || outputs < 1)
         return;
@@ -302,16 +293,8 @@ void CMaterialDetector::ReadNetwork(QXmlStreamReader &xml, const QString &file)
 
 void CMaterialDetector::ReadNetResults(QXmlStreamReader &xml, CSimpleMLP *net)
 {
-    while (!xml.atEnd()) {
-        if (xml.isEndElement())
-            return;
-        if (IsStart(xml, "NetResult")) {
-            xml.readNext();
-            ReadNetResult(xml, net);
-            continue;
-        }
-        xml.readNext();
-    }
+    ReadList(
+        xml, "NetResult", [&] { ReadNetResult(xml, net); }, EndTag::StopOn);
 }
 
 void CMaterialDetector::ReadNetResult(QXmlStreamReader &xml, CSimpleMLP *net)
@@ -319,21 +302,15 @@ void CMaterialDetector::ReadNetResult(QXmlStreamReader &xml, CSimpleMLP *net)
     int output = -1;
     int materialId = -1;
     QStringList pixelRanges;
-    bool ended = false;
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            ended = true;
-            break;
-        }
+    const bool ended = ReadChildren(xml, [&] {
         if (IsStart(xml, "NeuroOut"))
             output = Integer(xml);
         else if (IsStart(xml, "MaterialID"))
             materialId = Integer(xml);
         else if (IsStart(xml, "MinMaxPixel"))
             pixelRanges.append(Text(xml));
-        xml.readNext();
-    }
+        return Step::Next;
+    });
     if (!ended)
         return;
     for (const QString &text : qAsConst(pixelRanges)) {
@@ -349,30 +326,13 @@ void CMaterialDetector::ReadNetResult(QXmlStreamReader &xml, CSimpleMLP *net)
 
 void CMaterialDetector::ReadDetectors(QXmlStreamReader &xml)
 {
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            return;
-        }
-        if (IsStart(xml, "Detector")) {
-            xml.readNext();
-            ReadDetector(xml);
-            continue;
-        }
-        xml.readNext();
-    }
+    ReadList(xml, "Detector", [&] { ReadDetector(xml); });
 }
 
 void CMaterialDetector::ReadDetector(QXmlStreamReader &xml)
 {
     auto def = std::make_unique<CDetectorDef>();
-    bool ended = false;
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            ended = true;
-            break;
-        }
+    const bool ended = ReadChildren(xml, [&] {
         if (IsStart(xml, "Name")) {
             def->name = Text(xml);
         } else if (IsStart(xml, "DisplayName")) {
@@ -384,14 +344,14 @@ void CMaterialDetector::ReadDetector(QXmlStreamReader &xml)
         } else if (IsStart(xml, "Modifyable")) {
             xml.skipCurrentElement();
         } else if (IsStart(xml, "ResultHandlers")) {
-            xml.readNext();
-            ReadResultHandlers(xml, def.get());
-            if (xml.isEndElement())
-                xml.readNext();
-            continue;
+            return Descend(xml, [&] {
+                ReadResultHandlers(xml, def.get());
+                if (xml.isEndElement())
+                    xml.readNext();
+            });
         }
-        xml.readNext();
-    }
+        return Step::Next;
+    });
     if (!ended)
         return;
     // Nothing can point to a definition while the file is read.
@@ -403,29 +363,15 @@ void CMaterialDetector::ReadDetector(QXmlStreamReader &xml)
 
 void CMaterialDetector::ReadResultHandlers(QXmlStreamReader &xml, CDetectorDef *def)
 {
-    while (!xml.atEnd()) {
-        if (xml.isEndElement())
-            return;
-        if (IsStart(xml, "ResultHandler")) {
-            xml.readNext();
-            ReadResultHandler(xml, def);
-            continue;
-        }
-        xml.readNext();
-    }
+    ReadList(
+        xml, "ResultHandler", [&] { ReadResultHandler(xml, def); }, EndTag::StopOn);
 }
 
 void CMaterialDetector::ReadResultHandler(QXmlStreamReader &xml, CDetectorDef *def)
 {
     QString condition;
     CResultHandlerDef handler;
-    bool ended = false;
-    while (!xml.atEnd()) {
-        if (xml.isEndElement()) {
-            xml.readNext();
-            ended = true;
-            break;
-        }
+    const bool ended = ReadChildren(xml, [&] {
         if (IsStart(xml, "Condition"))
             condition = Text(xml);
         else if (IsStart(xml, "Net"))
@@ -434,8 +380,8 @@ void CMaterialDetector::ReadResultHandler(QXmlStreamReader &xml, CDetectorDef *d
             handler.modifyable = Integer(xml) != 0;
         else if (xml.isStartElement())
             xml.skipCurrentElement();
-        xml.readNext();
-    }
+        return Step::Next;
+    });
     if (!ended)
         return;
     if (const CMaterial *m = FindMaterialByName(condition))
