@@ -59,8 +59,11 @@ void SecureFileUploader::DropConnection()
     }
 }
 
-void SecureFileUploader::Connect(const QString &host, const QString &user, const QString &password)
+void SecureFileUploader::StartJob(int jobType, const QString &remotePath, const QString &host,
+                                  const QString &user, const QString &password)
 {
+    m_jobType = jobType;
+    m_remotePath = remotePath;
     DropConnection();
     m_connection = new QSsh::SshConnection(ConnectionParameters(host, user, password), this);
     connect(m_connection, &QSsh::SshConnection::connected, this, &SecureFileUploader::onConnected);
@@ -74,60 +77,48 @@ void SecureFileUploader::UploadFile(const QString &localFile, const QString &rem
                                     const QString &host, const QString &user,
                                     const QString &password)
 {
-    m_jobType = JobUploadFile;
     m_localPath = QFileInfo(localFile).canonicalFilePath();
-    m_remotePath = remoteFile;
-    Connect(host, user, password);
+    StartJob(JobUploadFile, remoteFile, host, user, password);
 }
 
 void SecureFileUploader::DownloadFile(const QString &localFile, const QString &remoteFile,
                                       const QString &host, const QString &user,
                                       const QString &password)
 {
-    m_jobType = JobDownloadFile;
     m_localPath = localFile;
-    m_remotePath = remoteFile;
-    Connect(host, user, password);
+    StartJob(JobDownloadFile, remoteFile, host, user, password);
 }
 
 void SecureFileUploader::ListDirectory(const QString &remoteDir, const QString &host,
                                        const QString &user, const QString &password)
 {
-    m_jobType = JobListDirectory;
     m_localPath.clear();
-    m_remotePath = remoteDir;
-    Connect(host, user, password);
+    StartJob(JobListDirectory, remoteDir, host, user, password);
 }
 
 void SecureFileUploader::DownloadDir(const QString &remoteDir, const QString &localDir,
                                      const QString &host, const QString &user,
                                      const QString &password)
 {
-    m_jobType = JobDownloadDir;
-    m_remotePath = remoteDir;
     m_localPath = localDir;
-    Connect(host, user, password);
+    StartJob(JobDownloadDir, remoteDir, host, user, password);
 }
 
 void SecureFileUploader::UploadDir(const QString &localDir, const QString &remoteDir,
                                    const QString &host, const QString &user,
                                    const QString &password, bool flag)
 {
-    m_jobType = JobUploadDir;
     m_localPath = localDir;
-    m_remotePath = remoteDir;
     m_uploadDirFlag = flag;
-    Connect(host, user, password);
+    StartJob(JobUploadDir, remoteDir, host, user, password);
 }
 
 void SecureFileUploader::UploadFiles(const QStringList &localFiles, const QString &remoteDir,
                                      const QString &host, const QString &user,
                                      const QString &password)
 {
-    m_jobType = JobUploadFiles;
     m_localFiles = localFiles;
-    m_remotePath = remoteDir;
-    Connect(host, user, password);
+    StartJob(JobUploadFiles, remoteDir, host, user, password);
 }
 
 void SecureFileUploader::onConnected()

@@ -60,7 +60,9 @@ private slots:
     void onDataAvailable(QSsh::SftpJobId job, QString data);
 
 private:
-    void Connect(const QString &host, const QString &user, const QString &password);
+    // Remembers the job and connects; the job starts once the channel is up.
+    void StartJob(int jobType, const QString &remotePath, const QString &host, const QString &user,
+                  const QString &password);
     void DropConnection();
 
     QSsh::SftpJobId m_listingJob = QSsh::SftpJobId(-1);
