@@ -2,38 +2,20 @@
 // crashing: raw values read must survive a write and a second read.
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
+#include "fuzz/inputfile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QTemporaryDir *g_dir = nullptr;
-
-bool Store(const QString &path, const uint8_t *data, size_t size)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dir = new QTemporaryDir;
-    return g_dir->isValid() ? 0 : 1;
+    return inputfile::MakeFolder();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString in = g_dir->filePath("in.DAT");
-    const QString out = g_dir->filePath("out.DAT");
-    if (!Store(in, data, size))
-        abort();
+    const QString in = inputfile::Store("in.DAT", data, size);
+    const QString out = inputfile::Path("out.DAT");
     CSpectrum pair[2];
     const int n = size > 0 ? 1 + data[0] % 32 : 32;
     pair[0].SetPixelCount(n);

@@ -2,33 +2,19 @@
 // an accepted header has a pixel count of 1..32, every record read leaves
 // the spectrum at that count, and progress stays within 0..100.
 #include "core/recordingfile.h"
+#include "fuzz/inputfile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QTemporaryDir *g_dir = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dir = new QTemporaryDir;
-    return g_dir->isValid() ? 0 : 1;
+    return inputfile::MakeFolder();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = g_dir->filePath("in.msr");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
-            abort();
-    }
+    const QString path = inputfile::Store("in.msr", data, size);
     CRecordReader reader;
     const bool ok = reader.Open(path);
     const int n = reader.Header().pixelCount;

@@ -3,39 +3,21 @@
 // read (raw values and pixel count; normalised values to 6 decimals).
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
+#include "fuzz/inputfile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-QTemporaryDir *g_dir = nullptr;
-
-bool Store(const QString &path, const uint8_t *data, size_t size)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dir = new QTemporaryDir;
-    return g_dir->isValid() ? 0 : 1;
+    return inputfile::MakeFolder();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString in = g_dir->filePath("in.SPC");
-    const QString out = g_dir->filePath("out.SPC");
-    if (!Store(in, data, size))
-        abort();
+    const QString in = inputfile::Store("in.SPC", data, size);
+    const QString out = inputfile::Path("out.SPC");
     // The first byte picks the spectrum's pixel count, as callers differ.
     CSpectrum s(size > 0 ? 1 + data[0] % 32 : 32);
     if (!ReadSpcFile(in, &s))
