@@ -1,6 +1,7 @@
 // Throughput of the framed link against a plain socket pair moving the
 // same bytes in the same writes, and of the in-memory frame reader.
 // Run inside a private network namespace; everything stays on 127.0.0.1.
+#include "bench/link/benchapp.h"
 #include "link/framereader.h"
 #include "link/linkendpoints.h"
 #include "link/zerakclient.h"
@@ -20,16 +21,6 @@
 namespace {
 
 constexpr int kFramesPerRound = 1000;
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "bench_link";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 void InstallLoopback()
 {

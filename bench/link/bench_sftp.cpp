@@ -8,16 +8,18 @@
 //
 // The server is the test support's sshd; it starts only inside a private
 // network namespace (scripts/bench runs this under in_private_net).
+#include "bench/link/benchapp.h"
 #include "link/qssh/sftpchannel.h"
 #include "link/qssh/sshconnection.h"
 #include "link/securefileuploader.h"
+#include "tests/support/link/portuploader.h"
 #include "tests/support/sshdserver.h"
+#include "tests/support/testutil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -28,16 +30,6 @@ namespace {
 constexpr int kFileSize = 5 * 1024 * 1024;
 constexpr int kSteadyFiles = 20;
 constexpr double kMiB = 1024.0 * 1024.0;
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "bench_link";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 struct Fixture
 {
@@ -53,10 +45,7 @@ struct Fixture
         if (!server.Start(&error))
             return;
         file = local.filePath(QStringLiteral("payload.bin"));
-        QByteArray data(kFileSize, Qt::Uninitialized);
-        QRandomGenerator gen(42);
-        for (int i = 0; i < data.size(); ++i)
-            data[i] = char(gen.bounded(256));
+        const QByteArray data = testutil::RandomBytes(kFileSize, 42);
         QFile f(file);
         ok = f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
         if (!ok)
@@ -72,22 +61,6 @@ Fixture &Shared()
     static Fixture fixture;
     return fixture;
 }
-
-class BenchUploader : public SecureFileUploader
-{
-public:
-    quint16 port = 22;
-
-protected:
-    QSsh::SshConnectionParameters ConnectionParameters(const QString &host, const QString &user,
-                                                       const QString &password) const override
-    {
-        QSsh::SshConnectionParameters p =
-            SecureFileUploader::ConnectionParameters(host, user, password);
-        p.port = port;
-        return p;
-    }
-};
 
 // Runs the event loop until `done` says so, at most a minute.
 bool Spin(const std::function<bool()> &done)
@@ -106,7 +79,7 @@ bool Spin(const std::function<bool()> &done)
 qint64 LayerJob(bool upload, QString *error)
 {
     Fixture &f = Shared();
-    BenchUploader u;
+    PortUploader u;
     u.port = f.server.Port();
     bool done = false;
     QObject::connect(&u, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished),

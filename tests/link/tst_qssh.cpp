@@ -1,12 +1,12 @@
 #include "link/qssh/sftpchannel.h"
 #include "link/qssh/sshconnection.h"
 #include "link/qssh/sshremoteprocessrunner.h"
+#include "tests/support/link/closedport.h"
 #include "tests/support/sshdserver.h"
 #include "tests/support/testutil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -20,26 +20,6 @@
 using namespace QSsh;
 
 namespace {
-
-QByteArray RandomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(gen.bounded(256));
-    return bytes;
-}
-
-// A port on 127.0.0.1 that nothing listens on.
-quint16 ClosedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // Files this process holds open below a folder (unnamed temporary files
 // included: they show as "<folder>/#<inode> (deleted)").
@@ -302,7 +282,7 @@ void TestQSsh::fileRoundTrip_data()
 void TestQSsh::fileRoundTrip()
 {
     QFETCH(int, size);
-    const QByteArray data = RandomBytes(size, quint32(size) + 11);
+    const QByteArray data = testutil::RandomBytes(size, quint32(size) + 11);
     const QString local = m_local.filePath(QStringLiteral("rt-%1.bin").arg(size));
     const QString back = m_local.filePath(QStringLiteral("rt-%1.back").arg(size));
     const QString remote = QStringLiteral("/vesk/rt-%1.bin").arg(size);

@@ -1,9 +1,10 @@
 #include "link/securefileuploader.h"
+#include "tests/support/link/closedport.h"
+#include "tests/support/link/portuploader.h"
 #include "tests/support/sshdserver.h"
 #include "tests/support/testutil.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -35,44 +36,14 @@ int LinesStartingWith(const QString &prefix)
     return n;
 }
 
-QByteArray RandomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(gen.bounded(256));
-    return bytes;
-}
-
-quint16 ClosedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-// The uploader always connects to port 22; the test server cannot.
-class TestUploader : public SecureFileUploader
+class TestUploader : public PortUploader
 {
 public:
-    quint16 port = 22;
+    // What the uploader itself would use.
     QSsh::SshConnectionParameters DefaultParameters() const
     {
         return SecureFileUploader::ConnectionParameters(QStringLiteral("10.0.0.1"),
                                                         QStringLiteral("root"), QString());
-    }
-
-protected:
-    QSsh::SshConnectionParameters ConnectionParameters(const QString &host, const QString &user,
-                                                       const QString &password) const override
-    {
-        QSsh::SshConnectionParameters p =
-            SecureFileUploader::ConnectionParameters(host, user, password);
-        p.port = port;
-        return p;
     }
 };
 
@@ -174,7 +145,7 @@ void TestSecureFileUploader::fileJobs_data()
 void TestSecureFileUploader::fileJobs()
 {
     QFETCH(int, size);
-    const QByteArray data = RandomBytes(size, quint32(size) + 3);
+    const QByteArray data = testutil::RandomBytes(size, quint32(size) + 3);
     const QString local = m_local.filePath(QStringLiteral("job-%1.bin").arg(size));
     const QString back = m_local.filePath(QStringLiteral("job-%1.back").arg(size));
     const QString remote = QStringLiteral("/vesk/job-%1.bin").arg(size);

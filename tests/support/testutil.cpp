@@ -1,8 +1,9 @@
 #include "tests/support/testutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
+#include <QRandomGenerator>
 
 namespace testutil {
 
@@ -31,6 +32,15 @@ QByteArray Hex(const QByteArray &bytes)
 QByteArray FromHex(const char *spacedHex)
 {
     return QByteArray::fromHex(QByteArray(spacedHex).replace(' ', ""));
+}
+
+QByteArray RandomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(gen.bounded(256));
+    return bytes;
 }
 
 } // namespace testutil

@@ -14,4 +14,7 @@ QByteArray ReadFile(const QString &path);
 QByteArray Hex(const QByteArray &bytes);
 QByteArray FromHex(const char *spacedHex);
 
+// size bytes, the same for the same seed.
+QByteArray RandomBytes(int size, quint32 seed);
+
 } // namespace testutil
