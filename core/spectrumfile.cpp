@@ -145,6 +145,44 @@ bool ReadPiece(QFile &file, char (&buffer)[kLineBuffer], qint64 *length)
     return *length > 0;
 }
 
+// Hands each of the first n pieces of the file to line(index, scanner);
+// the number of pieces read, or -1 when the file cannot be opened.
+template<typename Line>
+int ScanPieces(const QString &path, int n, Line line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    char buffer[kLineBuffer];
+    qint64 length = 0;
+    int lines = 0;
+    while (lines < n && ReadPiece(file, buffer, &length)) {
+        CLineScanner scanner(buffer, length);
+        line(lines, scanner);
+        ++lines;
+    }
+    return lines;
+}
+
+// The two spectra of a calibration pair file, locked for the reader's or
+// writer's whole run.
+struct LockedPair
+{
+    explicit LockedPair(CSpectrum *pair)
+        : dark(&pair[0])
+        , reference(&pair[1])
+        , darkGuard(dark)
+        , referenceGuard(reference)
+    {}
+    // Both series have room for 32 values whatever the counts say.
+    int Count() const { return qBound(0, dark->raw.Count(), kMaxPixelCount); }
+
+    CSpectrum *dark;
+    CSpectrum *reference;
+    CLockGuard darkGuard;
+    CLockGuard referenceGuard;
+};
+
 // Writes the whole text through a save file, so that a failed write leaves
 // an existing file as it was. Text mode gives the platform's line ends.
 bool WriteTextFile(const QString &path, const QByteArray &text)
@@ -167,29 +205,20 @@ bool ReadSpcFile(const QString &path, CSpectrum *spectrum)
     if (!spectrum)
         return false;
     CLockGuard guard(spectrum);
-    const int n = spectrum->PixelCount();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-
-    char buffer[kLineBuffer];
-    qint64 length = 0;
-    int lines = 0;
-    while (lines < n && ReadPiece(file, buffer, &length)) {
+    const int lines = ScanPieces(path, spectrum->PixelCount(), [&](int i, CLineScanner &scanner) {
         unsigned int raw = 0;
         float normalized = 0.0f;
-        CLineScanner scanner(buffer, length);
         if (scanner.ScanUnsigned(&raw)) {
             scanner.SkipSpace();
             scanner.ScanFloat(&normalized);
         }
-        spectrum->raw.Set(lines, raw);
-        spectrum->normalized.Set(lines, normalized);
-        ++lines;
-    }
+        spectrum->raw.Set(i, raw);
+        spectrum->normalized.Set(i, normalized);
+    });
+    if (lines < 0)
+        return false;
     if (lines >= 1 && lines <= kMaxPixelCount)
         spectrum->SetPixelCount(lines);
-    file.close();
     spectrum->filePath = path;
     return true;
 }
@@ -218,49 +247,32 @@ bool ReadCalibrationPair(const QString &path, CSpectrum *pair)
 {
     if (!pair)
         return false;
-    CSpectrum *dark = &pair[0];
-    CSpectrum *reference = &pair[1];
-    CLockGuard darkGuard(dark);
-    CLockGuard referenceGuard(reference);
-    // Both series have room for 32 values whatever the counts say.
-    const int n = qBound(0, dark->raw.Count(), kMaxPixelCount);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-
-    char buffer[kLineBuffer];
-    qint64 length = 0;
-    int lines = 0;
-    while (lines < n && ReadPiece(file, buffer, &length)) {
+    LockedPair locked(pair);
+    const int lines = ScanPieces(path, locked.Count(), [&](int i, CLineScanner &scanner) {
         unsigned int referenceRaw = 0;
         unsigned int darkRaw = 0;
-        CLineScanner scanner(buffer, length);
         if (scanner.ScanUnsigned(&referenceRaw)) {
             scanner.SkipSpace();
             scanner.ScanUnsigned(&darkRaw);
         }
-        reference->raw.Set(lines, referenceRaw);
-        dark->raw.Set(lines, darkRaw);
-        ++lines;
-    }
-    return true;
+        locked.reference->raw.Set(i, referenceRaw);
+        locked.dark->raw.Set(i, darkRaw);
+    });
+    return lines >= 0;
 }
 
 bool WriteCalibrationPair(const QString &path, CSpectrum *pair)
 {
     if (!pair)
         return false;
-    CSpectrum *dark = &pair[0];
-    CSpectrum *reference = &pair[1];
-    CLockGuard darkGuard(dark);
-    CLockGuard referenceGuard(reference);
-    const int n = qBound(0, dark->raw.Count(), kMaxPixelCount);
+    LockedPair locked(pair);
+    const int n = locked.Count();
     QByteArray text;
     text.reserve(n * 12);
     for (int i = 0; i < n; ++i) {
-        text += QByteArray::number(*reference->raw.At(i));
+        text += QByteArray::number(*locked.reference->raw.At(i));
         text += '\t';
-        text += QByteArray::number(*dark->raw.At(i));
+        text += QByteArray::number(*locked.dark->raw.At(i));
         text += '\n';
     }
     return WriteTextFile(path, text);
