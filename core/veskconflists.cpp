@@ -7,12 +7,26 @@
 #include <QObject>
 #include <QSaveFile>
 #include <limits>
+#include <utility>
 
 namespace {
 
 QString ListKey(const QString &prefix, int index)
 {
     return prefix + QStringLiteral("/v_") + QString::number(index);
+}
+
+// The values of the list stored as prefix/v_0, prefix/v_1, ... up to the
+// first empty one.
+QStringList ListValues(const QSettings::SettingsMap &map, const QString &prefix)
+{
+    QStringList values;
+    for (int i = 0;; ++i) {
+        QString value = SettingsValue(map, ListKey(prefix, i)).toString();
+        if (value.isEmpty())
+            return values;
+        values.append(std::move(value));
+    }
 }
 
 const QString kSpcSuffix = QStringLiteral(".SPC");
@@ -22,25 +36,15 @@ const QString kSpcSuffix = QStringLiteral(".SPC");
 void CVeskConf::GetStringList(const QString &prefix, QStringList &out, bool fromInit)
 {
     CLockGuard lock(*this);
-    const QSettings::SettingsMap &map = MapOf(fromInit);
-    for (int i = 0;; ++i) {
-        const QString value = SettingsValue(map, ListKey(prefix, i)).toString();
-        if (value.isEmpty())
-            break;
-        out.append(value);
-    }
+    out.append(ListValues(MapOf(fromInit), prefix));
 }
 
 void CVeskConf::GetIntList(const QString &prefix, QList<int> &out, bool fromInit)
 {
     CLockGuard lock(*this);
-    const QSettings::SettingsMap &map = MapOf(fromInit);
-    for (int i = 0;; ++i) {
-        const QString value = SettingsValue(map, ListKey(prefix, i)).toString();
-        if (value.isEmpty())
-            break;
+    const QStringList values = ListValues(MapOf(fromInit), prefix);
+    for (const QString &value : values)
         out.append(value.toInt());
-    }
 }
 
 void CVeskConf::RemoveList(const QString &prefix)
@@ -76,22 +80,16 @@ bool CVeskConf::SetIntList(const QString &prefix, const QList<int> &list, bool s
 float CVeskConf::NextListValue(const QString &prefix, float current, bool fromInit)
 {
     CLockGuard lock(*this);
-    const QSettings::SettingsMap &map = MapOf(fromInit);
+    const QStringList values = ListValues(MapOf(fromInit), prefix);
     // The second pass starts "found", so it gives the first element: the
     // wrap from the last element, and the answer for a value not listed.
     for (bool found : {false, true}) {
-        int i = 0;
-        for (;; ++i) {
-            const QString text = SettingsValue(map, ListKey(prefix, i)).toString();
-            if (text.isEmpty())
-                break;
+        for (const QString &text : values) {
             const float value = text.toFloat();
             if (found)
                 return value;
             found = value == current;
         }
-        if (i == 0)
-            break;
     }
     return std::numeric_limits<float>::quiet_NaN();
 }
