@@ -135,93 +135,83 @@ void BM_PlainSocket_WriteOnly(benchmark::State &state)
     PlainSocket(state, false);
 }
 
-// CZerakServer::Send -> CZerakClient::packedReceived.
-void BM_ZerakLink_ServerToClient(benchmark::State &state)
+// Sends kFramesPerRound payloads of the kind state.range(0) names per
+// iteration over a loopback link, from the server to the client or the other
+// way; frames per second, or -1 once the benchmark is skipped.
+double FramedLink(benchmark::State &state, bool serverSends)
 {
     EnsureApp();
     InstallLoopback();
-    const int kind = int(state.range(0));
-    const QByteArray payload = PayloadFor(kind);
+    const QByteArray payload = PayloadFor(int(state.range(0)));
     auto server = std::make_unique<CZerakServer>(0);
     CZerakClient client;
     client.ConnectToHost(QHostAddress::LocalHost, server->Port());
     if (!SpinUntil([&] { return client.IsConnected() && server->IsOpen(); })) {
         state.SkipWithError("no loopback connection");
-        return;
+        return -1;
     }
     qint64 received = 0;
     bool intact = true;
-    QObject::connect(&client, &CZerakClient::packedReceived, [&](QTcpSocket *, QByteArray p) {
+    const auto count = [&](QTcpSocket *, QByteArray p) {
         ++received;
         intact = intact && p.size() == payload.size();
-    });
+    };
+    if (serverSends)
+        QObject::connect(&client, &CZerakClient::packedReceived, count);
+    else
+        QObject::connect(server.get(), &CZerakServer::packedReceived, count);
 
     qint64 frames = 0;
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
         const qint64 target = received + kFramesPerRound;
-        for (int i = 0; i < kFramesPerRound; ++i)
-            server->Send(payload);
+        for (int i = 0; i < kFramesPerRound; ++i) {
+            if (serverSends)
+                server->Send(payload);
+            else
+                client.Send(payload);
+        }
         if (!SpinUntil([&] { return received >= target; }) || !intact) {
             state.SkipWithError("frames lost");
-            return;
+            return -1;
         }
         frames += kFramesPerRound;
     }
     const double rate = frames / (timer.nsecsElapsed() * 1e-9);
-    const auto base = g_baseline.find(Key(kind, true));
-    if (base != g_baseline.end())
-        state.counters["vs_plain_flush"] = rate / base->second;
-    const auto bulk = g_baseline.find(Key(kind, false));
-    if (bulk != g_baseline.end())
-        state.counters["vs_plain_bulk"] = rate / bulk->second;
     ReportRate(state, frames, timer.nsecsElapsed());
+    if (!serverSends)
+        client.Close();
     server.reset();
+    return rate;
+}
+
+// Sets the counter to rate over the plain-socket baseline, when that ran.
+void RatioTo(benchmark::State &state, const char *counter, bool flush, double rate)
+{
+    const auto base = g_baseline.find(Key(int(state.range(0)), flush));
+    if (base != g_baseline.end())
+        state.counters[counter] = rate / base->second;
+}
+
+// CZerakServer::Send -> CZerakClient::packedReceived.
+void BM_ZerakLink_ServerToClient(benchmark::State &state)
+{
+    const double rate = FramedLink(state, true);
+    if (rate < 0)
+        return;
+    RatioTo(state, "vs_plain_flush", true, rate);
+    RatioTo(state, "vs_plain_bulk", false, rate);
 }
 
 // CZerakClient::Send -> CZerakServer::packedReceived. The client does not
 // flush, so this shows the framing's own cost against the bulk baseline.
 void BM_ZerakLink_ClientToServer(benchmark::State &state)
 {
-    EnsureApp();
-    InstallLoopback();
-    const int kind = int(state.range(0));
-    const QByteArray payload = PayloadFor(kind);
-    auto server = std::make_unique<CZerakServer>(0);
-    CZerakClient client;
-    client.ConnectToHost(QHostAddress::LocalHost, server->Port());
-    if (!SpinUntil([&] { return client.IsConnected() && server->IsOpen(); })) {
-        state.SkipWithError("no loopback connection");
+    const double rate = FramedLink(state, false);
+    if (rate < 0)
         return;
-    }
-    qint64 received = 0;
-    bool intact = true;
-    QObject::connect(server.get(), &CZerakServer::packedReceived, [&](QTcpSocket *, QByteArray p) {
-        ++received;
-        intact = intact && p.size() == payload.size();
-    });
-
-    qint64 frames = 0;
-    QElapsedTimer timer;
-    timer.start();
-    for (auto _ : state) {
-        const qint64 target = received + kFramesPerRound;
-        for (int i = 0; i < kFramesPerRound; ++i)
-            client.Send(payload);
-        if (!SpinUntil([&] { return received >= target; }) || !intact) {
-            state.SkipWithError("frames lost");
-            return;
-        }
-        frames += kFramesPerRound;
-    }
-    const double rate = frames / (timer.nsecsElapsed() * 1e-9);
-    const auto bulk = g_baseline.find(Key(kind, false));
-    if (bulk != g_baseline.end())
-        state.counters["vs_plain_bulk"] = rate / bulk->second;
-    ReportRate(state, frames, timer.nsecsElapsed());
-    client.Close();
-    server.reset();
+    RatioTo(state, "vs_plain_bulk", false, rate);
 }
 
 QByteArray FrameStream(int kind, int totalBytes)
