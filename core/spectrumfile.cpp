@@ -106,7 +106,20 @@ public:
         return true;
     }
 
+    // The two columns of a line; the second is read only when the first was.
+    template<typename Second>
+    void ScanColumns(unsigned int *first, Second *second)
+    {
+        if (ScanUnsigned(first)) {
+            SkipSpace();
+            Scan(second);
+        }
+    }
+
 private:
+    bool Scan(unsigned int *value) { return ScanUnsigned(value); }
+    bool Scan(float *value) { return ScanFloat(value); }
+
     static bool IsSpace(char c)
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -183,6 +196,15 @@ struct LockedPair
     CLockGuard referenceGuard;
 };
 
+// One line of a two-column file.
+void AppendLine(QByteArray &text, const QByteArray &first, const QByteArray &second)
+{
+    text += first;
+    text += '\t';
+    text += second;
+    text += '\n';
+}
+
 // Writes the whole text through a save file, so that a failed write leaves
 // an existing file as it was. Text mode gives the platform's line ends.
 bool WriteTextFile(const QString &path, const QByteArray &text)
@@ -208,10 +230,7 @@ bool ReadSpcFile(const QString &path, CSpectrum *spectrum)
     const int lines = ScanPieces(path, spectrum->PixelCount(), [&](int i, CLineScanner &scanner) {
         unsigned int raw = 0;
         float normalized = 0.0f;
-        if (scanner.ScanUnsigned(&raw)) {
-            scanner.SkipSpace();
-            scanner.ScanFloat(&normalized);
-        }
+        scanner.ScanColumns(&raw, &normalized);
         spectrum->raw.Set(i, raw);
         spectrum->normalized.Set(i, normalized);
     });
@@ -231,12 +250,9 @@ bool WriteSpcFile(const QString &path, CSpectrum *spectrum)
     QByteArray text;
     const int n = spectrum->PixelCount();
     text.reserve(n * 24);
-    for (int i = 0; i < n; ++i) {
-        text += QByteArray::number(*spectrum->raw.At(i));
-        text += '\t';
-        text += FormatNumberC(static_cast<double>(*spectrum->normalized.At(i)), 'f', 6);
-        text += '\n';
-    }
+    for (int i = 0; i < n; ++i)
+        AppendLine(text, QByteArray::number(*spectrum->raw.At(i)),
+                   FormatNumberC(static_cast<double>(*spectrum->normalized.At(i)), 'f', 6));
     if (!WriteTextFile(path, text))
         return false;
     spectrum->filePath = path;
@@ -251,10 +267,7 @@ bool ReadCalibrationPair(const QString &path, CSpectrum *pair)
     const int lines = ScanPieces(path, locked.Count(), [&](int i, CLineScanner &scanner) {
         unsigned int referenceRaw = 0;
         unsigned int darkRaw = 0;
-        if (scanner.ScanUnsigned(&referenceRaw)) {
-            scanner.SkipSpace();
-            scanner.ScanUnsigned(&darkRaw);
-        }
+        scanner.ScanColumns(&referenceRaw, &darkRaw);
         locked.reference->raw.Set(i, referenceRaw);
         locked.dark->raw.Set(i, darkRaw);
     });
@@ -269,12 +282,9 @@ bool WriteCalibrationPair(const QString &path, CSpectrum *pair)
     const int n = locked.Count();
     QByteArray text;
     text.reserve(n * 12);
-    for (int i = 0; i < n; ++i) {
-        text += QByteArray::number(*locked.reference->raw.At(i));
-        text += '\t';
-        text += QByteArray::number(*locked.dark->raw.At(i));
-        text += '\n';
-    }
+    for (int i = 0; i < n; ++i)
+        AppendLine(text, QByteArray::number(*locked.reference->raw.At(i)),
+                   QByteArray::number(*locked.dark->raw.At(i)));
     return WriteTextFile(path, text);
 }
 
