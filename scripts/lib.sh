@@ -18,8 +18,20 @@ install_packages() {
     done < "$top/scripts/debian-packages.txt"
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
-        as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+        # Installing must not start services (openssh-server would start an
+        # sshd): forbid service starts for the length of the install.
+        local policy=/usr/sbin/policy-rc.d own_policy=0
+        if [ ! -e "$policy" ]; then
+            printf '#!/bin/sh\nexit 101\n' | as_root tee "$policy" >/dev/null
+            as_root chmod 755 "$policy"
+            own_policy=1
+        fi
+        local ok=1
+        as_root apt-get update -qq \
+            && as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" \
+            || ok=0
+        if [ $own_policy = 1 ]; then as_root rm -f "$policy"; fi
+        [ $ok = 1 ] || return 1
     fi
     # A comma-decimal locale proves the file formats ignore the locale.
     if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
