@@ -28,17 +28,20 @@ function(zerak_add_library folder)
     if(NOT has_cpp)
         return() # folder not started yet
     endif()
-    # Link only to the libraries of ours that exist so far.
-    set(deps)
+    # A layer of ours that does not exist is a mistake in the layer list,
+    # never something to skip quietly.
     foreach(dep ${ARGN})
         if(dep MATCHES "^zerak_" AND NOT TARGET ${dep})
-            continue()
+            message(FATAL_ERROR "zerak_${folder}: unknown layer ${dep}")
         endif()
-        list(APPEND deps ${dep})
     endforeach()
     add_library(zerak_${folder} STATIC ${srcs})
+    if(ZERAK_FUZZ)
+        # The fuzz build compiles only what its targets link.
+        set_target_properties(zerak_${folder} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
     target_include_directories(zerak_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(zerak_${folder} PUBLIC ${deps})
+    target_link_libraries(zerak_${folder} PUBLIC ${ARGN})
     set_target_properties(zerak_${folder} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${folder})
 endfunction()
 
@@ -60,6 +63,9 @@ function(zerak_add_test_folder area)
         get_filename_component(base ${src} NAME_WE)
         string(REGEX REPLACE "^tst_" "" base ${base})
         zerak_add_test(tst_${area}_${base} SOURCES ${src} LIBS zerak_${area} ${ARGN})
+        # Tests may read a form through its generated ui_*.h.
+        set_target_properties(tst_${area}_${base} PROPERTIES
+            AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${area})
     endforeach()
 endfunction()
 

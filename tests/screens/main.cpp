@@ -1,0 +1,60 @@
+// Renders every registered window and dialog into <folder>/<name>.png and
+// prints the list. Run by scripts/screens under Xvfb.
+#include "tests/screens/screens.h"
+#include "tests/support/widgets/widgettest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<std::string, ScreenFactory> &Registry()
+{
+    static std::map<std::string, ScreenFactory> registry;
+    return registry;
+}
+
+} // namespace
+
+bool RegisterScreen(const char *name, ScreenFactory make)
+{
+    Registry()[name] = std::move(make);
+    return true;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    InitZerakResources();
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "screens: cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+    int failed = 0;
+    for (auto &entry : Registry()) {
+        std::unique_ptr<QWidget> w = entry.second();
+        w->show();
+        // Let layouts, style sheets and window-manager-less resizes settle.
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const QString path = folder + QLatin1Char('/') + QString::fromStdString(entry.first)
+                             + QStringLiteral(".png");
+        if (w->grab().save(path)) {
+            std::printf("%s\n", qPrintable(path));
+        } else {
+            std::fprintf(stderr, "screens: cannot write %s\n", qPrintable(path));
+            ++failed;
+        }
+        w->hide();
+    }
+    return failed ? 1 : 0;
+}

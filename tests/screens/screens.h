@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+// One picture of scripts/screens: a window or dialog built and filled the
+// way the operator would see it. Each shots_*.cpp registers its own with
+// ZERAK_SCREEN; the picture is saved as build/screens/<name>.png.
+using ScreenFactory = std::function<std::unique_ptr<QWidget>()>;
+
+bool RegisterScreen(const char *name, ScreenFactory make);
+
+#define ZERAK_SCREEN_CAT2(a, b) a##b
+#define ZERAK_SCREEN_CAT(a, b) ZERAK_SCREEN_CAT2(a, b)
+#define ZERAK_SCREEN(name, ...)                                                                  \
+    static const bool ZERAK_SCREEN_CAT(zerakScreen_, __LINE__) = RegisterScreen(name, __VA_ARGS__)
