@@ -1,0 +1,77 @@
+#include "dialogs/screenmessage.h"
+
+#include "core/timersource.h"
+#include "ui_screenmessage.h"
+
+#include <QDialogButtonBox>
+
+CScreenMessage::CScreenMessage(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::CScreenMessage>())
+{
+    ui->setupUi(this);
+}
+
+CScreenMessage::~CScreenMessage() = default;
+
+int CScreenMessage::ShowMessage(const QString &text, int timeout, int buttons)
+{
+    CScreenMessage msg;
+    msg.ui->lblMessage->setText(text);
+    msg.SetTimeout(timeout);
+    msg.ui->buttonBox->setStandardButtons(QDialogButtonBox::StandardButtons(QFlag(buttons)));
+    // A title bar without close, minimise or maximise buttons.
+    msg.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    return msg.exec();
+}
+
+void CScreenMessage::ShowModeless(const QString &text, int timeout)
+{
+    SetText(text);
+    if (timeout != 0) {
+        SetTimeout(timeout);
+    } else if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    ui->buttonBox->clear();
+    // Inverted, not set: successive calls alternate between full screen and
+    // the normal size.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+    show();
+    // The caller may keep the event loop busy; the text must be visible now.
+    update();
+    repaint();
+}
+
+void CScreenMessage::SetText(const QString &text)
+{
+    ui->lblMessage->setText(text);
+    ui->lblMessage->repaint();
+}
+
+void CScreenMessage::SetTimeout(int timeout)
+{
+    m_timeout = timeout;
+    if (timeout != 0)
+        CTimerSource::Current().SingleShot(timeout, this, [this] { TimoutSlot(); });
+}
+
+void CScreenMessage::TimoutSlot()
+{
+    if (m_timeout != 0)
+        reject();
+}
+
+void CScreenMessage::on_buttonBox_accepted()
+{
+    accept();
+}
+
+void CScreenMessage::on_buttonBox_rejected()
+{
+    reject();
+}
+
+void CScreenMessage::on_buttonBox_clicked(QAbstractButton *)
+{
+}
