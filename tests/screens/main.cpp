@@ -1,5 +1,6 @@
 // Renders every registered window and dialog into <folder>/<name>.png and
 // prints the list. Run by scripts/screens under Xvfb.
+#include "dialogs/stylesheet.h"
 #include "tests/screens/screens.h"
 #include "tests/support/widgets/widgettest.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     InitZerakResources();
+    // The desktop program applies the desktop variant of the style sheet to
+    // the whole application; the pictures show what the operator sees.
+    app.setStyleSheet(ApplicationStyleSheet(false));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "screens: cannot create %s\n", qPrintable(folder));

@@ -1,0 +1,7 @@
+#include "dialogs/menubutton.h"
+
+QMenuButton::QMenuButton(QWidget *parent)
+    : QPushButton(parent)
+{}
+
+QMenuButton::~QMenuButton() = default;
