@@ -41,6 +41,16 @@ QAbstractButton *KeyFor(QWidget *dialog, QChar c)
 
 const char *const kRows[] = {"01234567", "89ABCDEF", "GHIJKLMN", "OPQRSTUV", "WXYZ- OC"};
 
+// The field's text with the cursor at a place, or a selection from it.
+void PlaceCursor(QLineEdit *field, const QString &text, int cursor, int selectionLength)
+{
+    field->setText(text);
+    if (selectionLength)
+        field->setSelection(cursor, selectionLength);
+    else
+        field->setCursorPosition(cursor);
+}
+
 } // namespace
 
 class TestTextInputDlg : public QObject
@@ -476,11 +486,7 @@ void TestTextInputDlg::typingRespectsCursorAndLimit()
     QTextInputDlg dlg(nullptr, &beeper);
     QLineEdit *field = dlg.Form()->textInput;
     field->setMaxLength(maxLength);
-    field->setText(initial);
-    if (selectionLength)
-        field->setSelection(cursor, selectionLength);
-    else
-        field->setCursorPosition(cursor);
+    PlaceCursor(field, initial, cursor, selectionLength);
     QSignalSpy spy(&dlg, &QTextInputDlg::characterGenerated);
     dlg.Form()->btnX->click();
     QCOMPARE(field->text(), expected);
@@ -514,11 +520,7 @@ void TestTextInputDlg::backspaceClick()
     RecordingBeeper beeper;
     QTextInputDlg dlg(nullptr, &beeper);
     QLineEdit *field = dlg.Form()->textInput;
-    field->setText(initial);
-    if (selectionLength)
-        field->setSelection(cursor, selectionLength);
-    else
-        field->setCursorPosition(cursor);
+    PlaceCursor(field, initial, cursor, selectionLength);
     QSignalSpy spy(&dlg, &QTextInputDlg::characterGenerated);
     dlg.Form()->btnDel->click();
     QCOMPARE(field->text(), expected);
