@@ -63,9 +63,8 @@ public:
 
     // Replaces a label of the same id (anchors included).
     CInfoLabel *AddLabel(int id, const QString &text, const QColor &color, int pointSize,
-                         int alignment, bool bold, int marginLeft, int marginTop,
-                         int marginRight, int marginBottom, int splitFlags,
-                         const QString &defaultText);
+                         int alignment, bool bold, int marginLeft, int marginTop, int marginRight,
+                         int marginBottom, int splitFlags, const QString &defaultText);
     // nullptr when no label has the id.
     CInfoLabel *FindLabel(int id) const;
 

@@ -1,0 +1,207 @@
+// Painting of the result map and its overview, and the map's pins with
+// their side file.
+#include "view/resultmap.h"
+
+#include "core/xmlsettings.h"
+
+#include <QFile>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kPinPrefix = QStringLiteral("Pins/Pin-%1/");
+
+// Pins further out than this lie far outside any view; keeping their
+// drawing rectangles small keeps the painter's own integer maths safe.
+constexpr int kFarAway = 1 << 20;
+
+int Far(int v)
+{
+    return std::clamp(v, -kFarAway, kFarAway);
+}
+
+} // namespace
+
+void CResultMap::AddPin(int viewX, int viewY, int type)
+{
+    CResultMapPin pin;
+    pin.type = type;
+    pin.x = (double(viewX) + m_scrollX) * m_scaleX;
+    pin.y = (double(viewY) + m_scrollY) * m_scaleY;
+    m_pins.push_back(pin);
+}
+
+void CResultMap::ClearPins()
+{
+    m_pins.clear();
+}
+
+bool CResultMap::SavePins(const QString &path, QString *error) const
+{
+    QSettings::SettingsMap map;
+    for (size_t n = 0; n < m_pins.size(); ++n) {
+        const QString prefix = kPinPrefix.arg(n);
+        SetSettingsValue(map, prefix + QStringLiteral("x"), m_pins[n].x);
+        SetSettingsValue(map, prefix + QStringLiteral("y"), m_pins[n].y);
+        SetSettingsValue(map, prefix + QStringLiteral("type"), m_pins[n].type);
+    }
+    return SaveXmlSettings(map, path, error);
+}
+
+void CResultMap::LoadPins(const QString &path)
+{
+    m_pins.clear();
+    QSettings::SettingsMap map;
+    QFile file(path);
+    // A document cut short could hold half a pin: a malformed file gives
+    // no pins at all.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || !ReadXmlSettings(file, map))
+        return;
+    // Every pin needs its own "type" key, so the count is bounded by the
+    // file's content.
+    for (int n = 0;; ++n) {
+        const QString prefix = kPinPrefix.arg(n);
+        const int type = SettingsValue(map, prefix + QStringLiteral("type"), -1).toInt();
+        if (type == -1)
+            break;
+        CResultMapPin pin;
+        pin.type = type;
+        pin.x = SettingsValue(map, prefix + QStringLiteral("x"), 0).toDouble();
+        pin.y = SettingsValue(map, prefix + QStringLiteral("y"), 0).toDouble();
+        // "nan" and "inf" read as numbers; like any other text that is no
+        // usable position they count as 0.
+        if (!std::isfinite(pin.x))
+            pin.x = 0.0;
+        if (!std::isfinite(pin.y))
+            pin.y = 0.0;
+        m_pins.push_back(pin);
+    }
+}
+
+void CResultMap::Paint(QPainter &painter, int x1, int y1, int x2, int y2, bool printing)
+{
+    CLockGuard guard(m_lock);
+    if (printing)
+        SetZoom(1.0);
+    else
+        m_viewRect = QRect(QPoint(x1, y1), QPoint(x2, y2));
+    if (!m_image)
+        return; // the view paints the map only once it has an image
+
+    const double z = m_zoom;
+    const double w = double(TruncToInt(x2 * z)) - x1 + 1;
+    const double h = double(TruncToInt(y2 * z)) - y1 + 1;
+    if (!printing) {
+        // An empty rectangle leaves the factors the hit tests use as they were.
+        if (w > 0)
+            m_scaleX = m_image->width() / w;
+        if (h > 0)
+            m_scaleY = m_image->height() / h;
+    }
+    const QRectF target(-double(m_scrollX), -double(m_scrollY), w, h);
+    const QRectF source(0, 0, m_image->width(), m_image->height());
+    painter.drawImage(target, *m_image, source);
+    if (printing)
+        return;
+
+    // Each phase of the blink lasts at least 500 ms; repaints decide when
+    // it ends.
+    const int elapsed = int(m_blink.ElapsedMs());
+    if (elapsed == 0) {
+        m_blinkOn = true;
+        m_blink.Start();
+    } else if (elapsed > 500) {
+        m_blinkOn = !m_blinkOn;
+        m_blink.Start();
+    }
+    if (m_blinkOn && m_highlight)
+        painter.drawImage(target, *m_highlight, source);
+
+    if (m_cursorX != -1 && m_cursorY != -1) {
+        const int cx = m_cursorX;
+        const int cy = m_cursorY;
+        painter.drawRect(QRect(cx - 8, cy - 8, 16, 16));
+        painter.drawLine(QPoint(cx - 12, cy), QPoint(cx + 12, cy));
+        painter.drawLine(QPoint(cx, cy - 12), QPoint(cx, cy + 12));
+    }
+
+    PaintPins(painter);
+}
+
+void CResultMap::PaintPins(QPainter &painter)
+{
+    const QImage blue(QStringLiteral(":/img/mappin"));
+    // Without the picture a square pin is assumed.
+    const int h = blue.width() > 0 ? kPinWidth * blue.height() / blue.width() : kPinWidth;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (m_pins.empty())
+        return;
+    const QImage green(QStringLiteral(":/img/mappingreen"));
+    const QImage red(QStringLiteral(":/img/mappinred"));
+    const QRectF source(0, 0, blue.width(), blue.height());
+    for (const CResultMapPin &pin : m_pins) {
+        const QImage &picture = pin.type == 1 ? green : pin.type == 2 ? red : blue;
+        const double xs = pin.x / m_scaleX - m_scrollX;
+        const double ys = pin.y / m_scaleY - m_scrollY;
+        const int left = Far(TruncToInt(xs - kPinWidth / 2));
+        if (h > ys) {
+            // It would reach above the view: hang it below the tip instead.
+            painter.drawImage(QRectF(left, Far(TruncToInt(ys)), kPinWidth, h),
+                              picture.mirrored(false, true), source);
+        } else {
+            painter.drawImage(QRectF(left, Far(TruncToInt(ys - h)), kPinWidth, h), picture, source);
+        }
+    }
+}
+
+void CResultMap::PaintOverview(QPainter &painter, int x1, int y1, int x2, int y2)
+{
+    CLockGuard guard(m_lock);
+    if (m_zoom == 1.0 || !m_image)
+        return;
+    const qint64 w = qint64(x2) - x1 + 1;
+    const qint64 h = qint64(y2) - y1 + 1;
+    int ow = m_overviewWidth;
+    if (w <= 0 || h <= 0 || ow <= 0)
+        return;
+    if (double(w) / ow < 2.6)
+        ow = TruncToInt(w / 2.6);
+    int oh = TruncToInt(ow / (double(w) / h));
+    if (ow < oh) {
+        oh = ow;
+        ow = TruncToInt(ow * double(w) / h);
+    }
+    const int vw = m_viewRect.width();
+    const int vh = m_viewRect.height();
+    if (ow <= 0 || oh <= 0 || vw <= 0 || vh <= 0)
+        return;
+    const int vx1 = m_viewRect.left();
+    const int vy1 = m_viewRect.top();
+    const double rx = double(vw) / ow;
+    const double ry = double(vh) / oh;
+    const double sx = double(m_image->width()) / ow;
+    const double sy = double(m_image->height()) / oh;
+    const double z = m_zoom;
+
+    // The visible part, in box pixels.
+    const double px = m_scrollX * m_scaleX / sx;
+    const double py = m_scrollY * m_scaleY / sy;
+    const double a = ((vw + vx1) / z) / rx - vx1;
+    const double b = ((vh + vy1) / z) / ry - vy1;
+
+    const int left = x2 - ow;
+    int top = 0;
+    if (px + a > ow - a && oh / 2 > py)
+        top = y2 - oh; // it would cover the visible part
+    const QRect box(QPoint(left, top), QPoint(left + ow - x1, top + oh - y1));
+
+    painter.drawImage(QRectF(left, top, double(ow) - x1 + 1, double(oh) - y1 + 1), *m_image,
+                      QRectF(0, 0, m_image->width(), m_image->height()));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(128, 128, 128), 2.2));
+    painter.drawRect(box);
+    painter.setPen(QPen(QColor(255, 0, 0), 1));
+    painter.drawRect(QRectF(left + px, top + py, a, b));
+}
