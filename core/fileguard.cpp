@@ -1,22 +1,58 @@
 #include "core/fileguard.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kChecksumSuffix = QStringLiteral(".md5");
 const QString kBackupSuffix = QStringLiteral(".bak");
 const QString kFactorySuffix = QStringLiteral(".org");
+const int kTemporaryChars = 6;
+const char kTemporaryAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+CFileOps g_nativeOps;
+std::atomic<CFileOps *> g_ops{&g_nativeOps};
+
+void SetError(QString *error, int code)
+{
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+}
 
 bool IsRegularFile(const QString &path)
 {
     return QFileInfo(path).isFile();
 }
 
-bool ReadAll(const QString &path, QByteArray *content)
+QString FirstWord(const QByteArray &text)
+{
+    return QString::fromLatin1(text).simplified().section(QLatin1Char(' '), 0, 0);
+}
+
+bool IsTemporarySuffix(const QStringRef &suffix)
+{
+    if (suffix.size() != kTemporaryChars)
+        return false;
+    for (const QChar c : suffix) {
+        const ushort u = c.unicode();
+        if (u >= 0x80 || !std::strchr(kTemporaryAlphabet, char(u)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CFileOps::Read(const QString &path, QByteArray *content)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -25,21 +61,80 @@ bool ReadAll(const QString &path, QByteArray *content)
     return file.error() == QFile::NoError;
 }
 
-// The old content stays in place until the new one is complete on disk.
-// Unbuffered, so that a short write on a full disk shows in the count.
-bool ReplaceFile(const QString &path, const QByteArray &content)
+CFileOps::ECreate CFileOps::Create(const QString &path, const QByteArray &content, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        SetError(error, code);
+        return code == EEXIST ? ECreate::NameTaken : ECreate::Failed;
     }
-    return file.commit();
+    const char *data = content.constData();
+    qint64 left = content.size();
+    int code = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    // Complete on disk before it may replace anything.
+    if (!code && ::fsync(fd) != 0)
+        code = errno;
+    if (::close(fd) != 0 && !code)
+        code = errno;
+    if (code) {
+        SetError(error, code);
+        return ECreate::Failed;
+    }
+    return ECreate::Done;
 }
 
-} // namespace
+bool CFileOps::Rename(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    SetError(error, errno);
+    return false;
+}
+
+bool CFileOps::Remove(const QString &path, QString *error)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    SetError(error, errno);
+    return false;
+}
+
+void CFileOps::SyncFolder(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QStringList CFileOps::Files(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+}
+
+void CFileOps::Install(CFileOps *ops)
+{
+    g_ops.store(ops ? ops : &g_nativeOps);
+}
+
+CFileOps &CFileOps::Current()
+{
+    return *g_ops.load(std::memory_order_relaxed);
+}
 
 void CFileGuard::SetDirectories(const QString &guardedDir, const QString &factoryDir)
 {
@@ -56,7 +151,7 @@ QString CFileGuard::Checksum(const QByteArray &content)
 QString CFileGuard::FileChecksum(const QString &name) const
 {
     QByteArray content;
-    if (!ReadAll(Path(name), &content))
+    if (!CFileOps::Current().Read(Path(name), &content))
         content.clear();
     return Checksum(content);
 }
@@ -64,14 +159,14 @@ QString CFileGuard::FileChecksum(const QString &name) const
 QString CFileGuard::ReadChecksumFile(const QString &name) const
 {
     QByteArray content;
-    if (!ReadAll(Path(name) + kChecksumSuffix, &content))
+    if (!CFileOps::Current().Read(Path(name) + kChecksumSuffix, &content))
         return QString();
-    return QString::fromLatin1(content).simplified().section(QLatin1Char(' '), 0, 0);
+    return FirstWord(content);
 }
 
 bool CFileGuard::WriteChecksumFile(const QString &name, const QString &checksum) const
 {
-    return ReplaceFile(Path(name) + kChecksumSuffix, checksum.toLatin1());
+    return Replace(Path(name) + kChecksumSuffix, checksum.toLatin1());
 }
 
 int CFileGuard::CheckFileChecksum(const QString &name) const
@@ -83,72 +178,199 @@ int CFileGuard::CheckFileChecksum(const QString &name) const
     return FileChecksum(name) == ReadChecksumFile(name) ? 1 : -2;
 }
 
+bool CFileGuard::Fail(const QString &path, const QString &reason) const
+{
+    m_error = path + QStringLiteral(": ") + reason;
+    return false;
+}
+
+bool CFileGuard::CreateTemporary(const QString &path, const QByteArray &content,
+                                 QString *temp) const
+{
+    CFileOps &ops = CFileOps::Current();
+    QString reason;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = path + QLatin1Char('.');
+        for (int i = 0; i < kTemporaryChars; ++i)
+            name += QLatin1Char(kTemporaryAlphabet[QRandomGenerator::global()->bounded(
+                int(sizeof kTemporaryAlphabet) - 1)]);
+        switch (ops.Create(name, content, &reason)) {
+        case CFileOps::ECreate::Done:
+            *temp = name;
+            return true;
+        case CFileOps::ECreate::Failed:
+            ops.Remove(name, nullptr); // a full disk leaves a partial file
+            return Fail(path, reason);
+        case CFileOps::ECreate::NameTaken:
+            break;
+        }
+    }
+    return Fail(path, reason);
+}
+
+bool CFileGuard::Replace(const QString &path, const QByteArray &content) const
+{
+    QString temp;
+    if (!CreateTemporary(path, content, &temp))
+        return false;
+    CFileOps &ops = CFileOps::Current();
+    QString reason;
+    if (!ops.Rename(temp, path, &reason)) {
+        ops.Remove(temp, nullptr);
+        return Fail(path, reason);
+    }
+    return true;
+}
+
 int CFileGuard::BackupFile(const QString &name)
 {
     if (!m_pending.isEmpty())
         return 0;
-    m_pending = name;
 
+    CFileOps &ops = CFileOps::Current();
     const QString file = Path(name);
     const QString backup = file + kBackupSuffix;
     // Without a readable file there is nothing to back up, and the backup of
     // the last sealed version is worth more than no backup at all.
     QByteArray content;
-    if (!ReadAll(file, &content))
+    if (!ops.Read(file, &content)) {
+        m_pending = name;
         return 1;
-
+    }
     QByteArray checksum;
-    if (ReadAll(file + kChecksumSuffix, &checksum))
-        ReplaceFile(backup + kChecksumSuffix, checksum);
-    else
-        QFile::remove(backup + kChecksumSuffix);
-    ReplaceFile(backup, content);
+    const bool hasChecksum = ops.Read(file + kChecksumSuffix, &checksum);
+    // A file that is neither sealed nor a complete document was damaged
+    // outside a save; it is worth less than the backup it would replace.
+    if (m_check && !(hasChecksum && FirstWord(checksum) == Checksum(content))
+        && !m_check(content)) {
+        m_pending = name;
+        return 1;
+    }
+
+    // Both new files are complete before either replaces the old pair, so a
+    // full disk leaves the old pair whole. The content goes first: cut off
+    // between the two steps, the backup is at worst unverified, never older.
+    QString contentTemp;
+    QString checksumTemp;
+    if (!CreateTemporary(backup, content, &contentTemp))
+        return -1;
+    if (hasChecksum && !CreateTemporary(backup + kChecksumSuffix, checksum, &checksumTemp)) {
+        ops.Remove(contentTemp, nullptr);
+        return -1;
+    }
+    QString reason;
+    if (!ops.Rename(contentTemp, backup, &reason)) {
+        ops.Remove(contentTemp, nullptr);
+        if (hasChecksum)
+            ops.Remove(checksumTemp, nullptr);
+        Fail(backup, reason);
+        return -1;
+    }
+    const bool paired = hasChecksum ? ops.Rename(checksumTemp, backup + kChecksumSuffix, &reason)
+                                    : ops.Remove(backup + kChecksumSuffix, &reason);
+    if (!paired) {
+        if (hasChecksum)
+            ops.Remove(checksumTemp, nullptr);
+        Fail(backup + kChecksumSuffix, reason);
+        return -1;
+    }
+    m_pending = name;
     return 1;
+}
+
+bool CFileGuard::WriteFile(const QString &name, const QByteArray &content)
+{
+    return Replace(Path(name), content);
 }
 
 bool CFileGuard::UpdateFileChecksum()
 {
-    if (m_pending.isEmpty() || !IsRegularFile(Path(m_pending)))
-        return false;
-    if (!WriteChecksumFile(m_pending, FileChecksum(m_pending)))
+    if (m_pending.isEmpty())
+        return Fail(m_guardedDir, QStringLiteral("No file waits for its checksum"));
+    const QString file = Path(m_pending);
+    QByteArray content;
+    if (!IsRegularFile(file) || !CFileOps::Current().Read(file, &content))
+        return Fail(file, QStringLiteral("The saved file cannot be read"));
+    if (!WriteChecksumFile(m_pending, Checksum(content)))
         return false; // still unsealed: the next backup must not replace the last good one
+    CFileOps::Current().SyncFolder(m_guardedDir);
     m_pending.clear();
     return true;
 }
 
 int CFileGuard::RestoreFile(const QString &name, bool skipCheck, bool factoryOnly)
 {
+    CFileOps &ops = CFileOps::Current();
     const QString file = Path(name);
     const QString backup = file + kBackupSuffix;
 
+    m_source.clear();
     const int c = skipCheck || factoryOnly ? -2 : CheckFileChecksum(name);
     if (c == 1)
         return 1;
-    const int u = CheckFileChecksum(name + kBackupSuffix);
+    // Something other than a file (a folder) in its place is never replaced
+    // nor sealed.
+    if (QFileInfo::exists(file) && !IsRegularFile(file))
+        return 0;
 
-    // The content goes first: a crash before its checksum follows leaves a
-    // mismatch, which the next start restores again.
+    // Files are only ever replaced whole, so a file that fails its check
+    // but reads completely is a save whose seal was cut off: newer than any
+    // backup.
     QByteArray content;
-    if (!factoryOnly && u != 0 && ReadAll(backup, &content) && ReplaceFile(file, content)) {
+    if (!skipCheck && !factoryOnly && c != 0 && m_check && ops.Read(file, &content)
+        && m_check(content))
+        return WriteChecksumFile(name, Checksum(content)) ? 4 : -1;
+
+    // A copy that fails leaves the present file as it was; it never falls
+    // through to an older source.
+    const int u = CheckFileChecksum(name + kBackupSuffix);
+    if (!factoryOnly && u != 0 && ops.Read(backup, &content)) {
+        m_source = backup;
+        if (!Replace(file, content))
+            return -1;
         QByteArray checksum;
-        if (u == 1 && ReadAll(backup + kChecksumSuffix, &checksum)
-            && ReplaceFile(file + kChecksumSuffix, checksum))
-            return 1;
-        WriteChecksumFile(name, Checksum(content));
+        const bool sealed = u == 1 && ops.Read(backup + kChecksumSuffix, &checksum)
+                                ? Replace(file + kChecksumSuffix, checksum)
+                                : WriteChecksumFile(name, Checksum(content));
+        if (!sealed)
+            return -1;
+        ops.SyncFolder(m_guardedDir);
         return u == 1 ? 1 : 2;
     }
 
     const QString factory = m_factoryDir + name + kFactorySuffix;
-    if (IsRegularFile(factory) && ReadAll(factory, &content) && ReplaceFile(file, content)) {
-        WriteChecksumFile(name, Checksum(content));
+    if (IsRegularFile(factory) && ops.Read(factory, &content)) {
+        m_source = factory;
+        if (!Replace(file, content) || !WriteChecksumFile(name, Checksum(content)))
+            return -1;
+        ops.SyncFolder(m_guardedDir);
         return 3;
     }
 
-    // Something other than a file (a folder) in its place is never sealed.
-    const bool blocked = QFileInfo::exists(file) && !IsRegularFile(file);
-    if (!factoryOnly && c != 0 && !blocked) {
-        WriteChecksumFile(name, FileChecksum(name));
+    if (!factoryOnly && c != 0) {
+        if (!WriteChecksumFile(name, FileChecksum(name)))
+            return -1;
+        ops.SyncFolder(m_guardedDir);
         return 4;
     }
     return 0;
+}
+
+int CFileGuard::RemoveStaleTemporaries(const QString &name)
+{
+    CFileOps &ops = CFileOps::Current();
+    const QString backup = name + kBackupSuffix;
+    const QStringList bases{name, backup, name + kChecksumSuffix, backup + kChecksumSuffix};
+    int removed = 0;
+    for (const QString &file : ops.Files(m_guardedDir)) {
+        for (const QString &base : bases) {
+            if (file.size() == base.size() + 1 + kTemporaryChars && file.startsWith(base)
+                && file.at(base.size()) == QLatin1Char('.')
+                && IsTemporarySuffix(file.midRef(base.size() + 1))) {
+                removed += ops.Remove(Path(file), nullptr) ? 1 : 0;
+                break;
+            }
+        }
+    }
+    return removed;
 }

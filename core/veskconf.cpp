@@ -3,6 +3,7 @@
 #include "core/spectrumfile.h"
 #include "core/xmlsettings.h"
 
+#include <QBuffer>
 #include <atomic>
 
 namespace {
@@ -65,11 +66,15 @@ bool CVeskConf::Init(const QString &deviceDir, const QString &confDir)
     m_deviceDir = WithSlash(deviceDir);
     m_confDir = WithSlash(confDir);
     m_guard.SetDirectories(m_confDir, m_deviceDir);
+    // A "conf.xml" that fails its checksum but reads completely is a save
+    // whose seal was cut off, newer than the backup: it is kept.
+    m_guard.SetContentCheck(IsXmlSettingsDocument);
 
     if (!LoadXmlSettings(m_initMap, InitPath()))
         return false;
     m_started = true;
     LoadXmlSettings(m_deviceMap, DevicePath());
+    m_guard.RemoveStaleTemporaries(kConfName); // left by saves that were cut off
     CheckConfig(true);
     Save();
     LoadOrgPair();
@@ -94,18 +99,26 @@ void CVeskConf::CheckConfig(bool checkChecksum)
         return SettingsValue(m_confMap, kVersionKey, QStringLiteral("0")).toInt();
     };
 
+    // When the restore could not put its copy in place (a full disk), the
+    // settings are that copy all the same, not the file it was to replace;
+    // the next save that works writes them.
+    bool held = false;
+    auto restore = [&](bool skipCheck, bool factoryOnly) {
+        const int result = m_guard.RestoreFile(kConfName, skipCheck, factoryOnly);
+        held = result < 0 && !m_guard.RestoreSource().isEmpty();
+        LoadXmlSettings(m_confMap, held ? m_guard.RestoreSource() : path);
+    };
+
     if (checkChecksum && m_guard.CheckFileChecksum(kConfName) != 1) {
-        m_guard.RestoreFile(kConfName, false, false);
-        LoadXmlSettings(m_confMap, path);
-        Save();
+        restore(false, false);
+        held = !Save() && held;
     }
-    LoadXmlSettings(m_confMap, path);
-    if (version() == 0) {
-        m_guard.RestoreFile(kConfName, true, false);
+    if (!held)
         LoadXmlSettings(m_confMap, path);
+    if (version() == 0) {
+        restore(true, false);
         if (version() == 0) {
-            m_guard.RestoreFile(kConfName, true, true);
-            LoadXmlSettings(m_confMap, path);
+            restore(true, true);
             SetSettingsValue(m_confMap, kVersionKey, QStringLiteral("2"));
         }
     }
@@ -123,14 +136,27 @@ bool CVeskConf::Save()
         m_lastSaveError = QStringLiteral("No settings loaded");
         return false;
     }
-    m_guard.BackupFile(kConfName);
-    QString error;
-    if (!SaveXmlSettings(m_confMap, ConfPath(), &error)) {
-        m_lastSaveError = error;
+    const QString path = ConfPath();
+    // No save without a backup that matches its checksum: the file is only
+    // written once the previous version is safe.
+    if (m_guard.BackupFile(kConfName) < 0) {
+        m_lastSaveError =
+            QStringLiteral("Cannot save %1: its backup failed (%2)").arg(path, m_guard.LastError());
+        return false;
+    }
+    QByteArray doc;
+    {
+        QBuffer buffer(&doc);
+        buffer.open(QIODevice::WriteOnly);
+        WriteXmlSettings(buffer, m_confMap);
+    }
+    if (!m_guard.WriteFile(kConfName, doc)) {
+        m_lastSaveError = QStringLiteral("Cannot write %1 (%2)").arg(path, m_guard.LastError());
         return false;
     }
     if (!m_guard.UpdateFileChecksum()) {
-        m_lastSaveError = QStringLiteral("Cannot write the checksum file");
+        m_lastSaveError = QStringLiteral("Cannot write the checksum file of %1 (%2)")
+                              .arg(path, m_guard.LastError());
         return false;
     }
     m_lastSaveError.clear();

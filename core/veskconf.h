@@ -41,7 +41,8 @@ public:
     static void ResetCurrent(); // for tests
 
     // Start-up: loads "init_wqm.xml"; only when that works "device.xml", the
-    // check and restore of "conf.xml", its save, and the calibration pairs.
+    // removal of temporary files left by cut-off saves, the check and
+    // restore of "conf.xml", its save, and the calibration pairs.
     // Answers whether "init_wqm.xml" was loaded. Empty directories are
     // refused.
     bool Init(const QString &deviceDir, const QString &confDir);
@@ -49,10 +50,12 @@ public:
     // Checks "conf.xml" (with checkChecksum also its checksum), restores it
     // when damaged, reloads it and saves it.
     void CheckConfig(bool checkChecksum);
-    // Writes "conf.xml" with backup and checksum. False when nothing was
-    // written: saving is switched off, Init did not succeed, or the write
-    // failed (LastSaveError then says why; the last sealed file and its
-    // backup stay as they were).
+    // Writes "conf.xml" with backup and checksum. False when saving is
+    // switched off, Init did not succeed, or a step failed; LastSaveError
+    // then names the file and the reason. A failed backup stops the save
+    // before "conf.xml" is touched; a failed write leaves the last sealed
+    // file; a failed seal leaves the new file complete but unsealed, which
+    // the next start keeps and seals.
     bool Save();
     QString LastSaveError() const;
     // Set by the reset of the application settings; never cleared.

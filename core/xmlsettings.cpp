@@ -343,6 +343,21 @@ bool ReadXmlSettings(QIODevice &device, QSettings::SettingsMap &map)
     return true;
 }
 
+bool IsXmlSettingsDocument(const QByteArray &content)
+{
+    QXmlStreamReader r(content);
+    r.setNamespaceProcessing(false);
+    bool rooted = false;
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && !rooted) {
+            if (r.qualifiedName() != kRoot)
+                return false;
+            rooted = true;
+        }
+    }
+    return rooted && !r.hasError();
+}
+
 bool LoadXmlSettings(QSettings::SettingsMap &map, const QString &path)
 {
     QFile file(path);

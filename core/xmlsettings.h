@@ -32,6 +32,10 @@ void RemoveSetting(QSettings::SettingsMap &map, const QString &key);
 bool WriteXmlSettings(QIODevice &device, const QSettings::SettingsMap &map);
 bool ReadXmlSettings(QIODevice &device, QSettings::SettingsMap &map);
 
+// Whether content is a complete, well-formed settings document (root
+// element "Settings"). Quiet: meant for checking files, not loading them.
+bool IsXmlSettingsDocument(const QByteArray &content);
+
 // False when the file cannot be opened (the map is left as it was);
 // otherwise the map is replaced by the file's content and the answer is true,
 // even for a malformed document.

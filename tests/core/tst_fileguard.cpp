@@ -1,5 +1,7 @@
 #include "core/fileguard.h"
 #include "core/xmlsettings.h"
+#include "tests/support/faultyfileops.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 
 #include <QDir>
@@ -60,6 +62,15 @@ private slots:
     void unsealedSaveKeepsLastGoodBackup();
     void unreadableFileNeverReplacesBackup();
     void crashAtEveryByteGivesOldOrNew();
+
+    void failedRestoreKeepsThePresentFile_data();
+    void failedRestoreKeepsThePresentFile();
+    void backupPairIsReplacedWhole_data();
+    void backupPairIsReplacedWhole();
+    void damagedFileNeverReplacesBackup();
+    void failedWriteKeepsTheOldFile();
+    void staleTemporariesAndNothingElse();
+    void settingsDocumentCheck();
 
 private:
     QString D() const { return m_dir->path() + QStringLiteral("/data/"); }
@@ -135,6 +146,8 @@ void TestFileGuard::check()
 
 // States of the guarded file and its backup, for the restore table.
 enum State { Missing, Valid, NoSum, Damaged, Directory };
+// What the owner's content check says of the current file.
+enum Check { NoCheck, NotADocument, Complete };
 
 void TestFileGuard::restore_data()
 {
@@ -145,26 +158,36 @@ void TestFileGuard::restore_data()
     QTest::addColumn<bool>("factoryOnly");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("content"); // "-" when the file must not exist
+    QTest::addColumn<int>("check");          // the owner's content check
 
     // clang-format off
-    QTest::newRow("valid file stays")               << int(Valid)   << int(Valid)   << true  << false << false << 1 << QByteArray("current");
-    QTest::newRow("damaged, valid backup")          << int(Damaged) << int(Valid)   << true  << false << false << 1 << QByteArray("backup");
-    QTest::newRow("missing, valid backup")          << int(Missing) << int(Valid)   << true  << false << false << 1 << QByteArray("backup");
-    QTest::newRow("no checksum, valid backup")      << int(NoSum)   << int(Valid)   << false << false << false << 1 << QByteArray("backup");
-    QTest::newRow("damaged, backup without sum")    << int(Damaged) << int(NoSum)   << true  << false << false << 2 << QByteArray("backup");
-    QTest::newRow("damaged, damaged backup")        << int(Damaged) << int(Damaged) << true  << false << false << 2 << QByteArray("backup");
-    QTest::newRow("damaged, factory copy")          << int(Damaged) << int(Missing) << true  << false << false << 3 << QByteArray("factory");
-    QTest::newRow("missing, factory copy")          << int(Missing) << int(Missing) << true  << false << false << 3 << QByteArray("factory");
-    QTest::newRow("damaged, nothing else")          << int(Damaged) << int(Missing) << false << false << false << 4 << QByteArray("current");
-    QTest::newRow("no checksum, nothing else")      << int(NoSum)   << int(Missing) << false << false << false << 4 << QByteArray("current");
-    QTest::newRow("missing, nothing else")          << int(Missing) << int(Missing) << false << false << false << 0 << QByteArray("-");
-    QTest::newRow("skip check takes the backup")    << int(Valid)   << int(Valid)   << true  << true  << false << 1 << QByteArray("backup");
-    QTest::newRow("skip check, nothing else")       << int(Valid)   << int(Missing) << false << true  << false << 4 << QByteArray("current");
-    QTest::newRow("skip check, missing file")       << int(Missing) << int(Missing) << false << true  << false << 4 << QByteArray("-");
-    QTest::newRow("factory only, no factory copy")  << int(Damaged) << int(Valid)   << false << false << true  << 0 << QByteArray("current");
-    QTest::newRow("factory only ignores backup")    << int(Valid)   << int(Valid)   << true  << false << true  << 3 << QByteArray("factory");
-    QTest::newRow("file is a folder")               << int(Directory) << int(Valid) << true  << false << false << 0 << QByteArray("-");
-    QTest::newRow("folder, skip check")             << int(Directory) << int(Valid) << false << true  << false << 0 << QByteArray("-");
+    QTest::newRow("valid file stays")               << int(Valid)   << int(Valid)   << true  << false << false << 1 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("damaged, valid backup")          << int(Damaged) << int(Valid)   << true  << false << false << 1 << QByteArray("backup") << int(NoCheck);
+    QTest::newRow("missing, valid backup")          << int(Missing) << int(Valid)   << true  << false << false << 1 << QByteArray("backup") << int(NoCheck);
+    QTest::newRow("no checksum, valid backup")      << int(NoSum)   << int(Valid)   << false << false << false << 1 << QByteArray("backup") << int(NoCheck);
+    QTest::newRow("damaged, backup without sum")    << int(Damaged) << int(NoSum)   << true  << false << false << 2 << QByteArray("backup") << int(NoCheck);
+    QTest::newRow("damaged, damaged backup")        << int(Damaged) << int(Damaged) << true  << false << false << 2 << QByteArray("backup") << int(NoCheck);
+    QTest::newRow("damaged, factory copy")          << int(Damaged) << int(Missing) << true  << false << false << 3 << QByteArray("factory") << int(NoCheck);
+    QTest::newRow("missing, factory copy")          << int(Missing) << int(Missing) << true  << false << false << 3 << QByteArray("factory") << int(NoCheck);
+    QTest::newRow("damaged, nothing else")          << int(Damaged) << int(Missing) << false << false << false << 4 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("no checksum, nothing else")      << int(NoSum)   << int(Missing) << false << false << false << 4 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("missing, nothing else")          << int(Missing) << int(Missing) << false << false << false << 0 << QByteArray("-") << int(NoCheck);
+    QTest::newRow("skip check takes the backup")    << int(Valid)   << int(Valid)   << true  << true  << false << 1 << QByteArray("backup") << int(NoCheck);
+    QTest::newRow("skip check, nothing else")       << int(Valid)   << int(Missing) << false << true  << false << 4 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("skip check, missing file")       << int(Missing) << int(Missing) << false << true  << false << 4 << QByteArray("-") << int(NoCheck);
+    QTest::newRow("factory only, no factory copy")  << int(Damaged) << int(Valid)   << false << false << true  << 0 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("factory only ignores backup")    << int(Valid)   << int(Valid)   << true  << false << true  << 3 << QByteArray("factory") << int(NoCheck);
+    QTest::newRow("file is a folder")               << int(Directory) << int(Valid) << true  << false << false << 0 << QByteArray("-") << int(NoCheck);
+    QTest::newRow("folder, skip check")             << int(Directory) << int(Valid) << false << true  << false << 0 << QByteArray("-") << int(NoCheck);
+    // A file that fails its checksum but that the owner reads as a complete
+    // document is a save whose seal was cut off: newer than the backup.
+    QTest::newRow("damaged, complete, valid backup")    << int(Damaged) << int(Valid)   << true  << false << false << 4 << QByteArray("current") << int(Complete);
+    QTest::newRow("no checksum, complete, backup")      << int(NoSum)   << int(Valid)   << true  << false << false << 4 << QByteArray("current") << int(Complete);
+    QTest::newRow("damaged, not a document, backup")    << int(Damaged) << int(Valid)   << true  << false << false << 1 << QByteArray("backup")  << int(NotADocument);
+    QTest::newRow("not a document, nothing else")       << int(Damaged) << int(Missing) << false << false << false << 4 << QByteArray("current") << int(NotADocument);
+    QTest::newRow("missing, check set, valid backup")   << int(Missing) << int(Valid)   << true  << false << false << 1 << QByteArray("backup")  << int(Complete);
+    QTest::newRow("complete, skip check takes backup")  << int(Valid)   << int(Valid)   << true  << true  << false << 1 << QByteArray("backup")  << int(Complete);
+    QTest::newRow("complete, factory only")             << int(Damaged) << int(Valid)   << true  << false << true  << 3 << QByteArray("factory") << int(Complete);
     // clang-format on
 }
 
@@ -177,7 +200,12 @@ void TestFileGuard::restore()
     QFETCH(bool, factoryOnly);
     QFETCH(int, code);
     QFETCH(QByteArray, content);
+    QFETCH(int, check);
 
+    if (check != NoCheck) {
+        m_guard.SetContentCheck(
+            [check](const QByteArray &bytes) { return check == Complete && bytes == "current"; });
+    }
     const QString f = D() + kName;
     const QString b = f + ".bak";
     if (file == Directory)
@@ -370,6 +398,221 @@ void TestFileGuard::crashAtEveryByteGivesOldOrNew()
     Map loaded;
     QVERIFY(LoadXmlSettings(loaded, f));
     QCOMPARE(loaded, fresh);
+}
+
+void TestFileGuard::failedRestoreKeepsThePresentFile_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("backup");
+    QTest::addColumn<bool>("factory");
+    QTest::addColumn<bool>("factoryOnly");
+    QTest::addColumn<bool>("complete");  // the owner reads the file as a whole document
+    QTest::addColumn<QString>("source"); // the copy chosen, from the data folder
+    // clang-format off
+    QTest::newRow("damaged, valid backup")        << int(Damaged) << int(Valid)   << true  << false << false << "data/conf.xml.bak";
+    QTest::newRow("damaged, backup without sum")  << int(Damaged) << int(NoSum)   << true  << false << false << "data/conf.xml.bak";
+    QTest::newRow("missing, valid backup")        << int(Missing) << int(Valid)   << true  << false << false << "data/conf.xml.bak";
+    QTest::newRow("damaged, factory copy")        << int(Damaged) << int(Missing) << true  << false << false << "app/conf.xml.org";
+    QTest::newRow("missing, factory only")        << int(Missing) << int(Valid)   << true  << true  << false << "app/conf.xml.org";
+    QTest::newRow("complete, seal fails")         << int(Damaged) << int(Valid)   << true  << false << true  << "";
+    QTest::newRow("nothing else, seal fails")     << int(Damaged) << int(Missing) << false << false << false << "";
+    // clang-format on
+}
+
+void TestFileGuard::failedRestoreKeepsThePresentFile()
+{
+    QFETCH(int, file);
+    QFETCH(int, backup);
+    QFETCH(bool, factory);
+    QFETCH(bool, factoryOnly);
+    QFETCH(bool, complete);
+    QFETCH(QString, source);
+
+    const QString f = D() + kName;
+    if (file == Damaged) {
+        Put(f, "current");
+        Put(f + ".md5", Sum("earlier content"));
+    }
+    if (backup != Missing)
+        Put(f + ".bak", "backup");
+    if (backup == Valid)
+        Put(f + ".bak.md5", Sum("backup"));
+    if (factory)
+        Put(O() + kName + ".org", "factory"); // small: it would fit where the backup does not
+    m_guard.SetContentCheck([complete](const QByteArray &) { return complete; });
+
+    // The disk is full: nothing older and nothing smaller takes the place
+    // of the present file, and the failure is reported.
+    const auto before = Snapshot(m_dir->path());
+    CFaultyFileOps ops;
+    ops.SetFull(true);
+    QCOMPARE(m_guard.RestoreFile(kName, false, factoryOnly), -1);
+    QCOMPARE(Snapshot(m_dir->path()), before); // no temporary left either
+    QVERIFY(m_guard.LastError().contains("No space left on device"));
+    QCOMPARE(m_guard.RestoreSource(), source.isEmpty() ? QString() : m_dir->path() + "/" + source);
+
+    // With room again the same call does it.
+    ops.SetFull(false);
+    QVERIFY(m_guard.RestoreFile(kName, false, factoryOnly) > 0);
+    QCOMPARE(m_guard.CheckFileChecksum(kName), 1);
+}
+
+void TestFileGuard::backupPairIsReplacedWhole_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("content copy") << 1;
+    QTest::newRow("checksum copy") << 2;
+    QTest::newRow("content in place") << 3;
+    QTest::newRow("checksum in place") << 4;
+}
+
+void TestFileGuard::backupPairIsReplacedWhole()
+{
+    QFETCH(int, step);
+    const QString f = D() + kName;
+    Put(f, "version 2");
+    Put(f + ".md5", Sum("version 2"));
+    Put(f + ".bak", "version 1");
+    Put(f + ".bak.md5", Sum("version 1"));
+
+    CFaultyFileOps ops;
+    ops.Arm(CFaultyFileOps::EFault::FailOne, step);
+    QCOMPARE(m_guard.BackupFile(kName), -1);
+    for (const QString &after : ops.Log().mid(step)) // only its own copies go
+        QVERIFY2(after.startsWith("remove " + kName + ".bak."), qPrintable(after));
+    QVERIFY(m_guard.PendingName().isEmpty()); // the next save tries again
+    QVERIFY(m_guard.LastError().startsWith(f + ".bak"));
+    QCOMPARE(Snapshot(D()).keys(),
+             (QStringList{kName, kName + ".bak", kName + ".bak.md5", kName + ".md5"}));
+    if (step < 4) {
+        QCOMPARE(ReadFile(f + ".bak"), QByteArray("version 1"));
+        QCOMPARE(m_guard.CheckFileChecksum(kName + ".bak"), 1);
+    } else {
+        // Only a failure of the very last step leaves the new backup with
+        // the old checksum: unverified, but never older than before.
+        QCOMPARE(ReadFile(f + ".bak"), QByteArray("version 2"));
+    }
+
+    ops.Disarm();
+    QCOMPARE(m_guard.BackupFile(kName), 1);
+    QCOMPARE(ReadFile(f + ".bak"), QByteArray("version 2"));
+    QCOMPARE(m_guard.CheckFileChecksum(kName + ".bak"), 1);
+}
+
+void TestFileGuard::damagedFileNeverReplacesBackup()
+{
+    const QString f = D() + kName;
+    Put(f + ".bak", "<doc>sealed</doc>");
+    Put(f + ".bak.md5", Sum("<doc>sealed</doc>"));
+    m_guard.SetContentCheck([](const QByteArray &bytes) { return bytes.endsWith("</doc>"); });
+
+    // Torn outside a save, its checksum from before.
+    Put(f, "<doc>ne");
+    Put(f + ".md5", Sum("<doc>new</doc>"));
+    QCOMPARE(m_guard.BackupFile(kName), 1);
+    QCOMPARE(m_guard.PendingName(), kName);
+    QCOMPARE(ReadFile(f + ".bak"), QByteArray("<doc>sealed</doc>"));
+    QCOMPARE(m_guard.CheckFileChecksum(kName + ".bak"), 1);
+
+    // A complete file whose seal was cut off is newer: it is backed up.
+    Put(f, "<doc>new</doc>");
+    QVERIFY(m_guard.UpdateFileChecksum());
+    Put(f + ".md5", Sum("<doc>older</doc>"));
+    QCOMPARE(m_guard.BackupFile(kName), 1);
+    QCOMPARE(ReadFile(f + ".bak"), QByteArray("<doc>new</doc>"));
+    // A sealed file is backed up without asking the owner.
+    QVERIFY(m_guard.UpdateFileChecksum());
+    Put(f, "sealed, not a doc");
+    QVERIFY(m_guard.WriteChecksumFile(kName, m_guard.FileChecksum(kName)));
+    QCOMPARE(m_guard.BackupFile(kName), 1);
+    QCOMPARE(ReadFile(f + ".bak"), QByteArray("sealed, not a doc"));
+}
+
+void TestFileGuard::failedWriteKeepsTheOldFile()
+{
+    const QString f = D() + kName;
+    Put(f, "old");
+    const QByteArray big(10000, 'n');
+    {
+        // A real refusal of the kernel (EFBIG), part of the data written.
+        CFileSizeLimit limit(4096);
+        QVERIFY(!m_guard.WriteFile(kName, big));
+    }
+    QVERIFY2(m_guard.LastError().startsWith(f + ": "), qPrintable(m_guard.LastError()));
+    QCOMPARE(Snapshot(D()).keys(), QStringList{kName});
+    QCOMPARE(ReadFile(f), QByteArray("old"));
+    {
+        CFaultyFileOps ops;
+        ops.SetFull(true);
+        QVERIFY(!m_guard.WriteChecksumFile(kName, m_guard.FileChecksum(kName)));
+        QCOMPARE(Snapshot(D()).keys(), QStringList{kName});
+        // The seal fails: the file stays pending, so its backup is kept.
+        QCOMPARE(m_guard.BackupFile(kName), -1);
+        ops.SetFull(false);
+        QCOMPARE(m_guard.BackupFile(kName), 1);
+        ops.SetFull(true);
+        QVERIFY(!m_guard.UpdateFileChecksum());
+        QCOMPARE(m_guard.PendingName(), kName);
+        QCOMPARE(m_guard.BackupFile(kName), 0);
+    }
+    QVERIFY(m_guard.WriteFile(kName, big));
+    QCOMPARE(ReadFile(f), big);
+    QVERIFY(m_guard.UpdateFileChecksum());
+    QCOMPARE(m_guard.CheckFileChecksum(kName), 1);
+    QCOMPARE(ReadFile(f + ".bak"), QByteArray("old"));
+}
+
+void TestFileGuard::staleTemporariesAndNothingElse()
+{
+    const QStringList stale{"conf.xml.Ab3dE9", "conf.xml.bak.QtAbCd", "conf.xml.md5.zzzzzz",
+                            "conf.xml.bak.md5.000000"};
+    const QStringList kept{"conf.xml",
+                           "conf.xml.md5",
+                           "conf.xml.bak",
+                           "conf.xml.bak.md5",
+                           "conf.xml.old",
+                           "conf.xml.1234567",
+                           "conf.xml.Ab3d",
+                           "conf.xml.ab-cde",
+                           "conf.xml.ab.cde",
+                           "other.xml.AbCdEf",
+                           "xconf.xml.AbCdEf",
+                           "conf.xml.bak.md5.x",
+                           "conf.xml.bak.md5.AbCdEfG",
+                           "init_wqm.xml.AbCdEf"};
+    for (const QString &name : stale + kept)
+        Put(D() + name, "x");
+    QVERIFY(QDir().mkpath(D() + "conf.xml.Folder"));
+    Put(O() + "target", "outside");
+    QVERIFY(QFile::link(O() + "target", D() + "conf.xml.Link12"));
+
+    QCOMPARE(m_guard.RemoveStaleTemporaries(kName), stale.size());
+    QStringList left = QDir(D()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QStringList expected = kept + QStringList{"conf.xml.Folder", "conf.xml.Link12"};
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(ReadFile(O() + "target"), QByteArray("outside"));
+    QCOMPARE(m_guard.RemoveStaleTemporaries(kName), 0);
+}
+
+void TestFileGuard::settingsDocumentCheck()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/s.xml";
+    QVERIFY(
+        SaveXmlSettings(Map{{"veskver", "2"}, {"a/b", "x < y"}, {"0 odd", "%"}}, path, nullptr));
+    const QByteArray doc = ReadFile(path);
+    QVERIFY(IsXmlSettingsDocument(doc));
+    QVERIFY(IsXmlSettingsDocument(doc.trimmed()));
+    // No part of a document is taken for a whole one.
+    for (int k = 0; k < doc.trimmed().size(); ++k)
+        QVERIFY2(!IsXmlSettingsDocument(doc.left(k)), qPrintable(QString::number(k)));
+    QVERIFY(IsXmlSettingsDocument("<Settings/>"));
+    QVERIFY(!IsXmlSettingsDocument(QByteArray()));
+    QVERIFY(!IsXmlSettingsDocument("<Other><a>1</a></Other>"));
+    QVERIFY(!IsXmlSettingsDocument(doc + "<Settings/>"));
+    QVERIFY(!IsXmlSettingsDocument(QByteArray(300, '\0')));
 }
 
 QTEST_GUILESS_MAIN(TestFileGuard)

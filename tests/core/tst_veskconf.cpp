@@ -96,32 +96,40 @@ void TestVeskConf::startUp_data()
 {
     QTest::addColumn<Map>("conf");     // kNone: no file
     QTest::addColumn<bool>("edited");  // content changed after sealing
+    QTest::addColumn<bool>("torn");    // cut off in the middle after sealing
     QTest::addColumn<Map>("backup");   // kNone: no backup
     QTest::addColumn<Map>("factory");  // kNone: no factory copy
     QTest::addColumn<Map>("expected"); // settings after the start
 
     const Map edited = kEdited;
-    QTest::newRow("valid file") << kUser << false << kNone << kFactory << kUser;
-    QTest::newRow("valid file, older backup") << kUser << false << kOld << kNone << kUser;
-    QTest::newRow("first start, factory copy") << kNone << false << kNone << kFactory << kFactory;
+    // clang-format off
+    QTest::newRow("valid file") << kUser << false << false << kNone << kFactory << kUser;
+    QTest::newRow("valid file, older backup") << kUser << false << false << kOld << kNone << kUser;
+    QTest::newRow("first start, factory copy") << kNone << false << false << kNone << kFactory << kFactory;
     QTest::newRow("first start, no factory copy")
-        << kNone << false << kNone << kNone << Map{{"veskver", "2"}};
-    QTest::newRow("edited, valid backup") << kUser << true << kOld << kFactory << kOld;
-    QTest::newRow("edited, no backup, no factory") << kUser << true << kNone << kNone << edited;
-    QTest::newRow("edited, no backup, factory") << kUser << true << kNone << kFactory << kFactory;
-    QTest::newRow("veskver 0, valid backup") << kZero << false << kOld << kFactory << kOld;
+        << kNone << false << false << kNone << kNone << Map{{"veskver", "2"}};
+    // A complete settings document that fails its checksum is newer than
+    // any backup (a save whose seal was cut off, or an edit by hand).
+    QTest::newRow("edited, valid backup") << kUser << true << false << kOld << kFactory << edited;
+    QTest::newRow("edited, no backup, no factory") << kUser << true << false << kNone << kNone << edited;
+    QTest::newRow("edited, no backup, factory") << kUser << true << false << kNone << kFactory << edited;
+    QTest::newRow("torn, valid backup") << kUser << false << true << kOld << kFactory << kOld;
+    QTest::newRow("torn, no backup, factory") << kUser << false << true << kNone << kFactory << kFactory;
+    QTest::newRow("veskver 0, valid backup") << kZero << false << false << kOld << kFactory << kOld;
     QTest::newRow("veskver 0, backup 0, factory")
-        << kZero << false << With(kZero, "x", "y") << kFactory << With(kFactory, "veskver", "2");
+        << kZero << false << false << With(kZero, "x", "y") << kFactory << With(kFactory, "veskver", "2");
     QTest::newRow("veskver 0, nothing else")
-        << kZero << false << kNone << kNone << With(kZero, "veskver", "2");
+        << kZero << false << false << kNone << kNone << With(kZero, "veskver", "2");
     QTest::newRow("no veskver, nothing else")
-        << Map{{"a", "1"}} << false << kNone << kNone << Map{{"a", "1"}, {"veskver", "2"}};
+        << Map{{"a", "1"}} << false << false << kNone << kNone << Map{{"a", "1"}, {"veskver", "2"}};
+    // clang-format on
 }
 
 void TestVeskConf::startUp()
 {
     QFETCH(Map, conf);
     QFETCH(bool, edited);
+    QFETCH(bool, torn);
     QFETCH(Map, backup);
     QFETCH(Map, factory);
     QFETCH(Map, expected);
@@ -132,6 +140,10 @@ void TestVeskConf::startUp()
         QVERIFY(d.WriteSealed("conf.xml", conf));
     if (edited)
         QVERIFY(d.WriteUnsealed("conf.xml", kEdited));
+    if (torn) {
+        const QByteArray whole = ReadFile(d.data + "conf.xml");
+        QVERIFY(WriteFile(d.data + "conf.xml", whole.left(whole.size() / 2)));
+    }
     if (backup != kNone)
         QVERIFY(d.WriteSealed("conf.xml.bak", backup));
     if (factory != kNone)
@@ -317,7 +329,10 @@ void TestVeskConf::fullDiskKeepsLastSealedFile()
     {
         CFileSizeLimit limit(4096);
         vesk.SetValue("big", QString(20000, QLatin1Char('x')), true);
-        QVERIFY(!vesk.LastSaveError().isEmpty());
+        // The operator is told which file and why.
+        QVERIFY2(vesk.LastSaveError().contains(d.data + "conf.xml")
+                     && vesk.LastSaveError().contains("File too large"),
+                 qPrintable(vesk.LastSaveError()));
         vesk.SetValue("big2", "y", true); // a second failure must not replace the backup
         QVERIFY(!vesk.LastSaveError().isEmpty());
     }
