@@ -55,3 +55,53 @@ function(zerak_add_icons target resname table)
     set_source_files_properties(${cpp} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
     target_sources(${target} PRIVATE ${cpp})
 endfunction()
+
+# Spoken notifications compiled into a library as the resources ":/sound/<name>".
+#
+# zerak_add_voices(<target> <resource-name> <table>)
+# Each line of the table is "<name> <spoken text>". Every text is spoken at
+# build time by espeak-ng into a WAV file (mono, 16 bit, 22050 Hz); the voice
+# and speed are fixed so that the files come out the same on every build.
+# Nothing generated is committed. Programs and tests call
+# Q_INIT_RESOURCE(<resource-name>).
+find_program(ZERAK_ESPEAK espeak-ng DOC "espeak-ng speech synthesizer for the voice sounds")
+set(ZERAK_ESPEAK_VOICE en-us CACHE STRING "espeak-ng voice of the spoken notifications")
+
+function(zerak_add_voices target resname table)
+    if(NOT ZERAK_ESPEAK)
+        message(FATAL_ERROR "espeak-ng not found (is the espeak-ng package installed?)")
+    endif()
+    file(STRINGS ${table} lines REGEX "^[^#]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+    set(outdir ${CMAKE_CURRENT_BINARY_DIR}/${resname})
+    set(qrc "<RCC>\n  <qresource prefix=\"/sound\">\n")
+    set(outputs)
+    set(names)
+    foreach(line ${lines})
+        if(NOT line MATCHES "^([A-Za-z0-9_]+)[ \t]+([^ \t].*)$")
+            message(FATAL_ERROR "${table}: bad line '${line}'")
+        endif()
+        set(name ${CMAKE_MATCH_1})
+        string(STRIP "${CMAKE_MATCH_2}" text)
+        if(name IN_LIST names)
+            message(FATAL_ERROR "${table}: '${name}' stands twice")
+        endif()
+        list(APPEND names ${name})
+        add_custom_command(OUTPUT ${outdir}/${name}.wav
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+            COMMAND ${ZERAK_ESPEAK} -v ${ZERAK_ESPEAK_VOICE} -s 160 -w ${outdir}/${name}.wav "${text}"
+            DEPENDS ${ZERAK_ESPEAK}
+            COMMENT "Voice :/sound/${name}" VERBATIM)
+        list(APPEND outputs ${outdir}/${name}.wav)
+        string(APPEND qrc "    <file alias=\"${name}\">${resname}/${name}.wav</file>\n")
+    endforeach()
+    string(APPEND qrc "  </qresource>\n</RCC>\n")
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc CONTENT "${qrc}")
+    set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${resname}.cpp)
+    add_custom_command(OUTPUT ${cpp}
+        COMMAND Qt5::rcc --name ${resname} -o ${cpp} ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc
+        DEPENDS ${outputs} ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc
+        COMMENT "Resources ${resname}" VERBATIM)
+    set_source_files_properties(${cpp} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE ${cpp})
+endfunction()
