@@ -100,7 +100,11 @@ void CResultMap::Paint(QPainter &painter, int x1, int y1, int x2, int y2, bool p
         if (h > 0)
             m_scaleY = m_image->height() / h;
     }
-    const QRectF target(-double(m_scrollX), -double(m_scrollY), w, h);
+    // On screen the corner only shortens the size; a printed map starts at
+    // the corner of the report's graphics box instead of the page origin.
+    const double left = printing ? x1 : 0;
+    const double top = printing ? y1 : 0;
+    const QRectF target(left - m_scrollX, top - m_scrollY, w, h);
     const QRectF source(0, 0, m_image->width(), m_image->height());
     painter.drawImage(target, *m_image, source);
     if (printing)

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class CSpectrum;
@@ -120,6 +121,27 @@ public:
     // As PaintContents, with the spectra in place of the map, in rect
     // fitted to 4:3 first.
     void PaintSpectraInto(QPainter *painter, QRect &rect);
+
+    // --- The measurement report (spectrumwidgetreport.cpp) ---
+
+    static constexpr int kMaxTableColumns = 10;
+    static constexpr int kResultColumnWidths[kMaxTableColumns] = {200, 600, 400, 400, 200};
+    static constexpr int kSettingsColumnWidths[kMaxTableColumns] = {600, 400, 400, 400, 200};
+
+    // Prints the one-page report into the device (laid out in its pixels)
+    // under the paint lock; results and settings may be null. Remarks and
+    // footer wrap, their boxes growing to hold them; a table that runs past
+    // the right edge goes on to a new page when the device has pages.
+    // False when nothing was printed: no device, not the GUI thread, or the
+    // device could not be painted on.
+    bool PrintReport(QPaintDevice *device, const QString &remarks, const QStringList *results,
+                     const QStringList *settings, const QString &footer, bool printGraphics);
+    // One titled table of tab-separated lines (the first is the header
+    // row) in column blocks; widths holds kMaxTableColumns entries. outRect,
+    // when given, receives the area used.
+    static void PrintTable(const QString &title, QPainter *painter, int left, int top, int right,
+                           int bottom, const QStringList &lines, const int *widths,
+                           const QFont &headFont, const QFont &bodyFont, QRect *outRect);
 
     // --- State for the owner and the tests ---
     QRect LastScreenRect() const { return m_lastScreenRect; }

@@ -1,11 +1,14 @@
 // Renders every registered window and dialog into <folder>/<name>.png and
-// prints the list. Run by scripts/screens under Xvfb.
+// prints every registered document into <folder>/<name>.pdf, and lists the
+// files. Run by scripts/screens under Xvfb.
 #include "dialogs/stylesheet.h"
 #include "tests/screens/screens.h"
 #include "tests/support/widgets/widgettest.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <map>
@@ -19,11 +22,23 @@ std::map<std::string, ScreenFactory> &Registry()
     return registry;
 }
 
+std::map<std::string, DocumentPrinter> &Documents()
+{
+    static std::map<std::string, DocumentPrinter> documents;
+    return documents;
+}
+
 } // namespace
 
 bool RegisterScreen(const char *name, ScreenFactory make)
 {
     Registry()[name] = std::move(make);
+    return true;
+}
+
+bool RegisterDocument(const char *name, DocumentPrinter print)
+{
+    Documents()[name] = std::move(print);
     return true;
 }
 
@@ -59,6 +74,17 @@ int main(int argc, char **argv)
             ++failed;
         }
         w->hide();
+    }
+    for (auto &entry : Documents()) {
+        const QString path = folder + QLatin1Char('/') + QString::fromStdString(entry.first)
+                             + QStringLiteral(".pdf");
+        QFile::remove(path);
+        if (entry.second(path) && QFileInfo(path).size() > 0) {
+            std::printf("%s\n", qPrintable(path));
+        } else {
+            std::fprintf(stderr, "screens: cannot print %s\n", qPrintable(path));
+            ++failed;
+        }
     }
     return failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,3 +16,15 @@ bool RegisterScreen(const char *name, ScreenFactory make);
 #define ZERAK_SCREEN_CAT(a, b) ZERAK_SCREEN_CAT2(a, b)
 #define ZERAK_SCREEN(name, ...)                                                                  \
     static const bool ZERAK_SCREEN_CAT(zerakScreen_, __LINE__) = RegisterScreen(name, __VA_ARGS__)
+
+// One printed document of scripts/screens: prints itself into a PDF file at
+// the path given (A4, high resolution) and says whether it did. The file is
+// build/screens/<name>.pdf; scripts/screens turns its pages into
+// <name>-<page>.png. Registered with ZERAK_DOCUMENT.
+using DocumentPrinter = std::function<bool(const QString &pdfPath)>;
+
+bool RegisterDocument(const char *name, DocumentPrinter print);
+
+#define ZERAK_DOCUMENT(name, ...)                                                                \
+    static const bool ZERAK_SCREEN_CAT(zerakDocument_, __LINE__) =                               \
+        RegisterDocument(name, __VA_ARGS__)

@@ -281,6 +281,11 @@ void TestResultMapPaint::printingDrawsTheWholeMapAtZoom1()
     device.Clear();
     map.PaintOverview(painter, 0, 0, 799, 599); // zoom 1 now: nothing
     QVERIFY(device.records.isEmpty());
+
+    // A report box away from the origin gets the map in the box.
+    map.Paint(painter, 100, 50, 799, 599, true);
+    QCOMPARE(device.records.size(), 1);
+    QCOMPARE(device.records[0].rect, QRectF(100, 50, 700, 550));
 }
 
 void TestResultMapPaint::paintWithoutImage()

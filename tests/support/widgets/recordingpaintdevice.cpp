@@ -124,6 +124,7 @@ private:
         r.pen = m_pen;
         r.brush = m_brush;
         r.font = m_font;
+        r.page = m_device->Page();
         m_device->records.append(r);
         return m_device->records.last();
     }
@@ -135,9 +136,23 @@ private:
     QFont m_font;
 };
 
-RecordingPaintDevice::RecordingPaintDevice(const QSize &size, int dpi)
-    : m_size(size), m_dpi(dpi), m_engine(std::make_unique<RecordingPaintEngine>(this))
+// The only public constructor of the paged device base; its deprecation
+// asks for a private one that a test helper cannot reach.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+RecordingPaintDevice::RecordingPaintDevice(const QSize &size, int dpi, bool paged)
+    : m_size(size), m_dpi(dpi), m_paged(paged),
+      m_engine(std::make_unique<RecordingPaintEngine>(this))
 {
+}
+QT_WARNING_POP
+
+bool RecordingPaintDevice::newPage()
+{
+    if (!m_paged)
+        return false;
+    ++m_page;
+    return true;
 }
 
 RecordingPaintDevice::~RecordingPaintDevice() = default;

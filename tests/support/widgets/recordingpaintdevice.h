@@ -3,7 +3,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QList>
-#include <QPaintDevice>
+#include <QPagedPaintDevice>
 #include <QPen>
 #include <QRectF>
 #include <QString>
@@ -13,7 +13,8 @@
 // What a painter drew, item by item, in device coordinates (the painter's
 // transform applied): text with its font, rectangles, lines, paths,
 // polygons, ellipses, points and pictures. Painting code is checked by what
-// it draws, not by glyph pixels.
+// it draws, not by glyph pixels. A device made with paged set also takes
+// new pages, as a printer does; otherwise newPage() refuses.
 struct PaintRecord
 {
     enum Kind { Text, Rect, Line, Path, Polygon, Ellipse, Point, Pixmap, Image };
@@ -27,17 +28,21 @@ struct PaintRecord
     QBrush brush;
     QFont font;
     QSizeF sourceSize; // Pixmap and Image: size of the picture drawn
+    int page = 0;      // page it was drawn on, from 0
 };
 
 class RecordingPaintEngine;
 
-class RecordingPaintDevice : public QPaintDevice
+class RecordingPaintDevice : public QPagedPaintDevice
 {
 public:
-    explicit RecordingPaintDevice(const QSize &size, int dpi = 96);
+    explicit RecordingPaintDevice(const QSize &size, int dpi = 96, bool paged = false);
     ~RecordingPaintDevice() override;
 
     QPaintEngine *paintEngine() const override;
+    bool newPage() override;
+    // The page being drawn on, from 0.
+    int Page() const { return m_page; }
 
     QList<PaintRecord> records;
 
@@ -53,5 +58,7 @@ protected:
 private:
     QSize m_size;
     int m_dpi;
+    bool m_paged;
+    int m_page = 0;
     std::unique_ptr<RecordingPaintEngine> m_engine;
 };
