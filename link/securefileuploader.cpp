@@ -1,6 +1,7 @@
 #include "link/securefileuploader.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -15,6 +16,23 @@ enum JobType {
 };
 
 const char kInvalidJob[] = "SecureUploader: Invalid Job";
+
+// Why a local source of an upload cannot be sent, or an empty text.
+QString UnreadableSource(bool folder, const QString &path)
+{
+    const QFileInfo info(folder ? QDir::cleanPath(path) : path);
+    const QString what = folder ? QStringLiteral("Cannot read local folder \"%1\": %2")
+                                : QStringLiteral("Cannot read local file \"%1\": %2");
+    if (path.isEmpty() || !info.exists())
+        return what.arg(path,
+                        folder ? QStringLiteral("no such folder") : QStringLiteral("no such file"));
+    if (folder != info.isDir())
+        return what.arg(path, folder ? QStringLiteral("it is not a folder")
+                                     : QStringLiteral("it is a folder"));
+    if (!info.isReadable())
+        return what.arg(path, QStringLiteral("permission denied"));
+    return QString();
+}
 
 } // namespace
 
@@ -59,13 +77,58 @@ void SecureFileUploader::DropConnection()
     }
 }
 
+void SecureFileUploader::EndJob(const QString &error)
+{
+    DropConnection();
+    m_pendingOperations = 0;
+    m_outstandingFiles = 0;
+    emit finished(QSsh::SftpInvalidJob, error);
+}
+
+QString SecureFileUploader::ConnectionFailure(QSsh::SshError error) const
+{
+    switch (error) {
+    case QSsh::SshAuthenticationError:
+        return QStringLiteral("The device refused the login");
+    case QSsh::SshTimeoutError:
+        return QStringLiteral("No answer from the device within %1 s").arg(m_timeout);
+    default:
+        return QStringLiteral("Cannot reach the device at %1: %2")
+            .arg(m_host, m_connection ? m_connection->errorString() : QString());
+    }
+}
+
 void SecureFileUploader::StartJob(int jobType, const QString &remotePath, const QString &host,
-                                  const QString &user, const QString &password)
+                                  const QString &user, const QString &password,
+                                  const QStringList &sources)
 {
     m_jobType = jobType;
     m_remotePath = remotePath;
     DropConnection();
-    m_connection = new QSsh::SshConnection(ConnectionParameters(host, user, password), this);
+    const quint64 job = ++m_job;
+    m_pendingOperations = 0;
+
+    // A source that cannot be read fails before anything goes to the device.
+    for (const QString &source : sources) {
+        const QString problem = UnreadableSource(jobType == JobUploadDir, source);
+        if (problem.isEmpty())
+            continue;
+        qDebug().noquote() << "SecureUploader: " + problem;
+        // Reported from the event loop: the starter returns first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, problem] {
+                if (job == m_job)
+                    EndJob(problem);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+
+    const QSsh::SshConnectionParameters parameters = ConnectionParameters(host, user, password);
+    m_host = parameters.host;
+    m_timeout = qMax(1, parameters.timeout);
+    m_connection = new QSsh::SshConnection(parameters, this);
     connect(m_connection, &QSsh::SshConnection::connected, this, &SecureFileUploader::onConnected);
     connect(m_connection, &QSsh::SshConnection::error, this,
             &SecureFileUploader::onConnectionError);
@@ -78,7 +141,7 @@ void SecureFileUploader::UploadFile(const QString &localFile, const QString &rem
                                     const QString &password)
 {
     m_localPath = QFileInfo(localFile).canonicalFilePath();
-    StartJob(JobUploadFile, remoteFile, host, user, password);
+    StartJob(JobUploadFile, remoteFile, host, user, password, QStringList{localFile});
 }
 
 void SecureFileUploader::DownloadFile(const QString &localFile, const QString &remoteFile,
@@ -110,7 +173,7 @@ void SecureFileUploader::UploadDir(const QString &localDir, const QString &remot
 {
     m_localPath = localDir;
     m_uploadDirFlag = flag;
-    StartJob(JobUploadDir, remoteDir, host, user, password);
+    StartJob(JobUploadDir, remoteDir, host, user, password, QStringList{localDir});
 }
 
 void SecureFileUploader::UploadFiles(const QStringList &localFiles, const QString &remoteDir,
@@ -118,7 +181,7 @@ void SecureFileUploader::UploadFiles(const QStringList &localFiles, const QStrin
                                      const QString &password)
 {
     m_localFiles = localFiles;
-    StartJob(JobUploadFiles, remoteDir, host, user, password);
+    StartJob(JobUploadFiles, remoteDir, host, user, password, localFiles);
 }
 
 void SecureFileUploader::onConnected()
@@ -131,6 +194,7 @@ void SecureFileUploader::onConnected()
         m_connection ? m_connection->createSftpChannel() : QSharedPointer<QSsh::SftpChannel>();
     if (!m_channel) {
         qDebug() << "SecureUploader: Error null channel";
+        EndJob(QStringLiteral("Cannot open a file channel on the device"));
         return;
     }
     connect(m_channel.data(), &QSsh::SftpChannel::initialized, this,
@@ -181,6 +245,8 @@ void SecureFileUploader::onChannelInitialized()
             if (job == QSsh::SftpInvalidJob) {
                 --m_outstandingFiles;
                 refused = true;
+            } else {
+                ++m_pendingOperations;
             }
         }
         if (refused)
@@ -189,9 +255,13 @@ void SecureFileUploader::onChannelInitialized()
     default:
         break;
     }
+    if (m_jobType != JobUploadFiles && job != QSsh::SftpInvalidJob)
+        m_pendingOperations = 1;
 
     if (job == QSsh::SftpInvalidJob) {
         qDebug() << kInvalidJob;
+        if (m_pendingOperations == 0)
+            DropConnection();
         emit finished(QSsh::SftpInvalidJob, QString::fromLatin1(kInvalidJob));
     } else {
         qDebug().nospace() << "SecureUploader: Starting job #" << job;
@@ -204,6 +274,18 @@ void SecureFileUploader::onOpfinished(QSsh::SftpJobId job, QString error)
                                  << (error.isEmpty() ? QStringLiteral("OK") : error);
     if (m_outstandingFiles > 0)
         --m_outstandingFiles;
+    // The job's last operation: its connection goes before the report, from
+    // which the caller may start the next job. This runs from the channel's
+    // signal, not the connection's, so the connection can be deleted here.
+    if (m_pendingOperations > 0 && --m_pendingOperations == 0) {
+        QSsh::SshConnection *connection = m_connection;
+        m_connection = nullptr;
+        DropConnection();
+        if (connection) {
+            disconnect(connection, nullptr, this, nullptr);
+            delete connection;
+        }
+    }
     emit finished(job, error);
 }
 
@@ -219,11 +301,13 @@ void SecureFileUploader::onConnectionError(QSsh::SshError error)
 {
     qDebug() << "SecureUploader: Connection error" << int(error)
              << (m_connection ? m_connection->errorString() : QString());
+    EndJob(ConnectionFailure(error));
 }
 
 void SecureFileUploader::onChannelError(QString err)
 {
     qDebug().noquote() << "SecureUploader: Error: " + err;
+    EndJob(QStringLiteral("Cannot open a file channel on the device: %1").arg(err));
 }
 
 void SecureFileUploader::onDataAvailable(QSsh::SftpJobId job, QString data)

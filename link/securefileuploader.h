@@ -9,8 +9,12 @@
 
 // SFTP file jobs with the device: one job at a time, each on an SSH
 // connection of its own. Every starter returns at once; results arrive
-// through the signals only. A connection or channel that cannot be set up
-// is written to the debug stream and ends the job without a signal.
+// through the signals only, and every job ends in finished(): a job that
+// cannot start (a local source that cannot be read, no connection, no
+// channel, the library refusing the operation) with job id 0 and a text
+// for the operator, else once per operation. The connection is closed when
+// the job's last operation has finished. A device that stops answering
+// ends the running operation after the connection time-out (30 s).
 class SecureFileUploader : public QObject
 {
     Q_OBJECT
@@ -61,9 +65,14 @@ private slots:
 
 private:
     // Remembers the job and connects; the job starts once the channel is up.
+    // `sources` are the local files (or, for a folder upload, the folder)
+    // that must be readable before anything is sent.
     void StartJob(int jobType, const QString &remotePath, const QString &host, const QString &user,
-                  const QString &password);
+                  const QString &password, const QStringList &sources = QStringList());
     void DropConnection();
+    // Ends the job before or without any operation: one finished(0, error).
+    void EndJob(const QString &error);
+    QString ConnectionFailure(QSsh::SshError error) const;
 
     QSsh::SftpJobId m_listingJob = QSsh::SftpJobId(-1);
     int m_jobType = 1;
@@ -74,4 +83,9 @@ private:
     bool m_uploadDirFlag = true;
     QSharedPointer<QSsh::SftpChannel> m_channel;
     QSsh::SshConnection *m_connection = nullptr;
+    // Operations of the current job whose finished() is still to come.
+    int m_pendingOperations = 0;
+    quint64 m_job = 0;
+    QString m_host;
+    int m_timeout = 30;
 };

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -42,6 +43,8 @@ struct Fixture
     Fixture()
     {
         EnsureApp();
+        // One debug line per job step would bury the results.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
         if (!server.Start(&error))
             return;
         file = local.filePath(QStringLiteral("payload.bin"));

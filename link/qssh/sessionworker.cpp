@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace QSsh {
@@ -22,10 +24,56 @@ namespace {
 
 // How often a wait looks at the abort flag when nothing wakes it.
 const int kPollSliceMs = 50;
+// How long an ended command may take to go: the watcher below kills what
+// outlives SIGTERM after a second.
+const int kStopGraceMs = 1500;
+const int kAbortGraceMs = 200;
+
+// OpenSSH refuses "signal" requests for root sessions, and a terminal would
+// merge standard error into standard output. So every command runs under a
+// small watcher in its process group (sshd makes each session one): a line
+// "stop" on the command's input makes it send SIGTERM to the group, then
+// SIGKILL a second later. The command itself reads /dev/null. A connection
+// that is merely lost ends the input without "stop" and ends nothing.
+const char kStopLine[] = "stop\n";
+
+QByteArray wrapCommand(const QByteArray &command)
+{
+    QByteArray quoted = command;
+    quoted.replace('\'', "'\\''");
+    // Started from a subshell that ends at once, so it is no job of the
+    // command's shell: a "wait" in the command must not wait for it.
+    return "exec 3<&0 </dev/null; "
+           "( (trap '' TERM; if read -r l <&3 && [ \"$l\" = stop ]; then "
+           "kill -TERM -$$; sleep 1; kill -KILL -$$; fi) >/dev/null 2>&1 & ); "
+           "exec 3<&-; eval '"
+           + quoted + "'";
+}
 
 QString sessionError(ssh_session session)
 {
     return QString::fromUtf8(ssh_get_error(session));
+}
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Temporary files that a lost connection could not remove, by device
+// address.
+std::mutex &leftBehindMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QHash<QString, QStringList> &leftBehindFiles()
+{
+    static QHash<QString, QStringList> files;
+    return files;
 }
 
 } // namespace
@@ -33,6 +81,9 @@ QString sessionError(ssh_session session)
 SessionWorker::BusyScope::BusyScope(SessionWorker *w)
     : m_worker(w)
 {
+    // The clock starts before busy is set, so the watchdog never sees a
+    // busy worker with the previous operation's time.
+    m_worker->m_progressAt.store(nowMs());
     // Set busy before looking at the flag: an abort that reads busy as
     // false has then already set the flag this read sees.
     m_worker->m_busy.store(true);
@@ -56,13 +107,103 @@ SessionWorker::~SessionWorker()
 void SessionWorker::requestAbort()
 {
     m_abort.store(true);
-    if (m_busy.load()) {
+    if (m_busy.load() && m_socketWake.load()) {
         // Only our own descriptor is touched, and only while it is still
         // open: it cannot have been reused for another file.
         std::lock_guard<std::mutex> lock(m_fdMutex);
         if (m_fd >= 0)
             ::shutdown(m_fd, SHUT_RDWR);
     }
+}
+
+void SessionWorker::requestCancel()
+{
+    m_cancel.store(true);
+}
+
+void SessionWorker::setSocketWake(bool wake)
+{
+    m_socketWake.store(wake);
+    if (wake && m_abort.load()) {
+        std::lock_guard<std::mutex> lock(m_fdMutex);
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
+    }
+}
+
+void SessionWorker::checkProgress()
+{
+    if (!m_busy.load() || m_timedOut.load())
+        return;
+    if (nowMs() - m_progressAt.load() < qint64(timeoutSeconds()) * 1000)
+        return;
+    if (m_timedOut.exchange(true))
+        return;
+    // A device that stopped answering still has its kernel acknowledge
+    // our packets, so neither libssh nor TCP would ever give up.
+    std::lock_guard<std::mutex> lock(m_fdMutex);
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
+int SessionWorker::watchInterval() const
+{
+    return qBound(20, timeoutSeconds() * 100, 1000);
+}
+
+bool SessionWorker::stopRequested() const
+{
+    return m_abort.load() || m_timedOut.load();
+}
+
+bool SessionWorker::timedOut() const
+{
+    return m_timedOut.load();
+}
+
+int SessionWorker::timeoutSeconds() const
+{
+    return qMax(1, m_parameters.timeout);
+}
+
+void SessionWorker::noteProgress()
+{
+    m_progressAt.store(nowMs());
+}
+
+void SessionWorker::leaveBehind(const QString &remotePath)
+{
+    std::lock_guard<std::mutex> lock(leftBehindMutex());
+    leftBehindFiles()[m_parameters.host].append(remotePath);
+}
+
+void SessionWorker::removeLeftBehind(sftp_session s)
+{
+    // By address: the device is the same whatever port or route reaches it.
+    const QString key = m_parameters.host;
+    QStringList files;
+    {
+        std::lock_guard<std::mutex> lock(leftBehindMutex());
+        files = leftBehindFiles().take(key);
+    }
+    QStringList kept;
+    for (const QString &path : qAsConst(files)) {
+        if (sftp_unlink(s, path.toUtf8().constData()) == 0)
+            continue;
+        const int status = sftp_get_error(s);
+        if (status != SSH_FX_NO_SUCH_FILE && status != SSH_FX_NO_SUCH_PATH)
+            kept << path;
+    }
+    noteProgress();
+    if (!kept.isEmpty()) {
+        std::lock_guard<std::mutex> lock(leftBehindMutex());
+        leftBehindFiles()[key] += kept;
+    }
+}
+
+QString SessionWorker::noAnswerText() const
+{
+    return QStringLiteral("No answer from the device within %1 s").arg(timeoutSeconds());
 }
 
 void SessionWorker::fail(SshError error, const QString &text)
@@ -114,7 +255,7 @@ int SessionWorker::openSocket(QString *error, SshError *code)
         if (!ok && errno != EINPROGRESS) {
             lastErrno = errno;
         } else if (!ok) {
-            while (!m_abort.load()) {
+            while (!stopRequested()) {
                 const qint64 remaining = deadline.remainingTime();
                 if (remaining == 0) {
                     timedOut = true;
@@ -141,7 +282,7 @@ int SessionWorker::openSocket(QString *error, SshError *code)
                 }
             }
         }
-        if (ok && !m_abort.load()) {
+        if (ok && !stopRequested()) {
             const int flags = ::fcntl(fd, F_GETFL);
             ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
             const int one = 1;
@@ -165,7 +306,7 @@ int SessionWorker::openSocket(QString *error, SshError *code)
             m_fd = -1;
             ::close(fd);
         }
-        if (m_abort.load())
+        if (stopRequested())
             break;
     }
     ::freeaddrinfo(addresses);
@@ -211,16 +352,21 @@ bool SessionWorker::startSession(int fd, qint64 remainingMs, QString *error, Ssh
         *error = QStringLiteral("Cannot set SSH options: %1").arg(sessionError(m_session));
         return false;
     }
-    // libssh closes the descriptor it is given; ours stays valid for an
-    // abort until closeSession().
+    // libssh gets a duplicate; ours stays valid for an abort until
+    // closeSession(), which also closes the duplicate when libssh left it.
     socket_t sessionFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (sessionFd < 0 || ssh_options_set(m_session, SSH_OPTIONS_FD, &sessionFd) != SSH_OK) {
+    struct stat st;
+    if (sessionFd < 0 || ::fstat(sessionFd, &st) != 0
+        || ssh_options_set(m_session, SSH_OPTIONS_FD, &sessionFd) != SSH_OK) {
         if (sessionFd >= 0)
             ::close(sessionFd);
         *code = SshInternalError;
         *error = QStringLiteral("Cannot hand the socket to the SSH session");
         return false;
     }
+    m_sessionFd = sessionFd;
+    m_sessionFdDevice = quint64(st.st_dev);
+    m_sessionFdInode = quint64(st.st_ino);
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -238,6 +384,7 @@ bool SessionWorker::startSession(int fd, qint64 remainingMs, QString *error, Ssh
         classify(QString());
         return false;
     }
+    noteProgress();
     ssh_options_set(m_session, SSH_OPTIONS_TIMEOUT, &timeout);
     remainingMs = timeout * 1000;
     elapsed.restart();
@@ -269,6 +416,17 @@ void SessionWorker::closeSession()
         m_session = nullptr;
     }
     m_connected = false;
+    // Whether libssh closed the duplicate depends on how the session ended.
+    // While our descriptor below is open the socket lives on, so a
+    // descriptor of that number with the socket's identity is still the
+    // duplicate, never a file opened since.
+    if (m_sessionFd >= 0) {
+        struct stat st;
+        if (::fstat(m_sessionFd, &st) == 0 && quint64(st.st_dev) == m_sessionFdDevice
+            && quint64(st.st_ino) == m_sessionFdInode)
+            ::close(m_sessionFd);
+        m_sessionFd = -1;
+    }
     int fd;
     {
         std::lock_guard<std::mutex> lock(m_fdMutex);
@@ -290,15 +448,20 @@ void SessionWorker::connectToHost()
     SshError code = SshNoError;
     const int fd = openSocket(&error, &code);
     if (fd < 0) {
-        if (!m_abort.load())
+        if (m_timedOut.load())
+            fail(SshTimeoutError, noAnswerText());
+        else if (!m_abort.load())
             fail(code, error);
         return;
     }
+    noteProgress();
     const qint64 remaining =
         qMax<qint64>(1000, qint64(qMax(1, m_parameters.timeout)) * 1000 - elapsed.elapsed());
     if (!startSession(fd, remaining, &error, &code)) {
         closeSession();
-        if (!m_abort.load())
+        if (m_timedOut.load())
+            fail(SshTimeoutError, noAnswerText());
+        else if (!m_abort.load())
             fail(code, error);
         return;
     }
@@ -318,15 +481,23 @@ void SessionWorker::openSftp(quint32 channelId)
     sftp_session s = sftp_new(m_session);
     if (!s) {
         emit sftpInitializationFailed(
-            channelId, QStringLiteral("Cannot open SFTP channel: %1").arg(sessionError(m_session)));
+            channelId,
+            m_timedOut.load()
+                ? noAnswerText()
+                : QStringLiteral("Cannot open SFTP channel: %1").arg(sessionError(m_session)));
         return;
     }
     if (sftp_init(s) != SSH_OK) {
-        const QString reason = QStringLiteral("Cannot start SFTP: %1").arg(sessionError(m_session));
+        const QString reason =
+            m_timedOut.load()
+                ? noAnswerText()
+                : QStringLiteral("Cannot start SFTP: %1").arg(sessionError(m_session));
         sftp_free(s);
         emit sftpInitializationFailed(channelId, reason);
         return;
     }
+    noteProgress();
+    removeLeftBehind(s);
     m_sftp.insert(channelId, s);
     emit sftpInitialized(channelId);
 }
@@ -349,7 +520,7 @@ void SessionWorker::runSftpJob(quint32 channelId, quint32 jobId, int kind, const
         emit sftpJobFinished(channelId, jobId, QStringLiteral("SFTP channel is not initialised"));
         return;
     }
-    SftpOperations ops(m_session, s, m_abort);
+    SftpOperations ops(m_session, s, *this);
     QString error;
     QList<SftpFileInfo> entries;
     switch (SftpJobKind(kind)) {
@@ -376,7 +547,7 @@ void SessionWorker::runSftpJob(quint32 channelId, quint32 jobId, int kind, const
     emit sftpJobFinished(channelId, jobId, error);
 }
 
-void SessionWorker::execute(const QByteArray &command)
+void SessionWorker::execute(const QByteArray &command, int idleTimeoutMs)
 {
     BusyScope busy(this);
     if (busy.aborted())
@@ -385,26 +556,35 @@ void SessionWorker::execute(const QByteArray &command)
         emit processStartFailed(QStringLiteral("Not connected"));
         return;
     }
+    if (m_cancel.load()) {
+        emit processFinished(1, -1, QStringLiteral("The command was cancelled"));
+        return;
+    }
     ssh_channel channel = ssh_channel_new(m_session);
     if (!channel || ssh_channel_open_session(channel) != SSH_OK) {
         const QString reason =
-            QStringLiteral("Cannot open a session channel: %1").arg(sessionError(m_session));
+            m_timedOut.load()
+                ? noAnswerText()
+                : QStringLiteral("Cannot open a session channel: %1").arg(sessionError(m_session));
         if (channel)
             ssh_channel_free(channel);
-        emit processStartFailed(reason);
+        if (!m_abort.load())
+            emit processStartFailed(reason);
         return;
     }
-    if (ssh_channel_request_exec(channel, command.constData()) != SSH_OK) {
+    noteProgress();
+    if (ssh_channel_request_exec(channel, wrapCommand(command).constData()) != SSH_OK) {
         const QString reason =
-            QStringLiteral("Cannot start the command: %1").arg(sessionError(m_session));
+            m_timedOut.load()
+                ? noAnswerText()
+                : QStringLiteral("Cannot start the command: %1").arg(sessionError(m_session));
         ssh_channel_close(channel);
         ssh_channel_free(channel);
-        emit processStartFailed(reason);
+        if (!m_abort.load())
+            emit processStartFailed(reason);
         return;
     }
-    // Nothing is ever written to the command: a command that reads its
-    // input must not wait for it.
-    ssh_channel_send_eof(channel);
+    // The input stays open for the watcher; the command reads /dev/null.
 
     // Both streams are drained on every turn, so a command that fills one
     // of them while we wait on the other cannot stall.
@@ -427,40 +607,99 @@ void SessionWorker::execute(const QByteArray &command)
             break;
         }
     };
-    while (!m_abort.load()) {
+    auto turn = [&] {
         if (ssh_event_dopoll(event, kPollSliceMs) == SSH_ERROR && !ssh_is_connected(m_session))
             lost = true;
         drain(0, &out);
         drain(1, &err);
+    };
+    auto ended = [&] {
+        return lost || ssh_channel_is_eof(channel) || ssh_channel_is_closed(channel);
+    };
+
+    // This loop wakes by itself and needs the socket to end the command on
+    // an abort, so an abort must not shut it down meanwhile.
+    setSocketWake(false);
+    CommandEnd end = CommandEnd::Finished;
+    qint64 lastOutput = nowMs();
+    while (true) {
+        if (m_abort.load()) {
+            end = CommandEnd::Aborted;
+            break;
+        }
+        if (m_cancel.load()) {
+            end = CommandEnd::Cancelled;
+            break;
+        }
+        turn();
+        noteProgress();
         if (!out.isEmpty() || !err.isEmpty()) {
+            lastOutput = nowMs();
             emit processOutput(out, err);
             out.clear();
             err.clear();
         }
-        if (lost || ssh_channel_is_eof(channel) || ssh_channel_is_closed(channel))
+        if (lost) {
+            end = CommandEnd::Lost;
             break;
+        }
+        if (ended())
+            break;
+        if (nowMs() - lastOutput >= idleTimeoutMs) {
+            end = CommandEnd::TimedOut;
+            break;
+        }
+    }
+    if (end == CommandEnd::Cancelled || end == CommandEnd::TimedOut || end == CommandEnd::Aborted) {
+        // Closing the channel alone would leave the command running on the
+        // device: its watcher ends it. We wait a little for it to go; a
+        // device that stopped answering costs the whole grace.
+        ssh_channel_write(channel, kStopLine, sizeof kStopLine - 1);
+        const qint64 until = nowMs() + (end == CommandEnd::Aborted ? kAbortGraceMs : kStopGraceMs);
+        while (!ended() && nowMs() < until) {
+            turn();
+            noteProgress();
+        }
+        out.clear();
+        err.clear();
     }
     ssh_event_remove_session(event, m_session);
     ssh_event_free(event);
+    setSocketWake(true);
 
     int exitCode = -1;
-    if (!m_abort.load() && !lost) {
+    if (end == CommandEnd::Finished && !m_abort.load()) {
         drain(0, &out);
         drain(1, &err);
         if (!out.isEmpty() || !err.isEmpty())
             emit processOutput(out, err);
         // Waits for the exit status, which may follow the end of output.
         exitCode = ssh_channel_get_exit_status(channel);
-        if (!ssh_is_connected(m_session))
+        if (!ssh_is_connected(m_session) || m_timedOut.load())
             lost = true;
     }
     ssh_channel_close(channel);
     ssh_channel_free(channel);
     if (m_abort.load())
         return;
+    switch (end) {
+    case CommandEnd::Cancelled:
+        emit processFinished(1, -1, QStringLiteral("The command was cancelled"));
+        return;
+    case CommandEnd::TimedOut:
+        emit processFinished(
+            1, -1,
+            QStringLiteral("Timed out: the command gave no output for %1 s and was ended")
+                .arg(QString::number(idleTimeoutMs / 1000.0)));
+        return;
+    default:
+        break;
+    }
     if (lost) {
-        emit processFinished(1, -1,
-                             QStringLiteral("Connection lost: %1").arg(sessionError(m_session)));
+        emit processFinished(
+            1, -1,
+            m_timedOut.load() ? noAnswerText()
+                              : QStringLiteral("Connection lost: %1").arg(sessionError(m_session)));
     } else if (exitCode < 0) {
         emit processFinished(1, -1, QStringLiteral("The command ended without an exit status"));
     } else {

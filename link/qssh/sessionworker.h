@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/qssh/sftpoperations.h"
 #include "link/qssh/sshtypes.h"
 
 #include <QByteArray>
@@ -19,9 +20,10 @@ enum class SftpJobKind { UploadFile, DownloadFile, ListDirectory, UploadDir, Dow
 
 // One SSH session on its own thread. Every slot runs there and may block
 // in libssh; results leave only through the (queued) signals. The owner
-// lives on another thread and may call requestAbort() at any time; the
-// worker is deleted by its owner after its thread has ended.
-class SessionWorker : public QObject
+// lives on another thread and may call requestAbort(), requestCancel() and
+// checkProgress() at any time; the worker is deleted by its owner after its
+// thread has ended.
+class SessionWorker : public QObject, public OperationWatch
 {
     Q_OBJECT
 
@@ -32,6 +34,22 @@ public:
     // Thread-safe. Makes the running and every later operation end at
     // once; a blocked libssh call is woken by shutting the socket down.
     void requestAbort();
+    // Thread-safe. Ends the running (or next) command on the device; the
+    // run reports that it was cancelled.
+    void requestCancel();
+    // Thread-safe; the owner calls it every watchInterval() ms. A blocking
+    // operation on which nothing moved for the time-out is ended: the
+    // session is marked timed out and its socket shut down, so the waiting
+    // call returns and the operation reports the time-out.
+    void checkProgress();
+    int watchInterval() const;
+
+    // OperationWatch
+    bool stopRequested() const override;
+    bool timedOut() const override;
+    int timeoutSeconds() const override;
+    void noteProgress() override;
+    void leaveBehind(const QString &remotePath) override;
 
 public slots:
     void connectToHost();
@@ -39,7 +57,8 @@ public slots:
     void closeSftp(quint32 channelId);
     void runSftpJob(quint32 channelId, quint32 jobId, int kind, const QString &first,
                     const QString &second, bool flag);
-    void execute(const QByteArray &command);
+    // idleTimeoutMs: the command is ended when it gives no output for that long.
+    void execute(const QByteArray &command, int idleTimeoutMs);
 
 signals:
     void connected();
@@ -54,7 +73,7 @@ signals:
 
 private:
     // Marks the worker busy for the scope of one blocking operation, so
-    // that an abort knows it has to wake it.
+    // that an abort knows it has to wake it and the watchdog times it.
     class BusyScope
     {
     public:
@@ -67,16 +86,30 @@ private:
         bool m_aborted;
     };
 
+    enum class CommandEnd { Finished, Lost, Cancelled, TimedOut, Aborted };
+
     int openSocket(QString *error, SshError *code);
     bool startSession(int fd, qint64 remainingMs, QString *error, SshError *code);
     void closeSession();
     void fail(SshError error, const QString &text);
+    QString noAnswerText() const;
+    void removeLeftBehind(sftp_session s);
+    void setSocketWake(bool wake);
 
     const SshConnectionParameters m_parameters;
     std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_timedOut{false};
     std::atomic<bool> m_busy{false};
+    // False while the worker polls for itself and needs the socket intact
+    // to end a command; an abort then only sets the flag.
+    std::atomic<bool> m_socketWake{true};
+    std::atomic<qint64> m_progressAt{0};
     std::mutex m_fdMutex;
-    int m_fd = -1; // our descriptor of the socket; libssh holds a duplicate
+    int m_fd = -1;        // our descriptor of the socket; libssh holds a duplicate
+    int m_sessionFd = -1; // the duplicate handed to libssh
+    quint64 m_sessionFdDevice = 0;
+    quint64 m_sessionFdInode = 0;
 
     ssh_session m_session = nullptr;
     bool m_connected = false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <deque>
@@ -31,6 +32,25 @@ QByteArray remoteName(const QString &path)
 QString joinRemote(const QString &dir, const QString &name)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
+
+const char kTemporarySuffix[] = ".upload";
+
+void appendU32(QByteArray *out, quint32 v)
+{
+    out->append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+void appendString(QByteArray *out, const QByteArray &s)
+{
+    appendU32(out, quint32(s.size()));
+    out->append(s);
+}
+
+quint32 takeU32(const QByteArray &in, int at)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(in.constData()) + at;
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
 SftpFileType typeFromMode(quint32 mode)
@@ -140,21 +160,50 @@ QString sftpStatusText(int status)
     }
 }
 
-SftpOperations::SftpOperations(ssh_session session, sftp_session sftp,
-                               const std::atomic<bool> &abort)
+SftpOperations::SftpOperations(ssh_session session, sftp_session sftp, OperationWatch &watch)
     : m_session(session)
     , m_sftp(sftp)
-    , m_abort(abort)
+    , m_watch(watch)
 {}
+
+QString SftpOperations::temporaryName(const QString &remotePath)
+{
+    const int slash = remotePath.lastIndexOf(QLatin1Char('/'));
+    const QString dir = remotePath.left(slash + 1);
+    const QString name = remotePath.mid(slash + 1);
+    // Unique per upload: a temporary found later is never one still being
+    // written by another connection.
+    const quint64 token = QRandomGenerator::system()->generate64();
+    return dir + QLatin1Char('.') + name + QLatin1Char('.')
+           + QString::number(token, 16).rightJustified(16, QLatin1Char('0'))
+           + QLatin1String(kTemporarySuffix);
+}
+
+bool SftpOperations::isTemporaryName(const QString &name)
+{
+    const int suffix = name.size() - int(sizeof kTemporarySuffix - 1);
+    return name.startsWith(QLatin1Char('.')) && suffix > 18
+           && name.midRef(suffix) == QLatin1String(kTemporarySuffix)
+           && name.at(suffix - 17) == QLatin1Char('.');
+}
 
 QString SftpOperations::cancelledOrEmpty() const
 {
-    return m_abort.load() ? QStringLiteral("Operation cancelled") : QString();
+    if (m_watch.timedOut()) {
+        return QStringLiteral("Timed out: no answer from the device for %1 s")
+            .arg(m_watch.timeoutSeconds());
+    }
+    return m_watch.stopRequested() ? QStringLiteral("Operation cancelled") : QString();
 }
 
 QString SftpOperations::remoteError(const QString &what, const QString &path) const
 {
-    if (m_abort.load())
+    if (m_watch.timedOut()) {
+        return QStringLiteral("%1 \"%2\": timed out, no answer from the device for %3 s")
+            .arg(what, path)
+            .arg(m_watch.timeoutSeconds());
+    }
+    if (m_watch.stopRequested())
         return QStringLiteral("Operation cancelled");
     QString reason;
     if (!ssh_is_connected(m_session)) {
@@ -171,6 +220,7 @@ QString SftpOperations::remoteError(const QString &what, const QString &path) co
 bool SftpOperations::isRemoteDir(const QString &path, bool *exists, QString *error) const
 {
     Attributes a(sftp_stat(m_sftp, remoteName(path).constData()));
+    m_watch.noteProgress();
     if (!a) {
         const int status = sftp_get_error(m_sftp);
         if (ssh_is_connected(m_session)
@@ -203,13 +253,14 @@ QString SftpOperations::makeRemoteDir(const QString &path, int mode)
     }
     if (sftp_mkdir(m_sftp, remoteName(path).constData(), mode) != 0)
         return remoteError(QStringLiteral("Cannot create remote folder"), path);
+    m_watch.noteProgress();
     return QString();
 }
 
 QString SftpOperations::uploadFile(const QString &localPath, const QString &remotePath)
 {
     // The local file is opened first, so a file that cannot be read never
-    // truncates the remote one.
+    // touches the remote side.
     QFile in(localPath);
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read local file \"%1\": %2").arg(localPath, in.errorString());
@@ -217,10 +268,45 @@ QString SftpOperations::uploadFile(const QString &localPath, const QString &remo
     if (mode == 0)
         mode = 0644;
 
+    QString target = remotePath;
+    bool keepMode = false;
+    {
+        Attributes a(sftp_lstat(m_sftp, remoteName(remotePath).constData()));
+        m_watch.noteProgress();
+        if (a && (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+            && (a->permissions & SSH_S_IFMT) == SSH_S_IFLNK) {
+            // Writing used to go through a link; renaming over it would
+            // replace the link instead of the file it names.
+            char *real = sftp_canonicalize_path(m_sftp, remoteName(remotePath).constData());
+            if (real) {
+                target = QString::fromUtf8(real);
+                ssh_string_free_char(real);
+                a.reset(sftp_stat(m_sftp, remoteName(target).constData()));
+            } else {
+                a.reset();
+            }
+        }
+        if (a && (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS)) {
+            if (typeFromMode(a->permissions) == FileTypeDirectory)
+                return QStringLiteral("Cannot write remote file \"%1\": it is a folder")
+                    .arg(remotePath);
+            // The replaced file keeps its mode, as when it was overwritten in place.
+            mode = a->permissions & 07777;
+            keepMode = true;
+        } else if (!a) {
+            const int status = sftp_get_error(m_sftp);
+            if (!ssh_is_connected(m_session) || m_watch.stopRequested()
+                || (status != SSH_FX_NO_SUCH_FILE && status != SSH_FX_NO_SUCH_PATH))
+                return remoteError(QStringLiteral("Cannot open remote file"), remotePath);
+        }
+    }
+
+    const QString temporary = temporaryName(target);
     sftp_file f =
-        sftp_open(m_sftp, remoteName(remotePath).constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        sftp_open(m_sftp, remoteName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
     if (!f)
         return remoteError(QStringLiteral("Cannot open remote file"), remotePath);
+    m_watch.noteProgress();
 
     QString error;
     QByteArray buffer(kWriteBlock, Qt::Uninitialized);
@@ -240,17 +326,152 @@ QString SftpOperations::uploadFile(const QString &localPath, const QString &remo
         while (done < n) {
             const ssize_t w = sftp_write(f, buffer.constData() + done, size_t(n - done));
             if (w <= 0) {
-                error = remoteError(QStringLiteral("Cannot write remote file"), remotePath);
+                error = writeError(remotePath, temporary);
                 break;
             }
+            m_watch.noteProgress();
             done += w;
         }
     }
     // Closing reports errors of its own (a full disk may show only here).
     const int closed = sftp_close(f);
     if (error.isEmpty() && closed != SSH_NO_ERROR)
-        error = remoteError(QStringLiteral("Cannot close remote file"), remotePath);
+        error = writeError(remotePath, temporary);
+    if (error.isEmpty() && keepMode
+        && sftp_chmod(m_sftp, remoteName(temporary).constData(), mode) != 0)
+        error = remoteError(QStringLiteral("Cannot set the mode of remote file"), remotePath);
+    bool keepTemporary = false;
+    if (error.isEmpty())
+        error = replaceTarget(temporary, target, &keepTemporary);
+    if (!error.isEmpty() && !keepTemporary)
+        discardTemporary(temporary);
     return error;
+}
+
+QString SftpOperations::writeError(const QString &remotePath, const QString &temporary)
+{
+    if (m_watch.stopRequested() || !ssh_is_connected(m_session))
+        return remoteError(QStringLiteral("Cannot write remote file"), remotePath);
+    // The server answers a full disk with a bare "failure"; its free space
+    // tells whether that is what happened.
+    const QString error = remoteError(QStringLiteral("Cannot write remote file"), remotePath);
+    if (sftp_get_error(m_sftp) == SSH_FX_FAILURE && noSpaceLeft(temporary))
+        return QStringLiteral("Cannot write remote file \"%1\": no space left on the device")
+            .arg(remotePath);
+    return error;
+}
+
+bool SftpOperations::noSpaceLeft(const QString &path)
+{
+    if (!sftp_extension_supported(m_sftp, "statvfs@openssh.com", "2"))
+        return false;
+    sftp_statvfs_t v = sftp_statvfs(m_sftp, remoteName(path).constData());
+    if (!v)
+        return false;
+    const bool full = v->f_bavail * qMax<quint64>(1, v->f_frsize) < quint64(kWriteBlock);
+    sftp_statvfs_free(v);
+    return full;
+}
+
+void SftpOperations::discardTemporary(const QString &temporary)
+{
+    if (!m_watch.stopRequested() && ssh_is_connected(m_session)) {
+        if (sftp_unlink(m_sftp, remoteName(temporary).constData()) == 0)
+            return;
+        const int status = sftp_get_error(m_sftp);
+        if (status == SSH_FX_NO_SUCH_FILE || status == SSH_FX_NO_SUCH_PATH)
+            return;
+    }
+    m_watch.leaveBehind(temporary);
+}
+
+QString SftpOperations::replaceTarget(const QString &temporary, const QString &target,
+                                      bool *keepTemporary)
+{
+    const QByteArray from = remoteName(temporary);
+    const QByteArray to = remoteName(target);
+    auto failed = [&](const QString &reason) {
+        return QStringLiteral("Cannot replace remote file \"%1\": %2").arg(target, reason);
+    };
+    if (sftp_extension_supported(m_sftp, "posix-rename@openssh.com", "1")) {
+        const int status = posixRename(from, to);
+        if (status == SSH_FX_OK)
+            return QString();
+        if (status < 0)
+            return remoteError(QStringLiteral("Cannot replace remote file"), target);
+        // A server may offer the extension and still refuse it by policy.
+        if (status != SSH_FX_OP_UNSUPPORTED && status != SSH_FX_PERMISSION_DENIED)
+            return failed(sftpStatusText(status));
+    }
+    // A plain rename does not replace an existing file: the target is
+    // removed first, and is missing until the rename is done.
+    if (sftp_unlink(m_sftp, to.constData()) != 0) {
+        const int status = sftp_get_error(m_sftp);
+        if (!ssh_is_connected(m_session) || m_watch.stopRequested()
+            || (status != SSH_FX_NO_SUCH_FILE && status != SSH_FX_NO_SUCH_PATH))
+            return remoteError(QStringLiteral("Cannot replace remote file"), target);
+    }
+    if (sftp_rename(m_sftp, from.constData(), to.constData()) != 0) {
+        // The old file is gone; the new content must not go too.
+        *keepTemporary = true;
+        return remoteError(QStringLiteral("Cannot replace remote file"), target)
+               + QStringLiteral("; the new content is in \"%1\"").arg(temporary);
+    }
+    m_watch.noteProgress();
+    return QString();
+}
+
+bool SftpOperations::readChannel(char *data, int size)
+{
+    ssh_channel channel = m_sftp->channel;
+    while (size > 0) {
+        const int n = ssh_channel_read(channel, data, uint32_t(size), 0);
+        if (n < 0 || m_watch.stopRequested())
+            return false;
+        if (n == 0 && (ssh_channel_is_eof(channel) || !ssh_is_connected(m_session)))
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// libssh has no call for this extension: the request is written to the
+// channel and its answer read from it by hand. Nothing else is in flight on
+// the session here, so the answer is the next packet.
+int SftpOperations::posixRename(const QByteArray &from, const QByteArray &to)
+{
+    const quint32 id = ++m_sftp->id_counter;
+    QByteArray packet;
+    appendU32(&packet, 0);
+    packet.append(char(SSH_FXP_EXTENDED));
+    appendU32(&packet, id);
+    appendString(&packet, QByteArrayLiteral("posix-rename@openssh.com"));
+    appendString(&packet, from);
+    appendString(&packet, to);
+    const QByteArray length = [&] {
+        QByteArray l;
+        appendU32(&l, quint32(packet.size() - 4));
+        return l;
+    }();
+    packet.replace(0, 4, length);
+    if (ssh_channel_write(m_sftp->channel, packet.constData(), uint32_t(packet.size()))
+        != packet.size())
+        return -1;
+
+    char header[4];
+    if (!readChannel(header, 4))
+        return -1;
+    const quint32 size = takeU32(QByteArray::fromRawData(header, 4), 0);
+    if (size < 9 || size > 64 * 1024)
+        return -1;
+    QByteArray reply(int(size), Qt::Uninitialized);
+    if (!readChannel(reply.data(), reply.size()))
+        return -1;
+    m_watch.noteProgress();
+    if (uchar(reply.at(0)) != SSH_FXP_STATUS || takeU32(reply, 1) != id)
+        return -1;
+    return int(takeU32(reply, 5));
 }
 
 QString SftpOperations::downloadFile(const QString &remotePath, const QString &localPath)
@@ -258,6 +479,7 @@ QString SftpOperations::downloadFile(const QString &remotePath, const QString &l
     sftp_file f = sftp_open(m_sftp, remoteName(remotePath).constData(), O_RDONLY, 0);
     if (!f)
         return remoteError(QStringLiteral("Cannot open remote file"), remotePath);
+    m_watch.noteProgress();
 
     // Reads of a regular file are pipelined; anything else (a pipe, a
     // device) ignores offsets and is read one block after the other.
@@ -310,6 +532,8 @@ QString SftpOperations::downloadFile(const QString &remotePath, const QString &l
         if (!error.isEmpty())
             break;
         const ssize_t n = sftp_read(f, buffer.data(), size_t(buffer.size()));
+        if (n >= 0)
+            m_watch.noteProgress();
         if (n < 0) {
             error = remoteError(QStringLiteral("Cannot read remote file"), remotePath);
         } else if (n == 0) {
@@ -342,6 +566,7 @@ QString SftpOperations::downloadFile(const QString &remotePath, const QString &l
             error = remoteError(QStringLiteral("Cannot read remote file"), remotePath);
             break;
         }
+        m_watch.noteProgress();
         if (n == 0) {
             eof = true;
             continue;
@@ -385,6 +610,7 @@ QString SftpOperations::readDirectory(const QString &remotePath, QList<SftpFileI
         if (!error.isEmpty())
             break;
         Attributes a(sftp_readdir(m_sftp, dir));
+        m_watch.noteProgress();
         if (!a) {
             if (!sftp_dir_eof(dir))
                 error = remoteError(QStringLiteral("Cannot list remote folder"), remotePath);

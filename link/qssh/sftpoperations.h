@@ -5,7 +5,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <atomic>
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -13,15 +12,37 @@
 namespace QSsh {
 namespace Internal {
 
+// What a running operation shares with its session: whether it has to stop
+// (the owner went away, or nothing moved for too long), and where it says
+// that bytes moved. Thread-safe.
+class OperationWatch
+{
+public:
+    virtual bool stopRequested() const = 0;
+    // The session gave up waiting for the device; it is closed.
+    virtual bool timedOut() const = 0;
+    virtual int timeoutSeconds() const = 0;
+    virtual void noteProgress() = 0;
+    // A temporary file the operation could not remove (the connection was
+    // gone); a later connection to the same device removes it.
+    virtual void leaveBehind(const QString &remotePath) = 0;
+
+protected:
+    ~OperationWatch() = default;
+};
+
 // The file operations of one SFTP session. Every call blocks until the
 // operation has ended and returns an empty text on success, else what went
-// wrong. Runs on the connection's worker thread only; `abort` is polled
+// wrong. Runs on the connection's worker thread only; the watch is polled
 // between blocks so that a cancelled operation ends promptly.
 class SftpOperations
 {
 public:
-    SftpOperations(ssh_session session, sftp_session sftp, const std::atomic<bool> &abort);
+    SftpOperations(ssh_session session, sftp_session sftp, OperationWatch &watch);
 
+    // Written to a temporary file beside the target and renamed over it only
+    // when complete, so a failed upload leaves an existing target as it was.
+    // A link as the target is followed; an existing target keeps its mode.
     QString uploadFile(const QString &localPath, const QString &remotePath);
     // The local file is replaced only when the whole remote file arrived.
     QString downloadFile(const QString &remotePath, const QString &localPath);
@@ -41,9 +62,20 @@ public:
     static const int kReadBlock = 32 * 1024;
     static const int kReadsInFlight = 32;
 
+    // Name of the temporary file an upload of `remotePath` writes first.
+    static QString temporaryName(const QString &remotePath);
+    // Whether `name` (a file name, no folder) is such a temporary.
+    static bool isTemporaryName(const QString &name);
+
 private:
     QString remoteError(const QString &what, const QString &path) const;
     QString cancelledOrEmpty() const;
+    QString writeError(const QString &remotePath, const QString &temporary);
+    bool noSpaceLeft(const QString &path);
+    void discardTemporary(const QString &temporary);
+    QString replaceTarget(const QString &temporary, const QString &target, bool *keepTemporary);
+    int posixRename(const QByteArray &from, const QByteArray &to);
+    bool readChannel(char *data, int size);
     bool isRemoteDir(const QString &path, bool *exists, QString *error) const;
     QString makeRemoteDir(const QString &path, int mode);
     QString uploadTree(const QString &localDir, const QString &remoteDir, int depth,
@@ -54,7 +86,7 @@ private:
 
     ssh_session m_session;
     sftp_session m_sftp;
-    const std::atomic<bool> &m_abort;
+    OperationWatch &m_watch;
 };
 
 // Maps between POSIX mode bits and the framework's permission flags.

@@ -4,6 +4,7 @@
 #include "link/qssh/sftpchannel.h"
 
 #include <QThread>
+#include <QTimer>
 #include <mutex>
 
 namespace QSsh {
@@ -71,8 +72,15 @@ void SshConnection::connectToHost()
                 m_state = Failed;
                 m_error = code;
                 m_errorString = text;
+                m_watchdog->stop();
                 emit error(code);
             });
+    // The worker may be blocked in libssh; it is watched from here.
+    m_watchdog = new QTimer(this);
+    m_watchdog->setInterval(m_worker->watchInterval());
+    Internal::SessionWorker *worker = m_worker;
+    connect(m_watchdog, &QTimer::timeout, this, [worker] { worker->checkProgress(); });
+    m_watchdog->start();
     m_thread->start();
     QMetaObject::invokeMethod(m_worker, &Internal::SessionWorker::connectToHost,
                               Qt::QueuedConnection);

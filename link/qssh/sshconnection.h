@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 
 class QThread;
+class QTimer;
 
 namespace QSsh {
 
@@ -20,6 +21,11 @@ class SessionWorker;
 // once; the outcome arrives as exactly one of connected() or error().
 // Destroying the object at any point is safe: the running operation is
 // cancelled and no signal follows.
+//
+// The parameters' time-out bounds every wait on the device: an operation on
+// which nothing moved for that long ends with an error saying it timed out,
+// and the connection is then closed. A watchdog on this object's thread
+// enforces it, so that thread must run its event loop.
 class SshConnection : public QObject
 {
     Q_OBJECT
@@ -57,6 +63,7 @@ private:
     QString m_errorString;
     quint32 m_nextChannelId = 1;
     QThread *m_thread = nullptr;
+    QTimer *m_watchdog = nullptr;
     Internal::SessionWorker *m_worker = nullptr;
 };
 

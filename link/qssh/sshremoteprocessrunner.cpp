@@ -19,6 +19,8 @@ SshRemoteProcessRunner::~SshRemoteProcessRunner()
 
 void SshRemoteProcessRunner::dropConnection()
 {
+    m_running = false;
+    m_executing = false;
     if (!m_connection)
         return;
     disconnect(m_connection, nullptr, this, nullptr);
@@ -31,6 +33,29 @@ void SshRemoteProcessRunner::dropConnection()
     m_connection = nullptr;
 }
 
+void SshRemoteProcessRunner::closeConnection()
+{
+    // Only called from the worker's queued signals, never from one of the
+    // connection's own, so it can be deleted right here.
+    SshConnection *connection = m_connection;
+    m_connection = nullptr;
+    dropConnection();
+    if (connection) {
+        disconnect(connection, nullptr, this, nullptr);
+        disconnect(connection->worker(), nullptr, this, nullptr);
+        delete connection;
+    }
+}
+
+void SshRemoteProcessRunner::endRun(int exitStatus, int exitCode, const QString &errorText)
+{
+    m_exitCode = exitCode;
+    m_errorString = errorText;
+    // The command has ended; its connection goes before anyone hears of it.
+    closeConnection();
+    emit processClosed(exitStatus);
+}
+
 void SshRemoteProcessRunner::run(const QByteArray &command,
                                  const SshConnectionParameters &parameters)
 {
@@ -40,24 +65,29 @@ void SshRemoteProcessRunner::run(const QByteArray &command,
     m_stderr.clear();
     m_exitCode = -1;
     m_errorString.clear();
+    m_running = true;
 
     SshConnection *connection = new SshConnection(parameters, this);
     m_connection = connection;
     connection->connectToHost();
     Internal::SessionWorker *worker = connection->worker();
+    const int idleMs = (m_timeout > 0 ? m_timeout : qMax(1, parameters.timeout)) * 1000;
 
     // Signals of an abandoned run may still be queued: each handler checks
     // that its run is the current one.
-    connect(connection, &SshConnection::connected, this, [this, run, worker, command] {
+    connect(connection, &SshConnection::connected, this, [this, run, worker, command, idleMs] {
         if (run != m_run)
             return;
+        m_executing = true;
         QMetaObject::invokeMethod(
-            worker, [worker, command] { worker->execute(command); }, Qt::QueuedConnection);
+            worker, [worker, command, idleMs] { worker->execute(command, idleMs); },
+            Qt::QueuedConnection);
     });
     connect(connection, &SshConnection::error, this, [this, run, connection](SshError error) {
         if (run != m_run)
             return;
         m_errorString = connection->errorString();
+        dropConnection();
         emit connectionError(error);
     });
     connect(worker, &Internal::SessionWorker::processStartFailed, this,
@@ -65,6 +95,7 @@ void SshRemoteProcessRunner::run(const QByteArray &command,
                 if (run != m_run)
                     return;
                 m_errorString = reason;
+                closeConnection();
                 emit connectionError(SshChannelError);
             });
     connect(worker, &Internal::SessionWorker::processOutput, this,
@@ -83,10 +114,32 @@ void SshRemoteProcessRunner::run(const QByteArray &command,
             [this, run](int exitStatus, int exitCode, const QString &errorText) {
                 if (run != m_run)
                     return;
-                m_exitCode = exitCode;
-                m_errorString = errorText;
-                emit processClosed(exitStatus);
+                endRun(exitStatus, exitCode, errorText);
             });
+}
+
+void SshRemoteProcessRunner::cancel()
+{
+    if (!m_running)
+        return;
+    if (m_executing && m_connection) {
+        // The worker ends the command on the device and then reports.
+        m_connection->worker()->requestCancel();
+        return;
+    }
+    // Still connecting: nothing runs on the device yet.
+    const quint64 run = ++m_run;
+    dropConnection();
+    QMetaObject::invokeMethod(
+        this,
+        [this, run] {
+            if (run != m_run)
+                return;
+            m_exitCode = -1;
+            m_errorString = QStringLiteral("The command was cancelled");
+            emit processClosed(CrashExit);
+        },
+        Qt::QueuedConnection);
 }
 
 QByteArray SshRemoteProcessRunner::readAllStandardOutput()

@@ -1,4 +1,5 @@
 #include "link/qssh/sftpchannel.h"
+#include "link/qssh/sftpoperations.h"
 #include "link/qssh/sshconnection.h"
 #include "link/qssh/sshremoteprocessrunner.h"
 #include "tests/support/link/closedport.h"
@@ -33,6 +34,24 @@ int OpenFilesIn(const QString &folder)
             ++count;
     }
     return count;
+}
+
+// Upload temporaries in a folder of this side.
+QStringList TemporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (Internal::SftpOperations::isTemporaryName(name))
+            found << name;
+    return found;
+}
+
+qint64 LargestTemporaryIn(const QString &folder)
+{
+    qint64 largest = -1;
+    for (const QString &name : TemporariesIn(folder))
+        largest = qMax(largest, QFileInfo(QDir(folder).filePath(name)).size());
+    return largest;
 }
 
 struct ShadowStamp
@@ -85,6 +104,9 @@ private slots:
 
     void fileRoundTrip_data();
     void fileRoundTrip();
+    void uploadReplacesTarget_data();
+    void uploadReplacesTarget();
+    void uploadReplacesTargetWithoutPosixRename();
     void jobsOfOneChannelRunInOrder();
     void failedDownloadKeepsLocalFile();
     void downloadErrors_data();
@@ -308,6 +330,92 @@ void TestQSsh::fileRoundTrip()
     QCOMPARE(r.error, QString());
     QCOMPARE(QFileInfo(back).size(), qint64(size));
     QVERIFY(testutil::ReadFile(back) == data);
+}
+
+void TestQSsh::uploadReplacesTarget_data()
+{
+    QTest::addColumn<QString>("target");   // what the remote name is before the upload
+    QTest::addColumn<int>("expectedMode"); // of the file that gets the content; 0: error
+    QTest::newRow("missing: the local mode") << "missing" << 0640;
+    QTest::newRow("existing: keeps its own mode") << "file" << 0750;
+    QTest::newRow("link: the file it names is replaced") << "link" << 0600;
+    QTest::newRow("folder: refused, left alone") << "folder" << 0;
+}
+
+void TestQSsh::uploadReplacesTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(int, expectedMode);
+    const QString folder = m_server.LocalPath(QStringLiteral("/vesk/replace-") + target);
+    QVERIFY(QDir().mkpath(folder));
+    const QString remote = QStringLiteral("/vesk/replace-%1/target").arg(target);
+    const QString local = m_local.filePath(QStringLiteral("replace.txt"));
+    QVERIFY(testutil::WriteFile(local, "new content"));
+    QVERIFY(QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QString holder = m_server.LocalPath(remote); // the file that receives the content
+    if (target == QLatin1String("file")) {
+        QVERIFY(testutil::WriteFile(holder, "old content"));
+        QVERIFY(::chmod(QFile::encodeName(holder).constData(), 0750) == 0);
+    } else if (target == QLatin1String("link")) {
+        holder = folder + QStringLiteral("/real");
+        QVERIFY(testutil::WriteFile(holder, "old content"));
+        QVERIFY(::chmod(QFile::encodeName(holder).constData(), 0600) == 0);
+        QVERIFY(QFile::link(QStringLiteral("real"), m_server.LocalPath(remote)));
+    } else if (target == QLatin1String("folder")) {
+        QVERIFY(testutil::WriteFile(holder + QStringLiteral("/inside"), "inside"));
+    }
+
+    auto connection = Connect();
+    QVERIFY(connection);
+    auto channel = OpenChannel(connection.data());
+    QVERIFY(channel);
+    const JobResult r =
+        Wait(channel.data(), channel->uploadFile(local, remote, SftpOverwriteExisting));
+    if (expectedMode == 0) {
+        QCOMPARE(r.error,
+                 QStringLiteral("Cannot write remote file \"%1\": it is a folder").arg(remote));
+        QCOMPARE(testutil::ReadFile(holder + QStringLiteral("/inside")), QByteArray("inside"));
+    } else {
+        QCOMPARE(r.error, QString());
+        QCOMPARE(testutil::ReadFile(holder), QByteArray("new content"));
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(holder).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), expectedMode);
+        QCOMPARE(QFileInfo(m_server.LocalPath(remote)).isSymLink(),
+                 target == QLatin1String("link"));
+    }
+    QCOMPARE(TemporariesIn(folder), QStringList());
+}
+
+void TestQSsh::uploadReplacesTargetWithoutPosixRename()
+{
+    // The server refuses the atomic rename: the target is removed, then the
+    // temporary renamed over it.
+    SshdServer::Options options;
+    options.sftpArguments = QStringLiteral("-P posix-rename");
+    SshdServer plain(options);
+    QString why;
+    QVERIFY2(plain.Start(&why), qPrintable(why));
+    const QString local = m_local.filePath(QStringLiteral("plain.txt"));
+    QVERIFY(testutil::WriteFile(local, "new content"));
+    QVERIFY(testutil::WriteFile(plain.LocalPath(QStringLiteral("/vesk/plain.txt")), "old"));
+
+    SshConnectionParameters p = Parameters();
+    p.port = plain.Port();
+    SshConnection connection(p);
+    QSignalSpy connected(&connection, &SshConnection::connected);
+    connection.connectToHost();
+    QVERIFY(connected.wait(20000));
+    auto channel = OpenChannel(&connection);
+    QVERIFY(channel);
+    for (const QString &name : {QStringLiteral("plain.txt"), QStringLiteral("fresh.txt")}) {
+        const SftpJobId job = channel->uploadFile(local, QStringLiteral("/vesk/") + name,
+                                                  SftpOverwriteExisting);
+        QCOMPARE(Wait(channel.data(), job).error, QString());
+        QCOMPARE(testutil::ReadFile(plain.LocalPath(QStringLiteral("/vesk/") + name)),
+                 QByteArray("new content"));
+    }
+    QCOMPARE(TemporariesIn(plain.LocalPath(QStringLiteral("/vesk"))), QStringList());
 }
 
 void TestQSsh::jobsOfOneChannelRunInOrder()
@@ -701,13 +809,24 @@ void TestQSsh::destroyWhileBusy()
         QVERIFY(channel);
         connect(channel.data(), &SftpChannel::finished, this, [&] { reported = true; });
         const QString remote = m_server.LocalPath(QStringLiteral("/vesk/destroy-up.bin"));
+        QVERIFY(testutil::WriteFile(remote, "previous content"));
         QVERIFY(channel->uploadFile(QStringLiteral("/dev/zero"),
                                     QStringLiteral("/vesk/destroy-up.bin"), SftpOverwriteExisting)
                 != SftpInvalidJob);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(remote).size() > 1024 * 1024, 20000);
+        // The upload writes to a temporary beside the target.
+        const QString folder = m_server.LocalPath(QStringLiteral("/vesk"));
+        QTRY_VERIFY_WITH_TIMEOUT(LargestTemporaryIn(folder) > 1024 * 1024, 20000);
         destroyTime.start();
         channel.reset();
         connection.reset();
+        QCOMPARE(testutil::ReadFile(remote), QByteArray("previous content"));
+        // The cut connection could not remove its temporary; the next
+        // connection to the device does.
+        QVERIFY(!TemporariesIn(folder).isEmpty());
+        auto next = Connect();
+        QVERIFY(next);
+        QVERIFY(OpenChannel(next.data()));
+        QCOMPARE(TemporariesIn(folder), QStringList());
     } else {
         // An endless remote source; the local file already has content.
         const QString folder = m_local.filePath(QStringLiteral("destroy"));

@@ -1,3 +1,4 @@
+#include "link/qssh/sftpoperations.h"
 #include "link/securefileuploader.h"
 #include "tests/support/link/closedport.h"
 #include "tests/support/link/portuploader.h"
@@ -9,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using QSsh::SftpFileInfo;
 using QSsh::SftpJobId;
@@ -45,7 +48,27 @@ public:
         return SecureFileUploader::ConnectionParameters(QStringLiteral("10.0.0.1"),
                                                         QStringLiteral("root"), QString());
     }
+    int timeout = 0; // seconds; 0 keeps the uploader's own
+
+protected:
+    QSsh::SshConnectionParameters ConnectionParameters(const QString &host, const QString &user,
+                                                       const QString &password) const override
+    {
+        QSsh::SshConnectionParameters p = PortUploader::ConnectionParameters(host, user, password);
+        if (timeout > 0)
+            p.timeout = timeout;
+        return p;
+    }
 };
+
+QStringList TemporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (QSsh::Internal::SftpOperations::isTemporaryName(name))
+            found << name;
+    return found;
+}
 
 // Every finished(job, error) of one uploader.
 class FinishedLog : public QObject
@@ -282,57 +305,88 @@ void TestSecureFileUploader::uploadFilesRefused()
 {
     QFETCH(bool, withFiles);
     QStringList files;
+    const QString missing = m_local.filePath(QStringLiteral("part/missing.SPC"));
     if (withFiles) {
         const QString a = m_local.filePath(QStringLiteral("part/a.SPC"));
         const QString c = m_local.filePath(QStringLiteral("part/c.SPC"));
         QVERIFY(testutil::WriteFile(a, "a"));
         QVERIFY(testutil::WriteFile(c, "c"));
-        files << a << m_local.filePath(QStringLiteral("part/missing.SPC")) << c;
+        files << a << missing << c;
     }
     TestUploader u;
     Prepare(u);
     FinishedLog log(&u);
-    u.UploadFiles(files, QStringLiteral("/vesk/spectra"), Host(), QStringLiteral("root"),
+    u.UploadFiles(files, QStringLiteral("/vesk/spectra/part"), Host(), QStringLiteral("root"),
                   QString());
-    const int expected = withFiles ? 3 : 1;
-    QVERIFY(log.WaitFor(expected));
-    QVERIFY(!log.WaitFor(expected + 1, 300));
-    // The refusal is reported once, as an error, whatever its place in the
-    // list, and nobody is left waiting for the refused file.
-    QCOMPARE(log.jobs.count(QSsh::SftpInvalidJob), 1);
-    const int refused = log.jobs.indexOf(QSsh::SftpInvalidJob);
-    QCOMPARE(log.errors.at(refused), QStringLiteral("SecureUploader: Invalid Job"));
+    // The starter returns before anything is reported.
+    QCOMPARE(log.jobs.size(), 0);
+    QVERIFY(log.WaitFor(1));
+    QVERIFY(!log.WaitFor(2, 300));
+    // One report, as an error with job id 0, and nobody is left waiting.
+    QCOMPARE(log.jobs, QList<SftpJobId>{QSsh::SftpInvalidJob});
     QCOMPARE(u.OutstandingFiles(), 0);
-    QCOMPARE(LinesStartingWith(QStringLiteral("SecureUploader: Invalid Job")), 1);
+    if (withFiles) {
+        // A file that cannot be read stops the job before it connects, and
+        // the report names the file.
+        QCOMPARE(log.errors.at(0),
+                 QStringLiteral("Cannot read local file \"%1\": no such file").arg(missing));
+        QCOMPARE(LinesStartingWith(QStringLiteral("SecureUploader: Connecting to host")), 0);
+        QVERIFY(!QFileInfo::exists(m_server.LocalPath(QStringLiteral("/vesk/spectra/part"))));
+    } else {
+        QCOMPARE(log.errors.at(0), QStringLiteral("SecureUploader: Invalid Job"));
+        QCOMPARE(LinesStartingWith(QStringLiteral("SecureUploader: Invalid Job")), 1);
+    }
 }
 
 void TestSecureFileUploader::failureEndsWithOneReport_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("line");  // expected debug report, or empty
-    QTest::addColumn<QString>("error"); // expected finished() error, or empty
-    QTest::addColumn<bool>("refusedAtOnce");
-    QTest::newRow("connection refused") << "refused"
-                                        << "SecureUploader: Connection error"
-                                        << "" << false;
+    QTest::addColumn<QString>("line");            // expected debug report, or empty
+    QTest::addColumn<QString>("error");           // expected start of the finished() error
+    QTest::addColumn<bool>("beforeAnyOperation"); // job id 0
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("connection refused")
+        << "refused"
+        << "SecureUploader: Connection error"
+        << "Cannot reach the device at 127.0.0.1: Cannot connect to 127.0.0.1:" << true << true;
+    QTest::newRow("address unreachable")
+        << "unreachable"
+        << "SecureUploader: Connection error"
+        << "Cannot reach the device at 192.0.2.1: Cannot connect to 192.0.2.1:22: Network is "
+           "unreachable"
+        << true << true;
     QTest::newRow("wrong password") << "password"
                                     << "SecureUploader: Connection error"
-                                    << "" << false;
-    QTest::newRow("channel refused") << "channel"
-                                     << "SecureUploader: Error: "
-                                     << "" << false;
-    QTest::newRow("remote file missing") << "remote"
-                                         << ""
-                                         << "No such file" << false;
-    QTest::newRow("remote folder missing") << "remotedir"
-                                           << ""
-                                           << "No such file" << false;
-    QTest::newRow("local file missing") << "local"
-                                        << ""
-                                        << "SecureUploader: Invalid Job" << true;
-    QTest::newRow("local file unreadable") << "unreadable"
-                                           << ""
-                                           << "Cannot read local file" << false;
+                                    << "The device refused the login" << true << true;
+    QTest::newRow("server accepts and never answers")
+        << "silent"
+        << "SecureUploader: Connection error"
+        << "No answer from the device within 1 s" << true << true;
+    QTest::newRow("channel refused")
+        << "channel"
+        << "SecureUploader: Error: "
+        << "Cannot open a file channel on the device: " << true << true;
+    QTest::newRow("remote file missing")
+        << "remote"
+        << ""
+        << "Cannot open remote file \"/vesk/none\": No such file" << false << true;
+    QTest::newRow("remote folder missing")
+        << "remotedir"
+        << ""
+        << "Cannot open remote file \"/vesk/none/good.txt\": No such file" << false << true;
+    QTest::newRow("local file missing")
+        << "local"
+        << ""
+        << "Cannot read local file \"%1/absent.txt\": no such file" << true << false;
+    QTest::newRow("local file is a folder")
+        << "unreadable"
+        << ""
+        << "Cannot read local file \"%1\": it is a folder" << true << false;
+    QTest::newRow("local folder missing") << "localdir"
+                                          << ""
+                                          << "Cannot read local folder \"%1/absent\": no such "
+                                             "folder"
+                                          << true << false;
 }
 
 void TestSecureFileUploader::failureEndsWithOneReport()
@@ -340,20 +394,38 @@ void TestSecureFileUploader::failureEndsWithOneReport()
     QFETCH(QString, kind);
     QFETCH(QString, line);
     QFETCH(QString, error);
-    QFETCH(bool, refusedAtOnce);
+    QFETCH(bool, beforeAnyOperation);
+    QFETCH(bool, connects);
+    if (error.contains(QLatin1String("%1")))
+        error = error.arg(m_local.path());
 
     QScopedPointer<SshdServer> refusing;
+    QTcpServer silent;
+    QList<QTcpSocket *> held;
     TestUploader u;
     Prepare(u);
     FinishedLog log(&u);
     QString password;
+    QString host = Host();
     const QString good = m_local.filePath(QStringLiteral("good.txt"));
     QVERIFY(testutil::WriteFile(good, "good"));
 
     if (kind == QLatin1String("refused")) {
         u.port = ClosedPort();
+    } else if (kind == QLatin1String("unreachable")) {
+        // Only loopback is up here: nothing routes to this address.
+        host = QStringLiteral("192.0.2.1");
+        u.port = 22;
     } else if (kind == QLatin1String("password")) {
         password = QStringLiteral("guess");
+    } else if (kind == QLatin1String("silent")) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = silent.nextPendingConnection())
+                held << s; // accepted, never answered
+        });
+        u.port = silent.serverPort();
+        u.timeout = 1;
     } else if (kind == QLatin1String("channel")) {
         SshdServer::Options options;
         options.refuseSessions = true;
@@ -363,42 +435,56 @@ void TestSecureFileUploader::failureEndsWithOneReport()
         u.port = refusing->Port();
     }
 
+    QElapsedTimer reportTime;
+    reportTime.start();
     if (kind == QLatin1String("remote")) {
         u.DownloadFile(m_local.filePath(QStringLiteral("never")), QStringLiteral("/vesk/none"),
-                       Host(), QStringLiteral("root"), password);
+                       host, QStringLiteral("root"), password);
     } else if (kind == QLatin1String("remotedir")) {
-        u.UploadFile(good, QStringLiteral("/vesk/none/good.txt"), Host(), QStringLiteral("root"),
+        u.UploadFile(good, QStringLiteral("/vesk/none/good.txt"), host, QStringLiteral("root"),
                      password);
     } else if (kind == QLatin1String("local")) {
         u.UploadFile(m_local.filePath(QStringLiteral("absent.txt")), QStringLiteral("/vesk/x"),
-                     Host(), QStringLiteral("root"), password);
+                     host, QStringLiteral("root"), password);
     } else if (kind == QLatin1String("unreadable")) {
         // A folder passed as the file: it exists but cannot be read as one.
-        u.UploadFile(m_local.path(), QStringLiteral("/vesk/unreadable"), Host(),
+        u.UploadFile(m_local.path(), QStringLiteral("/vesk/unreadable"), host,
                      QStringLiteral("root"), password);
+    } else if (kind == QLatin1String("localdir")) {
+        u.UploadDir(m_local.filePath(QStringLiteral("absent")), QStringLiteral("/vesk"), host,
+                    QStringLiteral("root"), password, false);
     } else {
-        u.UploadFile(good, QStringLiteral("/vesk/good.txt"), Host(), QStringLiteral("root"),
+        u.UploadFile(good, QStringLiteral("/vesk/good.txt"), host, QStringLiteral("root"),
                      password);
     }
 
-    if (line.isEmpty()) {
-        QVERIFY(log.WaitFor(1));
-        QVERIFY2(log.errors.at(0).contains(error), qPrintable(log.errors.at(0)));
-        QCOMPARE(log.jobs.at(0) == QSsh::SftpInvalidJob, refusedAtOnce);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(LinesStartingWith(line), 1, 30000);
+    // Exactly one report, with a text the operator can act on.
+    QVERIFY(log.WaitFor(1));
+    QVERIFY2(log.errors.at(0).startsWith(error), qPrintable(log.errors.at(0)));
+    QCOMPARE(log.jobs.at(0) == QSsh::SftpInvalidJob, beforeAnyOperation);
+    if (kind == QLatin1String("silent")) {
+        // After the time-out, not at once and not much later.
+        QVERIFY2(reportTime.elapsed() >= 900 && reportTime.elapsed() < 4000,
+                 qPrintable(QString::number(reportTime.elapsed())));
     }
-    // Nothing more follows: one report per failure.
-    QVERIFY(!log.WaitFor(line.isEmpty() ? 2 : 1, 500));
+    QVERIFY(!log.WaitFor(2, 500));
+    QCOMPARE(u.OutstandingFiles(), 0);
+    // The debug lines stay as they were.
+    if (!line.isEmpty())
+        QCOMPARE(LinesStartingWith(line), 1);
     QCOMPARE(LinesStartingWith(QStringLiteral("SecureUploader: Connection error"))
                  + LinesStartingWith(QStringLiteral("SecureUploader: Error: ")),
              line.isEmpty() ? 0 : 1);
+    QCOMPARE(LinesStartingWith(QStringLiteral("SecureUploader: Connecting to host")),
+             connects ? 1 : 0);
     QVERIFY(kind != QLatin1String("unreadable")
             || !QFileInfo::exists(m_server.LocalPath(QStringLiteral("/vesk/unreadable"))));
+    qDeleteAll(held);
 
     // The same object runs the next job.
     const int before = log.jobs.size();
     Prepare(u);
+    u.timeout = 0;
     u.UploadFile(good, QStringLiteral("/vesk/after-failure.txt"), Host(), QStringLiteral("root"),
                  QString());
     QVERIFY(log.WaitFor(before + 1));
@@ -406,6 +492,7 @@ void TestSecureFileUploader::failureEndsWithOneReport()
     QVERIFY(!log.WaitFor(before + 2, 300));
     QCOMPARE(testutil::ReadFile(m_server.LocalPath(QStringLiteral("/vesk/after-failure.txt"))),
              QByteArray("good"));
+    QCOMPARE(TemporariesIn(m_server.LocalPath(QStringLiteral("/vesk"))), QStringList());
 }
 
 void TestSecureFileUploader::jobsBackToBack()
@@ -462,7 +549,9 @@ void TestSecureFileUploader::destroyWhileRunning()
     QTcpServer silent;
     QList<QTcpSocket *> held;
     bool reported = false;
-    auto *u = new TestUploader;
+    // Owned here, so a failed check does not leave it running at exit.
+    std::unique_ptr<TestUploader> owner(new TestUploader);
+    TestUploader *u = owner.get();
     Prepare(*u);
     connect(u, qOverload<SftpJobId, QString>(&SecureFileUploader::finished), this,
             [&] { reported = true; });
@@ -479,16 +568,19 @@ void TestSecureFileUploader::destroyWhileRunning()
     // /dev/zero never ends, so the upload is surely running when cut.
     u->UploadFile(QStringLiteral("/dev/zero"), QStringLiteral("/vesk/endless.bin"), Host(),
                   QStringLiteral("root"), QString());
+    const QString folder = m_server.LocalPath(QStringLiteral("/vesk"));
     if (phase == QLatin1String("silent")) {
         QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 10000);
     } else if (phase == QLatin1String("transferring")) {
+        // The upload writes to a temporary beside the target.
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFileInfo(m_server.LocalPath(QStringLiteral("/vesk/endless.bin"))).size() > 65536,
+            !TemporariesIn(folder).isEmpty()
+                && QFileInfo(QDir(folder).filePath(TemporariesIn(folder).at(0))).size() > 65536,
             20000);
     }
     QElapsedTimer destroyTime;
     destroyTime.start();
-    delete u;
+    owner.reset();
     // Well inside the 30 s connection time-out, and silent afterwards.
     QVERIFY2(destroyTime.elapsed() < 10000, qPrintable(QString::number(destroyTime.elapsed())));
     QVERIFY(!QTest::qWaitFor([&] { return reported; }, 300));
@@ -501,6 +593,10 @@ void TestSecureFileUploader::destroyWhileRunning()
                       QStringLiteral("/vesk/modelno"), Host(), QStringLiteral("root"), QString());
     QVERIFY(log.WaitFor(1));
     QCOMPARE(log.errors.at(0), QString());
+    // The cut upload never replaced the target, and its temporary went with
+    // the next connection.
+    QVERIFY(!QFileInfo::exists(m_server.LocalPath(QStringLiteral("/vesk/endless.bin"))));
+    QCOMPARE(TemporariesIn(folder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSecureFileUploader)

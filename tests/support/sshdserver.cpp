@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
@@ -196,10 +197,11 @@ bool SshdServer::BuildRoot(QString *error)
     return true;
 }
 
-bool SshdServer::TryStart(QString *error, bool *portTaken)
+bool SshdServer::TryStart(QString *error, bool *portTaken, bool samePort)
 {
     *portTaken = false;
-    m_port = FreePort();
+    if (!samePort || m_port == 0)
+        m_port = FreePort();
     if (m_port == 0) {
         *error = QStringLiteral("no free port on 127.0.0.1");
         return false;
@@ -223,8 +225,12 @@ bool SshdServer::TryStart(QString *error, bool *portTaken)
                           "LogLevel INFO\n";
     if (m_options.refuseSessions)
         config += "MaxSessions 0\n";
-    if (m_options.sftp)
-        config += "Subsystem sftp /usr/lib/openssh/sftp-server\n";
+    if (m_options.sftp) {
+        config += "Subsystem sftp /usr/lib/openssh/sftp-server";
+        if (!m_options.sftpArguments.isEmpty())
+            config += ' ' + m_options.sftpArguments.toUtf8();
+        config += '\n';
+    }
     const QString log = m_base.path() + QStringLiteral("/sshd.log");
     if (!WriteText(m_root + QStringLiteral("/sshd/sshd_config"), config)
         || !WriteText(log, QByteArray())) {
@@ -296,7 +302,7 @@ bool SshdServer::Start(QString *error)
         return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
         bool portTaken = false;
-        if (TryStart(error, &portTaken))
+        if (TryStart(error, &portTaken, attempt == 0))
             return true;
         if (!portTaken)
             return false;
@@ -308,6 +314,8 @@ void SshdServer::Stop()
 {
     if (!m_process)
         return;
+    // A stopped server would take SIGTERM only once resumed.
+    SignalAll(SIGCONT);
     if (m_sshdPid > 0)
         ::kill(pid_t(m_sshdPid), SIGTERM);
     m_sshdPid = 0;
@@ -318,6 +326,102 @@ void SshdServer::Stop()
         m_process->waitForFinished(5000);
     }
     m_process.reset();
+}
+
+QList<qint64> SshdServer::ProcessIds() const
+{
+    QList<qint64> result;
+    if (!IsRunning() || m_sshdPid <= 0)
+        return result;
+    // Parent of every process, from /proc/<pid>/stat ("pid (comm) state ppid ...").
+    QHash<qint64, QList<qint64>> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (close < 0 || fields.size() < 2)
+            continue;
+        children[fields.at(1).toLongLong()].append(pid);
+    }
+    result << m_sshdPid;
+    for (int i = 0; i < result.size(); ++i)
+        result += children.value(result.at(i));
+    return result;
+}
+
+QList<qint64> SshdServer::SessionProcessIds() const
+{
+    QList<qint64> pids = ProcessIds();
+    pids.removeAll(m_sshdPid);
+    return pids;
+}
+
+int SshdServer::SignalAll(int signal)
+{
+    int count = 0;
+    for (qint64 pid : ProcessIds())
+        count += ::kill(pid_t(pid), signal) == 0 ? 1 : 0;
+    return count;
+}
+
+void SshdServer::Kill()
+{
+    if (!m_process)
+        return;
+    // Below the listener first, so none is left to a new parent.
+    for (qint64 pid : SessionProcessIds())
+        ::kill(pid_t(pid), SIGKILL);
+    if (m_sshdPid > 0)
+        ::kill(pid_t(m_sshdPid), SIGKILL);
+    m_sshdPid = 0;
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(10000)) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+    m_process.reset();
+}
+
+bool SshdServer::MountTmpfs(const QString &serverPath, int kib, QString *error)
+{
+    if (!IsRunning() || m_sshdPid <= 0) {
+        *error = QStringLiteral("sshd is not running");
+        return false;
+    }
+    const QString target = LocalPath(serverPath);
+    if (!QDir().mkpath(target)) {
+        *error = QStringLiteral("cannot create %1").arg(target);
+        return false;
+    }
+    QProcess mount;
+    mount.setProcessChannelMode(QProcess::MergedChannels);
+    mount.start(QStringLiteral("/usr/bin/nsenter"),
+                {QStringLiteral("-t"), QString::number(m_sshdPid), QStringLiteral("-m"),
+                 QStringLiteral("--"), QStringLiteral("/bin/mount"), QStringLiteral("-t"),
+                 QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=%1k,mode=0755").arg(kib), QStringLiteral("zerak-test"),
+                 target});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit
+        || mount.exitCode() != 0) {
+        *error = QStringLiteral("mount failed: %1 %2")
+                     .arg(mount.errorString(), QString::fromLocal8Bit(mount.readAll()));
+        return false;
+    }
+    return true;
+}
+
+QString SshdServer::NamespacePath(const QString &serverPath) const
+{
+    return QStringLiteral("/proc/%1/root").arg(m_sshdPid)
+           + (serverPath.startsWith(QLatin1Char('/')) ? serverPath : QLatin1Char('/') + serverPath);
 }
 
 bool SshdServer::IsRunning() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QScopedPointer>
 #include <QString>
@@ -27,6 +28,7 @@ public:
     {
         bool sftp = true;            // offer the sftp subsystem
         bool refuseSessions = false; // MaxSessions 0: every channel is refused
+        QString sftpArguments;       // appended to the sftp-server command line
     };
 
     SshdServer();
@@ -36,12 +38,32 @@ public:
     SshdServer &operator=(const SshdServer &) = delete;
 
     // Builds the root, generates a host key and starts sshd; waits until it
-    // listens. False with the reason when anything fails.
+    // listens. False with the reason when anything fails. Started again
+    // after Stop() or Kill(), it listens on the same port when it can.
     bool Start(QString *error);
     // Stops sshd by its process id and waits for it. sshd also stops when
     // this process ends without calling Stop() (a crashed test).
     void Stop();
     bool IsRunning() const;
+
+    // Fault injection. The listening sshd and every process below it (one
+    // set per connection, and what runs in it), by process id.
+    QList<qint64> ProcessIds() const;
+    // The processes below the listening sshd only: what the open
+    // connections hold on the server.
+    QList<qint64> SessionProcessIds() const;
+    // Sends `signal` to every process of ProcessIds(): SIGSTOP makes a
+    // server whose kernel still acknowledges packets but that answers
+    // nothing, SIGCONT resumes it. Returns how many were signalled.
+    int SignalAll(int signal);
+    // A crash: SIGKILL to every process, then waits for the wrapper to end.
+    void Kill();
+    // Mounts a tmpfs of `kib` KiB at `serverPath` (created when missing) in
+    // sshd's mount namespace; it goes with the server.
+    bool MountTmpfs(const QString &serverPath, int kib, QString *error);
+    // This side's path of a server path as the server sees it, mounts of
+    // its namespace included (through /proc/<sshd>/root).
+    QString NamespacePath(const QString &serverPath) const;
 
     QString Host() const { return QStringLiteral("127.0.0.1"); }
     quint16 Port() const { return m_port; }
@@ -60,7 +82,7 @@ public:
 
 private:
     bool BuildRoot(QString *error);
-    bool TryStart(QString *error, bool *portTaken);
+    bool TryStart(QString *error, bool *portTaken, bool samePort);
     void RemoveTree();
 
     Options m_options;
