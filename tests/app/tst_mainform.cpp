@@ -826,7 +826,9 @@ void TestMainForm::containers_data()
                                    << QSize(0, 0) << QSize(M, M) << QSize(0, 0);
 }
 
-void TestMainForm::containers()
+// The size policy and sizes of the widget named by the current data row,
+// against the row's columns.
+void VerifySizes(QWidget *w)
 {
     QFETCH(int, hPolicy);
     QFETCH(int, vPolicy);
@@ -835,7 +837,6 @@ void TestMainForm::containers()
     QFETCH(QSize, minimum);
     QFETCH(QSize, maximum);
     QFETCH(QSize, base);
-    auto *w = Find<QWidget>(&m_form->window, QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(w);
     const QSizePolicy p = w->sizePolicy();
     QCOMPARE(int(p.horizontalPolicy()), hPolicy);
@@ -845,6 +846,11 @@ void TestMainForm::containers()
     QCOMPARE(w->minimumSize(), minimum);
     QCOMPARE(w->maximumSize(), maximum);
     QCOMPARE(w->baseSize(), base);
+}
+
+void TestMainForm::containers()
+{
+    VerifySizes(Find<QWidget>(&m_form->window, QString::fromLatin1(QTest::currentDataTag())));
 }
 
 void TestMainForm::containerDetails()
@@ -1552,23 +1558,7 @@ void TestMainForm::buttonSizes_data()
 
 void TestMainForm::buttonSizes()
 {
-    QFETCH(int, hPolicy);
-    QFETCH(int, vPolicy);
-    QFETCH(int, hStretch);
-    QFETCH(int, vStretch);
-    QFETCH(QSize, minimum);
-    QFETCH(QSize, maximum);
-    QFETCH(QSize, base);
-    auto *b = Find<QPushButton>(&m_form->window, QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(b);
-    const QSizePolicy p = b->sizePolicy();
-    QCOMPARE(int(p.horizontalPolicy()), hPolicy);
-    QCOMPARE(int(p.verticalPolicy()), vPolicy);
-    QCOMPARE(p.horizontalStretch(), hStretch);
-    QCOMPARE(p.verticalStretch(), vStretch);
-    QCOMPARE(b->minimumSize(), minimum);
-    QCOMPARE(b->maximumSize(), maximum);
-    QCOMPARE(b->baseSize(), base);
+    VerifySizes(Find<QPushButton>(&m_form->window, QString::fromLatin1(QTest::currentDataTag())));
 }
 
 void TestMainForm::buttonsShareNoFocusAndOnlyGainRepeats()

@@ -5,6 +5,7 @@
 #include "core/spectrumcontainer.h"
 #include "tests/support/widgets/recordingpaintdevice.h"
 #include "tests/support/widgets/widgettest.h"
+#include "tests/view/spectrumwidgettest.h"
 #include "view/spectrumwidget.h"
 
 #include <QPainter>
@@ -16,41 +17,7 @@
 
 namespace {
 
-const QColor kGrid(230, 230, 230);
-const QColor kScale(150, 150, 150);
-
-std::unique_ptr<CSpectrum> Curve(const QColor &color, const std::function<float(int)> &value,
-                                 int pixels = 32)
-{
-    auto s = std::make_unique<CSpectrum>(pixels);
-    s->color = color;
-    for (int i = 0; i < pixels; ++i)
-        s->normalized.Set(i, value(i));
-    return s;
-}
-
-std::unique_ptr<CSpectrum> Flat(const QColor &color, float value)
-{
-    return Curve(color, [value](int) { return value; });
-}
-
-// The screen paint, recorded (no window background).
-void Record(QSpectrumWidget &view, RecordingPaintDevice &device)
-{
-    device.Clear();
-    view.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
-}
-
-QList<PaintRecord> ByPen(const QList<PaintRecord> &records, PaintRecord::Kind kind,
-                         const QColor &color)
-{
-    QList<PaintRecord> out;
-    for (const PaintRecord &r : records) {
-        if (r.kind == kind && r.pen.color().rgb() == color.rgb())
-            out.append(r);
-    }
-    return out;
-}
+using namespace viewtest;
 
 // The weight a text item of the font records: the engine's resolved font,
 // not the requested one.
