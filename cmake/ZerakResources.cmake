@@ -8,6 +8,20 @@
 # is committed. Programs and tests call Q_INIT_RESOURCE(<resource-name>).
 set(ZERAK_BREEZE_DIR /usr/share/icons/breeze CACHE PATH "Breeze icon theme folder")
 
+# Writes the .qrc whose entries are given (files made by the outputs'
+# custom commands), runs rcc on it and adds the result to the target.
+function(zerak_compile_resources target resname entries outputs)
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc)
+    file(GENERATE OUTPUT ${qrc} CONTENT "${entries}  </qresource>\n</RCC>\n")
+    set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${resname}.cpp)
+    add_custom_command(OUTPUT ${cpp}
+        COMMAND Qt5::rcc --name ${resname} -o ${cpp} ${qrc}
+        DEPENDS ${outputs} ${qrc}
+        COMMENT "Resources ${resname}" VERBATIM)
+    set_source_files_properties(${cpp} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
+    target_sources(${target} PRIVATE ${cpp})
+endfunction()
+
 function(zerak_add_icons target resname table)
     file(STRINGS ${table} lines REGEX "^[^#]")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
@@ -45,15 +59,7 @@ function(zerak_add_icons target resname table)
         list(APPEND outputs ${outdir}/${file})
         string(APPEND qrc "    <file alias=\"${name}\">${resname}/${file}</file>\n")
     endforeach()
-    string(APPEND qrc "  </qresource>\n</RCC>\n")
-    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc CONTENT "${qrc}")
-    set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${resname}.cpp)
-    add_custom_command(OUTPUT ${cpp}
-        COMMAND Qt5::rcc --name ${resname} -o ${cpp} ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc
-        DEPENDS ${outputs} ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc
-        COMMENT "Resources ${resname}" VERBATIM)
-    set_source_files_properties(${cpp} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
-    target_sources(${target} PRIVATE ${cpp})
+    zerak_compile_resources(${target} ${resname} "${qrc}" "${outputs}")
 endfunction()
 
 # Spoken notifications compiled into a library as the resources ":/sound/<name>".
@@ -95,13 +101,5 @@ function(zerak_add_voices target resname table)
         list(APPEND outputs ${outdir}/${name}.wav)
         string(APPEND qrc "    <file alias=\"${name}\">${resname}/${name}.wav</file>\n")
     endforeach()
-    string(APPEND qrc "  </qresource>\n</RCC>\n")
-    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc CONTENT "${qrc}")
-    set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${resname}.cpp)
-    add_custom_command(OUTPUT ${cpp}
-        COMMAND Qt5::rcc --name ${resname} -o ${cpp} ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc
-        DEPENDS ${outputs} ${CMAKE_CURRENT_BINARY_DIR}/${resname}.qrc
-        COMMENT "Resources ${resname}" VERBATIM)
-    set_source_files_properties(${cpp} PROPERTIES GENERATED ON SKIP_AUTOGEN ON)
-    target_sources(${target} PRIVATE ${cpp})
+    zerak_compile_resources(${target} ${resname} "${qrc}" "${outputs}")
 endfunction()
