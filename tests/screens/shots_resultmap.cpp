@@ -4,110 +4,11 @@
 #include "tests/screens/screens.h"
 #include "view/resultmap.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
-#include <QResource>
-#include <algorithm>
 #include <climits>
 
 namespace {
-
-// --- Stand-in pin pictures --------------------------------------------------
-// Until the application's resources carry ":/img/mappin*", the picture
-// registers drawn pins under those names (a version-1 resource image).
-
-void Put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v >> 8)).append(char(v & 0xFF));
-}
-
-void Put32(QByteArray &b, quint32 v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.append(char((v >> shift) & 0xFF));
-}
-
-quint32 NameHash(const QString &name)
-{
-    quint32 h = 0;
-    for (const QChar c : name) {
-        h = (h << 4) + c.unicode();
-        h ^= (h & 0xF0000000u) >> 23;
-        h &= 0x0FFFFFFFu;
-    }
-    return h;
-}
-
-QByteArray PinPng(const QColor &color)
-{
-    QImage image(48, 48, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.moveTo(24, 47);
-    path.cubicTo(18, 34, 8, 28, 8, 17);
-    path.arcTo(QRectF(8, 1, 32, 32), 180, -180);
-    path.cubicTo(40, 28, 30, 34, 24, 47);
-    p.setPen(QPen(color.darker(160), 2));
-    p.setBrush(color);
-    p.drawPath(path);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(24, 17), 6, 6);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-void RegisterStandInPins()
-{
-    if (!QImage(QStringLiteral(":/img/mappin")).isNull())
-        return;
-    QVector<QPair<QString, QByteArray>> files{
-        {QStringLiteral("mappin"), PinPng(QColor(42, 111, 219))},
-        {QStringLiteral("mappingreen"), PinPng(QColor(46, 158, 68))},
-        {QStringLiteral("mappinred"), PinPng(QColor(214, 58, 47))}};
-    std::sort(files.begin(), files.end(),
-              [](const auto &a, const auto &b) { return NameHash(a.first) < NameHash(b.first); });
-    QByteArray tree, payloads, names;
-    auto name = [&names](const QString &n) {
-        const quint32 offset = quint32(names.size());
-        Put16(names, quint16(n.size()));
-        Put32(names, NameHash(n));
-        for (const QChar c : n)
-            Put16(names, c.unicode());
-        return offset;
-    };
-    Put32(tree, 0);
-    Put16(tree, 2);
-    Put32(tree, 1);
-    Put32(tree, 1);
-    Put32(tree, name(QStringLiteral("img")));
-    Put16(tree, 2);
-    Put32(tree, quint32(files.size()));
-    Put32(tree, 2);
-    for (const auto &file : files) {
-        Put32(tree, name(file.first));
-        Put16(tree, 0);
-        Put16(tree, 0);
-        Put16(tree, 1);
-        Put32(tree, quint32(payloads.size()));
-        Put32(payloads, quint32(file.second.size()));
-        payloads.append(file.second);
-    }
-    static QByteArray data("qres");
-    Put32(data, 1);
-    Put32(data, 20);
-    Put32(data, 20 + quint32(tree.size()));
-    Put32(data, 20 + quint32(tree.size() + payloads.size()));
-    data += tree + payloads + names;
-    QResource::registerResource(reinterpret_cast<const uchar *>(data.constData()));
-}
 
 // --- The picture ------------------------------------------------------------
 
@@ -155,7 +56,6 @@ int MaterialAt(int line, int j)
 } // namespace
 
 ZERAK_SCREEN("resultmap_zoomed", [] {
-    RegisterStandInPins();
     const QColor materials[] = {QColor(52, 101, 164), QColor(78, 154, 6), QColor(245, 121, 0),
                                 QColor(204, 0, 0), QColor(117, 80, 123)};
     auto view = std::make_unique<MapView>();

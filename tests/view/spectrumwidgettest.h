@@ -47,4 +47,34 @@ inline QList<PaintRecord> ByPen(const QList<PaintRecord> &records, PaintRecord::
     return out;
 }
 
+// Curve strokes, as drawn: solid curves as segments, other styles as one
+// path. Consecutive records of one pen make one curve.
+struct CurveStroke
+{
+    QColor color;
+    int width;
+    Qt::PenStyle style;
+    int records;
+    QRectF bounds;
+};
+
+inline QList<CurveStroke> Curves(const RecordingPaintDevice &device)
+{
+    QList<CurveStroke> out;
+    for (const PaintRecord &r : device.records) {
+        if (r.kind != PaintRecord::Line && r.kind != PaintRecord::Path)
+            continue;
+        if (r.pen.color() == kGrid || r.pen.color() == kScale)
+            continue;
+        if (!out.isEmpty() && out.last().color == r.pen.color() && out.last().width == r.pen.width()
+            && out.last().style == r.pen.style()) {
+            ++out.last().records;
+            out.last().bounds |= r.rect;
+            continue;
+        }
+        out.append({r.pen.color(), r.pen.width(), r.pen.style(), 1, r.rect});
+    }
+    return out;
+}
+
 } // namespace viewtest

@@ -3,6 +3,7 @@
 // while another thread adds segments.
 #include "tests/support/fakecounter.h"
 #include "tests/support/widgets/recordingpaintdevice.h"
+#include "tests/support/widgets/resourceimage.h"
 #include "view/resultmap.h"
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 
 namespace {
 
+using resourceimage::ResourceImage;
+
 const QColor kPinTop(0, 0, 255);    // ":/img/mappin", upper half
 const QColor kPinBottom(0, 0, 120); // ":/img/mappin", lower half
 const QColor kPinGreen(0, 200, 0);
@@ -24,71 +27,6 @@ const QColor kPinRed(220, 0, 0);
 // The pins are resources of the application. The test registers pictures
 // of its own under the same names, built into a resource image in memory,
 // so that it knows their colours and sizes.
-
-void Put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v >> 8)).append(char(v & 0xFF));
-}
-
-void Put32(QByteArray &b, quint32 v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.append(char((v >> shift) & 0xFF));
-}
-
-quint32 ResourceHash(const QString &name)
-{
-    quint32 h = 0;
-    for (const QChar c : name) {
-        h = (h << 4) + c.unicode();
-        h ^= (h & 0xF0000000u) >> 23;
-        h &= 0x0FFFFFFFu;
-    }
-    return h;
-}
-
-// Resource image, version 1: header, tree of 14-byte nodes (root, one
-// folder, its files sorted by name hash), payloads, names.
-QByteArray ResourceImage(const QString &folder, QVector<QPair<QString, QByteArray>> files)
-{
-    std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) {
-        return ResourceHash(a.first) < ResourceHash(b.first);
-    });
-    QByteArray tree, payloads, names;
-    auto name = [&names](const QString &n) {
-        const quint32 offset = quint32(names.size());
-        Put16(names, quint16(n.size()));
-        Put32(names, ResourceHash(n));
-        for (const QChar c : n)
-            Put16(names, c.unicode());
-        return offset;
-    };
-    const quint16 directory = 2;
-    Put32(tree, 0); // root
-    Put16(tree, directory);
-    Put32(tree, 1);
-    Put32(tree, 1);
-    Put32(tree, name(folder));
-    Put16(tree, directory);
-    Put32(tree, quint32(files.size()));
-    Put32(tree, 2);
-    for (const auto &file : files) {
-        Put32(tree, name(file.first));
-        Put16(tree, 0);
-        Put16(tree, 0); // any country
-        Put16(tree, 1); // C language
-        Put32(tree, quint32(payloads.size()));
-        Put32(payloads, quint32(file.second.size()));
-        payloads.append(file.second);
-    }
-    QByteArray out("qres");
-    const quint32 header = 20;
-    Put32(out, 1);
-    Put32(out, header);
-    Put32(out, header + quint32(tree.size()));
-    Put32(out, header + quint32(tree.size() + payloads.size()));
-    return out + tree + payloads + names;
-}
 
 QByteArray Png(const QColor &top, const QColor &bottom)
 {

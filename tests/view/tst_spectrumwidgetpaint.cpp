@@ -19,36 +19,6 @@ namespace {
 
 using namespace viewtest;
 
-// Curve strokes, as drawn: solid curves as segments, other styles as one
-// path. Consecutive records of one pen make one curve.
-struct CurveStroke
-{
-    QColor color;
-    int width;
-    Qt::PenStyle style;
-    int records;
-    QRectF bounds;
-};
-
-QList<CurveStroke> Curves(const RecordingPaintDevice &device)
-{
-    QList<CurveStroke> out;
-    for (const PaintRecord &r : device.records) {
-        if (r.kind != PaintRecord::Line && r.kind != PaintRecord::Path)
-            continue;
-        if (r.pen.color() == kGrid || r.pen.color() == kScale)
-            continue;
-        if (!out.isEmpty() && out.last().color == r.pen.color() && out.last().width == r.pen.width()
-            && out.last().style == r.pen.style()) {
-            ++out.last().records;
-            out.last().bounds |= r.rect;
-            continue;
-        }
-        out.append({r.pen.color(), r.pen.width(), r.pen.style(), 1, r.rect});
-    }
-    return out;
-}
-
 QImage Grab(QSpectrumWidget &view)
 {
     return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
