@@ -1,5 +1,6 @@
 #include "core/timersource.h"
 
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 
@@ -18,6 +19,12 @@ QtTimerSource g_qtTimers;
 std::atomic<CTimerSource *> g_timers{&g_qtTimers};
 
 } // namespace
+
+void CTimerSource::Sleep(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
 
 void CTimerSource::Install(CTimerSource *source)
 {

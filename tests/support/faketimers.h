@@ -50,6 +50,15 @@ public:
         MoveTo(end);
     }
 
+    // A blocking pause: time moves on, but like a real sleep it fires
+    // nothing; what fell due fires at the next Advance.
+    void Sleep(int ms) override
+    {
+        sleeps.push_back(ms);
+        MoveTo(m_now + std::max(ms, 0));
+    }
+    std::vector<int> sleeps; // every pause asked for, in order
+
     int Pending() const { return int(m_pending.size()); }
     qint64 Now() const { return m_now; }
 

@@ -1,0 +1,352 @@
+#pragma once
+
+#include "app/countdown.h"
+#include "app/soundqueue.h"
+#include "core/lock.h"
+#include "core/recordingfile.h"
+#include "core/spectrum.h"
+#include "core/stopwatch.h"
+#include "core/veskconf.h"
+#include "dialogs/beeper.h"
+#include "hardware/hardwarectl.h"
+#include "hardware/irchipdriver.h"
+#include "dialogs/buttonprovider.h"
+#include "dialogs/namedbuttongroup.h"
+#include "dialogs/progressdlg.h"
+#include "dialogs/screenmessage.h"
+#include "identification/calibrator.h"
+#include "identification/materialdetector.h"
+#include "identification/materialproviders.h"
+#include "identification/plsdetector.h"
+#include "identification/statemachine.h"
+#include "link/requestmanager.h"
+#include "link/securefileuploader.h"
+#include "link/zerakclient.h"
+
+#include <QColor>
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QSignalMapper>
+#include <QStringList>
+#include <QUdpSocket>
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QCPRange;
+class QSpectrumWidget;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The one window of the program. It owns every long-lived part as a plain
+// member, built in declaration order and destroyed in reverse. One class
+// over several files, by concern (see docs/ARCHITECTURE.md):
+//   mainwindow.cpp            members, construction
+//   mainwindow_timers.cpp     display loop, close and destruction
+//   mainwindow_modes.cpp      operating modes, interface types, calibration
+//   mainwindow_interfaces.cpp the small interfaces it hands to other parts
+//   mainwindow_settings.cpp   look, sound and the small menu actions
+//   mainwindow_views.cpp      result views and spectrum view controls
+//   mainwindow_labels.cpp     info labels and window title
+//   mainwindow_pending.cpp    operations of the features still to come
+class MainWindow : public QMainWindow,
+                   public CCalibStateChangedHandler,
+                   public CBeeper,
+                   public CButtonProvider,
+                   public CRequestManager,
+                   public CMaterialColorProvider,
+                   public CMeasureModifier
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // --- Interfaces handed to other parts ---
+    QList<int> ModifierList() override;
+    double ModifierFactor(int materialId, int modifierId) override;
+    int OnStateChanged(CStateMachine *machine) override;
+    void OnSpectrumMeasured(CSpectrum *spectrum) override;
+    void Beep(int duration) override;
+    QColor MaterialColor(int materialId) override;
+    bool Request(int type) override;
+
+    // --- Operating modes and layouts ---
+    void SetMode(int mode);
+    void SetInterfaceType(int type);
+    void FinishCalibration();
+    int Mode() const { return m_mode; }
+    int PreviousMode() const { return m_previousMode; }
+    int InterfaceType() const { return m_interfaceType; }
+    bool TestDisplay() const { return m_testDisplay; }
+
+    // --- Look, sound, settings ---
+    void PlayVoice(const QString &name);
+    void ApplyStyleSheet();
+    void ApplyUiSettings();
+    QString VersionInfo();
+    void ShowStatusMessage(const QString &text, int ms);
+
+    // --- Result views ---
+    void ShowTable(bool show, bool store);
+    void ShowMap(bool show, bool store);
+    void SetupResultViews();
+    void AddColorButton(QObject *button);
+    void on_DisplaySpectraAsTriggered(QAction *action);
+    void ColorButtonClicked(QWidget *widget);
+    void triggerTestArea();
+    bool ColorPicking() const { return m_colorPick; }
+    QColor PickedColor() const { return m_pickedColor; }
+    int DisplayMaximum() const { return m_displayMax; }
+
+    // --- Info labels and title ---
+    void SetInfoText(int id, const QString &text, bool repaint, int timeoutMs);
+    void ShowInfoLabel(int id, bool visible);
+    void ShowResultLabels(bool visible, bool reset);
+    void ResetInfoLabels();
+    void UpdateWindowTitle(const QString &name);
+
+    // --- Files ---
+    static QString DataFolder();
+
+    // --- State for tests and the later features ---
+    bool WindowReady() const { return m_windowReady; }
+    int ScanActive() const { return m_scanActive; }
+    void SetScanActive(int value) { m_scanActive = value; }
+    void SetLatestMapPoint(int index) { m_latestMapPoint = index; }
+    void SetScanVariation(int value) { m_scanVariation = value; }
+    int IntensityPixel() const { return m_intensityPixel; }
+    bool LinkUp() const { return m_linkUp; }
+    CVeskConf &Conf() { return m_conf; }
+    CCalibrator &Calibrator() { return m_calibrator; }
+    CSoundQueue &SoundQueue() { return m_soundQueue; }
+    CSpectrum &AverageSpectrum() { return m_spectra[5]; }
+    CMaterialDetector &NetworkDetector() { return m_detector; }
+    CPlsDetector &PlsDetector() { return m_plsDetector; }
+    CNamedButtonGroup &ColorButtons() { return m_colorButtons; }
+    CNamedButtonGroup &HeadButtons() { return m_headButtons; }
+    CNamedButtonGroup &NetButtons() { return m_netButtons; }
+    CNamedButtonGroup &RemoteNetButtons() { return m_remoteNetButtons; }
+    CNamedButtonGroup &FileButtons() { return m_fileButtons; }
+    QActionGroup *ShowResultsGroup() const { return m_showResultsGroup; }
+    QActionGroup *DisplayAsGroup() const { return m_displayAsGroup; }
+    QSpectrumWidget *SpectrumView() const;
+    Ui::MainWindow *Form() const { return ui; }
+    // Values of "init_wqm.xml" read once per process.
+    static QString AppDisplayName();
+    static int SpiSpeed();
+    static bool UseMaxim();
+
+    // --- Operations of features still to come (mainwindow_pending.cpp) ---
+    void AddNetButton(QObject *button);
+    void AddRemoteNetButton(QObject *button);
+    void LoadDeviceConfiguration();
+    void LoadPolymerGroups();
+    void SetDetector(CMaterialDetectorBase *detector);
+    void SelectDetectorByName(const QString &name, int flag);
+    void SetupTemplateCombo();
+    void FillTemplateList();
+    void SetupResultTable();
+    void ReloadUserSamples();
+    void BuildSpectrumSlots(int flag);
+    void SetupNetwork(int flag);
+    void InitPlsThresholds();
+    void LoadMeasureModifiers();
+    void SetSleepMode(int sleep, int force);
+    void LockWorkThread(bool lock);
+    CSpectrum *SelectedSpectrum();
+    void DetachSlotSpectra();
+    void AttachSlotSpectra();
+    void ReevaluateSpectra();
+    bool SendRequest(int type, int argument);
+    void SendInfoLabel(int id, const QString &text, bool repaint, int timeoutMs, int operation);
+    bool FetchDefinitionFromDevice();
+    void on_SelectShowResultTriggered(QAction *action);
+    void on_WarmUpTimeTriggered(QAction *action);
+    void on_CoolDownTimeTriggered(QAction *action);
+    void on_LaserFreqTimeTriggered(QAction *action);
+    void on_SpecSelectionChanged();
+    void on_ResultMapClicked(int x, int y);
+    void on_ResultMapMoved(int x, int y);
+    void ShowSpecContextMenu(const QPoint &pos);
+    void SpecButtonClicked(QWidget *widget);
+    void NetButtonClicked(QWidget *widget);
+    void RemoteNetButtonClicked(QWidget *widget);
+    void MaterialButtonClicked(QWidget *widget);
+    void on_threadUpdate();
+    // No object of the form carries this name; kept out of the slots so
+    // the form's automatic connections find nothing to complain about.
+    void on_actionStartScreenTest_triggered();
+
+signals:
+    void threadUpdate();
+
+public slots:
+    void updateDataSlotWin();
+    void checkAliveSlot();
+
+    // Modes.
+    void on_btnSpecMode_clicked();
+    void on_btnMeasureMode_clicked();
+    void on_btnMeasureMode_2_clicked();
+    void on_actionTest_mode_triggered();
+    void on_actionDebug_triggered();
+    void on_actionMonitorMode_triggered(bool checked);
+
+    // Interfaces with empty bodies.
+    void xRangeChanged(const QCPRange &range);
+    void yRangeChanged(const QCPRange &range);
+    void on_actionFreezeSpectrumSpecMode_triggered(bool checked);
+
+    // Settings and small actions.
+    void on_actionSoundWin_triggered(bool checked);
+    void on_actionPlay_notification_voices_triggered(bool checked);
+    void on_actionSound_On_Off_toggled(bool checked);
+    void on_actionShow_Pixel_Scala_toggled(bool on);
+    void on_actionChange_TextSize_triggered();
+    void on_actionChange_Line_Width_triggered();
+    void on_actionReset_settings_triggered();
+    void on_actionReload_Config_triggered();
+    void on_actionSettings_triggered();
+    void on_actionApplication_settings_triggered();
+    void on_actionCreate_spectra_table_triggered();
+    void on_actionSet_minimum_NIR_Value_triggered();
+    void on_actionAbout_Vesk_Software_triggered();
+    void on_actionUpdate_Firmware_triggered();
+    void on_actionDevice_configuration_triggered();
+    void on_btnMenu_clicked();
+    void on_btnTestMenu_clicked();
+    void on_btnScan_clicked();
+    void on_actionE_xit_triggered();
+    void on_actionSelect_PLS_Samples_triggered();
+    void btnCalibrateClicked();
+    void on_resultTable_cellClicked(int row, int column);
+
+    // Result views and spectrum view controls.
+    void on_actionShow_Measure_Results_triggered(bool checked);
+    void on_actionShow_Result_Map_triggered(bool checked);
+    void on_btnSelectColors_clicked(bool checked);
+    void on_btnScaleNet_clicked();
+    void on_btnScaleNet2_clicked(bool checked);
+    void on_btnZoom_2_clicked(bool checked);
+    void on_actionZoomIn_triggered(bool checked);
+    void on_actionScroll_triggered(bool checked);
+    void on_actionZoomOut_triggered();
+    void on_actionZoomFull_triggered();
+    void on_btnSwitchLaserMesskopf_clicked(bool checked);
+    void on_actionQuickToggleLaser_triggered();
+
+    // Device actions still to come, called by the modes and views.
+    void on_actionStart_Calibration_triggered();
+    void on_actionZoom_Spectrum_triggered(bool checked);
+    void on_actionShowLiveSpectrum_triggered(bool checked);
+    void on_actionFreeze_Spectrum_triggered(bool checked);
+    void on_btnRemotePrint2_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Construct();
+    void CreateInfoLabels();
+    void FillActionGroups();
+    void PrepareCalibrationSpectra();
+    void FillRegistries();
+    void RestoreWindowState();
+    void SaveWindowState();
+    void ApplyModeLayout(int mode, CSpectrum *selected);
+    void SetValueRanges(int rawHigh, float normHigh, bool keep);
+    void BeepIfSoundOn();
+    bool WorkThreadRunning() const;
+
+    // Members in construction order.
+    CNamedLock m_workLock; // evaluation, result views, polymer groups
+    CVeskConf m_conf;
+    int m_scanValidation = 2;            // working scan settings, overwritten by a template
+    int m_scanSpeed = 0;
+    int m_scanSpare = 0;
+    int m_lowLightLimit = 20;
+    int m_highLightLimit = 300;
+    int m_lightDistance = 150;
+    int m_signalQuality = 60;
+    int m_useSignalQuality = 0;
+    int m_intensityPixel = 0;
+    int m_lastMaterialId = -100;
+    int m_runLength = 0;
+    QSignalMapper m_materialMapper;
+    CScreenMessage m_screenMessage;
+    QString m_text;
+    std::unique_ptr<IrChipDriver> m_chipDriver;
+    CSoundQueue m_soundQueue;
+    SecureFileUploader m_uploader;
+    QActionGroup *m_showResultsGroup = nullptr;
+    QActionGroup *m_displayAsGroup = nullptr;
+    QActionGroup *m_warmUpGroup = nullptr;
+    QActionGroup *m_coolDownGroup = nullptr;
+    QActionGroup *m_laserBlinkGroup = nullptr;
+    std::unique_ptr<QComboBox> m_deviceCombo;
+    std::unique_ptr<QComboBox> m_templateCombo;
+    CMaterialDetector m_detector;
+    CMaterialDetectorBase *m_currentDetector = nullptr;
+    CPlsDetector m_plsDetector;
+    int m_mode = 0;
+    int m_interfaceType = 0;
+    int m_previousMode = 0;
+    bool m_testDisplay = false;
+    bool m_deviceConfigSwitch = false;
+    bool m_repaintDue = false;
+    bool m_recomputing = false;
+    int m_scanActive = 0;
+    int m_latestMapPoint = 0;
+    int m_loopInterval = 100;
+    int m_scanVariation = 0;
+    QString m_modelNumber;
+    int m_lineSeparator = 1;
+    bool m_onlineSpectrum = true;
+    QSignalMapper m_slotMapper;
+    QSignalMapper m_netMapper;
+    QSignalMapper m_remoteNetMapper;
+    QSignalMapper m_colorMapper;
+    std::unique_ptr<CHardwareCtl> m_hardware;
+    std::array<CSpectrum, 7> m_spectra; // slots 1-5, average, acquisition
+    CStopWatch m_watches[2];
+    CCountdown m_countdown;
+    QColor m_pickedColor;
+    bool m_colorPick = false;
+    CRecordWriter m_recordWriter;
+    CProgressDlg m_progress;
+    CNamedButtonGroup m_netButtons;
+    CNamedButtonGroup m_remoteNetButtons;
+    CNamedButtonGroup m_spareButtons;
+    CNamedButtonGroup m_fileButtons;
+    CNamedButtonGroup m_colorButtons;
+    CNamedButtonGroup m_headButtons;
+    QString m_measurementName;
+    QString m_currentMeasurementPath;
+    CZerakClient m_client;
+    QUdpSocket m_udp;
+    QHostAddress m_peerAddress;
+    QHostAddress m_firstDevice;
+    QHostAddress m_secondDevice;
+    Ui::MainWindow *ui;
+    int m_batchStepDelay = 50;
+    int m_measureCount = 200;
+    CStopWatch m_idleWatch;
+    CStopWatch m_linkWatch;
+    int m_displayMax = 3400;
+    bool m_windowReady = false;
+    QStringList m_plsGroups;
+    QStringList m_plsCurrentGroups;
+    CCalibrator m_calibrator;
+    bool m_linkUp = false;
+    bool m_deviceAnnounced = false;
+    bool m_autoReconnect = false;
+    bool m_reconnectRunning = false;
+};

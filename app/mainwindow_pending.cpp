@@ -1,0 +1,111 @@
+// Operations the window already calls whose features are still to come.
+// Each says what it waits for; none pretends to do its work.
+#include "app/mainwindow.h"
+
+#include "core/timersource.h"
+
+void MainWindow::AddNetButton(QObject *button)
+{
+    // Waits for the detector selection; until then the net buttons are
+    // only mapped and registered.
+    auto *b = qobject_cast<QAbstractButton *>(button);
+    if (!b)
+        return;
+    m_netMapper.setMapping(b, b);
+    connect(b, &QAbstractButton::clicked, &m_netMapper, qOverload<>(&QSignalMapper::map));
+    m_netButtons.AddButton(b->objectName(), b);
+}
+
+void MainWindow::AddRemoteNetButton(QObject *button)
+{
+    auto *b = qobject_cast<QAbstractButton *>(button);
+    if (!b)
+        return;
+    m_remoteNetMapper.setMapping(b, b);
+    connect(b, &QAbstractButton::clicked, &m_remoteNetMapper, qOverload<>(&QSignalMapper::map));
+    m_remoteNetButtons.AddButton(b->objectName(), b);
+}
+
+void MainWindow::LoadDeviceConfiguration() {} // waits for the device-configuration selection
+void MainWindow::LoadPolymerGroups() {}       // waits for the device-configuration selection
+
+void MainWindow::SetDetector(CMaterialDetectorBase *detector)
+{
+    // The detector selection adds its messages and buttons later.
+    m_currentDetector = detector;
+}
+
+void MainWindow::SelectDetectorByName(const QString &, int) {} // waits for the detector selection
+void MainWindow::SetupTemplateCombo() {}  // waits for templates and batches
+void MainWindow::FillTemplateList() {}    // waits for templates and batches
+void MainWindow::SetupResultTable() {}    // waits for the result table
+void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
+void MainWindow::BuildSpectrumSlots(int) {} // waits for the spectrum slots
+void MainWindow::SetupNetwork(int) {}     // waits for the device link
+void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
+void MainWindow::LoadMeasureModifiers() {} // waits for the measurement start
+void MainWindow::SetSleepMode(int, int) {} // device role only: the desktop never sleeps
+
+void MainWindow::checkAliveSlot()
+{
+    // Link supervision comes with the device link; the loop already runs.
+    CTimerSource::Current().SingleShot(1000, this, [this] { checkAliveSlot(); });
+}
+
+void MainWindow::LockWorkThread(bool)
+{
+    // Only while the acquisition thread runs, which never happens here.
+}
+
+CSpectrum *MainWindow::SelectedSpectrum()
+{
+    // Waits for the spectrum slots: the highlighted one, else the first
+    // slot, never the live spectrum.
+    CSpectrum *highlighted = m_conf.Highlighted();
+    return highlighted != m_conf.workingSpectrum ? highlighted : nullptr;
+}
+
+void MainWindow::DetachSlotSpectra() {} // waits for the spectrum slots
+void MainWindow::AttachSlotSpectra() {} // waits for the spectrum slots
+void MainWindow::ReevaluateSpectra() {} // waits for the evaluation of spectra
+
+bool MainWindow::SendRequest(int, int)
+{
+    return false; // waits for the package writers of the device link
+}
+
+void MainWindow::SendInfoLabel(int, const QString &, bool, int, int) {} // waits for the device link
+
+bool MainWindow::FetchDefinitionFromDevice()
+{
+    return false; // waits for the net synchronisation dialog
+}
+
+void MainWindow::on_SelectShowResultTriggered(QAction *) {} // waits for the result table
+void MainWindow::on_WarmUpTimeTriggered(QAction *) {}       // waits for the device actions
+void MainWindow::on_CoolDownTimeTriggered(QAction *) {}     // waits for the device actions
+void MainWindow::on_LaserFreqTimeTriggered(QAction *) {}    // waits for the device actions
+void MainWindow::on_SpecSelectionChanged() {}               // waits for the spectrum slots
+void MainWindow::on_ResultMapClicked(int, int) {}           // waits for the map commands
+void MainWindow::on_ResultMapMoved(int, int) {}             // waits for the map commands
+void MainWindow::ShowSpecContextMenu(const QPoint &) {}     // waits for the slot commands
+void MainWindow::SpecButtonClicked(QWidget *) {}            // waits for the spectrum slots
+void MainWindow::NetButtonClicked(QWidget *) {}             // waits for the detector selection
+void MainWindow::RemoteNetButtonClicked(QWidget *) {}       // waits for the detector selection
+void MainWindow::MaterialButtonClicked(QWidget *) {}        // waits for the result table
+void MainWindow::on_threadUpdate() {}                       // device role only
+void MainWindow::on_actionStart_Calibration_triggered() {}  // waits for the device actions
+void MainWindow::on_actionZoom_Spectrum_triggered(bool) {}  // waits for the device actions
+void MainWindow::on_actionShowLiveSpectrum_triggered(bool) {} // waits for the result table
+void MainWindow::on_actionFreeze_Spectrum_triggered(bool) {}  // waits for the device actions
+void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
+
+// The dialogs behind these menu entries are still to come.
+void MainWindow::on_actionSettings_triggered() {}
+void MainWindow::on_actionApplication_settings_triggered() {}
+void MainWindow::on_actionCreate_spectra_table_triggered() {}
+void MainWindow::on_actionSet_minimum_NIR_Value_triggered() {}
+void MainWindow::on_actionAbout_Vesk_Software_triggered() {}
+void MainWindow::on_actionUpdate_Firmware_triggered() {}
+void MainWindow::on_btnMenu_clicked() {}
+void MainWindow::on_btnTestMenu_clicked() {}

@@ -1,0 +1,197 @@
+// Look, sound and the small actions of the menus.
+#include "app/mainwindow.h"
+
+#include "app/appfolders.h"
+#include "app/soundsink.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/stylesheet.h"
+#include "dialogs/textinputdlgdesktop.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QStyle>
+
+namespace {
+
+// The code that opens the remote device settings.
+const QString kMaintenanceCode = QStringLiteral("@pavik39");
+
+} // namespace
+
+void MainWindow::BeepIfSoundOn()
+{
+    if (m_conf.PlayWinSound() != 0)
+        CSoundSink::Current().Beep();
+}
+
+void MainWindow::PlayVoice(const QString &name)
+{
+    QueueVoice(m_soundQueue, m_conf, name);
+}
+
+void MainWindow::ApplyStyleSheet()
+{
+    // Only the touch layout moves the pointer out of the way: on the
+    // desktop it belongs to the operator.
+    if (m_interfaceType == 0)
+        QCursor::setPos(500, 500);
+    qApp->setStyleSheet(ApplicationStyleSheet(m_interfaceType == 0));
+    // Buttons on stacked pages received their style class after the form
+    // was polished; polish them again so the classes take effect.
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (w->property("class").isValid()) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
+    }
+}
+
+void MainWindow::ApplyUiSettings()
+{
+    m_conf.GetStringList(QStringLiteral("pls/grp_list"), m_plsGroups, false);
+    if (m_plsGroups.isEmpty())
+        m_plsGroups << QStringLiteral("ALL SAMPLES");
+    m_plsCurrentGroups.clear();
+    m_conf.CurrentGroups(m_plsCurrentGroups);
+    // The relay outputs and the device keys belong to the chip driver of
+    // the device role; the desktop driver has neither.
+    m_chipDriver->SetButtonsEnabled(m_conf.Setting(EKey::EnableButtons).toBool());
+    QSpectrumWidget *view = ui->spectralView;
+    view->highlightWidthFactor = m_conf.FloatSetting(EKey::LastLineWidth);
+    view->RepaintInGuiThread();
+    view->textScale = m_conf.FloatSetting(EKey::LastTextFactor);
+    view->RepaintInGuiThread();
+}
+
+QString MainWindow::VersionInfo()
+{
+    QString text = QStringLiteral("v3.3.6.0");
+    QString file;
+    m_conf.ReadTextFile(QStringLiteral("version.info"), file);
+    while (file.endsWith(QLatin1Char('\n')))
+        file.chop(1);
+    if (!file.isEmpty())
+        text += QLatin1Char('\n') + file;
+    return text;
+}
+
+void MainWindow::ShowStatusMessage(const QString &text, int ms)
+{
+    m_screenMessage.ShowModeless(text, ms);
+}
+
+void MainWindow::on_actionSoundWin_triggered(bool checked)
+{
+    m_conf.SetSetting(EKey::PlayWinSound, checked ? 1 : 0);
+}
+
+void MainWindow::on_actionPlay_notification_voices_triggered(bool checked)
+{
+    m_conf.SetSetting(EKey::PlayVoices, checked ? 1 : 0);
+}
+
+void MainWindow::on_actionSound_On_Off_toggled(bool checked)
+{
+    m_conf.SetSetting(EKey::MeasureBeep, checked ? 1 : 0);
+}
+
+void MainWindow::on_actionShow_Pixel_Scala_toggled(bool on)
+{
+    m_conf.SetSetting(EKey::ShowPixelScala, on ? 1 : 0);
+    ui->spectralView->showPixelScale = m_conf.ShowPixelScala() != 0;
+    ui->spectralView->RepaintInGuiThread();
+}
+
+void MainWindow::on_actionChange_TextSize_triggered()
+{
+    BeepIfSoundOn();
+    const float next = m_conf.NextListValue(QStringLiteral("text_size_factors"),
+                                            m_conf.FloatSetting(EKey::LastTextFactor), true);
+    // Without a list there is no next size; keep the current one rather
+    // than scale every label by a value that is not a number.
+    if (!(next > 0.0f))
+        return;
+    ui->spectralView->textScale = next;
+    ui->spectralView->RepaintInGuiThread();
+    m_conf.SetSetting(EKey::LastTextFactor, next);
+}
+
+void MainWindow::on_actionChange_Line_Width_triggered()
+{
+    BeepIfSoundOn();
+    const float next = m_conf.NextListValue(QStringLiteral("line_size_factors"),
+                                            m_conf.FloatSetting(EKey::LastLineWidth), true);
+    if (!(next >= 1.0f))
+        return;
+    ui->spectralView->highlightWidthFactor = next;
+    ui->spectralView->RepaintInGuiThread();
+    m_conf.SetSetting(EKey::LastLineWidth, next);
+}
+
+void MainWindow::on_actionReset_settings_triggered()
+{
+    if (ShowQuestionBox(this, QStringLiteral("WQM"),
+                        QStringLiteral("Are you sure to reset WQM-Aplication settings?"),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        != QMessageBox::Yes)
+        return;
+    m_conf.SetNoSave();
+    RemoveXmlFiles(DataFolder());
+    ShowInformationBox(this, QStringLiteral("WQM"),
+                       QStringLiteral("Please restart this Application to complete settings reset."),
+                       QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void MainWindow::on_actionReload_Config_triggered()
+{
+    Beep(0);
+    m_conf.CheckConfig(true);
+    ShowStatusMessage(QStringLiteral("Configuration reloaded! "), 2000);
+}
+
+void MainWindow::on_actionE_xit_triggered()
+{
+    QCoreApplication::quit();
+}
+
+void MainWindow::on_actionSelect_PLS_Samples_triggered()
+{
+    Beep(0);
+}
+
+void MainWindow::btnCalibrateClicked()
+{
+}
+
+void MainWindow::on_actionStartScreenTest_triggered()
+{
+}
+
+void MainWindow::on_resultTable_cellClicked(int, int)
+{
+}
+
+void MainWindow::on_btnScan_clicked()
+{
+    on_btnRemotePrint2_clicked();
+}
+
+void MainWindow::on_actionDevice_configuration_triggered()
+{
+    QString code;
+    // Upper-case mode is off; the code is echoed as a password.
+    if (!QTextInputDlgDesktop::GetText(QStringLiteral("Enter maintenance code:"), code, this, 20,
+                                       true))
+        return;
+    if (code != kMaintenanceCode)
+        return;
+    // The remote device settings editor opens here once it is built.
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,80 @@
+// The display loop, closing and destruction of the main window.
+#include "app/mainwindow.h"
+
+#include "core/timersource.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include <QCloseEvent>
+#include <QThread>
+
+namespace {
+
+// Shared by every window of the process, as the loop's pace is.
+int g_tickTotal = 0;
+int g_lastMapPointSeen = 0;
+
+} // namespace
+
+void MainWindow::updateDataSlotWin()
+{
+    if (g_tickTotal + m_loopInterval > 100) {
+        g_tickTotal = 0;
+        m_repaintDue = true;
+    } else {
+        g_tickTotal += m_loopInterval;
+    }
+    QSpectrumWidget *view = ui->spectralView;
+    const bool expired = view->ExpireLabels();
+    if (expired || m_repaintDue) {
+        m_repaintDue = false;
+        view->RepaintInGuiThread();
+    }
+    if (m_scanActive > 0 && m_latestMapPoint != g_lastMapPointSeen) {
+        view->resultMap.RebuildImage(1);
+        view->RepaintInGuiThread();
+        g_lastMapPointSeen = m_latestMapPoint;
+    }
+    if (m_mode == 2)
+        SetInfoText(15, QString::number(m_scanVariation), false, 0);
+    m_soundQueue.PlayNext();
+    CTimerSource::Current().SingleShot(m_loopInterval, this, [this] { updateDataSlotWin(); });
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    SetSleepMode(0, 0);
+    QMainWindow::mouseMoveEvent(event);
+}
+
+bool MainWindow::WorkThreadRunning() const
+{
+    // The acquisition thread belongs to the device role, which the desktop
+    // program never starts.
+    return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    while (WorkThreadRunning())
+        QThread::msleep(50);
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::SaveWindowState()
+{
+    const QByteArray state = saveState(0).toBase64();
+    m_conf.SetValue(QStringLiteral("WindowData"), QString::fromLatin1(state), true);
+    m_conf.SaveWindowPos(this, QStringLiteral("main"));
+}
+
+MainWindow::~MainWindow()
+{
+    SaveWindowState();
+    while (WorkThreadRunning())
+        QThread::sleep(1);
+    // The form's widgets go with the window; the form object itself first,
+    // before the members it was built beside.
+    delete ui;
+    ui = nullptr;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// Everything a main-window test needs around the window: an application
+// directory made from the factory files, the data folder under the test's
+// temporary configuration location, scripted dialogs, recorded sounds and
+// hand-moved time. Build one per test function; it restores what it
+// installed when it goes.
+
+#include "app/appfolders.h"
+#include "app/mainwindow.h"
+#include "core/veskconf.h"
+#include "core/xmlsettings.h"
+#include "tests/support/factoryfiles.h"
+#include "tests/support/fakecounter.h"
+#include "tests/support/faketimers.h"
+#include "tests/support/widgets/apptest.h"
+#include "tests/support/widgets/scriptedui.h"
+#include "tests/support/widgets/widgettest.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QtTest>
+#include <memory>
+
+class MainWindowFixture
+{
+public:
+    explicit MainWindowFixture(bool withInit = true)
+    {
+        InitZerakResources();
+        InitZerakVoices();
+        QVERIFY(appDir.isValid());
+        QVERIFY(MakeApplicationDir(appDir.path(), withInit));
+        SetApplicationDirForTesting(appDir.path());
+    }
+    ~MainWindowFixture()
+    {
+        window.reset();
+        SetApplicationDirForTesting(QString());
+    }
+    MainWindowFixture(const MainWindowFixture &) = delete;
+    MainWindowFixture &operator=(const MainWindowFixture &) = delete;
+
+    MainWindow &Make()
+    {
+        window = std::make_unique<MainWindow>();
+        return *window;
+    }
+    // The per-user data folder the window uses.
+    static QString DataDir() { return MainWindow::DataFolder(); }
+    QString AppDir() const { return appDir.path(); }
+
+    // Removes the data folder with everything in it, so that the next
+    // window starts from an empty per-user folder.
+    static bool ClearDataDir() { return QDir(DataDir()).removeRecursively(); }
+
+    // Stores values in "conf.xml" the way the program does (checksum
+    // included), through a configuration of this application directory.
+    bool StoreConf(const QVariantMap &values) const
+    {
+        CVeskConf conf(AppDir(), DataDir());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            conf.SetValue(it.key(), it.value(), false);
+        return conf.Save();
+    }
+
+    // Changes values of the application directory's "init_wqm.xml".
+    bool SetInitValues(const QVariantMap &values) const
+    {
+        const QString path = QDir(AppDir()).filePath(QStringLiteral("init_wqm.xml"));
+        QSettings::SettingsMap map;
+        if (!LoadXmlSettings(map, path))
+            return false;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            SetSettingsValue(map, it.key(), it.value());
+        return SaveXmlSettings(map, path, nullptr);
+    }
+
+    QTemporaryDir appDir;
+    FakeCounter clock;
+    FakeTimers timers{&clock};
+    ScriptedUi ui;
+    RecordingSoundSink sounds;
+    std::unique_ptr<MainWindow> window;
+};
