@@ -54,11 +54,6 @@ SProcessValues &ProcessValues(CVeskConf *conf = nullptr)
     return values;
 }
 
-QString Latin1(const QString &path)
-{
-    return QString::fromLatin1(path.toLatin1());
-}
-
 } // namespace
 
 QString MainWindow::AppDisplayName()
@@ -88,7 +83,9 @@ QSpectrumWidget *MainWindow::SpectrumView() const
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_conf(Latin1(ApplicationDir()), Latin1(DataFolder()))
+    // Paths stay whole: squeezing them into 8 bits would send a folder
+    // named outside Latin-1 somewhere else.
+    , m_conf(ApplicationDir(), DataFolder())
     , m_chipDriver(std::make_unique<CDesktopChipDriver>())
     , m_showResultsGroup(new QActionGroup(this))
     , m_displayAsGroup(new QActionGroup(this))
