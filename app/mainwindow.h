@@ -20,6 +20,7 @@
 #include "identification/plsdetector.h"
 #include "identification/statemachine.h"
 #include "link/requestmanager.h"
+#include "link/devicepackage.h"
 #include "link/securefileuploader.h"
 #include "link/zerakclient.h"
 
@@ -142,6 +143,78 @@ public:
     static int SpiSpeed();
     static bool UseMaxim();
 
+    // --- Package writers (mainwindow_writers.cpp) ---
+    bool CheckDeviceConnected(bool show);
+    bool SendRequest(int type, int argument);
+    void SendFilePackage(int type, int argument, const QString &text, const QByteArray *data);
+    bool SendDeviceControl(int command, int value, const QString &text);
+    void SendScanParameters();
+    void SendMapPosition(int x, int y, int mode);
+    void StartCalibration(bool atHome);
+    void SendUiSync(const QString &name, bool hasValue, int value);
+    void SendInfoLabel(int id, const QString &text, bool repaint, int timeoutMs, int operation);
+    void SendDiscoveryDatagram(int type, int argument, const QHostAddress &address);
+    void SendDiscovery(int type, int argument, bool toBoth);
+    void SendDiscoveryAnswer(int type, int argument, const QString &text,
+                             const QHostAddress &address, const QByteArray *data);
+    void SendDiscoveryAnswerToPeer(int type, int argument, const QString &text,
+                                   const QByteArray *data);
+    void SendStatusDatagram(bool flag);
+    void SendStartMeasure(int p1, int p2, int p3, int p4, int p5, bool flag, int p6, int p7,
+                          int p8);
+    void SendFinishMeasure(bool finished, bool recalibration);
+    void SendScreenCapture();
+    void SendInitFile();
+    void RequestInitFile();
+
+    // --- Discovery and link supervision (mainwindow_network.cpp) ---
+    void SetupNetwork(int deviceRole);
+    void SetLinkState(bool up);
+    void StartReconnect();
+    void DropLink();
+    bool DeviceAnnounced() const { return m_deviceAnnounced; }
+    bool AutoReconnect() const { return m_autoReconnect; }
+    bool ReconnectRunning() const { return m_reconnectRunning; }
+    QHostAddress PeerAddress() const { return m_peerAddress; }
+    CZerakClient &Client() { return m_client; }
+    QUdpSocket &DiscoverySocket() { return m_udp; }
+
+    // --- Package dispatcher (mainwindow_dispatch.cpp) ---
+    // Acts on every package of one received buffer; a datagram carries
+    // only discovery and status.
+    void ProcessPackage(const QByteArray &data, const QHostAddress &sender, bool datagram);
+    void HandlePackage(const DevicePackage &package, const QHostAddress &sender);
+    void HandleInfoLabelPackage(const InfoLabelPayload &label, int operation);
+    void HandleSpectrumPackage(const DevicePackage &package);
+    void HandleStartMeasure(const StartMeasurePayload &p);
+    void HandleFinishMeasure(bool recalibration, bool finished);
+    void HandleDeviceControl(int command, const DeviceControlPayload &p);
+    void HandleUiSync(QString name, int value, int operation);
+    bool ApplyingUiSync() const { return m_applyingUiSync; }
+    void ResetMeasurementLabels();
+    void SetRemoteNetButtons(const QStringList &entries);
+    void SaveRemoteScreenCapture(const QHostAddress &address, const QString &devicePath);
+    static bool CheckActionByProperty(const QList<QAction *> &actions, const char *property,
+                                      const QVariant &value);
+    QString VersionText() const { return m_versionText; }
+    QString InitText() const { return m_initText; }
+    int AnalyseOnDesktop() const { return m_analyseOnDesktop; }
+    int ReferenceLevel() const { return m_referenceLevel; }
+    int ScanSpeed() const { return m_scanSpeed; }
+    QString CurrentMeasurementPath() const { return m_currentMeasurementPath; }
+    QString MeasurementFilePath() const;
+    struct SScannerPositions
+    {
+        qint32 u1 = 0, u2 = 0, u3 = 0, u4 = 0;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        bool second = false;
+    };
+    const SScannerPositions &ScannerPositions() const { return m_scannerPositions; }
+    bool OnlineSpectrum() const { return m_onlineSpectrum; }
+    bool Recomputing() const { return m_recomputing; }
+    void SetRecomputing(bool on) { m_recomputing = on; }
+    bool RepaintDue() const { return m_repaintDue; }
+
     // --- Operations of features still to come (mainwindow_pending.cpp) ---
     void AddNetButton(QObject *button);
     void AddRemoteNetButton(QObject *button);
@@ -154,7 +227,6 @@ public:
     void SetupResultTable();
     void ReloadUserSamples();
     void BuildSpectrumSlots(int flag);
-    void SetupNetwork(int flag);
     void InitPlsThresholds();
     void LoadMeasureModifiers();
     void SetSleepMode(int sleep, int force);
@@ -163,9 +235,23 @@ public:
     void DetachSlotSpectra();
     void AttachSlotSpectra();
     void ReevaluateSpectra();
-    bool SendRequest(int type, int argument);
-    void SendInfoLabel(int id, const QString &text, bool repaint, int timeoutMs, int operation);
     bool FetchDefinitionFromDevice();
+    void EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo, int x,
+                                  bool quiet, bool transient, bool replay);
+    void UpdateResultView(bool final);
+    void ResetResultView(bool keep);
+    void HighlightSpectrum(CSpectrum *spectrum, bool on, bool toggle);
+    CSpectrum *LiveSpectrum();
+    CSpectrum *TargetSpectrum(bool create);
+    void SetPendingTarget(CSpectrum *spectrum);
+    void AutoSaveMeasurement();
+    void PrintRemoteReport(const QString &text);
+    void playNextBatchSlot();
+    void StartActionFromDevice(bool start);
+    void StopActionFromDevice();
+    void RefreshMeasurement();
+    bool BatchRunning() const { return m_batchRunning; }
+    bool AreaCheckRunning() const { return m_areaCheckRunning; }
     void on_SelectShowResultTriggered(QAction *action);
     void on_WarmUpTimeTriggered(QAction *action);
     void on_CoolDownTimeTriggered(QAction *action);
@@ -182,6 +268,10 @@ public:
     // No object of the form carries this name; kept out of the slots so
     // the form's automatic connections find nothing to complain about.
     void on_actionStartScreenTest_triggered();
+    // Connected by hand to the link's sockets.
+    void on_tcp_connected();
+    void on_receiveData();
+    void on_receivePackageClient(QTcpSocket *server, QByteArray data);
 
 signals:
     void threadUpdate();
@@ -189,6 +279,8 @@ signals:
 public slots:
     void updateDataSlotWin();
     void checkAliveSlot();
+    void reconnectSlot();
+    void on_actionConnect_Vesk_triggered(bool checked);
 
     // Modes.
     void on_btnSpecMode_clicked();
@@ -243,6 +335,7 @@ public slots:
 
     // Device actions still to come, called by the modes and views.
     void on_actionStart_Calibration_triggered();
+    void on_actionGoHome_triggered();
     void on_actionZoom_Spectrum_triggered(bool checked);
     void on_actionShowLiveSpectrum_triggered(bool checked);
     void on_actionFreeze_Spectrum_triggered(bool checked);
@@ -349,4 +442,16 @@ private:
     bool m_deviceAnnounced = false;
     bool m_autoReconnect = false;
     bool m_reconnectRunning = false;
+    QString m_versionText;
+    QString m_initText;
+    QString m_detectorName;
+    int m_analyseOnDesktop = 1;
+    int m_referenceLevel = 0;
+    SScannerPositions m_scannerPositions;
+    bool m_batchRunning = false;
+    bool m_areaCheckRunning = false;
+    // Set while a sync from the device runs an action's slot, so that the
+    // slot does not send the same sync straight back.
+    bool m_applyingUiSync = false;
+    CSpectrum m_scratch; // receives spectra that are read but not shown
 };

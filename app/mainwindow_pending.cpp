@@ -41,16 +41,9 @@ void MainWindow::FillTemplateList() {}    // waits for templates and batches
 void MainWindow::SetupResultTable() {}    // waits for the result table
 void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
 void MainWindow::BuildSpectrumSlots(int) {} // waits for the spectrum slots
-void MainWindow::SetupNetwork(int) {}     // waits for the device link
 void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
 void MainWindow::LoadMeasureModifiers() {} // waits for the measurement start
 void MainWindow::SetSleepMode(int, int) {} // device role only: the desktop never sleeps
-
-void MainWindow::checkAliveSlot()
-{
-    // Link supervision comes with the device link; the loop already runs.
-    CTimerSource::Current().SingleShot(1000, this, [this] { checkAliveSlot(); });
-}
 
 void MainWindow::LockWorkThread(bool)
 {
@@ -68,13 +61,6 @@ CSpectrum *MainWindow::SelectedSpectrum()
 void MainWindow::DetachSlotSpectra() {} // waits for the spectrum slots
 void MainWindow::AttachSlotSpectra() {} // waits for the spectrum slots
 void MainWindow::ReevaluateSpectra() {} // waits for the evaluation of spectra
-
-bool MainWindow::SendRequest(int, int)
-{
-    return false; // waits for the package writers of the device link
-}
-
-void MainWindow::SendInfoLabel(int, const QString &, bool, int, int) {} // waits for the device link
 
 bool MainWindow::FetchDefinitionFromDevice()
 {
@@ -99,6 +85,29 @@ void MainWindow::on_actionZoom_Spectrum_triggered(bool) {}  // waits for the dev
 void MainWindow::on_actionShowLiveSpectrum_triggered(bool) {} // waits for the result table
 void MainWindow::on_actionFreeze_Spectrum_triggered(bool) {}  // waits for the device actions
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
+
+void MainWindow::EvaluateMeasuredSpectrum(CSpectrum *, int, int, int, int, bool, bool, bool) {} // waits for the evaluation
+void MainWindow::UpdateResultView(bool) {}    // waits for the result table
+void MainWindow::ResetResultView(bool) {}     // waits for the result table
+void MainWindow::HighlightSpectrum(CSpectrum *, bool, bool) {} // waits for the spectrum slots
+void MainWindow::SetPendingTarget(CSpectrum *) {} // waits for the spectrum slots
+void MainWindow::AutoSaveMeasurement() {}     // waits for the measurement files
+void MainWindow::PrintRemoteReport(const QString &) {} // waits for the reports
+void MainWindow::playNextBatchSlot() {}       // waits for the batches
+void MainWindow::StartActionFromDevice(bool) {} // waits for the measurement start
+void MainWindow::StopActionFromDevice() {}    // waits for the measurement start
+void MainWindow::RefreshMeasurement() {}      // waits for the recomputation of a measurement
+void MainWindow::on_actionGoHome_triggered() {} // waits for the device actions
+
+CSpectrum *MainWindow::LiveSpectrum()
+{
+    return m_conf.workingSpectrum;
+}
+
+CSpectrum *MainWindow::TargetSpectrum(bool)
+{
+    return nullptr; // waits for the spectrum slots
+}
 
 // The dialogs behind these menu entries are still to come.
 void MainWindow::on_actionSettings_triggered() {}

@@ -1,0 +1,143 @@
+// Discovery, connection set-up and link supervision.
+#include "app/mainwindow.h"
+
+#include "app/soundsink.h"
+#include "core/timersource.h"
+#include "link/linkendpoints.h"
+#include "ui_mainwindow.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int kSuperviseMs = 1000;
+constexpr int kReconnectMs = 3000;
+// Silence after which a connected link counts as lost.
+constexpr double kSilenceSeconds = 25.0;
+constexpr int kReadBufferBytes = 102400;
+
+} // namespace
+
+void MainWindow::SetupNetwork(int deviceRole)
+{
+    const CLinkEndpoints &endpoints = CLinkEndpoints::Current();
+    m_autoReconnect = true;
+    m_firstDevice = endpoints.firstDevice;
+    m_secondDevice = endpoints.secondDevice;
+    m_peerAddress = deviceRole ? endpoints.deviceRolePeer : endpoints.firstDevice;
+    m_udp.close();
+    // A failed bind is not reported: discovery repeats until a device
+    // answers, and answers arrive once the port is free.
+    m_udp.bind(QHostAddress::Any, endpoints.port);
+    if (!m_windowReady) {
+        if (QTcpSocket *socket = m_client.Socket())
+            socket->setReadBufferSize(kReadBufferBytes);
+        connect(&m_udp, &QUdpSocket::readyRead, this, &MainWindow::on_receiveData,
+                Qt::UniqueConnection);
+        connect(&m_client, &CZerakClient::packedReceived, this,
+                &MainWindow::on_receivePackageClient, Qt::UniqueConnection);
+        connect(&m_client, &CZerakClient::connected, this, &MainWindow::on_tcp_connected,
+                Qt::UniqueConnection);
+        // The batch status dialog's signals are connected with the batches.
+    }
+    if (!deviceRole) {
+        m_deviceAnnounced = false;
+        SendDiscovery(VSK_PKG_DISCOVER, 0, true);
+    }
+}
+
+void MainWindow::SetLinkState(bool up)
+{
+    if (up) {
+        m_reconnectRunning = false;
+        if (!m_linkUp) {
+            m_linkUp = true;
+            ui->actionConnect_Vesk->setChecked(true);
+        }
+        m_linkWatch.Start();
+        return;
+    }
+    if (m_linkUp) {
+        m_linkUp = false;
+        ui->actionConnect_Vesk->setChecked(false);
+        m_remoteNetButtons.CheckExclusive(QString());
+    }
+    if (m_autoReconnect && !m_reconnectRunning) {
+        m_reconnectRunning = true;
+        reconnectSlot();
+    }
+}
+
+void MainWindow::StartReconnect()
+{
+    if (m_reconnectRunning)
+        return;
+    m_reconnectRunning = true;
+    reconnectSlot();
+}
+
+void MainWindow::DropLink()
+{
+    m_autoReconnect = false;
+    m_udp.close();
+    SetLinkState(false);
+}
+
+void MainWindow::reconnectSlot()
+{
+    if (m_linkUp)
+        return;
+    SetupNetwork(0);
+    CTimerSource::Current().SingleShot(kReconnectMs, this, [this] { reconnectSlot(); });
+}
+
+void MainWindow::checkAliveSlot()
+{
+    // A connection still being set up is not lost: only the silence limit
+    // ends it, so a slow connect gets its chance.
+    const QTcpSocket *socket = m_client.Socket();
+    const QAbstractSocket::SocketState state =
+        socket ? socket->state() : QAbstractSocket::UnconnectedState;
+    const bool settingUp = state == QAbstractSocket::HostLookupState
+                           || state == QAbstractSocket::ConnectingState;
+    const bool silent = m_linkWatch.ElapsedS() > kSilenceSeconds;
+    bool lost = false;
+    if (m_client.IsConnected() || settingUp)
+        lost = silent;
+    else
+        lost = true;
+    if (lost) {
+        m_client.Close();
+        SetLinkState(false);
+    }
+    CTimerSource::Current().SingleShot(kSuperviseMs, this, [this] { checkAliveSlot(); });
+}
+
+void MainWindow::on_tcp_connected()
+{
+    const QByteArray clock = DevicePackage::SetClockPackage(QDateTime::currentDateTime());
+    m_client.Send(clock);
+    SendRequest(VSK_PKG_VERSION_REQUEST, 0);
+    SendRequest(VSK_PKG_SESSION_REQUEST, 0);
+    SendRequest(VSK_PKG_LABELS_REFRESH, 0);
+    SendFilePackage(VSK_PKG_SELECT_NET, 0, QString(), nullptr);
+    for (int command : {VSK_CTRL_WARMUP_TIME, VSK_CTRL_COOLDOWN_TIME, VSK_CTRL_BLINK_PERIOD,
+                        VSK_CTRL_CONNECTED})
+        SendDeviceControl(command, 0, QString());
+    SendRequest(VSK_PKG_TEST_MODE, 0);
+}
+
+void MainWindow::on_actionConnect_Vesk_triggered(bool checked)
+{
+    if (m_conf.PlayWinSound() != 0)
+        CSoundSink::Current().Beep();
+    if (checked) {
+        SetupNetwork(0);
+        return;
+    }
+    m_autoReconnect = false;
+    m_udp.close();
+    SetLinkState(false);
+}
