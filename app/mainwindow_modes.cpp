@@ -130,7 +130,9 @@ void MainWindow::ApplyModeLayout(int mode, CSpectrum *selected)
 
     switch (mode) {
     case 0:
-        m_conf.Highlight(working, false, false);
+        // Only visible curves give up their width: the hidden references keep
+        // theirs for the recalibration page.
+        m_conf.Highlight(working, true, false);
         view->curvePicking = false;
         SetValueRanges(m_displayMax, 1.0f, false);
         ui->bottomBtns->setCurrentIndex(0);
