@@ -33,11 +33,13 @@ void MainWindow::PlayVoice(const QString &name)
 
 void MainWindow::ApplyStyleSheet()
 {
-    // Only the touch layout moves the pointer out of the way: on the
-    // desktop it belongs to the operator.
-    if (m_interfaceType == 0)
+    // During construction the layout is not chosen yet; the desktop program
+    // always starts in the monitor layout. Only the touch layout moves the
+    // pointer out of the way: on the desktop it belongs to the operator.
+    const bool touch = m_windowReady && m_interfaceType == 0;
+    if (touch)
         QCursor::setPos(500, 500);
-    qApp->setStyleSheet(ApplicationStyleSheet(m_interfaceType == 0));
+    qApp->setStyleSheet(ApplicationStyleSheet(touch));
     // Buttons on stacked pages received their style class after the form
     // was polished; polish them again so the classes take effect.
     const QList<QWidget *> widgets = findChildren<QWidget *>();
