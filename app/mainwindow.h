@@ -215,6 +215,14 @@ public:
     void SetRecomputing(bool on) { m_recomputing = on; }
     bool RepaintDue() const { return m_repaintDue; }
 
+    // --- Device actions reached through groups and mappers (mainwindow_deviceactions.cpp) ---
+    void on_WarmUpTimeTriggered(QAction *action);
+    void on_CoolDownTimeTriggered(QAction *action);
+    void on_LaserFreqTimeTriggered(QAction *action);
+    void RemoteNetButtonClicked(QWidget *widget);
+    // Read by the device role's acquisition cycle.
+    bool OnlineMode() const { return m_onlineMode; }
+
     // --- Operations of features still to come (mainwindow_pending.cpp) ---
     void AddNetButton(QObject *button);
     void AddRemoteNetButton(QObject *button);
@@ -253,16 +261,12 @@ public:
     bool BatchRunning() const { return m_batchRunning; }
     bool AreaCheckRunning() const { return m_areaCheckRunning; }
     void on_SelectShowResultTriggered(QAction *action);
-    void on_WarmUpTimeTriggered(QAction *action);
-    void on_CoolDownTimeTriggered(QAction *action);
-    void on_LaserFreqTimeTriggered(QAction *action);
     void on_SpecSelectionChanged();
     void on_ResultMapClicked(int x, int y);
     void on_ResultMapMoved(int x, int y);
     void ShowSpecContextMenu(const QPoint &pos);
     void SpecButtonClicked(QWidget *widget);
     void NetButtonClicked(QWidget *widget);
-    void RemoteNetButtonClicked(QWidget *widget);
     void MaterialButtonClicked(QWidget *widget);
     void on_threadUpdate();
     // No object of the form carries this name; kept out of the slots so
@@ -333,12 +337,44 @@ public slots:
     void on_btnSwitchLaserMesskopf_clicked(bool checked);
     void on_actionQuickToggleLaser_triggered();
 
-    // Device actions still to come, called by the modes and views.
-    void on_actionStart_Calibration_triggered();
+    // Device actions (mainwindow_deviceactions.cpp).
     void on_actionGoHome_triggered();
+    void on_actionEnableMotor_triggered(bool checked);
+    void on_actionScanOn_triggered(bool checked);
+    void on_actionPower_triggered();
+    void on_actionToggle_Laser_triggered(bool checked);
+    void on_actionCancel_Warmup_triggered();
+    void on_actionNext_Template_triggered();
+    void on_actionStart_Testmode_triggered(bool checked);
+    void on_actionCheckScanArea_triggered();
+    void on_actionStart_Calibration_triggered();
+    void on_actionRecalibrationAtHome_triggered();
+    void on_actionCapture_Screen_triggered();
+    void on_actionAnalyse_Measures_in_WQM_triggered(bool checked);
+    void on_actionDisable_SP_Sound_triggered(bool checked);
+    void on_actionSet_Online_Mode_toggled(bool checked);
+    void on_actionLaser_triggered(bool checked);
+    void on_actionMesskopf_triggered(bool checked);
     void on_actionZoom_Spectrum_triggered(bool checked);
-    void on_actionShowLiveSpectrum_triggered(bool checked);
     void on_actionFreeze_Spectrum_triggered(bool checked);
+    void on_actionMoveToTopLeft_triggered();
+    void on_actionMoveToBottomRight_triggered();
+    void on_actionMoveToTopRight_triggered();
+    void on_actionMoveToBottomLeft_triggered();
+    void on_actionMoveToCenter_triggered();
+    void on_actionStart_Laser_Calibration_triggered();
+    void on_actionStart_Offset_Calibration_triggered();
+    void on_actionSet_Gain_Min_Max_triggered();
+    void on_actionSet_Gain_50_triggered();
+    void on_actionScan_Count_Up_triggered();
+    void on_actionScan_Count_Down_triggered();
+    void on_actionSet_Gain_Up_triggered();
+    void on_actionSet_Gain_Down_triggered();
+    void on_actionSetOrgSpec_triggered();
+
+    // Features still to come, called by the modes, views and device actions.
+    void on_actionShowLiveSpectrum_triggered(bool checked);
+    void on_actionGet_Online_Spectrum_triggered(bool checked);
     void on_btnRemotePrint2_clicked();
 
 protected:
@@ -403,6 +439,7 @@ private:
     QString m_modelNumber;
     int m_lineSeparator = 1;
     bool m_onlineSpectrum = true;
+    bool m_onlineMode = false; // the device role measures without waiting for the trigger
     QSignalMapper m_slotMapper;
     QSignalMapper m_netMapper;
     QSignalMapper m_remoteNetMapper;

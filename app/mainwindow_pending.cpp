@@ -68,22 +68,16 @@ bool MainWindow::FetchDefinitionFromDevice()
 }
 
 void MainWindow::on_SelectShowResultTriggered(QAction *) {} // waits for the result table
-void MainWindow::on_WarmUpTimeTriggered(QAction *) {}       // waits for the device actions
-void MainWindow::on_CoolDownTimeTriggered(QAction *) {}     // waits for the device actions
-void MainWindow::on_LaserFreqTimeTriggered(QAction *) {}    // waits for the device actions
 void MainWindow::on_SpecSelectionChanged() {}               // waits for the spectrum slots
 void MainWindow::on_ResultMapClicked(int, int) {}           // waits for the map commands
 void MainWindow::on_ResultMapMoved(int, int) {}             // waits for the map commands
 void MainWindow::ShowSpecContextMenu(const QPoint &) {}     // waits for the slot commands
 void MainWindow::SpecButtonClicked(QWidget *) {}            // waits for the spectrum slots
 void MainWindow::NetButtonClicked(QWidget *) {}             // waits for the detector selection
-void MainWindow::RemoteNetButtonClicked(QWidget *) {}       // waits for the detector selection
 void MainWindow::MaterialButtonClicked(QWidget *) {}        // waits for the result table
 void MainWindow::on_threadUpdate() {}                       // device role only
-void MainWindow::on_actionStart_Calibration_triggered() {}  // waits for the device actions
-void MainWindow::on_actionZoom_Spectrum_triggered(bool) {}  // waits for the device actions
 void MainWindow::on_actionShowLiveSpectrum_triggered(bool) {} // waits for the result table
-void MainWindow::on_actionFreeze_Spectrum_triggered(bool) {}  // waits for the device actions
+void MainWindow::on_actionGet_Online_Spectrum_triggered(bool) {} // waits for the result table
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
 void MainWindow::EvaluateMeasuredSpectrum(CSpectrum *, int, int, int, int, bool, bool, bool) {} // waits for the evaluation
@@ -97,7 +91,6 @@ void MainWindow::playNextBatchSlot() {}       // waits for the batches
 void MainWindow::StartActionFromDevice(bool) {} // waits for the measurement start
 void MainWindow::StopActionFromDevice() {}    // waits for the measurement start
 void MainWindow::RefreshMeasurement() {}      // waits for the recomputation of a measurement
-void MainWindow::on_actionGoHome_triggered() {} // waits for the device actions
 
 CSpectrum *MainWindow::LiveSpectrum()
 {

@@ -1,0 +1,269 @@
+// Actions and buttons that tell the device what the operator did: device
+// controls, requests and the syncs that make the device trigger its own
+// action of the same name. Every package goes through the writers and so
+// through their link tests.
+#include "app/mainwindow.h"
+
+#include "app/soundsink.h"
+#include "ui_mainwindow.h"
+
+#include <QAbstractButton>
+
+// --- Device controls ---
+
+void MainWindow::on_actionGoHome_triggered()
+{
+    SendDeviceControl(VSK_CTRL_GO_HOME, 0, QString());
+}
+
+void MainWindow::on_actionEnableMotor_triggered(bool checked)
+{
+    Beep(0);
+    SendDeviceControl(VSK_CTRL_ENABLE_MOTOR, checked ? 1 : 0, QString());
+}
+
+void MainWindow::on_actionScanOn_triggered(bool checked)
+{
+    SendDeviceControl(VSK_CTRL_SCANNING, checked ? 1 : 0, QString());
+}
+
+void MainWindow::on_actionPower_triggered()
+{
+    SendDeviceControl(VSK_CTRL_POWER_OFF, 0, QString());
+}
+
+void MainWindow::on_actionToggle_Laser_triggered(bool checked)
+{
+    SendDeviceControl(VSK_CTRL_LASER, checked ? 1 : 0, QString());
+}
+
+// The time groups' choices reach the device only once the window stands:
+// nothing chosen while it is built is the operator's choice.
+void MainWindow::on_WarmUpTimeTriggered(QAction *action)
+{
+    if (!m_windowReady || !action)
+        return;
+    SendDeviceControl(VSK_CTRL_SET_WARMUP_TIME, action->property("time").toInt(), QString());
+}
+
+void MainWindow::on_CoolDownTimeTriggered(QAction *action)
+{
+    if (!m_windowReady || !action)
+        return;
+    SendDeviceControl(VSK_CTRL_SET_COOLDOWN_TIME, action->property("time").toInt(), QString());
+}
+
+void MainWindow::on_LaserFreqTimeTriggered(QAction *action)
+{
+    if (!m_windowReady || !action)
+        return;
+    SendDeviceControl(VSK_CTRL_SET_BLINK_PERIOD, action->property("time").toInt(), QString());
+}
+
+void MainWindow::on_actionCancel_Warmup_triggered()
+{
+    SendDeviceControl(VSK_CTRL_CANCEL_WARMUP, 0, QString());
+}
+
+void MainWindow::on_actionNext_Template_triggered()
+{
+    // Within an area-check batch "next" is the batch's next step; outside
+    // one it stops what the device does.
+    if (AreaCheckRunning())
+        SendDeviceControl(VSK_CTRL_AREA, 1, QString());
+    else
+        SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+}
+
+void MainWindow::on_actionStart_Testmode_triggered(bool checked)
+{
+    SendDeviceControl(VSK_CTRL_TEST_MODE, checked ? 1 : 0, QString());
+}
+
+void MainWindow::on_actionCheckScanArea_triggered()
+{
+    SendScanParameters();
+    SendDeviceControl(VSK_CTRL_AREA, 0, QString());
+}
+
+void MainWindow::on_actionStart_Calibration_triggered()
+{
+    StartCalibration(false);
+}
+
+void MainWindow::on_actionRecalibrationAtHome_triggered()
+{
+    StartCalibration(true);
+}
+
+// --- Requests ---
+
+void MainWindow::on_actionCapture_Screen_triggered()
+{
+    if (!CheckDeviceConnected(true))
+        return;
+    if (m_conf.PlayWinSound() != 0)
+        CSoundSink::Current().Beep();
+    SendRequest(VSK_PKG_SCREEN_CAPTURE_REQUEST, 0);
+}
+
+void MainWindow::on_actionAnalyse_Measures_in_WQM_triggered(bool checked)
+{
+    SendRequest(VSK_PKG_ANALYSE_ON_DESKTOP, checked ? 1 : 2);
+    if (m_interfaceType == 1) {
+        ui->bottomBar2->setVisible(!checked);
+        ui->bottomBar->setVisible(checked);
+    }
+}
+
+void MainWindow::on_actionDisable_SP_Sound_triggered(bool checked)
+{
+    SendRequest(VSK_PKG_SP_SOUND, checked ? 1 : 0);
+}
+
+void MainWindow::RemoteNetButtonClicked(QWidget *widget)
+{
+    if (!widget)
+        return;
+    // The button shows the device's net only once the device reports it.
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setChecked(false);
+    if (CheckDeviceConnected(true))
+        SendFilePackage(VSK_PKG_SELECT_NET, 0, widget->property("DETECTOR").toString(), nullptr);
+}
+
+void MainWindow::on_actionSet_Online_Mode_toggled(bool checked)
+{
+    Beep(0);
+    m_onlineMode = checked;
+}
+
+// --- Forwarded to the device's action of the same name ---
+
+void MainWindow::on_actionLaser_triggered(bool checked)
+{
+    Beep(0);
+    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnLaser") : QString());
+    ui->actionShowLiveSpectrum->setChecked(false);
+    on_actionShowLiveSpectrum_triggered(false);
+    SendUiSync(QStringLiteral("actionLaser"), true, checked ? 1 : 0);
+}
+
+void MainWindow::on_actionMesskopf_triggered(bool checked)
+{
+    Beep(0);
+    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnMesskopf") : QString());
+    SendUiSync(QStringLiteral("actionMesskopf"), true, checked ? 1 : 0);
+    // The measuring head shows what it sees: live spectrum and online data.
+    ui->actionShowLiveSpectrum->setChecked(true);
+    on_actionShowLiveSpectrum_triggered(true);
+    ui->actionGet_Online_Spectrum->setChecked(true);
+    on_actionGet_Online_Spectrum_triggered(true);
+}
+
+void MainWindow::on_actionZoom_Spectrum_triggered(bool checked)
+{
+    Beep(0);
+    if (checked)
+        SetValueRanges(m_displayMax / 10, 0.1f, true);
+    else
+        SetValueRanges(m_displayMax, 1.0f, false);
+    SendUiSync(QStringLiteral("actionZoom_Spectrum"), true, checked ? 1 : 0);
+}
+
+void MainWindow::on_actionFreeze_Spectrum_triggered(bool checked)
+{
+    Beep(0);
+    if (CSpectrum *live = LiveSpectrum()) {
+        if (checked)
+            live->ResetEnvelope();
+        live->freeze = checked;
+    }
+    // The spectrum mode freezes only here.
+    if (m_mode == 1)
+        return;
+    SendUiSync(QStringLiteral("actionFreeze_Spectrum"), true, checked ? 1 : 0);
+}
+
+namespace {
+
+// Actions without a local part: the sync names the device's action and
+// carries no value.
+void ForwardAction(MainWindow &window, const QString &name)
+{
+    window.Beep(0);
+    window.SendUiSync(name, false, 0);
+}
+
+} // namespace
+
+void MainWindow::on_actionMoveToTopLeft_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionMoveToTopLeft"));
+}
+
+void MainWindow::on_actionMoveToBottomRight_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionMoveToBottomRight"));
+}
+
+void MainWindow::on_actionMoveToTopRight_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionMoveToTopRight"));
+}
+
+void MainWindow::on_actionMoveToBottomLeft_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionMoveToBottomLeft"));
+}
+
+void MainWindow::on_actionMoveToCenter_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionMoveToCenter"));
+}
+
+// The two calibrations go by each other's names on the device.
+void MainWindow::on_actionStart_Laser_Calibration_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionStart_Offset_Calibration"));
+}
+
+void MainWindow::on_actionStart_Offset_Calibration_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionStart_Laser_Calibration"));
+}
+
+void MainWindow::on_actionSet_Gain_Min_Max_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionSet_Gain_Min_Max"));
+}
+
+void MainWindow::on_actionSet_Gain_50_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionSet_Gain_50"));
+}
+
+void MainWindow::on_actionScan_Count_Up_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionScan_Count_Up"));
+}
+
+void MainWindow::on_actionScan_Count_Down_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionScan_Count_Down"));
+}
+
+void MainWindow::on_actionSet_Gain_Up_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionSet_Gain_Up"));
+}
+
+void MainWindow::on_actionSet_Gain_Down_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionSet_Gain_Down"));
+}
+
+void MainWindow::on_actionSetOrgSpec_triggered()
+{
+    ForwardAction(*this, QStringLiteral("actionSetOrgSpec"));
+}

@@ -1,0 +1,609 @@
+// The device actions of the main window against a scripted device on
+// loopback: the link comes up the real way (discovery, announcement, TCP),
+// and every package is compared byte for byte with what the device gets.
+#include "link/zerakserver.h"
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/link/loopbackendpoints.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include "tests/support/link/devicepeer.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+
+const QString kNoDevice =
+    QStringLiteral("No Device connected!\nPlease connect your Measuring Device first!");
+const QHostAddress kDeviceAddress(QStringLiteral("127.0.0.2"));
+// Sent after the action under test; every frame before it is the action's.
+constexpr int kMarkArgument = 4711;
+
+// A port free for the device's TCP server and for both UDP sockets.
+quint16 FreeLinkPort()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer tcp;
+        if (!tcp.listen(kDeviceAddress))
+            return 0;
+        const quint16 port = tcp.serverPort();
+        QUdpSocket udp;
+        if (udp.bind(QHostAddress::Any, port))
+            return port;
+    }
+    return 0;
+}
+
+int NoDeviceWarnings(const ScriptedUi &ui)
+{
+    int n = 0;
+    for (const ScriptedUi::Question &q : ui.questions) {
+        if (q.kind == QLatin1String("warning") && q.text == kNoDevice && q.title.isEmpty())
+            ++n;
+    }
+    return n;
+}
+
+QByteArray Control(int command, int value)
+{
+    return DevicePackage::DeviceControlPackage(command, value, QString());
+}
+
+QByteArray Sync(const QString &name, int value)
+{
+    return DevicePackage::UiSyncPackage(name, true, value);
+}
+
+QByteArray SyncWithoutValue(const QString &name)
+{
+    return DevicePackage::UiSyncPackage(name, false, 0);
+}
+
+// Runs an action's slot as the form does: a checkable action with the
+// given state, any other one (and a group member) by triggering it. A
+// button is clicked.
+void Fire(MainWindow &w, const QString &object, int state)
+{
+    if (auto *action = w.findChild<QAction *>(object)) {
+        if (state < 0) {
+            action->trigger();
+        } else {
+            action->setChecked(state != 0);
+            emit action->triggered(state != 0);
+        }
+        return;
+    }
+    auto *button = w.findChild<QAbstractButton *>(object);
+    QVERIFY2(button, qPrintable(object));
+    button->click();
+}
+
+// A window linked to a scripted device. The device answers discovery on
+// the first device address and announces itself; the window connects.
+class LinkedWindow
+{
+public:
+    LinkedWindow()
+        : endpoints(FreeLinkPort())
+        , peer(kDeviceAddress, Port(), Port())
+    {
+        QObject::connect(&peer.Server(), &CZerakServer::packedReceived,
+                         [this](QTcpSocket *, const QByteArray &frame) { frames.append(frame); });
+    }
+    ~LinkedWindow() { f.window.reset(); }
+    LinkedWindow(const LinkedWindow &) = delete;
+    LinkedWindow &operator=(const LinkedWindow &) = delete;
+
+    quint16 Port() const { return endpoints.Endpoints().port; }
+    bool Ready() const { return Port() != 0 && peer.IsBound(); }
+
+    // Builds the window and waits until the link is up and the greeting of
+    // the connection has arrived.
+    bool MakeLinked()
+    {
+        MainWindow &w = f.Make();
+        const QByteArray last = DevicePackage::Request(VSK_PKG_TEST_MODE, 0);
+        return QTest::qWaitFor([&] { return w.LinkUp() && frames.contains(last); }, 10000);
+    }
+
+    // The frames the device gets from what act does, checked by a mark
+    // sent behind it on the same connection.
+    bool Collect(const std::function<void()> &act, QByteArrayList *out)
+    {
+        frames.clear();
+        act();
+        const QByteArray mark = DevicePackage::Request(VSK_PKG_VERSION_REQUEST, kMarkArgument);
+        if (!f.window->SendRequest(VSK_PKG_VERSION_REQUEST, kMarkArgument))
+            return false;
+        if (!QTest::qWaitFor([&] { return frames.contains(mark); }, 10000))
+            return false;
+        *out = frames.mid(0, frames.indexOf(mark));
+        return true;
+    }
+
+    // Takes the window's link flag down while the connection stays open,
+    // so that only the writers' own link tests keep packages back.
+    void DropLinkFlag()
+    {
+        peer.answerDiscovery = false;
+        f.window->SetLinkState(false);
+    }
+
+    ScopedLoopbackEndpoints endpoints;
+    MainWindowFixture f;
+    QByteArrayList frames; // raw frames as the device's server delivers them
+    CDevicePeer peer;
+};
+
+} // namespace
+
+class TestMainWindowDeviceActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startUpSendsNoTimeChoice();
+    void sends_data();
+    void sends();
+    void remoteNetButtonStaysUnchecked_data();
+    void remoteNetButtonStaysUnchecked();
+    void captureScreenBeeps_data();
+    void captureScreenBeeps();
+    void analyseSwitchesBottomBars_data();
+    void analyseSwitchesBottomBars();
+    void laserOrHeadTool_data();
+    void laserOrHeadTool();
+    void zoomWithoutDevice_data();
+    void zoomWithoutDevice();
+    void freezeLiveSpectrum_data();
+    void freezeLiveSpectrum();
+    void onlineModeIsLocal();
+    void deviceSyncIsNotSentBack_data();
+    void deviceSyncIsNotSentBack();
+};
+
+void TestMainWindowDeviceActions::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowDeviceActions::startUpSendsNoTimeChoice()
+{
+    LinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+
+    // The greeting asks for the three times; none is set while starting.
+    QVERIFY(l.frames.contains(Control(VSK_CTRL_WARMUP_TIME, 0)));
+    QVERIFY(l.frames.contains(Control(VSK_CTRL_COOLDOWN_TIME, 0)));
+    QVERIFY(l.frames.contains(Control(VSK_CTRL_BLINK_PERIOD, 0)));
+    for (const CDevicePeer::Received &r : l.peer.PackagesOfType(VSK_PKG_DEVICE_CONTROL)) {
+        QVERIFY2(r.package.b != VSK_CTRL_SET_WARMUP_TIME
+                     && r.package.b != VSK_CTRL_SET_COOLDOWN_TIME
+                     && r.package.b != VSK_CTRL_SET_BLINK_PERIOD,
+                 qPrintable(QString::number(r.package.b)));
+    }
+    QCOMPARE(NoDeviceWarnings(l.f.ui), 0);
+}
+
+void TestMainWindowDeviceActions::sends_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("state"); // checked state; -1: triggered or clicked
+    QTest::addColumn<QByteArrayList>("linked");
+    QTest::addColumn<QByteArrayList>("unlinked"); // link flag down, connection open
+    QTest::addColumn<int>("warnings");            // with the link flag down
+
+    const QByteArrayList none;
+    auto control = [&none](const char *row, const char *object, int state, int command, int value) {
+        QTest::newRow(row) << QString::fromLatin1(object) << state
+                           << QByteArrayList{Control(command, value)} << none << 1;
+    };
+    control("go home", "actionGoHome", -1, 1, 0);
+    control("motor on", "actionEnableMotor", 1, 7, 1);
+    control("motor off", "actionEnableMotor", 0, 7, 0);
+    control("scanning on", "actionScanOn", 1, 9, 1);
+    control("scanning off", "actionScanOn", 0, 9, 0);
+    control("power off", "actionPower", -1, 6, 0);
+    control("laser on", "actionToggle_Laser", 1, 10, 1);
+    control("laser off", "actionToggle_Laser", 0, 10, 0);
+    control("warm-up off", "actionSetWarmUpTime", -1, 11, 0);
+    control("warm-up 5 min", "action5_min", -1, 11, 300);
+    control("warm-up 7 min", "action7_min", -1, 11, 420);
+    control("cool-down never", "action_cool_never", -1, 12, 0);
+    control("cool-down 30 min", "action_cool_30_min", -1, 12, 1800);
+    control("blinking 200", "actionLaserBlink_200", -1, 13, 200);
+    control("blinking 1000", "actionLaserBlink_1000", -1, 13, 1000);
+    control("cancel warm-up", "actionCancel_Warmup", -1, 18, 0);
+    control("next template outside a batch stops", "actionNext_Template", -1, 3, 0);
+    control("test mode on", "actionStart_Testmode", 1, 19, 1);
+    control("test mode off", "actionStart_Testmode", 0, 19, 0);
+
+    QTest::newRow("check scan area")
+        << "actionCheckScanArea" << -1
+        << QByteArrayList{DevicePackage::ScanParametersPackage(ScanParametersPayload()),
+                          Control(8, 0)}
+        << none << 2;
+    QTest::newRow("calibration") << "actionStart_Calibration" << -1
+                                 << QByteArrayList{DevicePackage::Request(18)} << none << 1;
+    QTest::newRow("calibration at home")
+        << "actionRecalibrationAtHome" << -1
+        << QByteArrayList{DevicePackage::RecalibrateAtHomePackage(6, 6)} << none << 1;
+    QTest::newRow("capture screen")
+        << "actionCapture_Screen" << -1 << QByteArrayList{DevicePackage::Request(12)} << none << 1;
+    QTest::newRow("select the device's net")
+        << "btnRemoteNet1" << -1
+        << QByteArrayList{DevicePackage::FilePackage(20, 0, QStringLiteral("pls:Nylon"))} << none
+        << 1;
+
+    // Requests have no link test of their own.
+    auto request = [](const char *row, const char *object, int state, int type, int argument) {
+        const QByteArrayList sent{DevicePackage::Request(type, argument)};
+        QTest::newRow(row) << QString::fromLatin1(object) << state << sent << sent << 0;
+    };
+    request("analyse here", "actionAnalyse_Measures_in_WQM", 1, 41, 1);
+    request("analyse on the device", "actionAnalyse_Measures_in_WQM", 0, 41, 2);
+    request("sound off", "actionDisable_SP_Sound", 1, 47, 1);
+    request("sound on", "actionDisable_SP_Sound", 0, 47, 0);
+
+    // Syncs go only over a link that is up, and without a warning.
+    auto sync = [&none](const char *row, const char *object, int state, const QByteArray &sent) {
+        QTest::newRow(row) << QString::fromLatin1(object) << state << QByteArrayList{sent} << none
+                           << 0;
+    };
+    for (int checked : {1, 0}) {
+        for (const char *name :
+             {"actionLaser", "actionMesskopf", "actionZoom_Spectrum", "actionFreeze_Spectrum"}) {
+            const QByteArray row = QByteArray(name) + (checked ? " checked" : " unchecked");
+            sync(row.constData(), name, checked, Sync(QString::fromLatin1(name), checked));
+        }
+    }
+    for (const char *name :
+         {"actionMoveToTopLeft", "actionMoveToBottomRight", "actionMoveToTopRight",
+          "actionMoveToBottomLeft", "actionMoveToCenter", "actionSet_Gain_Min_Max",
+          "actionSet_Gain_50", "actionScan_Count_Up", "actionScan_Count_Down", "actionSet_Gain_Up",
+          "actionSet_Gain_Down", "actionSetOrgSpec"})
+        sync(name, name, -1, SyncWithoutValue(QString::fromLatin1(name)));
+    // The device knows the two calibrations by each other's names.
+    sync("laser calibration", "actionStart_Laser_Calibration", -1,
+         SyncWithoutValue(QStringLiteral("actionStart_Offset_Calibration")));
+    sync("offset calibration", "actionStart_Offset_Calibration", -1,
+         SyncWithoutValue(QStringLiteral("actionStart_Laser_Calibration")));
+
+    QTest::newRow("online mode") << "actionSet_Online_Mode" << 1 << none << none << 0;
+}
+
+void TestMainWindowDeviceActions::sends()
+{
+    QFETCH(QString, object);
+    QFETCH(int, state);
+    QFETCH(QByteArrayList, linked);
+    QFETCH(QByteArrayList, unlinked);
+    QFETCH(int, warnings);
+
+    LinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    w.Form()->btnRemoteNet1->setProperty("DETECTOR", QStringLiteral("pls:Nylon"));
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect([&] { Fire(w, object, state); }, &sent));
+    QCOMPARE(sent, linked);
+    QCOMPARE(NoDeviceWarnings(l.f.ui), 0);
+
+    l.DropLinkFlag();
+    QVERIFY(!w.LinkUp());
+    QVERIFY(w.Client().IsConnected());
+    QVERIFY(l.Collect([&] { Fire(w, object, state); }, &sent));
+    QCOMPARE(sent, unlinked);
+    QCOMPARE(NoDeviceWarnings(l.f.ui), warnings);
+    QCOMPARE(l.f.ui.questions.size(), warnings);
+}
+
+void TestMainWindowDeviceActions::remoteNetButtonStaysUnchecked_data()
+{
+    QTest::addColumn<bool>("deviceAnswers");
+    QTest::newRow("no device answers") << false;
+    QTest::newRow("linked") << true;
+}
+
+void TestMainWindowDeviceActions::remoteNetButtonStaysUnchecked()
+{
+    QFETCH(bool, deviceAnswers);
+    LinkedWindow l;
+    QVERIFY(l.Ready());
+    l.peer.answerDiscovery = deviceAnswers;
+    if (deviceAnswers)
+        QVERIFY(l.MakeLinked());
+    else
+        l.f.Make();
+    MainWindow &w = *l.f.window;
+    QCOMPARE(w.LinkUp(), deviceAnswers);
+    QPushButton *button = w.Form()->btnRemoteNet2;
+    button->setProperty("DETECTOR", QStringLiteral("net:Textile"));
+    QVERIFY(button->isCheckable());
+    l.frames.clear();
+
+    button->click();
+
+    // The device checks the button once it has switched.
+    QVERIFY(!button->isChecked());
+    QCOMPARE(NoDeviceWarnings(l.f.ui), deviceAnswers ? 0 : 1);
+    QCOMPARE(l.f.ui.questions.size(), deviceAnswers ? 0 : 1);
+    if (deviceAnswers) {
+        QTRY_COMPARE(l.frames, QByteArrayList{DevicePackage::FilePackage(
+                                   20, 0, QStringLiteral("net:Textile"))});
+    } else {
+        QVERIFY(!w.Client().IsConnected());
+        QVERIFY(l.peer.PackagesOfType(VSK_PKG_SELECT_NET).isEmpty());
+        QVERIFY(l.frames.isEmpty());
+    }
+}
+
+void TestMainWindowDeviceActions::captureScreenBeeps_data()
+{
+    QTest::addColumn<int>("sound"); // "play_win_sound"
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("sound on, linked") << 1 << true << 1;
+    QTest::newRow("sound off, linked") << 0 << true << 0;
+    QTest::newRow("sound on, link flag down") << 1 << false << 0;
+}
+
+void TestMainWindowDeviceActions::captureScreenBeeps()
+{
+    QFETCH(int, sound);
+    QFETCH(bool, linked);
+    QFETCH(int, beeps);
+    LinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    w.Conf().SetSetting(EKey::PlayWinSound, sound);
+    if (!linked)
+        l.DropLinkFlag();
+    const int before = l.f.sounds.Beeps();
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect([&] { w.Form()->actionCapture_Screen->trigger(); }, &sent));
+
+    QCOMPARE(l.f.sounds.Beeps() - before, beeps);
+    QCOMPARE(sent, linked ? QByteArrayList{DevicePackage::Request(12)} : QByteArrayList());
+    QCOMPARE(NoDeviceWarnings(l.f.ui), linked ? 0 : 1);
+}
+
+void TestMainWindowDeviceActions::analyseSwitchesBottomBars_data()
+{
+    QTest::addColumn<int>("interfaceType");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("bottomBar");
+    QTest::addColumn<bool>("bottomBar2");
+    // Both bars are shown before; only interface type 1 chooses one.
+    QTest::newRow("type 1, analyse here") << 1 << true << true << false;
+    QTest::newRow("type 1, analyse on the device") << 1 << false << false << true;
+    QTest::newRow("type 2, analyse here") << 2 << true << true << true;
+    QTest::newRow("type 2, analyse on the device") << 2 << false << true << true;
+}
+
+void TestMainWindowDeviceActions::analyseSwitchesBottomBars()
+{
+    QFETCH(int, interfaceType);
+    QFETCH(bool, checked);
+    QFETCH(bool, bottomBar);
+    QFETCH(bool, bottomBar2);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetInterfaceType(interfaceType);
+    QCOMPARE(w.InterfaceType(), interfaceType);
+    Ui::MainWindow *ui = w.Form();
+    ui->bottomBar->show();
+    ui->bottomBar2->show();
+
+    Fire(w, QStringLiteral("actionAnalyse_Measures_in_WQM"), checked);
+
+    QCOMPARE(!ui->bottomBar->isHidden(), bottomBar);
+    QCOMPARE(!ui->bottomBar2->isHidden(), bottomBar2);
+    // A request has no link test: nothing to warn about.
+    QVERIFY(f.ui.questions.isEmpty());
+}
+
+void TestMainWindowDeviceActions::laserOrHeadTool_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("tool"); // the checked head button after, if any
+    QTest::addColumn<bool>("liveSpectrum");
+    QTest::newRow("laser") << "actionLaser" << true << "btnLaser" << false;
+    QTest::newRow("laser unchecked") << "actionLaser" << false << "" << false;
+    QTest::newRow("head") << "actionMesskopf" << true << "btnMesskopf" << true;
+    QTest::newRow("head unchecked") << "actionMesskopf" << false << "" << true;
+}
+
+void TestMainWindowDeviceActions::laserOrHeadTool()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, checked);
+    QFETCH(QString, tool);
+    QFETCH(bool, liveSpectrum);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    // The other tool and the opposite live state before.
+    w.HeadButtons().CheckExclusive(QStringLiteral("btnScroll"));
+    ui->actionShowLiveSpectrum->setChecked(!liveSpectrum);
+    ui->actionGet_Online_Spectrum->setChecked(false);
+
+    Fire(w, action, checked);
+
+    QStringList checkedTools;
+    for (const char *name : {"btnLaser", "btnMesskopf", "btnZoomIn", "btnScroll"}) {
+        if (w.HeadButtons().Button(QString::fromLatin1(name))->isChecked())
+            checkedTools << QString::fromLatin1(name);
+    }
+    QCOMPARE(checkedTools, tool.isEmpty() ? QStringList() : QStringList{tool});
+    QCOMPARE(ui->actionShowLiveSpectrum->isChecked(), liveSpectrum);
+    QCOMPARE(ui->actionGet_Online_Spectrum->isChecked(), liveSpectrum);
+    // Without a link the sync stays back, silently.
+    QVERIFY(f.ui.questions.isEmpty());
+}
+
+void TestMainWindowDeviceActions::zoomWithoutDevice_data()
+{
+    QTest::addColumn<int>("maxRange"); // "display_max_range"
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<float>("rawHigh");
+    QTest::addColumn<float>("normHigh");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("3400 in") << 3400 << true << 340.0f << 0.1f << true;
+    QTest::newRow("3400 out") << 3400 << false << 3400.0f << 1.0f << false;
+    QTest::newRow("4096 in") << 4096 << true << 409.0f << 0.1f << true;
+    QTest::newRow("4096 out") << 4096 << false << 4096.0f << 1.0f << false;
+}
+
+void TestMainWindowDeviceActions::zoomWithoutDevice()
+{
+    QFETCH(int, maxRange);
+    QFETCH(bool, checked);
+    QFETCH(float, rawHigh);
+    QFETCH(float, normHigh);
+    QFETCH(bool, kept);
+    MainWindowFixture f;
+    QVERIFY(f.SetInitValues({{QStringLiteral("display_max_range"), maxRange}}));
+    MainWindow &w = f.Make();
+    QCOMPARE(w.DisplayMaximum(), maxRange);
+    QVERIFY(!w.LinkUp());
+    QSpectrumWidget *view = w.SpectrumView();
+    view->SetDisplayMode(QSpectrumWidget::RawValues);
+    // A zoom range that differs from the data range the view knows, so a
+    // range change that resets the zoom shows.
+    CSpectrum *live = w.LiveSpectrum();
+    live->raw.Fill(50000);
+    view->AutoScale();
+    view->SetAutoScale(true);
+    view->SetValueRange(0, 1, 0.0f, 1.0f, true);
+    live->raw.Fill(60000);
+    view->AutoScale();
+    float dataLow = 0, dataHigh = 0;
+    view->GetDataRange(&dataLow, &dataHigh);
+    QCOMPARE(dataHigh, 60000.0f);
+    QCOMPARE(view->ValueScale().zoomHigh, 50000.0f);
+
+    Fire(w, QStringLiteral("actionZoom_Spectrum"), checked);
+
+    QCOMPARE(view->ValueScale().zoomHigh, kept ? 50000.0f : dataHigh);
+    QCOMPARE(view->ValueScale().fullLow, 0.0f);
+    QCOMPARE(view->ValueScale().fullHigh, rawHigh);
+    view->SetDisplayMode(QSpectrumWidget::NormalizedValues);
+    QCOMPARE(view->ValueScale().fullLow, 0.0f);
+    QCOMPARE(view->ValueScale().fullHigh, normHigh);
+    QVERIFY(f.ui.questions.isEmpty());
+}
+
+void TestMainWindowDeviceActions::freezeLiveSpectrum_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("sync"); // sent to the device
+    QTest::newRow("spectrum mode, freeze") << 1 << true << false;
+    QTest::newRow("spectrum mode, thaw") << 1 << false << false;
+    QTest::newRow("measure mode, freeze") << 0 << true << true;
+    QTest::newRow("measure mode, thaw") << 0 << false << true;
+}
+
+void TestMainWindowDeviceActions::freezeLiveSpectrum()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, checked);
+    QFETCH(bool, sync);
+    LinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    if (mode != w.Mode())
+        w.SetMode(mode);
+    QCOMPARE(w.Mode(), mode);
+    CSpectrum *live = w.LiveSpectrum();
+    QVERIFY(live);
+    live->freeze = !checked;
+    live->minRaw.Fill(7);
+    live->maxRaw.Fill(9);
+    live->minNormalized.Fill(0.3f);
+    live->maxNormalized.Fill(0.6f);
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect([&] { Fire(w, QStringLiteral("actionFreeze_Spectrum"), checked); }, &sent));
+
+    QCOMPARE(live->freeze, checked);
+    // Freezing starts a new envelope; thawing leaves it.
+    for (int i = 0; i < live->PixelCount(); ++i) {
+        QCOMPARE(*live->minRaw.At(i), checked ? 4096u : 7u);
+        QCOMPARE(*live->maxRaw.At(i), checked ? 0u : 9u);
+        QCOMPARE(*live->minNormalized.At(i), checked ? 1.0f : 0.3f);
+        QCOMPARE(*live->maxNormalized.At(i), checked ? 0.0f : 0.6f);
+    }
+    QCOMPARE(sent, sync ? QByteArrayList{Sync(QStringLiteral("actionFreeze_Spectrum"), checked)}
+                        : QByteArrayList());
+}
+
+void TestMainWindowDeviceActions::onlineModeIsLocal()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QAction *action = w.Form()->actionSet_Online_Mode;
+    QVERIFY(!w.OnlineMode());
+
+    action->setChecked(true);
+    QVERIFY(w.OnlineMode());
+    action->setChecked(false);
+    QVERIFY(!w.OnlineMode());
+    action->trigger();
+    QVERIFY(w.OnlineMode());
+    QVERIFY(f.ui.questions.isEmpty());
+}
+
+void TestMainWindowDeviceActions::deviceSyncIsNotSentBack_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("value"); // the sender's checked state; -1 none
+    QTest::newRow("laser") << "actionLaser" << 1;
+    QTest::newRow("zoom") << "actionZoom_Spectrum" << 1;
+    QTest::newRow("freeze") << "actionFreeze_Spectrum" << 0;
+    QTest::newRow("move") << "actionMoveToCenter" << -1;
+    QTest::newRow("calibration") << "actionStart_Offset_Calibration" << -1;
+}
+
+void TestMainWindowDeviceActions::deviceSyncIsNotSentBack()
+{
+    QFETCH(QString, action);
+    QFETCH(int, value);
+    LinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    QAction *a = w.findChild<QAction *>(action);
+    QVERIFY(a);
+    QSignalSpy triggered(a, &QAction::triggered);
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect(
+        [&] {
+            QVERIFY(l.peer.SendPackage(DevicePackage::UiSyncPackage(action, value >= 0, value)));
+            QTRY_COMPARE(triggered.size(), 1);
+        },
+        &sent));
+
+    // The slot ran as the device's did, and nothing went back.
+    if (value >= 0)
+        QCOMPARE(triggered.first().first().toBool(), value != 0);
+    QCOMPARE(sent, QByteArrayList());
+}
+
+QTEST_MAIN(TestMainWindowDeviceActions)
+#include "tst_mainwindowdeviceactions.moc"
