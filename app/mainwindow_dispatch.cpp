@@ -65,7 +65,14 @@ void MainWindow::on_receiveData()
 {
     while (m_udp.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_udp.receiveDatagram();
-        ProcessPackage(datagram.data(), datagram.senderAddress(), true);
+        // The socket listens on both protocols; an IPv4 sender arrives in
+        // its mapped form, which the link and SSH should not see.
+        QHostAddress sender = datagram.senderAddress();
+        bool isIPv4 = false;
+        const quint32 ipv4 = sender.toIPv4Address(&isIPv4);
+        if (isIPv4)
+            sender = QHostAddress(ipv4);
+        ProcessPackage(datagram.data(), sender, true);
     }
 }
 
@@ -507,13 +514,15 @@ void MainWindow::HandleUiSync(QString name, int value, int operation)
     case VSK_UI_TRIGGER:
         if (!action)
             break;
-        // Triggering toggles a checkable action, so the slot runs with the
-        // sender's state; the action then keeps that state.
-        if (value == 0)
-            action->setChecked(true);
-        else if (value == 1)
-            action->setChecked(false);
-        action->trigger();
+        // The slot runs with the sender's state and the action keeps it.
+        // Done by hand: trigger() cannot uncheck the checked action of an
+        // exclusive group (the map tools), so it would run with true.
+        if (value == 0 || value == 1) {
+            action->setChecked(value == 1);
+            emit action->triggered(value == 1);
+        } else {
+            action->trigger();
+        }
         break;
     default:
         break;
