@@ -1,4 +1,4 @@
-# Shared by the scripts: package installation and the private network.
+# Shared by the scripts: package installation and the private networks.
 # shellcheck shell=bash
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,7 +17,7 @@ install_packages() {
         fi
     done < "$top/scripts/debian-packages.txt"
     if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
+        echo "Installing (with sudo unless root): ${missing[*]}"
         # Installing must not start services (openssh-server would start an
         # sshd): forbid service starts for the length of the install.
         local policy=/usr/sbin/policy-rc.d own_policy=0
@@ -35,6 +35,7 @@ install_packages() {
     fi
     # A comma-decimal locale proves the file formats ignore the locale.
     if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+        echo "Generating the de_DE.UTF-8 locale (with sudo unless root)"
         as_root sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
         grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
         as_root locale-gen >/dev/null
@@ -47,4 +48,140 @@ in_private_net() {
     local flags=-n
     [ "$(id -u)" = 0 ] || flags=-rn
     unshare $flags -- bash -c 'ip link set lo up && exec "$@"' bash "$@"
+}
+
+# Runs a command in a private network namespace, the desktop's, joined by a
+# veth pair to a child namespace, the device's:
+#
+#   desktop: lo, zerak-desk 192.168.7.1/24 192.168.8.1/24
+#   device:  lo, zerak-dev  192.168.7.2/24 192.168.8.2/24
+#
+# and nothing else, so no packet can reach another machine. The command runs
+# in the desktop namespace with ZERAK_DEVICE_NETNS=/proc/<pid>/ns/net, the
+# device namespace (held by one sleeping process), for setns() or nsenter.
+# When the command ends, fails or is interrupted, every process left in
+# either namespace is stopped by its PID; the namespaces and the veth pair go
+# with the last of them. Returns the command's status. Needs no root: a user
+# gets a user namespace of its own in which it is root.
+in_device_net() {
+    local flags=(--net)
+    [ "$(id -u)" = 0 ] || flags=(--user --map-root-user --net)
+    # shellcheck disable=SC2016 # expanded by the inner bash
+    unshare "${flags[@]}" -- bash -c 'source "$1" && shift && _device_net_inside "$@"' \
+        bash "$top/scripts/lib.sh" "$(readlink /proc/self/ns/net)" "$@" <&0 &
+    _dn_inside=$!
+    _dn_signal=0
+    # A signal to the calling script reaches the inside, which cleans up and
+    # ends; then the script ends too, as it would have without us.
+    trap 'kill -TERM "$_dn_inside" 2>/dev/null; _dn_signal=130' INT
+    trap 'kill -TERM "$_dn_inside" 2>/dev/null; _dn_signal=143' TERM
+    trap 'kill -TERM "$_dn_inside" 2>/dev/null; _dn_signal=129' HUP
+    local status
+    while :; do
+        wait "$_dn_inside" && status=0 || status=$?
+        kill -0 "$_dn_inside" 2>/dev/null || break
+    done
+    trap - INT TERM HUP
+    [ "$_dn_signal" = 0 ] || exit "$_dn_signal"
+    return "$status"
+}
+
+# The inside of in_device_net; $1 is the caller's namespace, which this one
+# must not be.
+_device_net_inside() {
+    set -u
+    local outer=$1
+    shift
+    _dn_desktop=$(readlink /proc/self/ns/net)
+    _dn_device=
+    _dn_holder=
+    _dn_command=
+    if [ -z "$_dn_desktop" ] || [ "$_dn_desktop" = "$outer" ]; then
+        echo "in_device_net: not in a namespace of its own" >&2
+        return 1
+    fi
+    # (SIGINT is ignored here: in_device_net turns it into SIGTERM.)
+    trap _device_net_cleanup EXIT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+
+    ip link set lo up || exit 1
+    # The device namespace lives as long as this process: the holder gets
+    # SIGKILL should this shell die without cleaning up.
+    setpriv --pdeathsig KILL -- unshare --net -- sleep infinity &
+    _dn_holder=$!
+    local _
+    for _ in $(seq 500); do
+        _dn_device=$(readlink "/proc/$_dn_holder/ns/net" 2>/dev/null) || _dn_device=
+        [ -n "$_dn_device" ] && [ "$_dn_device" != "$_dn_desktop" ] && break
+        _dn_device=
+        kill -0 "$_dn_holder" 2>/dev/null || break
+        sleep 0.01
+    done
+    if [ -z "$_dn_device" ]; then
+        echo "in_device_net: the device namespace did not come up" >&2
+        exit 1
+    fi
+    local device="/proc/$_dn_holder/ns/net"
+    if ! _device_net_link "$_dn_holder"; then
+        echo "in_device_net: cannot set up the veth pair" >&2
+        exit 1
+    fi
+
+    # In the background, so that a signal to this shell ends the wait; the
+    # command keeps this shell's input and gets the signal dispositions a
+    # command started from a terminal has.
+    ZERAK_DEVICE_NETNS=$device env --default-signal=INT,QUIT -- "$@" <&0 &
+    _dn_command=$!
+    local status=0
+    wait "$_dn_command" || status=$?
+    _dn_command=
+    exit "$status"
+}
+
+# The veth pair between this namespace and that of process $1.
+_device_net_link() {
+    # addrgenmode none: no IPv6 link-local addresses, only the four above.
+    ip link add zerak-desk type veth peer name zerak-dev netns "$1" \
+        && ip link set zerak-desk addrgenmode none \
+        && ip addr add 192.168.7.1/24 dev zerak-desk \
+        && ip addr add 192.168.8.1/24 dev zerak-desk \
+        && ip link set zerak-desk up \
+        && nsenter --net="/proc/$1/ns/net" -- sh -ec '
+            ip link set lo up
+            ip link set zerak-dev addrgenmode none
+            ip addr add 192.168.7.2/24 dev zerak-dev
+            ip addr add 192.168.8.2/24 dev zerak-dev
+            ip link set zerak-dev up'
+}
+
+# PIDs of the processes in the network namespaces given (readlink form).
+_net_pids() {
+    # shellcheck disable=SC2012
+    ls -l /proc/[0-9]*/ns/net 2>/dev/null | awk -v want=" $* " \
+        'index(want, " " $NF " ") { split($(NF - 2), p, "/"); print p[3] }'
+}
+
+_device_net_cleanup() {
+    local status=$?
+    trap - EXIT INT TERM HUP
+    [ -n "$_dn_command" ] && kill -TERM "$_dn_command" 2>/dev/null
+    # Everything else that lives in either namespace, by PID, this shell
+    # excepted: what the command left behind, device processes, the holder.
+    local round pids pid
+    for round in $(seq 50); do
+        pids=()
+        # shellcheck disable=SC2086 # no device namespace: no word
+        for pid in $(_net_pids "$_dn_desktop" $_dn_device); do
+            [ "$pid" = $$ ] || [ "$pid" = "$BASHPID" ] || ! kill -0 "$pid" 2>/dev/null \
+                || pids+=("$pid")
+        done
+        [ ${#pids[@]} = 0 ] && break
+        # A polite request first, SIGKILL for what is still there after 2 s.
+        if [ "$round" = 1 ]; then kill -TERM "${pids[@]}" 2>/dev/null
+        elif [ "$round" -ge 20 ]; then kill -KILL "${pids[@]}" 2>/dev/null; fi
+        sleep 0.1
+    done
+    wait 2>/dev/null
+    exit "$status"
 }

@@ -12,6 +12,7 @@
 #include "core/xmlsettings.h"
 #include "tests/support/factoryfiles.h"
 #include "tests/support/fakecounter.h"
+#include "tests/support/link/loopbackendpoints.h"
 #include "tests/support/faketimers.h"
 #include "tests/support/widgets/apptest.h"
 #include "tests/support/widgets/scriptedui.h"
@@ -19,15 +20,32 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QVariantMap>
 #include <QtTest>
 #include <memory>
 
+// A UDP port nobody holds right now, so that parallel tests do not meet.
+inline quint16 FreeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}
+
 class MainWindowFixture
 {
 public:
-    explicit MainWindowFixture(bool withInit = true)
+    // The window's link stays on loopback, on a port of its own, unless the
+    // test keeps the endpoints it installed itself (or the product's device
+    // addresses, which exist only in the device namespace of scripts/lib.sh
+    // in_device_net).
+    enum class Link { OwnLoopback, AsInstalled };
+
+    explicit MainWindowFixture(bool withInit = true, Link link = Link::OwnLoopback)
     {
+        if (link == Link::OwnLoopback)
+            endpoints = std::make_unique<ScopedLoopbackEndpoints>(FreeUdpPort());
         InitZerakResources();
         InitZerakVoices();
         QVERIFY(appDir.isValid());
@@ -77,6 +95,7 @@ public:
         return SaveXmlSettings(map, path, nullptr);
     }
 
+    std::unique_ptr<ScopedLoopbackEndpoints> endpoints;
     QTemporaryDir appDir;
     FakeCounter clock;
     FakeTimers timers{&clock};

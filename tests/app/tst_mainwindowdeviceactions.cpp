@@ -134,7 +134,7 @@ public:
     }
 
     ScopedLoopbackEndpoints endpoints;
-    MainWindowFixture f;
+    MainWindowFixture f{true, MainWindowFixture::Link::AsInstalled};
     QByteArrayList frames; // raw frames as the device's server delivers them
     CDevicePeer peer;
 };

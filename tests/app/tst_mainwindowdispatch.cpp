@@ -1166,7 +1166,7 @@ void TestMainWindowDispatch::loopbackLink()
     QVERIFY(peer.IsBound());
     // Both channels of the window on the device's link port, on loopback.
     ScopedLoopbackEndpoints endpoints(peer.TcpPort());
-    MainWindowFixture f;
+    MainWindowFixture f{true, MainWindowFixture::Link::AsInstalled};
     MainWindow &w = f.Make();
     ScopedRecordingRunner runner;
     QCOMPARE(w.DiscoverySocket().localPort(), peer.TcpPort());

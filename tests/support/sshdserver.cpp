@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ifaddrs.h>
+#include <netpacket/packet.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -99,13 +100,29 @@ bool SshdServer::InPrivateNetwork(QString *why)
             *why = QStringLiteral("cannot list the network interfaces");
         return false;
     }
+    // The desktop's end of the device link (scripts/lib.sh in_device_net)
+    // may be up: it leads only to the device namespace, and carries only
+    // the desktop's two link addresses.
+    const QString deviceLink = QStringLiteral("zerak-desk");
+    const QStringList linkAddresses = {QStringLiteral("192.168.7.1"), QStringLiteral("192.168.8.1")};
     QStringList outside;
     for (ifaddrs *i = list; i; i = i->ifa_next) {
-        if ((i->ifa_flags & IFF_UP) && !(i->ifa_flags & IFF_LOOPBACK)) {
-            const QString name = QString::fromLocal8Bit(i->ifa_name);
-            if (!outside.contains(name))
-                outside << name;
+        if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const QString name = QString::fromLocal8Bit(i->ifa_name);
+        bool allowed = false;
+        if (name == deviceLink && i->ifa_addr) {
+            if (i->ifa_addr->sa_family == AF_INET) {
+                char text[INET_ADDRSTRLEN] = {};
+                const auto *in = reinterpret_cast<const sockaddr_in *>(i->ifa_addr);
+                ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+                allowed = linkAddresses.contains(QString::fromLatin1(text));
+            } else {
+                allowed = i->ifa_addr->sa_family == AF_PACKET;
+            }
         }
+        if (!allowed && !outside.contains(name))
+            outside << name;
     }
     ::freeifaddrs(list);
     if (!outside.isEmpty() && why) {

@@ -8,6 +8,22 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+namespace {
+
+bool IsDeviceLinkAddress(const QHostAddress &address)
+{
+    const CLinkEndpoints product = CLinkEndpoints::Product();
+    return address == product.firstDevice || address == product.secondDevice;
+}
+
+// The desktop's end of a device link: host 1 of the device address's /24.
+QHostAddress DesktopEndOf(const QHostAddress &device)
+{
+    return QHostAddress((device.toIPv4Address() & 0xFFFFFF00u) | 1u);
+}
+
+} // namespace
+
 CDevicePeer::CDevicePeer(const QHostAddress &address, quint16 udpPort, quint16 tcpPort,
                          QObject *parent)
     : QObject(parent)
@@ -15,8 +31,8 @@ CDevicePeer::CDevicePeer(const QHostAddress &address, quint16 udpPort, quint16 t
     , m_udp(new QUdpSocket(this))
 {
     qRegisterMetaType<CDevicePeer::Received>();
-    if (!address.isLoopback())
-        qFatal("CDevicePeer binds to loopback addresses only");
+    if (!address.isLoopback() && !IsDeviceLinkAddress(address))
+        qFatal("CDevicePeer binds to loopback or to a device link address only");
 
     // The server listens where the link's endpoints say; the peer's own
     // address is put there for the time of its construction.
@@ -52,7 +68,7 @@ quint16 CDevicePeer::TcpPort() const
 
 void CDevicePeer::SetDesktop(const QHostAddress &address, quint16 port)
 {
-    if (!address.isLoopback())
+    if (!MaySendTo(address))
         return;
     m_desktop = address;
     m_desktopPort = port;
@@ -87,8 +103,8 @@ void CDevicePeer::SendRaw(const QByteArray &bytes)
 
 void CDevicePeer::SendDatagram(const QByteArray &datagram)
 {
-    // Never anywhere but loopback.
-    if (m_desktop.isNull() || !m_desktop.isLoopback())
+    // Never anywhere but loopback or the desktop's end of the peer's link.
+    if (m_desktop.isNull() || !MaySendTo(m_desktop))
         return;
     m_udp->writeDatagram(datagram, m_desktop, m_desktopPort);
 }
@@ -152,7 +168,7 @@ void CDevicePeer::Record(Channel channel, const QByteArray &data, const QHostAdd
 void CDevicePeer::Answer(const DevicePackage &package, const QHostAddress &sender,
                          quint16 senderPort)
 {
-    if (!answerDiscovery || !sender.isLoopback())
+    if (!answerDiscovery || !MaySendTo(sender))
         return;
     if (package.type == VSK_PKG_DISCOVER) {
         SetDesktop(sender, senderPort);
@@ -161,4 +177,11 @@ void CDevicePeer::Answer(const DevicePackage &package, const QHostAddress &sende
         SetDesktop(sender, senderPort);
         Announce();
     }
+}
+
+bool CDevicePeer::MaySendTo(const QHostAddress &address) const
+{
+    if (m_address.isLoopback())
+        return address.isLoopback();
+    return address == DesktopEndOf(m_address);
 }

@@ -13,9 +13,15 @@ class QTcpSocket;
 class QUdpSocket;
 
 // A scripted device for tests: the far end of discovery, status datagrams
-// and the framed TCP link, on loopback. It answers discovery, announces
-// itself, sends status at a set interval, records every package it gets and
-// sends scripted packages or raw bytes on command. It executes nothing.
+// and the framed TCP link. It answers discovery, announces itself, sends
+// status at a set interval, records every package it gets and sends scripted
+// packages or raw bytes on command. It executes nothing.
+//
+// It lives on loopback, or on one of the device's own link addresses
+// (192.168.7.2, 192.168.8.2), which exist only in the device namespace of
+// scripts/lib.sh in_device_net (tests/support/devicenamespace.h). It sends
+// only to loopback, or to the desktop's end of its own link (192.168.7.1,
+// 192.168.8.1).
 class CDevicePeer : public QObject
 {
     Q_OBJECT
@@ -32,8 +38,9 @@ public:
         DevicePackage package;
     };
 
-    // Binds its UDP socket and its TCP server to address (a loopback
-    // address). Port 0 lets the system choose; see UdpPort and TcpPort.
+    // Binds its UDP socket and its TCP server to address (a loopback address
+    // or a device link address; anything else aborts). Port 0 lets the
+    // system choose; see UdpPort and TcpPort.
     explicit CDevicePeer(const QHostAddress &address, quint16 udpPort = 0, quint16 tcpPort = 0,
                          QObject *parent = nullptr);
     ~CDevicePeer() override;
@@ -50,7 +57,8 @@ public:
     bool answerDiscovery = true;
 
     // Where status and the announcement go; set by each discovery request
-    // or confirmation, or by hand.
+    // or confirmation, or by hand. An address the peer may not send to
+    // (see above) is ignored.
     void SetDesktop(const QHostAddress &address, quint16 port);
     QHostAddress DesktopAddress() const { return m_desktop; }
     quint16 DesktopPort() const { return m_desktopPort; }
@@ -83,6 +91,7 @@ private:
     void Record(Channel channel, const QByteArray &data, const QHostAddress &sender,
                 quint16 senderPort);
     void Answer(const DevicePackage &package, const QHostAddress &sender, quint16 senderPort);
+    bool MaySendTo(const QHostAddress &address) const;
 
     QHostAddress m_address;
     QUdpSocket *m_udp;
