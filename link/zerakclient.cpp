@@ -35,7 +35,13 @@ void CZerakClient::ConnectToHost(const QString &address, quint16 port)
 void CZerakClient::Close()
 {
     ResetInput();
-    if (m_socket->isOpen())
+    // A connection still being set up is given up at once: close() would
+    // only mark it to close once connected, leaving a socket that counts as
+    // busy but can carry nothing.
+    const QAbstractSocket::SocketState state = m_socket->state();
+    if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+        m_socket->abort();
+    else if (m_socket->isOpen())
         m_socket->close();
 }
 

@@ -3,9 +3,11 @@
 // A CDevicePeer on each of the device's link addresses, port 43845, UDP and
 // TCP. Those addresses exist only in the demo's device namespace
 // (scripts/lib.sh in_device_net), so anywhere else it fails to bind and
-// exits. It announces itself, answers discovery, sends status every second
-// to the desktop it last heard from, and logs what it receives; it executes
-// nothing. SIGTERM or SIGINT end it with status 0.
+// exits. It announces itself, answers discovery and what the window asks
+// when it connects (version, detector list, warm-up, cool-down and blink
+// times), sends status every second to the desktop it last heard from, and
+// logs what it receives; it executes nothing. SIGTERM or SIGINT end it with
+// status 0.
 #include "link/devicepackage.h"
 #include "link/linkendpoints.h"
 #include "tests/support/link/devicepeer.h"

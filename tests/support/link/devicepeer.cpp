@@ -162,6 +162,8 @@ void CDevicePeer::Record(Channel channel, const QByteArray &data, const QHostAdd
             break;
         if (channel == Udp)
             Answer(r.package, sender, senderPort);
+        else
+            AnswerSetUp(r.package);
     } while (!in.AtEnd());
 }
 
@@ -176,6 +178,35 @@ void CDevicePeer::Answer(const DevicePackage &package, const QHostAddress &sende
     } else if (package.type == VSK_PKG_DISCOVER_CONFIRM) {
         SetDesktop(sender, senderPort);
         Announce();
+    }
+}
+
+void CDevicePeer::AnswerSetUp(const DevicePackage &package)
+{
+    if (!answerSetUp)
+        return;
+    switch (package.type) {
+    case VSK_PKG_VERSION_REQUEST:
+        SendPackage(
+            DevicePackage::FilePackage(VSK_PKG_VERSION, 0, versionText + QLatin1Char('\n')));
+        break;
+    case VSK_PKG_SESSION_REQUEST:
+        SendPackage(DevicePackage::DetectorsPackage(detectors));
+        break;
+    case VSK_PKG_DEVICE_CONTROL: {
+        // A device control asking for a time gets the time in the same command.
+        const qint32 command = package.b;
+        const qint32 value = command == VSK_CTRL_WARMUP_TIME     ? warmUpTime
+                             : command == VSK_CTRL_COOLDOWN_TIME ? coolDownTime
+                             : command == VSK_CTRL_BLINK_PERIOD  ? blinkPeriod
+                                                                 : -1;
+        if (value >= 0)
+            SendPackage(DevicePackage::DeviceControlPackage(command, value, QString()));
+        break;
+    }
+    default:
+        // Request 19 and the rest of the set-up need no answer.
+        break;
     }
 }
 

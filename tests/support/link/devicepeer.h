@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 class CZerakServer;
@@ -13,9 +14,10 @@ class QTcpSocket;
 class QUdpSocket;
 
 // A scripted device for tests: the far end of discovery, status datagrams
-// and the framed TCP link. It answers discovery, announces itself, sends
-// status at a set interval, records every package it gets and sends scripted
-// packages or raw bytes on command. It executes nothing.
+// and the framed TCP link. It answers discovery, announces itself, answers
+// what the desktop asks when it connects, sends status at a set interval,
+// records every package it gets and sends scripted packages or raw bytes on
+// command. It executes nothing.
 //
 // It lives on loopback, or on one of the device's own link addresses
 // (192.168.7.2, 192.168.8.2), which exist only in the device namespace of
@@ -56,6 +58,20 @@ public:
     // When clear, discovery is recorded but not answered.
     bool answerDiscovery = true;
 
+    // What it tells a desktop that connects: request 16 gets the version
+    // text (with a line end), request 24 the detector list ("button
+    // name|title|detector value"), and device controls 14, 15 and 16 the
+    // current warm-up, cool-down and blink time (seconds, seconds,
+    // milliseconds). The defaults are choices the window offers. When
+    // answerSetUp is clear, these are recorded but not answered.
+    bool answerSetUp = true;
+    QString versionText = QStringLiteral("zerak device 1.0.7");
+    QStringList detectors = {QStringLiteral("btnNet1|Nylon|pls:Nylon"),
+                             QStringLiteral("btnNet2|Textile|net:Textile")};
+    qint32 warmUpTime = 900;
+    qint32 coolDownTime = 600;
+    qint32 blinkPeriod = 500;
+
     // Where status and the announcement go; set by each discovery request
     // or confirmation, or by hand. An address the peer may not send to
     // (see above) is ignored.
@@ -91,6 +107,7 @@ private:
     void Record(Channel channel, const QByteArray &data, const QHostAddress &sender,
                 quint16 senderPort);
     void Answer(const DevicePackage &package, const QHostAddress &sender, quint16 senderPort);
+    void AnswerSetUp(const DevicePackage &package);
     bool MaySendTo(const QHostAddress &address) const;
 
     QHostAddress m_address;
