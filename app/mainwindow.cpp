@@ -167,7 +167,7 @@ void MainWindow::Construct()
     view->logoPath = m_conf.Setting(EKey::LogoPath).toString();
     SetDetector(&m_detector);
 
-    m_intensityPixel = once.calPixel;
+    SetIntensityPixel(once.calPixel);
     CSpectrum *working = m_conf.workingSpectrum;
     working->color = QColor(Qt::blue);
     working->lineWidth = 3.0f;

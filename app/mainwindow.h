@@ -38,6 +38,7 @@ class QActionGroup;
 class QComboBox;
 class QCPRange;
 class QSpectrumWidget;
+class QTableWidgetItem;
 
 namespace Ui {
 class MainWindow;
@@ -114,6 +115,29 @@ public:
 
     // --- Files ---
     static QString DataFolder();
+
+    // --- Measurement files (mainwindow_files.cpp) ---
+    // The saved or loaded measurement, else the scratch recording.
+    QString CurrentMeasurementFile() const;
+    QString MeasureFilePath() const { return MeasurementFilePath(); }
+    QString MeasurementName() const { return m_measurementName; }
+    // An empty name asks with the save dialog.
+    bool SaveMeasurement(const QString &name);
+    // Whether a new measurement may replace the current one.
+    bool CheckUnsavedMeasurement();
+    bool AutoSaveMeasurement();
+    // The start's texts as a start or a batch job leaves them; for tests.
+    void SetStartTexts(const QString &templateName, const QString &date, const QString &time);
+    // False when nothing was written (a null image or a failed write).
+    bool SaveResultImage(const QString &path, bool withTable);
+    void AddMapPin(int type);
+public slots:
+    void on_actionSave_Measurement_triggered();
+    void on_actionAddPinBlue_triggered();
+    void on_actionAddPinGreen_triggered();
+    void on_actionAddPinRed_triggered();
+    void on_actionClear_all_Map_Pins_triggered();
+public:
 
     // --- State for tests and the later features ---
     bool WindowReady() const { return m_windowReady; }
@@ -223,6 +247,15 @@ public:
     // Read by the device role's acquisition cycle.
     bool OnlineMode() const { return m_onlineMode; }
 
+    // --- Result pad and CSV export (mainwindow_pad.cpp) ---
+    bool ExportMeasureResults(const QString &path, bool silent);
+public slots:
+    void on_btnSavePad_clicked();
+    void on_btnLoadPad_clicked();
+    void on_actionExport_Measurement_Results_triggered();
+    void on_actionCreate_Measurement_Collection_triggered();
+public:
+
     // --- Operations of features still to come (mainwindow_pending.cpp) ---
     void AddNetButton(QObject *button);
     void AddRemoteNetButton(QObject *button);
@@ -236,27 +269,20 @@ public:
     void ReloadUserSamples();
     void BuildSpectrumSlots(int flag);
     void InitPlsThresholds();
-    void LoadMeasureModifiers();
     void SetSleepMode(int sleep, int force);
     void LockWorkThread(bool lock);
     CSpectrum *SelectedSpectrum();
     void DetachSlotSpectra();
     void AttachSlotSpectra();
-    void ReevaluateSpectra();
     bool FetchDefinitionFromDevice();
-    void EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo, int x,
-                                  bool quiet, bool transient, bool replay);
     void UpdateResultView(bool final);
     void ResetResultView(bool keep);
     void HighlightSpectrum(CSpectrum *spectrum, bool on, bool toggle);
     CSpectrum *LiveSpectrum();
     CSpectrum *TargetSpectrum(bool create);
     void SetPendingTarget(CSpectrum *spectrum);
-    void AutoSaveMeasurement();
     void PrintRemoteReport(const QString &text);
     void playNextBatchSlot();
-    void StartActionFromDevice(bool start);
-    void StopActionFromDevice();
     void RefreshMeasurement();
     bool BatchRunning() const { return m_batchRunning; }
     bool AreaCheckRunning() const { return m_areaCheckRunning; }
@@ -276,6 +302,61 @@ public:
     void on_tcp_connected();
     void on_receiveData();
     void on_receivePackageClient(QTcpSocket *server, QByteArray data);
+
+    // --- Measured-spectrum evaluation (mainwindow_evaluate.cpp) ---
+    void EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo, int x,
+                                  bool quiet, bool transient, bool replay);
+    void ReevaluateSpectra();
+    // Signal code 0..3 of the light check, judged by the quality figure
+    // stored in the spectrum.
+    int CheckSignal(CSpectrum *spectrum);
+    void UpdateSpectrumInfo(CSpectrum *spectrum, const QString &resultText,
+                            const QString &rankText);
+    void UpdateSlotButtonTexts();
+    // For every source of the intensity pixel: a pixel the spectra do not
+    // have keeps the previous one (false then).
+    bool SetIntensityPixel(int pixel);
+    // The working scan settings, as a template sets them.
+    void SetScanSettings(int scanValidation, int lowLightLimit, int highLightLimit,
+                         int lightDistance, int signalQuality, int useSignalQuality);
+    int ScanValidation() const { return m_scanValidation; }
+public slots:
+    void on_btnDetect_clicked(bool checked);
+    void on_actionRecognize_triggered(bool checked);
+    void on_actionSwitchNirNet_triggered(bool checked);
+private:
+    int JudgeSignal(CSpectrum *spectrum, double quality, qint64 *lightDifference);
+    void CountMapSpectrum(CMaterial *material, int yFrom, int yTo, CSpectrum *spectrum);
+    int m_segmentStartY = 0; // where the map segment being painted begins
+    int m_segmentX = 0;
+public:
+
+    // --- Result table, chart and summary (mainwindow_results.cpp) ---
+    void SetupResultChart();
+    void UpdateSummary();
+    void SectionClicked(int section);
+    CMaterial *MaterialByRow(int row);
+    QPushButton *CreateMaterialActiveButton(int row, int id, bool checked);
+    void SetMaterialColor(int id, const QColor &color);
+    void UpdatePolymerGroupTooltip(int nRow, int nGroupID);
+    void SetCircularMode(int mode);
+    int CircularMode() const { return m_circularMode; }
+    int ValidCount() const { return m_validCount; }
+    void SetValidCount(int count) { m_validCount = count; }
+    // Read by the printed report.
+    QString SummaryText() const { return m_summaryText; }
+public slots:
+    void on_resultTable_itemSelectionChanged();
+    void on_resultTable_itemClicked(QTableWidgetItem *item);
+    void on_resultTable_doubleClicked(const QModelIndex &index);
+    void on_ResultTabWidget_currentChanged(int index);
+    void on_actionMapMeasure_triggered(bool checked);
+    void on_btnMode_clicked(bool checked);
+private:
+    void ApplyRowColor(CMaterial *material, int row, const QColor &color);
+    int m_validCount = 0; // counted spectra of active materials outside groups
+    int m_circularMode = 0;
+    QString m_summaryText;
 
 signals:
     void threadUpdate();
@@ -491,4 +572,34 @@ private:
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;
     CSpectrum m_scratch; // receives spectra that are read but not shown
+
+    // --- Starting and stopping, modifiers, polymer groups (mainwindow_measure.cpp,
+    //     mainwindow_groups.cpp) ---
+public slots:
+    void on_actionStart_triggered(bool checked);
+    void on_actionStop_triggered();
+    void on_actionGroup_Polymers_triggered();
+    void on_actionUngroup_Polymers_triggered();
+
+public:
+    void LoadMeasureModifiers();
+    // Device controls 2 and 3: the start and stop actions.
+    void StartActionFromDevice(bool start);
+    void StopActionFromDevice();
+    CMaterial *MaterialAtRow(int row); // MaterialByRow
+    // Placeholders (mainwindow_pending.cpp).
+    void EndBatchMode();
+    QString TemplateAutoNet();
+    // Unused: the start asks CheckUnsavedMeasurement; defined in mainwindow_files.cpp.
+    bool CheckUnsavedMeasurementBeforeStart();
+    // Set at each start outside a batch; read by the automatic save.
+    QString TemplateName() const { return m_templateName; }
+    QString StartTimeText() const { return m_startTimeText; }
+    QString StartDateText() const { return m_startDateText; }
+    QComboBox *TemplateCombo() const { return m_templateCombo.get(); }
+
+private:
+    QString m_templateName;
+    QString m_startTimeText; // "hh-mm"
+    QString m_startDateText; // "yyyy-MM-dd"
 };

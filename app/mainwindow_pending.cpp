@@ -38,11 +38,9 @@ void MainWindow::SetDetector(CMaterialDetectorBase *detector)
 void MainWindow::SelectDetectorByName(const QString &, int) {} // waits for the detector selection
 void MainWindow::SetupTemplateCombo() {}  // waits for templates and batches
 void MainWindow::FillTemplateList() {}    // waits for templates and batches
-void MainWindow::SetupResultTable() {}    // waits for the result table
 void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
 void MainWindow::BuildSpectrumSlots(int) {} // waits for the spectrum slots
 void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
-void MainWindow::LoadMeasureModifiers() {} // waits for the measurement start
 void MainWindow::SetSleepMode(int, int) {} // device role only: the desktop never sleeps
 
 void MainWindow::LockWorkThread(bool)
@@ -60,37 +58,28 @@ CSpectrum *MainWindow::SelectedSpectrum()
 
 void MainWindow::DetachSlotSpectra() {} // waits for the spectrum slots
 void MainWindow::AttachSlotSpectra() {} // waits for the spectrum slots
-void MainWindow::ReevaluateSpectra() {} // waits for the evaluation of spectra
 
 bool MainWindow::FetchDefinitionFromDevice()
 {
     return false; // waits for the net synchronisation dialog
 }
 
-void MainWindow::on_SelectShowResultTriggered(QAction *) {} // waits for the result table
 void MainWindow::on_SpecSelectionChanged() {}               // waits for the spectrum slots
 void MainWindow::on_ResultMapClicked(int, int) {}           // waits for the map commands
 void MainWindow::on_ResultMapMoved(int, int) {}             // waits for the map commands
 void MainWindow::ShowSpecContextMenu(const QPoint &) {}     // waits for the slot commands
 void MainWindow::SpecButtonClicked(QWidget *) {}            // waits for the spectrum slots
 void MainWindow::NetButtonClicked(QWidget *) {}             // waits for the detector selection
-void MainWindow::MaterialButtonClicked(QWidget *) {}        // waits for the result table
 void MainWindow::on_threadUpdate() {}                       // device role only
-void MainWindow::on_actionShowLiveSpectrum_triggered(bool) {} // waits for the result table
-void MainWindow::on_actionGet_Online_Spectrum_triggered(bool) {} // waits for the result table
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
-void MainWindow::EvaluateMeasuredSpectrum(CSpectrum *, int, int, int, int, bool, bool, bool) {} // waits for the evaluation
-void MainWindow::UpdateResultView(bool) {}    // waits for the result table
-void MainWindow::ResetResultView(bool) {}     // waits for the result table
 void MainWindow::HighlightSpectrum(CSpectrum *, bool, bool) {} // waits for the spectrum slots
 void MainWindow::SetPendingTarget(CSpectrum *) {} // waits for the spectrum slots
-void MainWindow::AutoSaveMeasurement() {}     // waits for the measurement files
 void MainWindow::PrintRemoteReport(const QString &) {} // waits for the reports
 void MainWindow::playNextBatchSlot() {}       // waits for the batches
-void MainWindow::StartActionFromDevice(bool) {} // waits for the measurement start
-void MainWindow::StopActionFromDevice() {}    // waits for the measurement start
 void MainWindow::RefreshMeasurement() {}      // waits for the recomputation of a measurement
+void MainWindow::EndBatchMode() {}            // waits for the batches
+QString MainWindow::TemplateAutoNet() { return QString(); } // waits for templates: none by default
 
 CSpectrum *MainWindow::LiveSpectrum()
 {

@@ -55,26 +55,34 @@ bool CRecordWriter::WriteRecord(CSpectrum *spectrum, int index, int yFrom, int y
 {
     if (!m_open || !spectrum)
         return false;
-    m_stream << static_cast<qint32>(index) << static_cast<qint32>(yFrom) << static_cast<qint32>(yTo)
-             << static_cast<qint32>(x);
+    // The record is put together in memory and handed over in one write:
+    // streaming its ~70 small values into the file one by one cost more
+    // than identifying the spectrum.
+    QByteArray record;
+    record.reserve(16 + m_pixelCount * 12);
+    QDataStream out(&record, QIODevice::WriteOnly);
+    out << static_cast<qint32>(index) << static_cast<qint32>(yFrom) << static_cast<qint32>(yTo)
+        << static_cast<qint32>(x);
     {
         CLockGuard guard(spectrum);
         if (spectrum->PixelCount() == m_pixelCount) {
-            WriteSpectrumToStream(m_stream, spectrum);
+            WriteSpectrumToStream(out, spectrum);
         } else {
             // Every record carries the header's pixel count, whatever the
             // spectrum holds, so that the records after it stay readable.
             const int n = spectrum->PixelCount();
             for (int i = 0; i < m_pixelCount; ++i) {
                 const bool inside = i < n;
-                m_stream << static_cast<qint32>(inside ? *spectrum->raw.At(i) : 0u)
-                         << (inside ? *spectrum->normalized.At(i) : 0.0f);
+                out << static_cast<qint32>(inside ? *spectrum->raw.At(i) : 0u)
+                    << (inside ? *spectrum->normalized.At(i) : 0.0f);
             }
         }
     }
+    if (out.status() != QDataStream::Ok || m_file.write(record) != record.size())
+        return false;
     // Each record goes to the system at once: the file is the measurement,
     // and a crash must not take the last buffered points with it.
-    return m_stream.status() == QDataStream::Ok && m_file.flush();
+    return m_file.flush();
 }
 
 void CRecordWriter::Close()

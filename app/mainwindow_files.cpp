@@ -1,0 +1,213 @@
+// Measurement files: saving the current measurement under a chosen or an
+// automatic name, the question before an unsaved measurement is replaced,
+// the result picture and the map pins' side file.
+#include "app/mainwindow.h"
+
+#include "app/measurementfiles.h"
+#include "core/settingskeys.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/uiservices.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+QString MainWindow::CurrentMeasurementFile() const
+{
+    return m_currentMeasurementPath.isEmpty() ? MeasurementFilePath() : m_currentMeasurementPath;
+}
+
+bool MainWindow::SaveMeasurement(const QString &name)
+{
+    const QString source = CurrentMeasurementFile();
+    if (!QFileInfo(source).isFile()) {
+        BeepIfSoundOn();
+        return false;
+    }
+    QString target = name;
+    const bool asked = name.isEmpty();
+    if (asked) {
+        const QString start = CMeasurementFiles::DialogStartPath(
+            m_conf.LastMapPath(), m_conf.LastMapName(), DataFolder());
+        target = CUiServices::Current().SaveFileName(this, tr("Save Measurement"), start,
+                                                     QStringLiteral("Measurement (*.msr);;"));
+    }
+    QString error;
+    switch (CMeasurementFiles::DecideSave(source, target)) {
+    case CMeasurementFiles::ESave::NoSource: // gone while the dialog was open
+        BeepIfSoundOn();
+        return false;
+    case CMeasurementFiles::ESave::Cancelled:
+        return false;
+    case CMeasurementFiles::ESave::SameFile:
+        break; // the target is the source: nothing to remove or copy
+    case CMeasurementFiles::ESave::Copy:
+        if (!CMeasurementFiles::CopyReplacing(source, target, &error)) {
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("Error saving Measurement to %1 (%2). Please select a different "
+                              "location.")
+                               .arg(QDir::toNativeSeparators(target), error),
+                           QMessageBox::Ok);
+            return false;
+        }
+        break;
+    }
+    const QFileInfo info(target);
+    m_currentMeasurementPath = QDir::cleanPath(info.absoluteFilePath());
+    m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
+    if (asked)
+        m_conf.SetSetting(EKey::LastMapName, info.fileName());
+    UpdateWindowTitle(info.fileName());
+    return true;
+}
+
+void MainWindow::on_actionSave_Measurement_triggered()
+{
+    SaveMeasurement(QString());
+}
+
+bool MainWindow::CheckUnsavedMeasurement()
+{
+    if (!CMeasurementFiles::AskBeforeReplacing(
+            ui->resultTable->rowCount(), m_conf.BoolSetting(EKey::AutosaveSingleMeasurement),
+            m_conf.BoolSetting(EKey::ShowSaveWarning), m_measurementName))
+        return true;
+    const int answer = ShowQuestionBox(
+        this, QStringLiteral("WQM"),
+        tr("The active measurement is not saved yet. Do you want to save the measurement before "
+           "starting the new measurement?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        return SaveMeasurement(QString());
+    // A box closed any other way than No keeps the measurement as well.
+    return answer == QMessageBox::No;
+}
+
+bool MainWindow::CheckUnsavedMeasurementBeforeStart()
+{
+    return CheckUnsavedMeasurement();
+}
+
+bool MainWindow::AutoSaveMeasurement()
+{
+    if (ui->resultTable->rowCount() == 0 || !m_conf.BoolSetting(EKey::AutosaveSingleMeasurement))
+        return true;
+    const QString base = CMeasurementFiles::AutoSaveBase(
+        m_conf.TextSetting(EKey::AutosaveFolder), m_conf.TextSetting(EKey::AutosaveFilename),
+        DataFolder(), m_templateName, m_startDateText, m_startTimeText);
+    if (base.isEmpty()) {
+        qWarning() << "no folder for the automatic save";
+        return true;
+    }
+    // The folder after the fields are filled in, so that "{d}" in the folder
+    // makes one folder per day. Failures show in the save that follows.
+    QDir().mkdir(QFileInfo(base).absolutePath());
+    SaveMeasurement(base + QStringLiteral(".msr"));
+    SaveResultImage(base + QStringLiteral(".png"), true);
+    return true;
+}
+
+void MainWindow::SetStartTexts(const QString &templateName, const QString &date,
+                               const QString &time)
+{
+    m_templateName = templateName;
+    m_startDateText = date;
+    m_startTimeText = time;
+}
+
+bool MainWindow::SaveResultImage(const QString &path, bool withTable)
+{
+    QSpectrumWidget *view = ui->spectralView;
+    int firstX = 0, yLow = 0, columns = 0, yHigh = 0, xStep = 0;
+    view->resultMap.GetArea(&firstX, &yLow, &columns, &yHigh, &xStep);
+    // Capped there: the area is the device's and may be far larger than
+    // any table.
+    const QSize mapSize = CMeasurementFiles::PictureMapSize(columns, yLow, yHigh);
+    const int w = mapSize.width();
+    const int h = mapSize.height();
+    const int t = withTable ? CMeasurementFiles::kTableWidth : 0;
+
+    QImage result(t + w, h, QImage::Format_ARGB32);
+    QImage map(w, h, QImage::Format_ARGB32);
+    QImage table;
+    if (withTable)
+        table = QImage(t, h, QImage::Format_ARGB32);
+    // Out of memory gives null images; nothing is drawn or written then.
+    if (result.isNull() || map.isNull() || (withTable && table.isNull())) {
+        qWarning() << "no memory for the result picture" << w << "x" << h;
+        return false;
+    }
+    result.fill(Qt::white);
+    map.fill(Qt::white);
+    {
+        QPainter painter(&map);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        CLockGuard lock(view->paintLock);
+        QRect rect(0, 0, w, h);
+        view->PaintContents(&painter, rect, false);
+    }
+    if (withTable) {
+        table.fill(Qt::white);
+        ui->resultTable->render(&table, QPoint(0, 0), QRegion(0, 0, t, h),
+                                QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    {
+        QPainter painter(&result);
+        if (withTable)
+            painter.drawImage(0, 0, table);
+        painter.drawImage(t, 0, map);
+    }
+    QString error;
+    if (!CMeasurementFiles::SaveImage(result, path, &error)) {
+        qWarning() << "result picture not written:" << path << error;
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::AddMapPin(int type)
+{
+    CResultMap &map = ui->spectralView->resultMap;
+    int x = -1, y = -1;
+    map.GetCursorPosition(&x, &y);
+    if (x <= 0 || y <= 0)
+        return;
+    map.AddPin(x, y, type);
+    const QString path = CurrentMeasurementFile() + QStringLiteral(".meta");
+    QString error;
+    if (!map.SavePins(path, &error))
+        qWarning() << "map pins not written:" << error;
+    ui->spectralView->RepaintInGuiThread();
+}
+
+void MainWindow::on_actionAddPinBlue_triggered()
+{
+    AddMapPin(0);
+}
+
+void MainWindow::on_actionAddPinGreen_triggered()
+{
+    AddMapPin(1);
+}
+
+void MainWindow::on_actionAddPinRed_triggered()
+{
+    AddMapPin(2);
+}
+
+void MainWindow::on_actionClear_all_Map_Pins_triggered()
+{
+    if (ShowWarningBox(this, QString(), tr("Are you really sure to remove all Map Pins?"),
+                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    CResultMap &map = ui->spectralView->resultMap;
+    map.ClearPins();
+    QString error;
+    if (!map.SavePins(CurrentMeasurementFile() + QStringLiteral(".meta"), &error))
+        qWarning() << "map pins not written:" << error;
+    ui->spectralView->RepaintInGuiThread();
+}

@@ -1,0 +1,67 @@
+// Starting and stopping a measurement, and the operator's measurement
+// modifiers. The device measures on its own; the window only asks it to
+// start or stop and names the measurement.
+#include "app/mainwindow.h"
+
+#include "app/measuremodifiers.h"
+#include "link/devicepackage.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QDateTime>
+
+void MainWindow::on_actionStart_triggered(bool checked)
+{
+    // Without a device the action only falls back; the writers would
+    // refuse with a warning each, which is not wanted here.
+    if (!m_linkUp) {
+        ui->actionStart->setChecked(false);
+        return;
+    }
+    // Inside a batch the sequence has set the template and the start texts.
+    if (!m_batchRunning) {
+        if (!CheckUnsavedMeasurement()) {
+            ui->actionStart->setChecked(false);
+            return;
+        }
+        m_templateName = m_templateCombo->currentText();
+        const QDateTime now = QDateTime::currentDateTime();
+        m_startTimeText = now.toString(QStringLiteral("hh-mm"));
+        m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    m_measurementName.clear();
+    UpdateWindowTitle(QString());
+    SendScanParameters();
+    const QString net = TemplateAutoNet();
+    if (!net.isEmpty())
+        SelectDetectorByName(net, 1);
+    // Unchecking asks the device to stop as well, with value 0.
+    SendDeviceControl(VSK_CTRL_START, checked ? 1 : 0, QString());
+}
+
+void MainWindow::on_actionStop_triggered()
+{
+    EndBatchMode();
+    SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+}
+
+void MainWindow::StartActionFromDevice(bool start)
+{
+    on_actionStart_triggered(start);
+}
+
+void MainWindow::StopActionFromDevice()
+{
+    on_actionStop_triggered();
+}
+
+void MainWindow::LoadMeasureModifiers()
+{
+    CLockGuard lock(m_detector);
+    MeasureModifiers::Load(m_conf, *m_detector.GetMaterials());
+}
+
+// The modifier button (btnMdfy) waits for the material selection dialog:
+// it beeps, runs the dialog on the network detector's table with
+// MeasureModifiers::Selected as preselection, restricted to modifyable
+// materials, and on OK hands the returned ids to MeasureModifiers::Apply.

@@ -1,0 +1,108 @@
+// The result pad and the measurement CSV of the main window.
+#include "app/mainwindow.h"
+
+#include "app/resultfiles.h"
+#include "dialogs/screenmessage.h"
+#include "dialogs/textinputdlg.h"
+#include "dialogs/uiservices.h"
+
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+
+void MainWindow::on_btnSavePad_clicked()
+{
+    Beep(0);
+    QString name;
+    for (;;) {
+        if (QTextInputDlg::GetText(QStringLiteral("Save Results"), name, this, this,
+                                   CResultPad::kMaxNameLength, nullptr, false)
+            == 0)
+            return;
+        if (!CResultPad::IsValidName(name)) {
+            CScreenMessage::ShowMessage(QStringLiteral("Invalid name!"), 2000, 0);
+            continue;
+        }
+        const QString folder = CResultPad::Folder(DataFolder());
+        if (folder.isEmpty())
+            return;
+        QDir().mkdir(folder);
+        const QString path = CResultPad::SavePath(folder, name);
+        if (QFileInfo::exists(path)) {
+            const int overwrite =
+                CScreenMessage::ShowMessage(QStringLiteral("File already exists! Overwrite?"), 0,
+                                            QDialogButtonBox::Yes | QDialogButtonBox::No);
+            Beep(0);
+            if (!overwrite)
+                continue; // the name stays in the keyboard
+        }
+        // A pad that cannot be written is left out without a word.
+        CLockGuard guard(m_detector);
+        CResultPad::Write(path, *m_detector.GetMaterials());
+        return;
+    }
+}
+
+void MainWindow::on_btnLoadPad_clicked()
+{
+    Beep(0);
+    ResetResultView(false);
+    const QString folder = CResultPad::Folder(DataFolder());
+    if (folder.isEmpty())
+        return;
+    QDir().mkdir(folder);
+    // The touch file chooser is still to come; the file chooser of the
+    // desktop stands in, opened on the same folder.
+    const QString chosen = CUiServices::Current().OpenFileName(
+        this, QStringLiteral("Open Results"), folder, QStringLiteral("Results (*.SMR *.smr)"));
+    if (chosen.isEmpty())
+        return;
+    QList<CResultPad::SLine> lines;
+    if (!CResultPad::Read(CResultPad::LoadPath(folder, chosen), &lines))
+        return; // counters already reset, the view is not rebuilt
+    if (m_currentDetector)
+        CResultPad::Apply(lines, *m_currentDetector);
+    UpdateResultView(true);
+}
+
+bool MainWindow::ExportMeasureResults(const QString &path, bool silent)
+{
+    const QFileInfo info(path);
+    if (!silent && !SExportOptions::neverAsk) {
+        // The export options dialog is still to come. Until then the export
+        // goes on as if it had been accepted with the choices it shows, the
+        // current options: at the start "Export only found polymers".
+    }
+    m_conf.SetSetting(EKey::LastExportSavePath, info.absolutePath());
+    m_conf.SetSetting(EKey::LastExportSaveName, info.fileName());
+
+    CLockGuard guard(m_detector);
+    if (!CResultCsv::WriteFile(path, *m_detector.GetMaterials(), SExportOptions::exportAll)) {
+        qDebug() << "- Error, unable to open" << path << "for output";
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::on_actionExport_Measurement_Results_triggered()
+{
+    QString folder = m_conf.TextSetting(EKey::LastExportSavePath);
+    // Never start the chooser in the root: no folder yet means the data folder.
+    if (folder.isEmpty())
+        folder = DataFolder();
+    const QString name = m_conf.TextSetting(EKey::LastExportSaveName);
+    const QString start = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+    const QString path = CUiServices::Current().SaveFileName(
+        this, QStringLiteral("Export Measure Results"), start,
+        QStringLiteral("Measure Results Excel (*.csv);;Measure Results Text(*.txt)"));
+    if (!path.isEmpty())
+        ExportMeasureResults(path, false);
+}
+
+void MainWindow::on_actionCreate_Measurement_Collection_triggered()
+{
+    BeepIfSoundOn();
+    // Waits for the collection dialog, which starts from and stores back
+    // "last_export_src_folder" and "last_export_dst_folder".
+}

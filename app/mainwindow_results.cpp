@@ -1,0 +1,430 @@
+// Result table, result chart and selection summary; the view switches that
+// decide which received spectra are shown.
+#include "app/mainwindow.h"
+
+#include "app/polymergroups.h"
+#include "app/resultchartdata.h"
+#include "app/resultrows.h"
+#include "app/resultsummary.h"
+#include "dialogs/uiservices.h"
+#include "ui_mainwindow.h"
+#include "view/axislimits.h"
+#include "view/backgrounddelegate.h"
+#include "view/coloredbars.h"
+#include "view/spectrumwidget.h"
+
+#include <QHash>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <qcustomplot.h>
+
+namespace {
+
+constexpr int kRowHeight = 47;
+constexpr int kNameColumn = 1;
+constexpr int kCountColumn = 2;
+constexpr int kPercentColumn = 3;
+constexpr int kColumnCount = 4;
+
+// Rows of the table by their name item, so that a material's row item is
+// only compared, never followed.
+QHash<const void *, int> RowsByNameItem(const QTableWidget *table)
+{
+    QHash<const void *, int> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = table->item(row, kNameColumn))
+            rows.insert(item, row);
+    }
+    return rows;
+}
+
+void PaintRow(QTableWidget *table, int row, const QColor &background, const QColor *text)
+{
+    for (int column = 0; column < kColumnCount; ++column) {
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item)
+            continue;
+        item->setData(Qt::BackgroundRole, background);
+        if (text)
+            item->setData(Qt::ForegroundRole, QBrush(*text, Qt::SolidPattern));
+    }
+}
+
+} // namespace
+
+void MainWindow::SetupResultTable()
+{
+    QTableWidget *table = ui->resultTable;
+    table->setColumnCount(kColumnCount);
+    table->setHorizontalHeaderLabels({QString(), tr("Type"), tr("Counter"), tr("in %")});
+    table->setStyleSheet(QStringLiteral("selection-background-color: transparent;"));
+    table->setItemDelegate(new BackgroundDelegate(table));
+    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &MainWindow::SectionClicked, Qt::UniqueConnection);
+    table->horizontalHeaderItem(0)->setSizeHint(QSize(50, kRowHeight));
+    const int widths[kColumnCount] = {50, 85, 110, 124};
+    for (int column = 0; column < kColumnCount; ++column)
+        table->setColumnWidth(column, widths[column]);
+    // The pseudo-materials get their fixed colours with the detector selection.
+    table->horizontalHeader()->setVisible(true);
+    on_resultTable_itemSelectionChanged();
+}
+
+void MainWindow::SectionClicked(int)
+{
+    Beep(0);
+}
+
+void MainWindow::SetupResultChart()
+{
+    static const QFont tickFont(QStringLiteral("Arial"), 14);
+    QCustomPlot *plot = ui->measureGraph;
+    QCPAxis *x = plot->xAxis;
+    QCPAxis *y = plot->yAxis;
+
+    CAxisLimiter::Of(x)->setAutomaticTicks(false);
+    x->setTickLabelRotation(60);
+    x->setTickLength(0, 4);
+    x->grid()->setVisible(false);
+    x->setLabel(QString());
+    x->setPadding(60);
+
+    y->setRange(0, 100);
+    y->setPadding(5);
+    y->grid()->setSubGridVisible(true);
+    const QColor gridColour(0, 0, 0, 25);
+    y->grid()->setPen(QPen(gridColour, 0, Qt::SolidLine));
+    y->grid()->setSubGridPen(QPen(gridColour, 0, Qt::DotLine));
+    y->ticker()->setTickCount(10);
+
+    plot->legend->setVisible(false);
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
+    plot->legend->setBrush(QBrush(QColor(255, 255, 255, 200)));
+    plot->legend->setBorderPen(QPen(QColor(130, 130, 130, 200)));
+    QFont legendFont = font();
+    legendFont.setPointSize(12);
+    plot->legend->setFont(legendFont);
+
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    x->setTickLabelFont(tickFont);
+    y->setTickLabelFont(tickFont);
+    connect(x, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this,
+            &MainWindow::xRangeChanged, Qt::UniqueConnection);
+    connect(y, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this,
+            &MainWindow::yRangeChanged, Qt::UniqueConnection);
+    CAxisLimiter::Of(x)->setRangeLimits(QCPRange(-1, 500), QCPRange(0, 12));
+    CAxisLimiter::Of(y)->setRangeLimits(QCPRange(0, 500), QCPRange(10, 110));
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void MainWindow::UpdateResultView(bool final)
+{
+    CLockGuard guard(m_workLock);
+    QTableWidget *table = ui->resultTable;
+    table->setUpdatesEnabled(false);
+    table->setSortingEnabled(false);
+
+    SetupResultChart();
+    QCustomPlot *plot = ui->measureGraph;
+    plot->clearPlottables();
+    auto *bars = new QCPColoredBars(plot->xAxis, plot->yAxis);
+    bars->setLabelFont(plot->legend->font());
+    CResultChartData chart;
+
+    const CMaterialMap &materials = *m_detector.GetMaterials();
+    // Groups first, so that the valid count sees their current totals.
+    CResultRows::UpdateGroups(materials);
+    if (final)
+        m_validCount = CResultRows::ValidCount(materials);
+
+    const bool analysisColours = ui->actionAnalyse_Measures_in_WQM->isChecked();
+    QHash<const void *, int> rows = RowsByNameItem(table);
+    for (CMaterial *m : materials) {
+        if (!m)
+            continue;
+        const bool hasRow = m->viewItem && rows.contains(m->viewItem);
+        if (CResultRows::NeedsRow(*m, hasRow)) {
+            const CResultRows::SLook look = CResultRows::Look(*m, analysisColours, this);
+            const int row = table->rowCount();
+            table->insertRow(row);
+            auto *name = new QTableWidgetItem(m->name);
+            table->setItem(row, kNameColumn, name);
+            m->viewItem = name;
+            rows.insert(name, row);
+            // Numbers, not texts, so that the columns sort by value.
+            auto *count = new QTableWidgetItem;
+            count->setData(Qt::DisplayRole, 1u);
+            table->setItem(row, kCountColumn, count);
+            table->setItem(row, kPercentColumn, new QTableWidgetItem());
+            table->setCellWidget(row, 0,
+                                 CreateMaterialActiveButton(row, m->id, CResultRows::Counts(*m)));
+            table->setRowHeight(row, kRowHeight);
+            PaintRow(table, row, look.background, &look.text);
+            // A group's row is made again after every reset; its members
+            // are named on it each time.
+            if (m->IsGroup())
+                UpdatePolymerGroupTooltip(row, m->id);
+        }
+        const int row = m->viewItem ? rows.value(m->viewItem, -1) : -1;
+        if (row < 0)
+            continue;
+        const double percent = CResultRows::Percent(*m, m_validCount);
+        if (CResultRows::Counts(*m))
+            chart.Add(percent, m->colour, m->name);
+        table->item(row, kCountColumn)->setData(Qt::DisplayRole, uint(m->runCount));
+        table->item(row, kPercentColumn)->setData(Qt::DisplayRole, percent);
+    }
+
+    bars->setWidth(0.6);
+    bars->setData(chart.Keys(), chart.Values(), chart.Colours(), chart.Labels(), true);
+    plot->yAxis->setRange(0, chart.ValueTop());
+    CAxisLimiter::Of(plot->xAxis)->setManualTickLabels(chart.Labels());
+    plot->xAxis->setTickLabels(true);
+    plot->xAxis->setRange(CResultChartData::kKeyBottom, chart.KeyTop());
+    plot->replot(QCustomPlot::rpRefreshHint);
+
+    UpdateSummary();
+    table->setSortingEnabled(true);
+    table->setUpdatesEnabled(true);
+    table->repaint();
+}
+
+void MainWindow::ResetResultView(bool all)
+{
+    CLockGuard guard(m_workLock);
+    if (m_currentDetector)
+        m_currentDetector->ResetCounters(all);
+    for (CMaterial *m : qAsConst(*m_detector.GetMaterials())) {
+        if (m)
+            m->viewItem = nullptr;
+    }
+    ui->resultTable->clearContents();
+    ui->resultTable->setRowCount(0);
+    CResultMap &map = ui->spectralView->resultMap;
+    map.Clear();
+    map.SetOverviewWidth(m_conf.IntSetting(EKey::QuickmapWidth));
+    m_runLength = 0;
+    m_validCount = 0;
+    // The chart and the summary of the last measurement go with its rows.
+    UpdateResultView(false);
+}
+
+QPushButton *MainWindow::CreateMaterialActiveButton(int row, int id, bool checked)
+{
+    auto *button = new QPushButton(ui->resultTable);
+    button->setObjectName(QStringLiteral("MatActiveBtn_") + QString::number(row));
+    button->setGeometry(0, 0, 40, 40);
+    button->setMinimumSize(30, 30);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(true);
+    button->setChecked(checked);
+    button->setAutoDefault(false);
+    // The compiled icons have no picture of its own for the off state yet:
+    // there the check mark shows greyed out.
+    const QIcon check(QStringLiteral(":/img/check_active"));
+    QIcon icon;
+    icon.addPixmap(check.pixmap(QSize(30, 30), QIcon::Disabled), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(check.pixmap(QSize(30, 30), QIcon::Normal), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(QSize(30, 30));
+    button->setProperty("material", id);
+    m_materialMapper.setMapping(button, button);
+    connect(button, &QAbstractButton::clicked, &m_materialMapper, qOverload<>(&QSignalMapper::map));
+    return button;
+}
+
+void MainWindow::MaterialButtonClicked(QWidget *widget)
+{
+    auto *button = qobject_cast<QAbstractButton *>(widget);
+    if (!button)
+        return;
+    Beep(0);
+    if (m_currentDetector) {
+        if (CMaterial *m =
+                m_currentDetector->FindMaterialById(button->property("material").toInt()))
+            m->SetActive(button->isChecked());
+    }
+    UpdateResultView(true);
+    on_resultTable_itemSelectionChanged();
+}
+
+CMaterial *MainWindow::MaterialByRow(int row)
+{
+    const QTableWidgetItem *item = ui->resultTable->item(row, kNameColumn);
+    if (!item)
+        return nullptr;
+    for (CMaterial *m : qAsConst(*m_detector.GetMaterials())) {
+        if (m && m->viewItem == item)
+            return m;
+    }
+    return nullptr;
+}
+
+void MainWindow::UpdateSummary()
+{
+    m_summaryText.clear();
+    CResultMap &map = ui->spectralView->resultMap;
+    map.ClearHighlights();
+    CResultSummary summary;
+    const CMaterialMap &materials = *m_detector.GetMaterials();
+    const QList<QTableWidgetItem *> selected = ui->resultTable->selectedItems();
+    for (const QTableWidgetItem *item : selected) {
+        if (item->column() != kNameColumn)
+            continue;
+        CMaterial *m = MaterialByRow(item->row());
+        if (!m)
+            continue;
+        if (m->IsGroup()) {
+            for (const CMaterial *member : materials) {
+                if (member && member->groupId == m->id)
+                    map.SetKeyHighlighted(member->id, true, false);
+            }
+        } else {
+            map.SetKeyHighlighted(m->id, true, false);
+        }
+        summary.Add(*m);
+    }
+    ui->lblSummary->setText(summary.Html());
+    m_summaryText = summary.Plain();
+}
+
+void MainWindow::on_resultTable_itemSelectionChanged()
+{
+    if (!m_colorPick) {
+        UpdateSummary();
+        ui->spectralView->resultMap.RebuildHighlight();
+        ui->spectralView->RepaintInGuiThread();
+    }
+    int plain = 0;
+    int groups = 0;
+    const QList<QTableWidgetItem *> selected = ui->resultTable->selectedItems();
+    for (const QTableWidgetItem *item : selected) {
+        if (item->column() != kNameColumn)
+            continue;
+        if (const CMaterial *m = MaterialByRow(item->row()))
+            ++(m->IsGroup() ? groups : plain);
+    }
+    ui->actionGroup_Polymers->setEnabled(groups == 0 && plain >= 2);
+    ui->actionUngroup_Polymers->setEnabled(plain == 0 && groups > 0);
+}
+
+void MainWindow::ApplyRowColor(CMaterial *m, int row, const QColor &color)
+{
+    m->colour = color;
+    SetMaterialColor(m->id, color);
+    ui->spectralView->resultMap.SetKeyColor(m->id, color);
+    // The text follows the new background, as for a new row.
+    const QColor text = CResultRows::TextColor(color);
+    PaintRow(ui->resultTable, row, color, &text);
+    ui->resultTable->clearSelection();
+}
+
+void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
+{
+    Beep(0);
+    CMaterial *m = MaterialByRow(index.row());
+    if (!m || !CResultRows::ColourChoosable(m->id))
+        return;
+    const QColor color =
+        CUiServices::Current().Color(m->colour, this, QStringLiteral("Select material color"));
+    // A cancelled dialog changes nothing, the picked colour included.
+    if (!color.isValid())
+        return;
+    m_pickedColor = color;
+    ApplyRowColor(m, index.row(), color);
+}
+
+void MainWindow::on_resultTable_itemClicked(QTableWidgetItem *item)
+{
+    Beep(0);
+    CMaterial *m = item ? MaterialByRow(item->row()) : nullptr;
+    if (!m || !ui->colorSelector->isVisible())
+        return;
+    if (!CResultRows::ColourChoosable(m->id)) {
+        Beep(0);
+        Beep(0);
+        return;
+    }
+    // Nothing picked yet: nothing to paint with.
+    if (m_pickedColor.isValid())
+        ApplyRowColor(m, item->row(), m_pickedColor);
+}
+
+void MainWindow::SetMaterialColor(int id, const QColor &color)
+{
+    // The colours belong to the current template once templates exist;
+    // until then "conf.xml" keeps them, where MaterialColor reads them.
+    m_conf.SetValue(QStringLiteral("MaterialColor_") + QString::number(id), color.name(), true);
+}
+
+void MainWindow::UpdatePolymerGroupTooltip(int nRow, int nGroupID)
+{
+    const QString text = PolymerGroups::ToolTip(*m_detector.GetMaterials(), nGroupID);
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (QTableWidgetItem *item = ui->resultTable->item(nRow, column))
+            item->setData(Qt::ToolTipRole, text);
+    }
+}
+
+void MainWindow::on_ResultTabWidget_currentChanged(int)
+{
+    UpdateResultView(false);
+}
+
+// The statistics window action waits for the statistics window.
+
+void MainWindow::on_actionGet_Online_Spectrum_triggered(bool checked)
+{
+    BeepIfSoundOn();
+    m_onlineSpectrum = checked;
+    if (checked || m_mode == 1)
+        LiveSpectrum()->visible = checked;
+    ui->spectralView->RepaintInGuiThread();
+}
+
+void MainWindow::on_actionMapMeasure_triggered(bool checked)
+{
+    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnMapMeasure") : QString());
+    ui->actionGet_Online_Spectrum->setChecked(!checked);
+    on_actionGet_Online_Spectrum_triggered(!checked);
+}
+
+void MainWindow::on_actionShowLiveSpectrum_triggered(bool checked)
+{
+    Beep(0);
+    ui->spectralView->showSpectra = checked;
+    ui->spectralView->RepaintInGuiThread();
+}
+
+void MainWindow::on_SelectShowResultTriggered(QAction *action)
+{
+    if (!action)
+        return;
+    const int n = action->property("value").toInt();
+    m_conf.SetSetting(EKey::ShowOnlineResults, n);
+    if (m_mode == 1) {
+        ShowResultLabels(n > 0, false);
+        ReevaluateSpectra();
+        ui->spectralView->RepaintInGuiThread();
+    }
+}
+
+void MainWindow::SetCircularMode(int mode)
+{
+    m_circularMode = mode;
+    const QString text = mode == 0   ? QStringLiteral("Mode: single")
+                         : mode == 1 ? QStringLiteral("Mode: circular")
+                                     : QString();
+    // Shown without blocking: the operator goes on while it times out.
+    ShowStatusMessage(text, 1000);
+    if (mode == 1 && !ui->btnMode->isChecked())
+        ui->btnMode->setChecked(true);
+    m_conf.SetSetting(EKey::CircularMode, mode);
+}
+
+void MainWindow::on_btnMode_clicked(bool checked)
+{
+    Beep(0);
+    SetCircularMode(checked ? 1 : 0);
+}

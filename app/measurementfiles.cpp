@@ -1,0 +1,165 @@
+#include "app/measurementfiles.h"
+
+#include "core/fileguard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+const QString CMeasurementFiles::kDefaultPattern = QStringLiteral("{n}-{d}-{t}");
+
+namespace {
+
+// A value put into a file name must not add folders to it.
+QString NameField(QString value)
+{
+    value.replace(QLatin1Char('/'), QLatin1Char('_'));
+    value.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return value;
+}
+
+QString FillFields(QString text, const QString &name, const QString &date, const QString &time)
+{
+    text.replace(QStringLiteral("{n}"), name, Qt::CaseSensitive);
+    text.replace(QStringLiteral("{d}"), date, Qt::CaseSensitive);
+    text.replace(QStringLiteral("{t}"), time, Qt::CaseSensitive);
+    return text;
+}
+
+// Six letters or digits, as the stale-temporary clean-up of the settings
+// guard expects of names left behind.
+QString TemporaryName(const QString &path)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = path + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return name;
+}
+
+} // namespace
+
+QString CMeasurementFiles::AutoSaveBase(const QString &folder, const QString &pattern,
+                                        const QString &dataFolder, const QString &templateName,
+                                        const QString &date, const QString &time)
+{
+    const QString n = NameField(templateName);
+    const QString d = NameField(date);
+    const QString t = NameField(time);
+
+    QString dir = FillFields(folder, n, d, t);
+    if (QDir::isRelativePath(dir)) {
+        if (dataFolder.isEmpty())
+            return QString();
+        dir = dir.isEmpty() ? dataFolder : dataFolder + QLatin1Char('/') + dir;
+    }
+    dir = QDir::cleanPath(dir);
+    const QString file = FillFields(pattern.isEmpty() ? kDefaultPattern : pattern, n, d, t);
+    // "/" alone stays "/" after cleaning; never add a second one.
+    return dir.endsWith(QLatin1Char('/')) ? dir + file : dir + QLatin1Char('/') + file;
+}
+
+QString CMeasurementFiles::DialogStartPath(const QString &lastFolder, const QString &lastName,
+                                           const QString &dataFolder)
+{
+    const QString folder = lastFolder.isEmpty() ? dataFolder : lastFolder;
+    if (lastName.isEmpty())
+        return folder;
+    return folder.isEmpty() ? lastName : folder + QLatin1Char('/') + lastName;
+}
+
+bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autosave, bool showWarning,
+                                           const QString &measurementName)
+{
+    return resultRows > 0 && !autosave && showWarning && measurementName.isEmpty();
+}
+
+CMeasurementFiles::ESave CMeasurementFiles::DecideSave(const QString &source, const QString &target)
+{
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return ESave::NoSource;
+    if (target.isEmpty())
+        return ESave::Cancelled;
+    // Removing the target first would remove the source as well.
+    if (SameFile(source, target))
+        return ESave::SameFile;
+    return ESave::Copy;
+}
+
+bool CMeasurementFiles::SameFile(const QString &a, const QString &b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0
+        || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool CMeasurementFiles::CopyReplacing(const QString &source, const QString &target, QString *error)
+{
+    CFileOps &ops = CFileOps::Current();
+    QByteArray content;
+    if (!ops.Read(source, &content)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read").arg(source);
+        return false;
+    }
+    QString temp;
+    CFileOps::ECreate created = CFileOps::ECreate::NameTaken;
+    for (int attempt = 0; attempt < 16 && created == CFileOps::ECreate::NameTaken; ++attempt) {
+        temp = TemporaryName(target);
+        created = ops.Create(temp, content, error);
+    }
+    if (created != CFileOps::ECreate::Done) {
+        if (created == CFileOps::ECreate::Failed)
+            ops.Remove(temp, nullptr);
+        return false;
+    }
+    if (!ops.Rename(temp, target, error)) {
+        ops.Remove(temp, nullptr);
+        return false;
+    }
+    ops.SyncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
+QSize CMeasurementFiles::PictureMapSize(int columnCount, int yLow, int yHigh)
+{
+    // 64 bits: the area comes from the device and may be anything.
+    const qint64 w = qBound<qint64>(800, qint64(columnCount) * 10, kMaxPictureWidth);
+    const qint64 h = qBound<qint64>(600, (qint64(yHigh) - qint64(yLow)) / 10, kMaxPictureHeight);
+    return QSize(int(w), int(h));
+}
+
+bool CMeasurementFiles::SaveImage(const QImage &image, const QString &path, QString *error)
+{
+    if (image.isNull()) {
+        if (error)
+            *error = QStringLiteral("no image");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
+    if (!writer.write(image)) {
+        if (error)
+            *error = writer.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The rules of saving a measurement that need no window: the automatic
+// name, where the save dialog starts, when the operator is asked before an
+// unsaved measurement is replaced, the copy of a recording, and the size
+// and writing of the result picture. Paths join with "/".
+class CMeasurementFiles
+{
+public:
+    // Pattern used when "autosave_filename" is empty.
+    static const QString kDefaultPattern; // "{n}-{d}-{t}"
+
+    // Width of the result table beside the map in the result picture.
+    static constexpr int kTableWidth = 375;
+    // The result picture is at most this large (map part; the table adds
+    // kTableWidth). The map area comes from the device and CResultMap lets
+    // it grow to 4096 columns by 65536 units, which would ask for images of
+    // 40960 x 6553 pixels (about 1 GiB each, three of them). A full table at
+    // the finest line step is about 490 columns (4,900 pixels) by 8,830
+    // units (883 pixels), so these bounds keep every real area at full
+    // size and the three images together near 150 MB; a larger area is
+    // drawn scaled down into them.
+    static constexpr int kMaxPictureWidth = 6000;
+    static constexpr int kMaxPictureHeight = 3000;
+
+    enum class ESave {
+        NoSource,  // nothing to save: no recording file
+        Cancelled, // no target (the dialog was cancelled)
+        SameFile,  // the target is the source itself: nothing to copy
+        Copy,
+    };
+
+    // The automatic name without suffix: folder + "/" + pattern, with every
+    // "{n}", "{d}" and "{t}" (matching case, in both parts) replaced by the
+    // template name and the start's date ("yyyy-MM-dd") and time ("hh-mm").
+    // Path separators inside these values become "_", so a name never
+    // leaves the folder. An empty folder is the data folder, a relative one
+    // lies under it; without a data folder either is empty, as nothing may
+    // be saved relative to the working folder or at a root.
+    static QString AutoSaveBase(const QString &folder, const QString &pattern,
+                                const QString &dataFolder, const QString &templateName,
+                                const QString &date, const QString &time);
+
+    // Where the save dialog starts: the last folder (else the data folder),
+    // followed by "/" and the last name when there is one.
+    static QString DialogStartPath(const QString &lastFolder, const QString &lastName,
+                                   const QString &dataFolder);
+
+    // Whether starting anew asks first: a measurement with result rows that
+    // is neither saved automatically nor saved or loaded under a name, with
+    // the warning switched on.
+    static bool AskBeforeReplacing(int resultRows, bool autosave, bool showWarning,
+                                   const QString &measurementName);
+
+    static ESave DecideSave(const QString &source, const QString &target);
+    // Both name one existing file (also through links).
+    static bool SameFile(const QString &a, const QString &b);
+
+    // Replaces target with a byte copy of source. The copy is written
+    // beside target first and then renamed over it, so a failed copy leaves
+    // an existing target as it was. The file operations go through
+    // CFileOps. *error says why it failed.
+    static bool CopyReplacing(const QString &source, const QString &target, QString *error);
+
+    // Map part of the result picture for an area of columnCount columns and
+    // y from yLow to yHigh: at least 800 x 600, at most the bounds above.
+    static QSize PictureMapSize(int columnCount, int yLow, int yHigh);
+
+    // Writes the image in the format of the path's suffix, beside the path
+    // first and then renamed over it. A null image writes nothing.
+    static bool SaveImage(const QImage &image, const QString &path, QString *error);
+};

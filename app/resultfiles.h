@@ -1,0 +1,90 @@
+#pragma once
+
+// The two small files a measurement's result is kept in besides the
+// measurement file: the result pad (".SMR") and the measurement CSV. Both
+// walk the material table in id order. They live beside the window rather
+// than in core/ because the table and its active rule belong to the
+// identification layer.
+
+#include "identification/material.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+class CMaterialDetectorBase;
+class QIODevice;
+
+// A material counts as active in the result files when it is switched on and
+// in no group; a grouped material is written as inactive.
+bool ResultActive(const CMaterial &m);
+
+// The result pad: "<data folder>/results/<name>.SMR", one line
+// "id\tcount\tactive\r\n" per material with a run count other than 0.
+class CResultPad
+{
+public:
+    struct SLine
+    {
+        int id = 0;
+        int count = 0;
+        bool active = false;
+        bool operator==(const SLine &o) const
+        {
+            return id == o.id && count == o.count && active == o.active;
+        }
+    };
+
+    // The on-screen keyboard stops at this many characters.
+    static constexpr int kMaxNameLength = 15;
+    // A read takes at most this many characters; the rest of a longer line
+    // is read as a line of its own.
+    static constexpr int kMaxReadLength = 499;
+
+    // Empty when there is no data folder, so nothing lands in the root.
+    static QString Folder(const QString &dataFolder);
+    // Refuses the empty name and every name that could leave the folder.
+    static bool IsValidName(const QString &name);
+    static QString SavePath(const QString &folder, const QString &name);
+    // ".SMR" is appended to a chosen file name that does not hold it in any
+    // letter case. A relative name lies in the folder, an absolute path is
+    // taken as chosen.
+    static QString LoadPath(const QString &folder, const QString &chosen);
+
+    static QList<SLine> LinesOf(const CMaterialMap &materials);
+    static QByteArray Format(const QList<SLine> &lines);
+    // The lines that hold three numbers (id, count, flag) separated by any
+    // white space; other lines and negative counts are passed over.
+    static QList<SLine> Parse(const QByteArray &data);
+
+    static bool Write(const QString &path, const CMaterialMap &materials);
+    static bool Read(const QString &path, QList<SLine> *lines);
+    // Sets (never adds) each known material's run count and active flag; a
+    // material named twice keeps the last line. Returns the lines applied.
+    static int Apply(const QList<SLine> &lines, CMaterialDetectorBase &detector);
+};
+
+// Choices of the CSV export for the whole run of the program, as the export
+// options dialog leaves them. Not stored: every run starts with "only found
+// polymers" and asking.
+struct SExportOptions
+{
+    static bool exportAll;
+    static bool neverAsk;
+};
+
+// The measurement CSV: "Type;Active;Counter;%" and one line per material
+// (name, active 1/0, run count, run percent), each ending in a line feed.
+class CResultCsv
+{
+public:
+    // base with its decimal separator but without group separators, also
+    // when parsing: counts stay plain integers for every reader.
+    static QLocale NumberLocale(QLocale base = QLocale::system());
+    // exportAll false leaves out materials with a run count of 0.
+    static void Write(QIODevice *device, const CMaterialMap &materials, bool exportAll,
+                      const QLocale &locale);
+    static bool WriteFile(const QString &path, const CMaterialMap &materials, bool exportAll,
+                          const QLocale &locale = NumberLocale());
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+// A main window linked to a scripted device on loopback: the link comes up
+// the real way (discovery, announcement, TCP), and every frame the device
+// gets is kept, so a test compares what an action sends byte for byte.
+
+#include "link/zerakserver.h"
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/link/devicepeer.h"
+#include "tests/support/link/loopbackendpoints.h"
+
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <QtTest>
+#include <functional>
+
+namespace linkedwindow {
+
+const QHostAddress kDeviceAddress(QStringLiteral("127.0.0.2"));
+// Sent after the action under test; every frame before it is the action's.
+constexpr int kMarkArgument = 4711;
+
+// A port free for the device's TCP server and for both UDP sockets.
+inline quint16 FreeLinkPort()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer tcp;
+        if (!tcp.listen(kDeviceAddress))
+            return 0;
+        const quint16 port = tcp.serverPort();
+        QUdpSocket udp;
+        if (udp.bind(QHostAddress::Any, port))
+            return port;
+    }
+    return 0;
+}
+
+inline QByteArray Control(int command, int value)
+{
+    return DevicePackage::DeviceControlPackage(command, value, QString());
+}
+
+// The device answers discovery on the first device address and announces
+// itself; the window connects.
+class CLinkedWindow
+{
+public:
+    CLinkedWindow()
+        : endpoints(FreeLinkPort())
+        , peer(kDeviceAddress, Port(), Port())
+    {
+        QObject::connect(&peer.Server(), &CZerakServer::packedReceived,
+                         [this](QTcpSocket *, const QByteArray &frame) { frames.append(frame); });
+    }
+    ~CLinkedWindow() { f.window.reset(); }
+    CLinkedWindow(const CLinkedWindow &) = delete;
+    CLinkedWindow &operator=(const CLinkedWindow &) = delete;
+
+    quint16 Port() const { return endpoints.Endpoints().port; }
+    bool Ready() const { return Port() != 0 && peer.IsBound(); }
+
+    // Builds the window and waits until the link is up and the greeting of
+    // the connection has arrived.
+    bool MakeLinked()
+    {
+        MainWindow &w = f.Make();
+        const QByteArray last = DevicePackage::Request(VSK_PKG_TEST_MODE, 0);
+        return QTest::qWaitFor([&] { return w.LinkUp() && frames.contains(last); }, 10000);
+    }
+
+    // The frames the device gets from what act does, checked by a mark
+    // sent behind it on the same connection.
+    bool Collect(const std::function<void()> &act, QByteArrayList *out)
+    {
+        frames.clear();
+        act();
+        const QByteArray mark = DevicePackage::Request(VSK_PKG_VERSION_REQUEST, kMarkArgument);
+        if (!f.window->SendRequest(VSK_PKG_VERSION_REQUEST, kMarkArgument))
+            return false;
+        if (!QTest::qWaitFor([&] { return frames.contains(mark); }, 10000))
+            return false;
+        *out = frames.mid(0, frames.indexOf(mark));
+        return true;
+    }
+
+    ScopedLoopbackEndpoints endpoints;
+    MainWindowFixture f{true, MainWindowFixture::Link::AsInstalled};
+    QByteArrayList frames; // raw frames as the device's server delivers them
+    CDevicePeer peer;
+};
+
+} // namespace linkedwindow

@@ -1,0 +1,607 @@
+// Measurement files in the window: saving with and without the dialog,
+// saving onto the same file, failed copies, the question before an unsaved
+// measurement is replaced, the automatic save, the result picture, the map
+// pins' side file and the window title.
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/faultyfileops.h"
+#include "tests/support/testutil.h"
+#include "ui_mainwindow.h"
+#include "view/resultmap.h"
+#include "view/spectrumwidget.h"
+
+#include <QImageReader>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Zerak Communication Module 3.3.6 -   ");
+const QString kUnsavedText = QStringLiteral(
+    "The active measurement is not saved yet. Do you want to save the measurement before "
+    "starting the new measurement?");
+
+QVariant Stored(const QString &key)
+{
+    QSettings::SettingsMap map;
+    LoadXmlSettings(map, QDir(MainWindowFixture::DataDir()).filePath(QStringLiteral("conf.xml")));
+    return SettingsValue(map, key);
+}
+
+// A recording in the scratch file, as a finished measurement leaves it.
+QByteArray WriteScratch(MainWindow &w, quint32 seed = 1)
+{
+    const QByteArray bytes = testutil::RandomBytes(4096, seed);
+    testutil::WriteFile(w.MeasurementFilePath(), bytes);
+    return bytes;
+}
+
+QStringList Kinds(const ScriptedUi &ui)
+{
+    QStringList kinds;
+    for (const auto &q : ui.questions)
+        kinds << q.kind;
+    return kinds;
+}
+
+std::vector<CResultMapPin> PinsIn(const QString &path)
+{
+    CResultMap map;
+    map.LoadPins(path);
+    return map.Pins();
+}
+
+// Whether any pixel of the rectangle is not white.
+bool Drawn(const QImage &image, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestMainWindowFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void saveMeasurement_data();
+    void saveMeasurement();
+    void saveOntoItself();
+    void secondSaveCopiesTheSavedCopy();
+    void failedCopy_data();
+    void failedCopy();
+    void dialogStart_data();
+    void dialogStart();
+    void unsavedQuestion_data();
+    void unsavedQuestion();
+    void autoSave_data();
+    void autoSave();
+    void resultImage_data();
+    void resultImage();
+    void addPin_data();
+    void addPin();
+    void pinsFollowTheSavedMeasurement();
+    void clearPins_data();
+    void clearPins();
+    void title_data();
+    void title();
+};
+
+void TestMainWindowFiles::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowFiles::saveMeasurement_data()
+{
+    QTest::addColumn<QString>("name");       // given name; empty asks with the dialog
+    QTest::addColumn<QString>("dialogFile"); // the dialog's answer; empty cancels
+    QTest::addColumn<bool>("recording");     // a scratch recording exists
+    QTest::addColumn<int>("winSound");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("through the dialog") << ""
+                                        << "Run.msr" << true << 1 << true << 0;
+    QTest::newRow("dialog cancelled") << ""
+                                      << "" << true << 1 << false << 0;
+    QTest::newRow("named") << "Auto.msr"
+                           << "" << true << 1 << true << 0;
+    QTest::newRow("nothing recorded") << ""
+                                      << "Run.msr" << false << 1 << false << 1;
+    QTest::newRow("nothing recorded, sound off") << "Auto.msr"
+                                                 << "" << false << 0 << false << 0;
+}
+
+void TestMainWindowFiles::saveMeasurement()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dialogFile);
+    QFETCH(bool, recording);
+    QFETCH(int, winSound);
+    QFETCH(bool, saved);
+    QFETCH(int, beeps);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.Conf().SetSetting(EKey::PlayWinSound, winSound);
+    const QByteArray bytes = recording ? WriteScratch(w) : QByteArray();
+    const QString title = w.windowTitle();
+    if (!dialogFile.isEmpty())
+        f.ui.files.enqueue({out.filePath(dialogFile)});
+    const QString target = out.filePath(name.isEmpty() ? dialogFile : name);
+
+    QCOMPARE(w.SaveMeasurement(name.isEmpty() ? QString() : target), saved);
+    QCOMPARE(f.sounds.Beeps(), beeps);
+    // The dialog only when a recording is there and no name was given.
+    const bool asked = recording && name.isEmpty();
+    QCOMPARE(Kinds(f.ui), asked ? QStringList{"save"} : QStringList{});
+    if (asked) {
+        QCOMPARE(f.ui.questions[0].title, QStringLiteral("Save Measurement"));
+        QCOMPARE(f.ui.questions[0].extra, QStringLiteral("Measurement (*.msr);;"));
+    }
+    if (!saved) {
+        QVERIFY(w.CurrentMeasurementPath().isEmpty());
+        QCOMPARE(w.windowTitle(), title);
+        QVERIFY(w.Conf().LastMapPath().isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{});
+        return;
+    }
+    QCOMPARE(testutil::ReadFile(target), bytes);
+    QCOMPARE(w.CurrentMeasurementPath(), target);
+    QCOMPARE(w.CurrentMeasurementFile(), target);
+    const QString shown = QFileInfo(target).completeBaseName();
+    QCOMPARE(w.windowTitle(), kTitle + shown);
+    QCOMPARE(w.MeasurementName(), shown);
+    // Stored in "conf.xml" at once; the name only when the operator chose it.
+    QCOMPARE(Stored(QStringLiteral("last_map_path")).toString(), QFileInfo(target).absolutePath());
+    QCOMPARE(Stored(QStringLiteral("last_map_name")).toString(), asked ? dialogFile : QString());
+    QCOMPARE(w.Conf().LastMapName(), asked ? dialogFile : QString());
+}
+
+void TestMainWindowFiles::saveOntoItself()
+{
+    // The operator saves a loaded measurement under its own name: the file
+    // is the source, and removing it before the copy would lose it.
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QVERIFY(QDir(out.path()).mkdir(QStringLiteral("sub")));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QByteArray bytes = WriteScratch(w);
+    const QString run = out.filePath(QStringLiteral("Run.msr"));
+    QVERIFY(w.SaveMeasurement(run));
+
+    CFaultyFileOps ops; // records every step that would change the disk
+    for (const QString &again : {run, out.filePath(QStringLiteral("sub/../Run.msr"))}) {
+        f.ui.files.enqueue({again});
+        QVERIFY(w.SaveMeasurement(QString()));
+        QCOMPARE(ops.Log().filter(QStringLiteral("Run.msr")), QStringList{});
+        QCOMPARE(testutil::ReadFile(run), bytes);
+        QCOMPARE(w.windowTitle(), kTitle + QStringLiteral("Run"));
+        QCOMPARE(w.Conf().LastMapName(), QStringLiteral("Run.msr"));
+    }
+    QCOMPARE(Kinds(f.ui), (QStringList{"save", "save"}));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Run.msr")});
+}
+
+void TestMainWindowFiles::secondSaveCopiesTheSavedCopy()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QByteArray first = WriteScratch(w, 1);
+    QVERIFY(w.SaveMeasurement(out.filePath(QStringLiteral("First.msr"))));
+    // The scratch file changes (e.g. a replay); the current measurement is
+    // the saved copy now.
+    WriteScratch(w, 2);
+    QVERIFY(w.SaveMeasurement(out.filePath(QStringLiteral("Second.msr"))));
+    QCOMPARE(testutil::ReadFile(out.filePath(QStringLiteral("Second.msr"))), first);
+    QCOMPARE(w.CurrentMeasurementPath(), out.filePath(QStringLiteral("Second.msr")));
+}
+
+void TestMainWindowFiles::failedCopy_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("failingStep");   // of the file operations; 0: none fails
+    QTest::addColumn<QByteArray>("before"); // what the target held; empty: none
+    QTest::newRow("missing folder") << "missing/Run.msr" << 0 << QByteArray();
+    QTest::newRow("a folder in the way") << "Folder.msr" << 0 << QByteArray();
+    QTest::newRow("full disk, earlier save kept") << "Run.msr" << 1 << QByteArray("earlier save");
+    QTest::newRow("rename refused, earlier save kept")
+        << "Run.msr" << 2 << QByteArray("earlier save");
+}
+
+void TestMainWindowFiles::failedCopy()
+{
+    QFETCH(QString, target);
+    QFETCH(int, failingStep);
+    QFETCH(QByteArray, before);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QVERIFY(QDir(out.path()).mkdir(QStringLiteral("Folder.msr")));
+    const QString path = out.filePath(target);
+    if (!before.isEmpty())
+        QVERIFY(testutil::WriteFile(path, before));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    WriteScratch(w);
+    QVERIFY(w.SaveMeasurement(out.filePath(QStringLiteral("Loaded.msr"))));
+    const QString title = w.windowTitle();
+    const QVariant storedPath = Stored(QStringLiteral("last_map_path"));
+
+    CFaultyFileOps ops;
+    if (failingStep > 0)
+        ops.Arm(CFaultyFileOps::EFault::FailOne, failingStep);
+    f.ui.files.enqueue({path});
+    QVERIFY(!w.SaveMeasurement(QString()));
+
+    // Reported as a failure, naming the file.
+    QCOMPARE(Kinds(f.ui), (QStringList{"save", "warning"}));
+    QCOMPARE(f.ui.questions[1].title, QStringLiteral("WQM"));
+    QVERIFY2(f.ui.questions[1].text.contains(path), qPrintable(f.ui.questions[1].text));
+    QVERIFY(f.ui.questions[1].text.startsWith(QStringLiteral("Error saving Measurement")));
+    QCOMPARE(f.ui.questions[1].buttons, int(QMessageBox::Ok));
+    // Nothing moved on.
+    QCOMPARE(w.CurrentMeasurementPath(), out.filePath(QStringLiteral("Loaded.msr")));
+    QCOMPARE(w.windowTitle(), title);
+    QVERIFY(w.Conf().LastMapName().isEmpty());
+    QCOMPARE(Stored(QStringLiteral("last_map_path")), storedPath);
+    if (!before.isEmpty())
+        QCOMPARE(testutil::ReadFile(path), before);
+    QVERIFY(QFileInfo(out.filePath(QStringLiteral("Folder.msr"))).isDir());
+    // No half-written copy left beside it.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             before.isEmpty()
+                 ? QStringList{QStringLiteral("Loaded.msr")}
+                 : (QStringList{QStringLiteral("Loaded.msr"), QStringLiteral("Run.msr")}));
+}
+
+void TestMainWindowFiles::dialogStart_data()
+{
+    QTest::addColumn<QString>("lastPath");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("start"); // "<data>" stands for the data folder
+    QTest::newRow("folder and name") << "/m/D"
+                                     << "run.msr"
+                                     << "/m/D/run.msr";
+    QTest::newRow("folder only") << "/m/D"
+                                 << ""
+                                 << "/m/D";
+    // An empty folder is the data folder, never the root.
+    QTest::newRow("name only") << ""
+                               << "run.msr"
+                               << "<data>/run.msr";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "<data>";
+}
+
+void TestMainWindowFiles::dialogStart()
+{
+    QFETCH(QString, lastPath);
+    QFETCH(QString, lastName);
+    QFETCH(QString, start);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    WriteScratch(w);
+    w.Conf().SetSetting(EKey::LastMapPath, lastPath);
+    w.Conf().SetSetting(EKey::LastMapName, lastName);
+    QVERIFY(!w.SaveMeasurement(QString()));
+    QCOMPARE(Kinds(f.ui), QStringList{"save"});
+    QCOMPARE(f.ui.questions[0].text,
+             start.replace(QStringLiteral("<data>"), MainWindow::DataFolder()));
+}
+
+void TestMainWindowFiles::unsavedQuestion_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("autosave");
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("answer");     // to the question; NoButton: none expected
+    QTest::addColumn<QString>("saveAs"); // the dialog's answer; empty cancels
+    QTest::addColumn<bool>("goOn");
+
+    const int none = QMessageBox::NoButton;
+    QTest::newRow("no rows") << 0 << false << true << false << none << "" << true;
+    QTest::newRow("saved automatically") << 3 << true << true << false << none << "" << true;
+    QTest::newRow("warning off") << 3 << false << false << false << none << "" << true;
+    QTest::newRow("saved or loaded") << 3 << false << true << true << none << "" << true;
+    QTest::newRow("Cancel stops") << 3 << false << true << false << int(QMessageBox::Cancel) << ""
+                                  << false;
+    QTest::newRow("No goes on") << 3 << false << true << false << int(QMessageBox::No) << ""
+                                << true;
+    QTest::newRow("Yes, dialog cancelled, stops")
+        << 3 << false << true << false << int(QMessageBox::Yes) << "" << false;
+    QTest::newRow("Yes, saved, goes on")
+        << 3 << false << true << false << int(QMessageBox::Yes) << "Kept.msr" << true;
+    QTest::newRow("box closed otherwise stops")
+        << 3 << false << true << false << int(QMessageBox::Close) << "" << false;
+}
+
+void TestMainWindowFiles::unsavedQuestion()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, autosave);
+    QFETCH(bool, warning);
+    QFETCH(bool, named);
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, goOn);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QByteArray bytes = WriteScratch(w);
+    w.Form()->resultTable->setRowCount(rows);
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), autosave, false);
+    w.Conf().SetValue(QStringLiteral("show_save_warning"), warning, false);
+    if (named)
+        w.UpdateWindowTitle(QStringLiteral("Loaded.msr")); // as loading does
+    if (answer != QMessageBox::NoButton)
+        f.ui.buttons.enqueue(answer);
+    if (answer == QMessageBox::Yes)
+        f.ui.files.enqueue(saveAs.isEmpty() ? QStringList() : QStringList{out.filePath(saveAs)});
+
+    QCOMPARE(w.CheckUnsavedMeasurement(), goOn);
+    QStringList kinds;
+    if (answer != QMessageBox::NoButton)
+        kinds << QStringLiteral("question");
+    if (answer == QMessageBox::Yes)
+        kinds << QStringLiteral("save");
+    QCOMPARE(Kinds(f.ui), kinds);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    if (!kinds.isEmpty()) {
+        const ScriptedUi::Question &q = f.ui.questions[0];
+        QCOMPARE(q.title, QStringLiteral("WQM"));
+        QCOMPARE(q.text, kUnsavedText);
+        QCOMPARE(q.buttons, int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+        QCOMPARE(q.defaultButton, int(QMessageBox::Yes));
+    }
+    if (!saveAs.isEmpty()) {
+        QCOMPARE(testutil::ReadFile(out.filePath(saveAs)), bytes);
+        QCOMPARE(w.MeasurementName(), QStringLiteral("Kept"));
+    }
+}
+
+void TestMainWindowFiles::autoSave_data()
+{
+    QTest::addColumn<QString>("folder"); // "<out>" stands for a temporary folder
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("base"); // "<data>" the data folder; empty: nothing saved
+
+    QTest::newRow("into the folder") << "<out>" << true << 2 << "<out>/T-2016-03-01-09-05";
+    QTest::newRow("empty folder: the data folder")
+        << "" << true << 2 << "<data>/T-2016-03-01-09-05";
+    QTest::newRow("a folder per day")
+        << "<out>/{d}" << true << 2 << "<out>/2016-03-01/T-2016-03-01-09-05";
+    QTest::newRow("off") << "<out>" << false << 2 << "";
+    QTest::newRow("no rows") << "<out>" << true << 0 << "";
+}
+
+void TestMainWindowFiles::autoSave()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, enabled);
+    QFETCH(int, rows);
+    QFETCH(QString, base);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QByteArray bytes = WriteScratch(w);
+    w.SpectrumView()->resultMap.SetArea(1, 1000, 50, 9000, 1);
+    w.Form()->resultTable->setRowCount(rows);
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), enabled, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"),
+                      folder.replace(QStringLiteral("<out>"), out.path()), false);
+    w.SetStartTexts(QStringLiteral("T"), QStringLiteral("2016-03-01"), QStringLiteral("09-05"));
+    const QString title = w.windowTitle();
+
+    QVERIFY(w.AutoSaveMeasurement());
+    QCOMPARE(f.ui.questions.size(), 0);
+    if (base.isEmpty()) {
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{});
+        QCOMPARE(QDir(MainWindow::DataFolder()).entryList({"*.png", "*.msr"}),
+                 QStringList{QStringLiteral("measure.msr")});
+        QVERIFY(w.CurrentMeasurementPath().isEmpty());
+        QCOMPARE(w.windowTitle(), title);
+        return;
+    }
+    base.replace(QStringLiteral("<out>"), out.path());
+    base.replace(QStringLiteral("<data>"), MainWindow::DataFolder());
+    QCOMPARE(testutil::ReadFile(base + QStringLiteral(".msr")), bytes);
+    QCOMPARE(QImageReader(base + QStringLiteral(".png")).size(), QSize(1175, 800));
+    QCOMPARE(w.CurrentMeasurementPath(), base + QStringLiteral(".msr"));
+    QCOMPARE(w.windowTitle(), kTitle + QStringLiteral("T-2016-03-01-09-05"));
+}
+
+void TestMainWindowFiles::resultImage_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("yLow");
+    QTest::addColumn<int>("yHigh");
+    QTest::addColumn<bool>("withTable");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("50 columns") << 50 << 1000 << 9000 << false << QSize(800, 800);
+    QTest::newRow("50 columns with the table") << 50 << 1000 << 9000 << true << QSize(1175, 800);
+    // The largest area the map takes, far wider than any table: capped.
+    QTest::newRow("capped") << 4096 << 1 << 8193 << true << QSize(6375, 819);
+}
+
+void TestMainWindowFiles::resultImage()
+{
+    QFETCH(int, columns);
+    QFETCH(int, yLow);
+    QFETCH(int, yHigh);
+    QFETCH(bool, withTable);
+    QFETCH(QSize, size);
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QString error;
+    QVERIFY2(w.SpectrumView()->resultMap.SetArea(1, yLow, columns, yHigh, 1, &error),
+             qPrintable(error));
+    QTableWidget *table = w.Form()->resultTable;
+    table->setColumnCount(2);
+    table->setRowCount(2);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("PE")));
+
+    const QString path = out.filePath(QStringLiteral("result.png"));
+    QVERIFY(w.SaveResultImage(path, withTable));
+    const QImage image(path);
+    QCOMPARE(image.size(), size);
+    const int t = withTable ? 375 : 0;
+    // The table on the left when asked for, the map's frame beside it.
+    if (withTable)
+        QVERIFY(Drawn(image, QRect(0, 0, t, 40)));
+    QVERIFY(Drawn(image, QRect(t, size.height() / 2, 1, 1)));
+    QVERIFY(Drawn(image, QRect(size.width() - 1, size.height() / 2, 1, 1)));
+}
+
+void TestMainWindowFiles::addPin_data()
+{
+    QTest::addColumn<QPoint>("click"); // -1, -1: no click yet
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("type"); // -1: no pin
+    QTest::newRow("no click") << QPoint(-1, -1) << "actionAddPinBlue" << -1;
+    QTest::newRow("x 0") << QPoint(0, 40) << "actionAddPinBlue" << -1;
+    QTest::newRow("y 0") << QPoint(30, 0) << "actionAddPinRed" << -1;
+    QTest::newRow("blue") << QPoint(30, 40) << "actionAddPinBlue" << 0;
+    QTest::newRow("green") << QPoint(30, 40) << "actionAddPinGreen" << 1;
+    QTest::newRow("red") << QPoint(1, 1) << "actionAddPinRed" << 2;
+}
+
+void TestMainWindowFiles::addPin()
+{
+    QFETCH(QPoint, click);
+    QFETCH(QString, action);
+    QFETCH(int, type);
+
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CResultMap &map = w.SpectrumView()->resultMap;
+    map.SetCursorPosition(click.x(), click.y());
+    w.findChild<QAction *>(action)->trigger();
+
+    const QString meta = w.MeasurementFilePath() + QStringLiteral(".meta");
+    if (type < 0) {
+        QCOMPARE(map.Pins().size(), size_t(0));
+        QVERIFY(!QFile::exists(meta));
+        return;
+    }
+    QCOMPARE(map.Pins().size(), size_t(1));
+    QCOMPARE(map.Pins()[0].type, type);
+    const auto stored = PinsIn(meta);
+    QCOMPARE(stored.size(), size_t(1));
+    QCOMPARE(stored[0].type, type);
+    QCOMPARE(stored[0].x, map.Pins()[0].x);
+    QCOMPARE(stored[0].y, map.Pins()[0].y);
+}
+
+void TestMainWindowFiles::pinsFollowTheSavedMeasurement()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    WriteScratch(w);
+    CResultMap &map = w.SpectrumView()->resultMap;
+    map.SetCursorPosition(10, 20);
+    w.AddMapPin(0);
+    const QString run = out.filePath(QStringLiteral("Run.msr"));
+    QVERIFY(w.SaveMeasurement(run));
+    // The side file stays behind at the save.
+    QVERIFY(!QFile::exists(run + QStringLiteral(".meta")));
+    w.AddMapPin(2);
+    QCOMPARE(PinsIn(w.MeasurementFilePath() + QStringLiteral(".meta")).size(), size_t(1));
+    const auto pins = PinsIn(run + QStringLiteral(".meta"));
+    QCOMPARE(pins.size(), size_t(2));
+    QCOMPARE(pins[1].type, 2);
+}
+
+void TestMainWindowFiles::clearPins_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("pinsLeft");
+    QTest::newRow("Ok") << int(QMessageBox::Ok) << 0;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << 2;
+}
+
+void TestMainWindowFiles::clearPins()
+{
+    QFETCH(int, answer);
+    QFETCH(int, pinsLeft);
+
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CResultMap &map = w.SpectrumView()->resultMap;
+    map.SetCursorPosition(10, 20);
+    w.AddMapPin(0);
+    w.AddMapPin(1);
+    const QString meta = w.MeasurementFilePath() + QStringLiteral(".meta");
+    QCOMPARE(PinsIn(meta).size(), size_t(2));
+
+    f.ui.buttons.enqueue(answer);
+    w.Form()->actionClear_all_Map_Pins->trigger();
+    QCOMPARE(Kinds(f.ui), QStringList{"warning"});
+    const ScriptedUi::Question &q = f.ui.questions[0];
+    QCOMPARE(q.title, QString());
+    QCOMPARE(q.text, QStringLiteral("Are you really sure to remove all Map Pins?"));
+    QCOMPARE(q.buttons, int(QMessageBox::Ok | QMessageBox::Cancel));
+    QCOMPARE(q.defaultButton, int(QMessageBox::Cancel));
+    QCOMPARE(int(map.Pins().size()), pinsLeft);
+    QCOMPARE(int(PinsIn(meta).size()), pinsLeft);
+    QVERIFY(QFile::exists(meta));
+}
+
+void TestMainWindowFiles::title_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("suffix in any case") << "Run.MSR"
+                                        << "Run"
+                                        << "Run";
+    QTest::newRow("inner suffix as well") << "a.msr.b"
+                                          << "a.b"
+                                          << "a.b";
+    QTest::newRow("empty keeps the stored name") << ""
+                                                 << "New Measurement"
+                                                 << "Earlier";
+}
+
+void TestMainWindowFiles::title()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.UpdateWindowTitle(QStringLiteral("Earlier.msr"));
+    w.UpdateWindowTitle(name);
+    QCOMPARE(w.windowTitle(), kTitle + shown);
+    QCOMPARE(w.MeasurementName(), stored);
+}
+
+QTEST_MAIN(TestMainWindowFiles)
+#include "tst_mainwindowfiles.moc"

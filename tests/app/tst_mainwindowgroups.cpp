@@ -1,0 +1,307 @@
+// Grouping and ungrouping rows of the result table in the window: the rows
+// that stay and go, the group's row, and "conf.xml" read back from the file
+// after each step.
+#include "core/xmlsettings.h"
+#include "tests/app/mainwindowfixture.h"
+#include "ui_mainwindow.h"
+
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <functional>
+
+using Map = QSettings::SettingsMap;
+
+namespace {
+
+const QString kGroupPrompt = QStringLiteral("Group name:");
+
+Map OnDisk()
+{
+    Map map;
+    LoadXmlSettings(map, MainWindowFixture::DataDir() + QStringLiteral("/conf.xml"));
+    for (auto it = map.begin(); it != map.end(); ++it)
+        it.value() = it.value().toString();
+    return map;
+}
+
+// Counted materials with rows made the window's way: PP (3), PE (7), PS (12).
+void AddMaterials(MainWindow &w)
+{
+    const struct
+    {
+        int id;
+        const char *name;
+        QColor colour;
+    } materials[] = {{3, "PP", QColor(200, 10, 10)},
+                     {7, "PE", QColor(10, 200, 10)},
+                     {12, "PS", QColor(10, 10, 200)}};
+    for (const auto &d : materials) {
+        auto *m = new CMaterial;
+        m->id = d.id;
+        m->name = QString::fromLatin1(d.name);
+        m->colour = d.colour;
+        m->runCount = 5;
+        w.NetworkDetector().AddMaterial(m);
+    }
+    w.UpdateResultView(true);
+}
+
+int RowOf(QTableWidget *table, const QString &name)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 1) && table->item(row, 1)->text() == name)
+            return row;
+    }
+    return -1;
+}
+
+QStringList Names(QTableWidget *table)
+{
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names << (table->item(row, 1) ? table->item(row, 1)->text() : QString());
+    names.sort();
+    return names;
+}
+
+// Selects cells one after the other, so that the table lists them in this
+// order.
+void Select(QTableWidget *table, const QList<QPair<QString, int>> &cells)
+{
+    table->clearSelection();
+    QList<QPair<int, int>> expected;
+    for (const auto &c : cells) {
+        const int row = RowOf(table, c.first);
+        QVERIFY2(row >= 0, qPrintable(c.first));
+        table->selectionModel()->select(table->model()->index(row, c.second),
+                                        QItemSelectionModel::Select);
+        expected.append({row, c.second});
+    }
+    QList<QPair<int, int>> listed;
+    for (const QTableWidgetItem *item : table->selectedItems())
+        listed.append({item->row(), item->column()});
+    QCOMPARE(listed, expected);
+}
+
+CMaterial *Material(MainWindow &w, int id)
+{
+    return w.NetworkDetector().MaterialById(id);
+}
+
+// Runs something before it answers the name question, as received packages
+// do while a modal dialog is open.
+class CInterruptingUi : public ScriptedUi
+{
+public:
+    bool TextInput(const QString &prompt, QString *text, QWidget *parent, int maxLength,
+                   bool hidden) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return ScriptedUi::TextInput(prompt, text, parent, maxLength, hidden);
+    }
+    std::function<void()> meanwhile;
+};
+
+} // namespace
+
+class TestMainWindowGroups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void groupKeepsFirstRow_data();
+    void groupKeepsFirstRow();
+    void cancelledNameChangesNothing();
+    void nothingSelectedMakesEmptyGroup();
+    void tableEmptiedWhileNaming();
+    void ungroupRestoresMembers();
+    void ungroupOfPlainRowChangesNothing();
+};
+
+void TestMainWindowGroups::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowGroups::groupKeepsFirstRow_data()
+{
+    QTest::addColumn<bool>("sorting");
+    QTest::newRow("sorting off") << false;
+    QTest::newRow("sorting on") << true;
+}
+
+void TestMainWindowGroups::groupKeepsFirstRow()
+{
+    QFETCH(bool, sorting);
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("other/setting"), QStringLiteral("kept")}}));
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    const QColor colour = Material(w, 7)->colour; // as the row shows it
+    QTableWidget *table = w.Form()->resultTable;
+    table->setSortingEnabled(sorting);
+    QVERIFY(w.Conf().Save());
+    const Map before = OnDisk();
+    QCOMPARE(before.value(QStringLiteral("other/setting")), QVariant(QStringLiteral("kept")));
+    // PE first, its count cell as well, then PP; PP's row lies above PE's.
+    Select(table, {{"PE", 1}, {"PE", 2}, {"PP", 1}});
+    QVERIFY(RowOf(table, "PP") < RowOf(table, "PE"));
+    f.ui.texts.enqueue({true, QStringLiteral("Olefins")});
+
+    w.Form()->actionGroup_Polymers->trigger();
+
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("text"));
+    QCOMPARE(f.ui.questions[0].title, kGroupPrompt);
+    QCOMPARE(f.ui.questions[0].text, QStringLiteral("PE_grp"));
+
+    const CMaterial *group = Material(w, 200);
+    QVERIFY(group && group->IsGroup());
+    QCOMPARE(group->name, QStringLiteral("Olefins"));
+    QCOMPARE(group->colour, colour);
+    QCOMPARE(Material(w, 7)->groupId, 200);
+    QCOMPARE(Material(w, 3)->groupId, 200);
+    QCOMPARE(Material(w, 12)->groupId, -1);
+
+    QCOMPARE(Names(table), (QStringList{"Olefins", "PS"}));
+    const int row = RowOf(table, "Olefins");
+    QCOMPARE(table->item(row, 1), group->viewItem);
+    auto *button = qobject_cast<QPushButton *>(table->cellWidget(row, 0));
+    QVERIFY(button);
+    QCOMPARE(button->property("material").toInt(), 200);
+    for (int column = 1; column < table->columnCount(); ++column)
+        QCOMPARE(table->item(row, column)->toolTip(), QStringLiteral("Group contains:\nPP\nPE\n"));
+    QVERIFY(table->item(RowOf(table, "PS"), 1)->toolTip().isEmpty());
+    QCOMPARE(table->isSortingEnabled(), true);
+
+    Map expected = before;
+    expected.insert(QStringLiteral("Groups/Grp_200/v_0"), QStringLiteral("7"));
+    expected.insert(QStringLiteral("Groups/Grp_200/v_1"), QStringLiteral("3"));
+    expected.insert(QStringLiteral("Groups/Grp_200/name"), QStringLiteral("Olefins"));
+    expected.insert(QStringLiteral("Groups/Grp_200/color"), colour.name());
+    QCOMPARE(OnDisk(), expected);
+}
+
+void TestMainWindowGroups::cancelledNameChangesNothing()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QVERIFY(w.Conf().Save());
+    const Map before = OnDisk();
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PP", 1}, {"PE", 1}});
+
+    w.Form()->actionGroup_Polymers->trigger(); // nothing queued: cancelled
+
+    QCOMPARE(f.ui.questions.size(), 1);
+    QVERIFY(!Material(w, 200));
+    QCOMPARE(Material(w, 3)->groupId, -1);
+    QCOMPARE(Material(w, 7)->groupId, -1);
+    QCOMPARE(Names(table), (QStringList{"PE", "PP", "PS"}));
+    QCOMPARE(OnDisk(), before);
+}
+
+void TestMainWindowGroups::nothingSelectedMakesEmptyGroup()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QTableWidget *table = w.Form()->resultTable;
+    // Cells outside the name column choose nothing.
+    Select(table, {{"PP", 2}, {"PE", 3}});
+    f.ui.texts.enqueue({true, QStringLiteral("Empty")});
+
+    w.Form()->actionGroup_Polymers->trigger();
+
+    QCOMPARE(f.ui.questions.value(0).text, QStringLiteral("_grp"));
+    const CMaterial *group = Material(w, 200);
+    QVERIFY(group && group->IsGroup());
+    // Without a row of its own it gets one from the rebuild.
+    QVERIFY(RowOf(table, "Empty") >= 0);
+    const Map disk = OnDisk();
+    QCOMPARE(disk.value(QStringLiteral("Groups/Grp_200/name")), QVariant(QStringLiteral("Empty")));
+    QVERIFY(!disk.contains(QStringLiteral("Groups/Grp_200/v_0")));
+    for (int id : {3, 7, 12})
+        QCOMPARE(Material(w, id)->groupId, -1);
+}
+
+void TestMainWindowGroups::tableEmptiedWhileNaming()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PP", 1}, {"PE", 1}});
+    {
+        CInterruptingUi ui;
+        ui.meanwhile = [&w] { w.ResetResultView(true); };
+        ui.texts.enqueue({true, QStringLiteral("Late")});
+
+        w.Form()->actionGroup_Polymers->trigger();
+
+        QCOMPARE(ui.questions.value(0).text, QStringLiteral("PP_grp"));
+    }
+    CUiServices::Install(&f.ui);
+
+    // The rows chosen before are gone: the group is made empty.
+    const CMaterial *group = Material(w, 200);
+    QVERIFY(group && group->IsGroup());
+    for (int id : {3, 7, 12})
+        QCOMPARE(Material(w, id)->groupId, -1);
+    QVERIFY(!OnDisk().contains(QStringLiteral("Groups/Grp_200/v_0")));
+    QVERIFY(RowOf(table, "Late") >= 0);
+}
+
+void TestMainWindowGroups::ungroupRestoresMembers()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QVERIFY(w.Conf().Save());
+    const Map before = OnDisk();
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PS", 1}, {"PP", 1}});
+    f.ui.texts.enqueue({true, QStringLiteral("Mix")});
+    w.Form()->actionGroup_Polymers->trigger();
+    QCOMPARE(Names(table), (QStringList{"Mix", "PE"}));
+    QVERIFY(OnDisk() != before);
+
+    // The group's row and a plain row: only the group goes.
+    Select(table, {{"PE", 1}, {"Mix", 2}, {"Mix", 1}});
+    w.Form()->actionUngroup_Polymers->trigger();
+
+    QVERIFY(!Material(w, 200));
+    for (int id : {3, 7, 12})
+        QCOMPARE(Material(w, id)->groupId, -1);
+    // The rebuild gives the former members rows of their own again.
+    QCOMPARE(Names(table), (QStringList{"PE", "PP", "PS"}));
+    QCOMPARE(OnDisk(), before);
+    QCOMPARE(f.ui.questions.size(), 1);
+}
+
+void TestMainWindowGroups::ungroupOfPlainRowChangesNothing()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QVERIFY(w.Conf().Save());
+    const Map before = OnDisk();
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PE", 1}, {"PP", 1}});
+
+    w.Form()->actionUngroup_Polymers->trigger();
+
+    QCOMPARE(Names(table), (QStringList{"PE", "PP", "PS"}));
+    for (int id : {3, 7, 12})
+        QCOMPARE(Material(w, id)->groupId, -1);
+    QCOMPARE(OnDisk(), before);
+    QVERIFY(f.ui.questions.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindowGroups)
+#include "tst_mainwindowgroups.moc"

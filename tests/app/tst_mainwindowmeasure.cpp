@@ -1,0 +1,259 @@
+// Starting and stopping a measurement against a scripted device on
+// loopback, from the operator's actions and from the device's own controls,
+// and the modifiers read at start-up.
+#include "tests/app/linkedwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+using linkedwindow::CLinkedWindow;
+using linkedwindow::Control;
+
+namespace {
+
+QByteArray ScanParameters()
+{
+    return DevicePackage::ScanParametersPackage(ScanParametersPayload());
+}
+
+void FireStart(MainWindow &w, bool checked)
+{
+    QAction *start = w.Form()->actionStart;
+    start->setChecked(checked);
+    emit start->triggered(checked);
+}
+
+// A measurement under a name, and a template chosen in the combo box.
+void Prepare(MainWindow &w)
+{
+    w.UpdateWindowTitle(QStringLiteral("old.msr"));
+    QCOMPARE(w.MeasurementName(), QStringLiteral("old"));
+    w.TemplateCombo()->addItems({QStringLiteral("Default"), QStringLiteral("Granulate")});
+    w.TemplateCombo()->setCurrentIndex(1);
+}
+
+// One counted material, so that the table holds a row of an unsaved
+// measurement.
+void AddResultRow(MainWindow &w)
+{
+    auto *m = new CMaterial;
+    m->id = 3;
+    m->name = QStringLiteral("PP");
+    m->runCount = 4;
+    w.NetworkDetector().AddMaterial(m);
+    w.UpdateResultView(true);
+    QCOMPARE(w.Form()->resultTable->rowCount(), 1);
+}
+
+} // namespace
+
+class TestMainWindowMeasure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startWithoutDeviceOnlyUnchecks();
+    void startSends_data();
+    void startSends();
+    void unsavedQuestion_data();
+    void unsavedQuestion();
+    void stopSends();
+    void deviceControlsRunTheActions_data();
+    void deviceControlsRunTheActions();
+    void modifiersLoadUpToAMissingId();
+};
+
+void TestMainWindowMeasure::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowMeasure::startWithoutDeviceOnlyUnchecks()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(!w.LinkUp());
+    Prepare(w);
+    const QString title = w.windowTitle();
+
+    FireStart(w, true);
+
+    QVERIFY(!w.Form()->actionStart->isChecked());
+    QCOMPARE(w.windowTitle(), title);
+    QCOMPARE(w.MeasurementName(), QStringLiteral("old"));
+    QVERIFY(w.TemplateName().isEmpty());
+    QVERIFY(w.StartTimeText().isEmpty());
+    QVERIFY(w.StartDateText().isEmpty());
+    // Not even the writers' warning: nothing was tried.
+    QVERIFY(f.ui.questions.isEmpty());
+    QVERIFY(!w.Client().IsConnected());
+}
+
+void TestMainWindowMeasure::startSends_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("start") << true;
+    QTest::newRow("unchecked: asks to stop") << false;
+}
+
+void TestMainWindowMeasure::startSends()
+{
+    QFETCH(bool, checked);
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    Prepare(w);
+
+    QDateTime before, after;
+    QByteArrayList sent;
+    QVERIFY(l.Collect(
+        [&] {
+            before = QDateTime::currentDateTime();
+            FireStart(w, checked);
+            after = QDateTime::currentDateTime();
+        },
+        &sent));
+
+    QCOMPARE(sent, (QByteArrayList{ScanParameters(), Control(VSK_CTRL_START, checked ? 1 : 0)}));
+    QCOMPARE(w.Form()->actionStart->isChecked(), checked);
+    QCOMPARE(w.TemplateName(), QStringLiteral("Granulate"));
+    QVERIFY(w.MeasurementName().isEmpty());
+    QVERIFY(w.windowTitle().endsWith(QLatin1String("New Measurement")));
+    // Time and date of one moment between the two readings.
+    const QString stamp = w.StartDateText() + QLatin1Char(' ') + w.StartTimeText();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d$"))
+                 .match(stamp)
+                 .hasMatch(),
+             qPrintable(stamp));
+    const QString format = QStringLiteral("yyyy-MM-dd hh-mm");
+    QVERIFY2(stamp == before.toString(format) || stamp == after.toString(format),
+             qPrintable(stamp));
+    QVERIFY(l.f.ui.questions.isEmpty());
+}
+
+void TestMainWindowMeasure::unsavedQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("cancel keeps the measurement") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("no starts anew") << int(QMessageBox::No) << true;
+}
+
+void TestMainWindowMeasure::unsavedQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, starts);
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    AddResultRow(w);
+    w.TemplateCombo()->addItem(QStringLiteral("Granulate"));
+    const QString title = w.windowTitle();
+    l.f.ui.buttons.enqueue(answer);
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect([&] { FireStart(w, true); }, &sent));
+
+    QCOMPARE(l.f.ui.questions.size(), 1);
+    QCOMPARE(l.f.ui.questions[0].kind, QStringLiteral("question"));
+    QCOMPARE(w.Form()->actionStart->isChecked(), starts);
+    if (starts) {
+        QCOMPARE(sent, (QByteArrayList{ScanParameters(), Control(VSK_CTRL_START, 1)}));
+        QCOMPARE(w.TemplateName(), QStringLiteral("Granulate"));
+        QVERIFY(!w.StartTimeText().isEmpty());
+    } else {
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(w.windowTitle(), title);
+        QVERIFY(w.TemplateName().isEmpty());
+        QVERIFY(w.StartTimeText().isEmpty());
+    }
+}
+
+void TestMainWindowMeasure::stopSends()
+{
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    Prepare(w);
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect([&] { w.Form()->actionStop->trigger(); }, &sent));
+
+    QCOMPARE(sent, QByteArrayList{Control(VSK_CTRL_STOP, 0)});
+    // Stopping keeps the measurement and its name.
+    QCOMPARE(w.MeasurementName(), QStringLiteral("old"));
+    QVERIFY(l.f.ui.questions.isEmpty());
+}
+
+void TestMainWindowMeasure::deviceControlsRunTheActions_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArrayList>("answer");
+    QTest::newRow("start") << 2 << 1
+                           << QByteArrayList{ScanParameters(), Control(VSK_CTRL_START, 1)};
+    QTest::newRow("start with another value")
+        << 2 << 5 << QByteArrayList{ScanParameters(), Control(VSK_CTRL_START, 0)};
+    QTest::newRow("stop") << 3 << 0 << QByteArrayList{Control(VSK_CTRL_STOP, 0)};
+}
+
+void TestMainWindowMeasure::deviceControlsRunTheActions()
+{
+    QFETCH(int, command);
+    QFETCH(int, value);
+    QFETCH(QByteArrayList, answer);
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    Prepare(w);
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect(
+        [&] {
+            QVERIFY(l.peer.SendPackage(Control(command, value)));
+            QTRY_COMPARE(l.frames.size(), answer.size());
+        },
+        &sent));
+
+    QCOMPARE(sent, answer);
+    QCOMPARE(w.MeasurementName().isEmpty(), command == 2);
+    QVERIFY(l.f.ui.questions.isEmpty());
+}
+
+void TestMainWindowMeasure::modifiersLoadUpToAMissingId()
+{
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("modify/mod_0"), 3},
+                         {QStringLiteral("modify/mod_1"), 7},
+                         {QStringLiteral("modify/mod_2"), 99},
+                         {QStringLiteral("modify/mod_3"), 12}}));
+    MainWindow &w = f.Make();
+    // No definition is loaded at start-up; the table comes by hand.
+    for (int id : {3, 7, 12}) {
+        auto *m = new CMaterial;
+        m->id = id;
+        m->modifierHit = true;
+        w.NetworkDetector().AddMaterial(m);
+    }
+
+    w.LoadMeasureModifiers();
+
+    for (int id : {3, 7, 12}) {
+        const CMaterial *m = w.NetworkDetector().MaterialById(id);
+        QCOMPARE(m->modifyable, id != 12);
+        QCOMPARE(m->modifierSelected, id != 12);
+        QCOMPARE(m->modifierHit, id == 12);
+    }
+}
+
+QTEST_MAIN(TestMainWindowMeasure)
+#include "tst_mainwindowmeasure.moc"

@@ -1,0 +1,419 @@
+// The result pad and the CSV export of the main window: the name dialog and
+// its refusals, overwriting, loading by chosen name, and the export with its
+// remembered folder and name.
+#include "app/resultfiles.h"
+#include "dialogs/screenmessage.h"
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/widgets/modaldriver.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+using Action = CModalDriver::Action;
+
+// Drives the modal dialogs the window opens one after another; each step
+// arms the next before it closes its own. done counts the steps that ran.
+void Script(QList<Action> steps, int *done)
+{
+    if (steps.isEmpty())
+        return;
+    const Action first = steps.takeFirst();
+    CModalDriver::WhenModal([first, steps, done](QWidget *w) {
+        Script(steps, done);
+        ++*done;
+        first(w);
+    });
+}
+
+// The on-screen keyboard: what it showed, then the answer.
+struct SKeyboard
+{
+    QString prompt, shown;
+    int maxLength = -1;
+};
+
+Action Keyboard(SKeyboard *seen, const QString &text, bool confirm)
+{
+    return [seen, text, confirm](QWidget *w) {
+        auto *edit = w->findChild<QLineEdit *>(QStringLiteral("textInput"));
+        QVERIFY(edit);
+        if (seen) {
+            seen->shown = edit->text();
+            seen->maxLength = edit->maxLength();
+            seen->prompt = w->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
+        }
+        edit->setText(text);
+        CModalDriver::Click(w->findChild<QAbstractButton *>(
+            confirm ? QStringLiteral("btnOk") : QStringLiteral("btnESC")));
+    };
+}
+
+// The screen message: its text, time-out and buttons, then the answer
+// (Escape when no button is given).
+struct SMessage
+{
+    QString text;
+    int timeout = -1;
+    int buttons = -1;
+};
+
+Action Message(SMessage *seen, QDialogButtonBox::StandardButton answer)
+{
+    return [seen, answer](QWidget *w) {
+        auto *msg = qobject_cast<CScreenMessage *>(w);
+        QVERIFY(msg);
+        auto *box = w->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        seen->text = w->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+        seen->timeout = msg->Timeout();
+        seen->buttons = int(box->standardButtons());
+        if (answer == QDialogButtonBox::NoButton)
+            CModalDriver::Key(w, Qt::Key_Escape);
+        else
+            CModalDriver::Click(box->button(answer));
+    };
+}
+
+CMaterial *Add(MainWindow &w, int id, const QString &name, int count, bool active)
+{
+    auto *m = new CMaterial;
+    m->id = id;
+    m->name = name;
+    m->runCount = quint32(count);
+    m->runPercent = count ? 50.0 : 0.0;
+    m->active = active;
+    w.NetworkDetector().AddMaterial(m);
+    return m;
+}
+
+void FillTable(MainWindow &w)
+{
+    Add(w, 12, QStringLiteral("PE"), 40, true);
+    Add(w, 3, QStringLiteral("PP"), 0, true);
+    Add(w, 7, QStringLiteral("PVC"), 40, false);
+    w.SetDetector(&w.NetworkDetector());
+}
+
+QString PadFolder()
+{
+    return MainWindowFixture::DataDir() + QStringLiteral("/results");
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QVariant Stored(const QString &key)
+{
+    QSettings::SettingsMap map;
+    LoadXmlSettings(map, MainWindowFixture::DataDir() + QStringLiteral("/conf.xml"));
+    return SettingsValue(map, key);
+}
+
+const QByteArray kPad = "7\t40\t0\r\n12\t40\t1\r\n";
+
+// Restores the run-wide export options a test changed.
+struct SOptionsGuard
+{
+    ~SOptionsGuard() { SExportOptions::exportAll = SExportOptions::neverAsk = false; }
+};
+
+} // namespace
+
+class TestMainWindowPad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void saveAndLoad();
+    void refusedNames_data();
+    void refusedNames();
+    void overwrite_data();
+    void overwrite();
+    void loadByName_data();
+    void loadByName();
+    void exportOptions_data();
+    void exportOptions();
+    void exportAction_data();
+    void exportAction();
+    void exportUnopenable();
+};
+
+void TestMainWindowPad::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowPad::saveAndLoad()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+
+    SKeyboard seen;
+    int done = 0;
+    Script({Keyboard(&seen, QStringLiteral("run1"), true)}, &done);
+    w.on_btnSavePad_clicked();
+    QCOMPARE(done, 1);
+    QCOMPARE(seen.prompt, QStringLiteral("Save Results"));
+    QCOMPARE(seen.shown, QString());
+    QCOMPARE(seen.maxLength, 15);
+    const QString path = PadFolder() + QStringLiteral("/run1.SMR");
+    QCOMPARE(ReadAll(path), kPad);
+
+    // Counted differently, then the pad brings the counts back.
+    CMaterial *pe = w.NetworkDetector().FindMaterialById(12);
+    CMaterial *pvc = w.NetworkDetector().FindMaterialById(7);
+    pe->ResetCounts(3, false);
+    pe->SetActive(false);
+    pvc->ResetCounts(0, false);
+    f.ui.files.enqueue({QStringLiteral("run1")});
+    w.on_btnLoadPad_clicked();
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("open"));
+    QCOMPARE(f.ui.questions[0].title, QStringLiteral("Open Results"));
+    QCOMPARE(f.ui.questions[0].text, PadFolder());
+    QCOMPARE(pe->GetCount(false), 40);
+    QVERIFY(pe->active);
+    QCOMPARE(pvc->GetCount(false), 40);
+    QVERIFY(!pvc->active);
+
+    // Saved again under another name: the same bytes.
+    Script({Keyboard(nullptr, QStringLiteral("run2"), true)}, &done);
+    w.on_btnSavePad_clicked();
+    QCOMPARE(ReadAll(PadFolder() + QStringLiteral("/run2.SMR")), kPad);
+}
+
+void TestMainWindowPad::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("slash") << "a/b";
+    QTest::newRow("into the parent") << "../run";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("two dots") << "..";
+}
+
+void TestMainWindowPad::refusedNames()
+{
+    QFETCH(QString, name);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+
+    // Refused with a timed message, then the keyboard again with the name.
+    SMessage message;
+    SKeyboard again;
+    int done = 0;
+    Script({Keyboard(nullptr, name, true), Message(&message, QDialogButtonBox::NoButton),
+            Keyboard(&again, name, false)},
+           &done);
+    w.on_btnSavePad_clicked();
+    QCOMPARE(done, 3);
+    QCOMPARE(message.text, QStringLiteral("Invalid name!"));
+    QCOMPARE(message.timeout, 2000);
+    QCOMPARE(message.buttons, 0);
+    QCOMPARE(again.shown, name);
+
+    // Nothing written anywhere below the data folder or beside it.
+    const QStringList written = QDir(MainWindowFixture::DataDir())
+                                    .entryList({QStringLiteral("*.SMR")}, QDir::Files);
+    QVERIFY(written.isEmpty());
+    QVERIFY(QDir(PadFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!QFile::exists(MainWindowFixture::DataDir() + QStringLiteral("/run.SMR")));
+}
+
+void TestMainWindowPad::overwrite_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes overwrites") << true;
+    QTest::newRow("No asks again") << false;
+}
+
+void TestMainWindowPad::overwrite()
+{
+    QFETCH(bool, yes);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QVERIFY(QDir().mkpath(PadFolder()));
+    const QString path = PadFolder() + QStringLiteral("/lot.SMR");
+    QVERIFY(WriteAll(path, "1\t1\t1\r\n"));
+
+    SMessage message;
+    SKeyboard again;
+    int done = 0;
+    QList<Action> steps{Keyboard(nullptr, QStringLiteral("lot"), true),
+                        Message(&message, yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)};
+    if (!yes)
+        steps << Keyboard(&again, QStringLiteral("lot"), false);
+    Script(steps, &done);
+    w.on_btnSavePad_clicked();
+    QCOMPARE(done, steps.size());
+    QCOMPARE(message.text, QStringLiteral("File already exists! Overwrite?"));
+    QCOMPARE(message.timeout, 0);
+    QCOMPARE(message.buttons, int(QDialogButtonBox::Yes | QDialogButtonBox::No));
+    QCOMPARE(ReadAll(path), yes ? kPad : QByteArray("1\t1\t1\r\n"));
+    if (!yes)
+        QCOMPARE(again.shown, QStringLiteral("lot"));
+}
+
+void TestMainWindowPad::loadByName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("count"); // -1: not looked at
+    QTest::newRow("name without extension") << "run" << 40;
+    QTest::newRow("lower-case extension kept") << "run.smr" << 7;
+    QTest::newRow("missing file") << "none" << -1;
+    QTest::newRow("cancelled") << "" << -1;
+}
+
+void TestMainWindowPad::loadByName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, count);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QVERIFY(QDir().mkpath(PadFolder()));
+    QVERIFY(WriteAll(PadFolder() + QStringLiteral("/run.SMR"), "12\t40\t1\r\n"));
+    QVERIFY(WriteAll(PadFolder() + QStringLiteral("/run.smr"), "12\t7\t1\r\n"));
+    CMaterial *pe = w.NetworkDetector().FindMaterialById(12);
+    pe->ResetCounts(3, false);
+
+    if (!chosen.isEmpty())
+        f.ui.files.enqueue({chosen});
+    const int unansweredBefore = f.ui.Unanswered();
+    w.on_btnLoadPad_clicked();
+    QCOMPARE(f.ui.Unanswered() - unansweredBefore, chosen.isEmpty() ? 1 : 0);
+    // Without a file the counters are left to the reset of the view.
+    if (count >= 0)
+        QCOMPARE(pe->GetCount(false), count);
+    QVERIFY(!QFile::exists(PadFolder() + QStringLiteral("/none.SMR")));
+}
+
+void TestMainWindowPad::exportOptions_data()
+{
+    QTest::addColumn<bool>("exportAll");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QByteArray>("csv");
+    const QByteArray found = "Type;Active;Counter;%\nPVC;0;40;50\nPE;1;40;50\n";
+    const QByteArray all = "Type;Active;Counter;%\nPP;1;0;0\nPVC;0;40;50\nPE;1;40;50\n";
+    QTest::newRow("found only, asked") << false << false << found;
+    QTest::newRow("found only, silent") << false << true << found;
+    QTest::newRow("all, asked") << true << false << all;
+    QTest::newRow("all, silent") << true << true << all;
+}
+
+void TestMainWindowPad::exportOptions()
+{
+    QFETCH(bool, exportAll);
+    QFETCH(bool, silent);
+    QFETCH(QByteArray, csv);
+    SOptionsGuard restore;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    // Every run starts with found polymers only and asking.
+    QVERIFY(!SExportOptions::exportAll);
+    QVERIFY(!SExportOptions::neverAsk);
+    SExportOptions::exportAll = exportAll;
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.path() + QStringLiteral("/lot 7.csv");
+    QVERIFY(w.ExportMeasureResults(path, silent));
+    QCOMPARE(ReadAll(path), csv);
+    // The options stay as they were, and nothing was asked.
+    QCOMPARE(SExportOptions::exportAll, exportAll);
+    QVERIFY(f.ui.questions.isEmpty());
+    // Folder and name remembered, stored at once.
+    QCOMPARE(w.Conf().TextSetting(EKey::LastExportSavePath), out.path());
+    QCOMPARE(w.Conf().TextSetting(EKey::LastExportSaveName), QStringLiteral("lot 7.csv"));
+    QCOMPARE(Stored(QStringLiteral("last_export_save_path")).toString(), out.path());
+    QCOMPARE(Stored(QStringLiteral("last_export_save_name")).toString(),
+             QStringLiteral("lot 7.csv"));
+}
+
+void TestMainWindowPad::exportAction_data()
+{
+    QTest::addColumn<QString>("storedFolder"); // "<out>" for the test's folder
+    QTest::addColumn<QString>("storedName");   // empty: not stored
+    QTest::addColumn<QString>("startFolder");  // "<out>" or "<data>"
+    QTest::addColumn<QString>("startName");
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("remembered") << "<out>" << "lot" << "<out>" << "lot" << true;
+    QTest::newRow("first use: data folder") << "" << "" << "<data>" << "measurement" << true;
+    QTest::newRow("cancelled") << "<out>" << "lot" << "<out>" << "lot" << false;
+}
+
+void TestMainWindowPad::exportAction()
+{
+    QFETCH(QString, storedFolder);
+    QFETCH(QString, storedName);
+    QFETCH(QString, startFolder);
+    QFETCH(QString, startName);
+    QFETCH(bool, choose);
+    MainWindowFixture f;
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const auto place = [&](QString s) {
+        return s.replace(QStringLiteral("<out>"), out.path())
+            .replace(QStringLiteral("<data>"), MainWindowFixture::DataDir());
+    };
+    if (!storedName.isEmpty()) {
+        QVERIFY(f.StoreConf({{QStringLiteral("last_export_save_path"), place(storedFolder)},
+                             {QStringLiteral("last_export_save_name"), storedName}}));
+    }
+    MainWindow &w = f.Make();
+    FillTable(w);
+
+    const QString chosen = out.path() + QStringLiteral("/chosen.csv");
+    if (choose)
+        f.ui.files.enqueue({chosen});
+    w.on_actionExport_Measurement_Results_triggered();
+    QCOMPARE(f.ui.questions.size(), 1);
+    const ScriptedUi::Question &q = f.ui.questions[0];
+    QCOMPARE(q.kind, QStringLiteral("save"));
+    QCOMPARE(q.title, QStringLiteral("Export Measure Results"));
+    QCOMPARE(q.text, place(startFolder) + QLatin1Char('/') + startName);
+    QCOMPARE(q.extra, QStringLiteral("Measure Results Excel (*.csv);;Measure Results Text(*.txt)"));
+    QCOMPARE(QFile::exists(chosen), choose);
+    QCOMPARE(w.Conf().TextSetting(EKey::LastExportSaveName),
+             choose ? QStringLiteral("chosen.csv") : startName);
+}
+
+void TestMainWindowPad::exportUnopenable()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.path() + QStringLiteral("/missing/lot.csv");
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable(QStringLiteral("- Error, unable to open \"%1\" for output")
+                                        .arg(path)));
+    QVERIFY(!w.ExportMeasureResults(path, true));
+    QVERIFY(!QFile::exists(path));
+    // The folder is remembered all the same, as the export asked for it.
+    QCOMPARE(w.Conf().TextSetting(EKey::LastExportSavePath), out.path() + "/missing");
+}
+
+QTEST_MAIN(TestMainWindowPad)
+#include "tst_mainwindowpad.moc"

@@ -1,0 +1,302 @@
+// The rules of measurement files without a window: automatic names, the
+// dialog's start, the unsaved question, the save decision, the replacing
+// copy and the result picture's size and writing.
+#include "app/measurementfiles.h"
+#include "tests/support/faultyfileops.h"
+#include "tests/support/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestMeasurementFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void autoSaveBase_data();
+    void autoSaveBase();
+    void dialogStartPath_data();
+    void dialogStartPath();
+    void askBeforeReplacing_data();
+    void askBeforeReplacing();
+    void decideSave();
+    void copyReplacesTarget();
+    void failedCopyKeepsTarget_data();
+    void failedCopyKeepsTarget();
+    void pictureMapSize_data();
+    void pictureMapSize();
+    void saveImage();
+    void nullImageWritesNothing();
+};
+
+void TestMeasurementFiles::autoSaveBase_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("dataFolder");
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("expected");
+
+    const QString data = QStringLiteral("/home/u/.config/Zerak");
+    const QString def = QStringLiteral("{n}-{d}-{t}");
+    QTest::newRow("default pattern") << "/m/D" << def << data << "T"
+                                     << "/m/D/T-2016-03-01-09-05";
+    QTest::newRow("empty folder: data folder")
+        << "" << def << data << "T" << data + "/T-2016-03-01-09-05";
+    QTest::newRow("relative folder: under the data folder")
+        << "runs" << def << data << "T" << data + "/runs/T-2016-03-01-09-05";
+    QTest::newRow("trailing separator") << "/m/D/" << def << data << "T"
+                                        << "/m/D/T-2016-03-01-09-05";
+    QTest::newRow("root folder joins once") << "/"
+                                            << "{n}" << data << "T"
+                                            << "/T";
+    QTest::newRow("fields in the folder") << "/m/{d}"
+                                          << "{t}_{n}" << data << "T"
+                                          << "/m/2016-03-01/09-05_T";
+    QTest::newRow("every occurrence") << "/m"
+                                      << "{n}{n}-{d}" << data << "T"
+                                      << "/m/TT-2016-03-01";
+    QTest::newRow("case matters") << "/m"
+                                  << "{N}-{D}-{t}" << data << "T"
+                                  << "/m/{N}-{D}-09-05";
+    QTest::newRow("empty pattern: default") << "/m"
+                                            << "" << data << "T"
+                                            << "/m/T-2016-03-01-09-05";
+    QTest::newRow("no template name") << "/m" << def << data << ""
+                                      << "/m/-2016-03-01-09-05";
+    QTest::newRow("separators in the name stay in the folder") << "/m" << def << data << "../a/b\\c"
+                                                               << "/m/.._a_b_c-2016-03-01-09-05";
+    QTest::newRow("no data folder, absolute folder") << "/m" << def << ""
+                                                     << "T"
+                                                     << "/m/T-2016-03-01-09-05";
+    QTest::newRow("no data folder, empty folder") << "" << def << ""
+                                                  << "T"
+                                                  << "";
+    QTest::newRow("no data folder, relative folder") << "runs" << def << ""
+                                                     << "T"
+                                                     << "";
+}
+
+void TestMeasurementFiles::autoSaveBase()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, pattern);
+    QFETCH(QString, dataFolder);
+    QFETCH(QString, templateName);
+    QFETCH(QString, expected);
+    QCOMPARE(CMeasurementFiles::AutoSaveBase(folder, pattern, dataFolder, templateName,
+                                             QStringLiteral("2016-03-01"), QStringLiteral("09-05")),
+             expected);
+}
+
+void TestMeasurementFiles::dialogStartPath_data()
+{
+    QTest::addColumn<QString>("lastPath");
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both") << "/m/D"
+                          << "run.msr"
+                          << "/m/D/run.msr";
+    QTest::newRow("folder only") << "/m/D"
+                                 << ""
+                                 << "/m/D";
+    // Not "/run.msr": an empty folder is the data folder, never the root.
+    QTest::newRow("name only") << ""
+                               << "run.msr"
+                               << "/data/run.msr";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "/data";
+}
+
+void TestMeasurementFiles::dialogStartPath()
+{
+    QFETCH(QString, lastPath);
+    QFETCH(QString, lastName);
+    QFETCH(QString, expected);
+    QCOMPARE(CMeasurementFiles::DialogStartPath(lastPath, lastName, QStringLiteral("/data")),
+             expected);
+}
+
+void TestMeasurementFiles::askBeforeReplacing_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("autosave");
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ask");
+    QTest::newRow("unsaved") << 1 << false << true << "" << true;
+    QTest::newRow("no rows") << 0 << false << true << "" << false;
+    QTest::newRow("saved automatically") << 5 << true << true << "" << false;
+    QTest::newRow("warning off") << 5 << false << false << "" << false;
+    QTest::newRow("saved or loaded") << 5 << false << true << "Run" << false;
+}
+
+void TestMeasurementFiles::askBeforeReplacing()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, autosave);
+    QFETCH(bool, warning);
+    QFETCH(QString, name);
+    QFETCH(bool, ask);
+    QCOMPARE(CMeasurementFiles::AskBeforeReplacing(rows, autosave, warning, name), ask);
+}
+
+void TestMeasurementFiles::decideSave()
+{
+    using E = CMeasurementFiles::ESave;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.msr"));
+    const QString b = dir.filePath(QStringLiteral("b.msr"));
+    QVERIFY(testutil::WriteFile(a, "A"));
+    QVERIFY(testutil::WriteFile(b, "B"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QFile::link(a, dir.filePath(QStringLiteral("link.msr"))));
+    QCOMPARE(::link(QFile::encodeName(a).constData(),
+                    QFile::encodeName(dir.filePath(QStringLiteral("hard.msr"))).constData()),
+             0);
+
+    QCOMPARE(CMeasurementFiles::DecideSave(dir.filePath(QStringLiteral("none.msr")), b),
+             E::NoSource);
+    QCOMPARE(CMeasurementFiles::DecideSave(dir.filePath(QStringLiteral("sub")), b), E::NoSource);
+    QCOMPARE(CMeasurementFiles::DecideSave(QString(), b), E::NoSource);
+    QCOMPARE(CMeasurementFiles::DecideSave(a, QString()), E::Cancelled);
+    QCOMPARE(CMeasurementFiles::DecideSave(a, b), E::Copy);
+    QCOMPARE(CMeasurementFiles::DecideSave(a, dir.filePath(QStringLiteral("new.msr"))), E::Copy);
+    // The same file under every name it has.
+    QCOMPARE(CMeasurementFiles::DecideSave(a, a), E::SameFile);
+    QCOMPARE(CMeasurementFiles::DecideSave(a, dir.filePath(QStringLiteral("sub/../a.msr"))),
+             E::SameFile);
+    QCOMPARE(CMeasurementFiles::DecideSave(a, dir.filePath(QStringLiteral("link.msr"))),
+             E::SameFile);
+    QCOMPARE(CMeasurementFiles::DecideSave(a, dir.filePath(QStringLiteral("hard.msr"))),
+             E::SameFile);
+}
+
+void TestMeasurementFiles::copyReplacesTarget()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("measure.msr"));
+    const QString target = dir.filePath(QStringLiteral("run.msr"));
+    const QByteArray bytes = testutil::RandomBytes(70000, 7);
+    QVERIFY(testutil::WriteFile(source, bytes));
+    QVERIFY(testutil::WriteFile(target, "older and different"));
+
+    QString error;
+    QVERIFY2(CMeasurementFiles::CopyReplacing(source, target, &error), qPrintable(error));
+    QCOMPARE(testutil::ReadFile(target), bytes);
+    QCOMPARE(testutil::ReadFile(source), bytes);
+    // Nothing left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("measure.msr"), QStringLiteral("run.msr")}));
+}
+
+void TestMeasurementFiles::failedCopyKeepsTarget_data()
+{
+    QTest::addColumn<int>("failingStep");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("writing the copy") << 1 << QStringList{"create run.msr", "remove run.msr"};
+    QTest::newRow("renaming it over")
+        << 2 << QStringList{"create run.msr", "rename run.msr", "remove run.msr"};
+}
+
+void TestMeasurementFiles::failedCopyKeepsTarget()
+{
+    QFETCH(int, failingStep);
+    QFETCH(QStringList, steps);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("measure.msr"));
+    const QString target = dir.filePath(QStringLiteral("run.msr"));
+    QVERIFY(testutil::WriteFile(source, testutil::RandomBytes(5000, 3)));
+    QVERIFY(testutil::WriteFile(target, "the earlier save"));
+
+    CFaultyFileOps ops;
+    ops.Arm(CFaultyFileOps::EFault::FailOne, failingStep);
+    QString error;
+    QVERIFY(!CMeasurementFiles::CopyReplacing(source, target, &error));
+    QVERIFY(!error.isEmpty());
+    // Temporary names end in six random letters or digits.
+    QStringList log = ops.Log();
+    log.replaceInStrings(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$")), QString());
+    QCOMPARE(log, steps);
+    QCOMPARE(testutil::ReadFile(target), QByteArray("the earlier save"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("measure.msr"), QStringLiteral("run.msr")}));
+}
+
+void TestMeasurementFiles::pictureMapSize_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("yLow");
+    QTest::addColumn<int>("yHigh");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("small area: the minimum") << 50 << 1000 << 9000 << QSize(800, 800);
+    QTest::newRow("no area") << 400 << -1 << -1 << QSize(4000, 600);
+    QTest::newRow("integer division") << 81 << 0 << 6019 << QSize(810, 601);
+    QTest::newRow("full table") << 490 << 100 << 8930 << QSize(4900, 883);
+    QTest::newRow("wide: capped") << 4096 << 1 << 8193 << QSize(6000, 819);
+    QTest::newRow("long: capped") << 512 << 1 << 65537 << QSize(5120, 3000);
+    QTest::newRow("extreme values") << INT_MAX << INT_MIN << INT_MAX << QSize(6000, 3000);
+    QTest::newRow("reversed and negative") << -5 << INT_MAX << INT_MIN << QSize(800, 600);
+}
+
+void TestMeasurementFiles::pictureMapSize()
+{
+    QFETCH(int, columns);
+    QFETCH(int, yLow);
+    QFETCH(int, yHigh);
+    QFETCH(QSize, expected);
+    QCOMPARE(CMeasurementFiles::PictureMapSize(columns, yLow, yHigh), expected);
+}
+
+void TestMeasurementFiles::saveImage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("run.png"));
+    QVERIFY(testutil::WriteFile(path, "older"));
+    QImage image(30, 20, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QString error;
+    QVERIFY2(CMeasurementFiles::SaveImage(image, path, &error), qPrintable(error));
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage read = reader.read();
+    QCOMPARE(read.size(), QSize(30, 20));
+    QCOMPARE(read.pixelColor(5, 5), QColor(Qt::red));
+
+    // A suffix no writer knows writes nothing and keeps the file there.
+    const QString odd = dir.filePath(QStringLiteral("run.nosuchformat"));
+    QVERIFY(testutil::WriteFile(odd, "kept"));
+    QVERIFY(!CMeasurementFiles::SaveImage(image, odd, &error));
+    QCOMPARE(testutil::ReadFile(odd), QByteArray("kept"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestMeasurementFiles::nullImageWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fresh = dir.filePath(QStringLiteral("fresh.png"));
+    const QString earlier = dir.filePath(QStringLiteral("earlier.png"));
+    QVERIFY(testutil::WriteFile(earlier, "earlier picture"));
+    QString error;
+    QVERIFY(!CMeasurementFiles::SaveImage(QImage(), fresh, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!CMeasurementFiles::SaveImage(QImage(), earlier, &error));
+    QVERIFY(!QFile::exists(fresh));
+    QCOMPARE(testutil::ReadFile(earlier), QByteArray("earlier picture"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.png")});
+}
+
+QTEST_GUILESS_MAIN(TestMeasurementFiles)
+#include "tst_measurementfiles.moc"

@@ -1,0 +1,210 @@
+// Measurement modifiers: which stored ids mark materials, and what a new
+// choice leaves in "conf.xml", read back from the file.
+#include "app/measuremodifiers.h"
+#include "core/veskconf.h"
+#include "identification/materialdetector.h"
+#include "tests/support/conffolders.h"
+
+#include <QtTest>
+#include <memory>
+
+using Map = QSettings::SettingsMap;
+
+namespace {
+
+const Map kOther{{QStringLiteral("show_table"), QStringLiteral("1")},
+                 {QStringLiteral("modifyer"), QStringLiteral("not below modify/")},
+                 {QStringLiteral("Groups/Grp_200/name"), QStringLiteral("G")}};
+
+Map AsText(const Map &map)
+{
+    Map out;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        out.insert(it.key(), it.value().toString());
+    return out;
+}
+
+Map Stored(const QStringList &values)
+{
+    Map map;
+    for (int n = 0; n < values.size(); ++n) {
+        if (!values[n].isNull())
+            map.insert(QStringLiteral("modify/mod_") + QString::number(n), values[n]);
+    }
+    return map;
+}
+
+Map Joined(Map a, const Map &b)
+{
+    for (auto it = b.begin(); it != b.end(); ++it)
+        a.insert(it.key(), it.value());
+    return a;
+}
+
+struct SFlags
+{
+    bool modifyable, selected, hit;
+};
+
+} // namespace
+
+class TestMeasureModifiers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void load_data();
+    void load();
+    void selectedInIdOrder();
+    void apply_data();
+    void apply();
+
+private:
+    // "conf.xml" with kOther and the given keys, saved; a table of these
+    // ids, each modifyable, selected and hit as flags says.
+    void Make(const Map &stored, const QList<int> &ids, SFlags flags);
+    Map OnDisk() const { return AsText(m_dirs->LoadConf()); }
+
+    std::unique_ptr<CConfFolders> m_dirs;
+    std::unique_ptr<CVeskConf> m_conf;
+    std::unique_ptr<CMaterialDetector> m_detector;
+};
+
+void TestMeasureModifiers::init()
+{
+    m_dirs.reset(new CConfFolders);
+    QVERIFY(m_dirs->IsValid());
+}
+
+void TestMeasureModifiers::cleanup()
+{
+    m_detector.reset();
+    m_conf.reset();
+    m_dirs.reset();
+    CVeskConf::ResetCurrent();
+}
+
+void TestMeasureModifiers::Make(const Map &stored, const QList<int> &ids, SFlags flags)
+{
+    QVERIFY(m_dirs->WriteInit(Map()));
+    m_conf.reset(new CVeskConf(m_dirs->app, m_dirs->data));
+    QVERIFY(m_conf->InitSucceeded());
+    const Map all = Joined(kOther, stored);
+    for (auto it = all.begin(); it != all.end(); ++it)
+        m_conf->SetValue(it.key(), it.value(), false);
+    QVERIFY(m_conf->Save());
+    m_detector.reset(new CMaterialDetector(m_conf.get()));
+    for (int id : ids) {
+        auto *m = new CMaterial;
+        m->id = id;
+        m->modifyable = flags.modifyable;
+        m->modifierSelected = flags.selected;
+        m->modifierHit = flags.hit;
+        m_detector->AddMaterial(m);
+    }
+}
+
+void TestMeasureModifiers::load_data()
+{
+    QTest::addColumn<QStringList>("stored"); // mod_0, mod_1, ...; a null string: no key
+    QTest::addColumn<QList<int>>("applied");
+
+    const QList<int> none;
+    QTest::newRow("nothing stored") << QStringList() << none;
+    QTest::newRow("a missing id ends the loading")
+        << QStringList{"3", "7", "99", "12"} << QList<int>{3, 7};
+    QTest::newRow("stored order") << QStringList{"12", "3"} << QList<int>{12, 3};
+    QTest::newRow("a gap ends the list") << QStringList{"3", QString(), "7"} << QList<int>{3};
+    QTest::newRow("no number ends the loading") << QStringList{"7", "x", "3"} << QList<int>{7};
+    QTest::newRow("an empty value ends the loading") << QStringList{"", "3"} << none;
+}
+
+void TestMeasureModifiers::load()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QList<int>, applied);
+    // Material 0 exists, so a value read as 0 by mistake would show.
+    const QList<int> ids{0, 3, 7, 12};
+    Make(Stored(stored), ids, {false, false, true});
+    const Map before = OnDisk();
+
+    QCOMPARE(MeasureModifiers::Load(*m_conf, *m_detector->GetMaterials()), applied);
+
+    for (int id : ids) {
+        const CMaterial *m = m_detector->MaterialById(id);
+        const bool chosen = applied.contains(id);
+        QCOMPARE(m->modifyable, chosen);
+        QCOMPARE(m->modifierSelected, chosen);
+        QCOMPARE(m->modifierHit, !chosen);
+    }
+    QCOMPARE(OnDisk(), before);
+}
+
+void TestMeasureModifiers::selectedInIdOrder()
+{
+    Make(Stored({"12", "3"}), {0, 3, 7, 12}, {true, false, false});
+    QVERIFY(MeasureModifiers::Selected(*m_detector->GetMaterials()).isEmpty());
+    MeasureModifiers::Load(*m_conf, *m_detector->GetMaterials());
+    QCOMPARE(MeasureModifiers::Selected(*m_detector->GetMaterials()), (QList<int>{3, 12}));
+}
+
+void TestMeasureModifiers::apply_data()
+{
+    QTest::addColumn<QStringList>("storedBefore");
+    QTest::addColumn<bool>("modifyable"); // of every material
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addColumn<QStringList>("storedAfter");
+    QTest::addColumn<QList<int>>("selectedAfter");
+
+    const QStringList three{"3", "7", "12"};
+    QTest::newRow("no modifier") << three << true << QList<int>() << QStringList() << QList<int>();
+    QTest::newRow("the dialog's order is kept")
+        << three << true << QList<int>{12, 3} << QStringList{"12", "3"} << QList<int>{3, 12};
+    QTest::newRow("an id the table lacks leaves no gap")
+        << QStringList() << true << QList<int>{3, 99, 7} << QStringList{"3", "7"}
+        << QList<int>{3, 7};
+    // Stored as chosen; the flags follow only where a material may modify.
+    QTest::newRow("not modifyable")
+        << three << false << QList<int>{7} << QStringList{"7"} << QList<int>{0, 3, 7, 12};
+}
+
+void TestMeasureModifiers::apply()
+{
+    QFETCH(QStringList, storedBefore);
+    QFETCH(bool, modifyable);
+    QFETCH(QList<int>, chosen);
+    QFETCH(QStringList, storedAfter);
+    QFETCH(QList<int>, selectedAfter);
+    // Every material selected and hit before.
+    Make(Stored(storedBefore), {0, 3, 7, 12}, {modifyable, true, true});
+    // Everything but the modifiers, as the file held it.
+    Map others = OnDisk();
+    for (auto it = others.begin(); it != others.end();)
+        it = it.key().startsWith(QLatin1String("modify/")) ? others.erase(it) : std::next(it);
+    QVERIFY(others.contains(QStringLiteral("modifyer")));
+
+    QVERIFY(MeasureModifiers::Apply(*m_conf, *m_detector->GetMaterials(), chosen));
+
+    QCOMPARE(OnDisk(), Joined(others, Stored(storedAfter)));
+    QCOMPARE(MeasureModifiers::Selected(*m_detector->GetMaterials()), selectedAfter);
+    for (const CMaterial *m : *m_detector->GetMaterials())
+        QVERIFY(!m->modifierHit);
+
+    // The next start marks the same materials.
+    CMaterialDetector fresh(m_conf.get());
+    for (int id : {0, 3, 7, 12}) {
+        auto *m = new CMaterial;
+        m->id = id;
+        fresh.AddMaterial(m);
+    }
+    QList<int> expected;
+    for (const QString &id : storedAfter)
+        expected.append(id.toInt());
+    QCOMPARE(MeasureModifiers::Load(*m_conf, *fresh.GetMaterials()), expected);
+}
+
+QTEST_GUILESS_MAIN(TestMeasureModifiers)
+#include "tst_measuremodifiers.moc"
