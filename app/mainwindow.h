@@ -54,6 +54,16 @@ class MainWindow;
 //   mainwindow_settings.cpp   look, sound and the small menu actions
 //   mainwindow_views.cpp      result views and spectrum view controls
 //   mainwindow_labels.cpp     info labels and window title
+//   mainwindow_writers.cpp    device packages the window sends
+//   mainwindow_network.cpp    discovery, connection set-up, supervision
+//   mainwindow_dispatch.cpp   what it does with each received package
+//   mainwindow_deviceactions.cpp  actions that tell the device
+//   mainwindow_measure.cpp    start and stop, measurement modifiers
+//   mainwindow_evaluate.cpp   evaluation of each measured spectrum
+//   mainwindow_results.cpp    result table, chart and summary
+//   mainwindow_groups.cpp     grouping and ungrouping polymers
+//   mainwindow_files.cpp      measurement files, automatic save, picture
+//   mainwindow_pad.cpp        result pad and CSV export
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
