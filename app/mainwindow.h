@@ -582,6 +582,7 @@ private:
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;
     CSpectrum m_scratch; // receives spectra that are read but not shown
+    bool m_chartReplotDue = false; // the result chart changed since the display loop drew it
 
     // --- Starting and stopping, modifiers, polymer groups (mainwindow_measure.cpp,
     //     mainwindow_groups.cpp) ---

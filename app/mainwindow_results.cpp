@@ -182,12 +182,14 @@ void MainWindow::UpdateResultView(bool final)
     CAxisLimiter::Of(plot->xAxis)->setManualTickLabels(chart.Labels());
     plot->xAxis->setTickLabels(true);
     plot->xAxis->setRange(CResultChartData::kKeyBottom, chart.KeyTop());
-    plot->replot(QCustomPlot::rpRefreshHint);
+    // Rebuilt for every new measurement index, which may be every spectrum:
+    // the chart is drawn by the display loop, at its pace, not per spectrum.
+    m_chartReplotDue = true;
 
     UpdateSummary();
     table->setSortingEnabled(true);
     table->setUpdatesEnabled(true);
-    table->repaint();
+    table->update();
 }
 
 void MainWindow::ResetResultView(bool all)

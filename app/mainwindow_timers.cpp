@@ -5,6 +5,8 @@
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
+#include <qcustomplot.h>
+
 #include <QCloseEvent>
 #include <QThread>
 
@@ -34,6 +36,10 @@ void MainWindow::updateDataSlotWin()
         view->resultMap.RebuildImage(1);
         view->RepaintInGuiThread();
         g_lastMapPointSeen = m_latestMapPoint;
+    }
+    if (m_chartReplotDue) {
+        m_chartReplotDue = false;
+        ui->measureGraph->replot(QCustomPlot::rpQueuedReplot);
     }
     if (m_mode == 2)
         SetInfoText(15, QString::number(m_scanVariation), false, 0);

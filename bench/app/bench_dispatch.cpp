@@ -5,21 +5,18 @@
 // The window is fed by the scripted device peer over the framed TCP link on
 // loopback (127.0.0.2), after it found the peer by its own discovery (or,
 // failing that, was handed the peer's announcement). The peer sends from the
-// same thread, and its share of the time is reported. What a
-// live spectrum costs the window today is the link, the frame reader, the
-// dispatcher and the reading into the live spectrum: the evaluation of
-// measured spectra is not built yet (MainWindow::EvaluateMeasuredSpectrum is
-// an empty placeholder, reached with "Analyse Measures" checked, the form's
-// default). With it unchecked the window takes the device's result instead,
-// which needs a selected detector, and none is selected yet either. The
-// figures will change once the evaluation exists.
+// same thread, and its share of the time is reported. A live spectrum
+// costs the window the link, the frame reader, the dispatcher, the reading
+// into the live spectrum and its evaluation ("Analyse Measures" is checked,
+// the form's default); no identification definition is loaded here, so the
+// evaluation's detector finds nothing.
 //
 // Timers are the real ones. The window's display loop ticks every 100 ms
 // and repaints the spectrum view every second tick, or at the next tick once
 // a spectrum arrived; the repaint benchmark shows that the paint rate does
 // not follow the arrival rate.
-#include "app/appfolders.h"
 #include "app/mainwindow.h"
+#include "bench/app/benchwindow.h"
 #include "core/spectrum.h"
 #include "link/devicepackage.h"
 #include "link/packagedispatcher.h"
@@ -45,12 +42,8 @@
 #include <memory>
 #include <unistd.h>
 
-// Resources of static libraries are registered from outside any namespace.
-static void InitDispatchResources()
-{
-    Q_INIT_RESOURCE(zerak_icons);
-    Q_INIT_RESOURCE(zerak_voices);
-}
+using benchwindow::EnsureApplication;
+using benchwindow::ResidentMiB;
 
 namespace {
 
@@ -62,33 +55,6 @@ const QHostAddress kDevice(QStringLiteral("127.0.0.2"));
 constexpr qint64 kHighWater = 64 * 1024;
 constexpr int kLinkUpMs = 10000;
 constexpr int kDrainMs = 60000;
-
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return; // the start-up benchmark set it up the same way
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings go to a throw-away folder, never the operator's own.
-    static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    InitDispatchResources();
-    SetApplicationDirForTesting(QStringLiteral(ZERAK_FACTORY_DIR));
-}
-
-double ResidentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    const double pages = fields.value(1).toDouble();
-    return pages * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Pixel 0 carries 1 + the package's index, so consecutive packages always
 // differ there; the other pixels make a plausible curve.

@@ -13,8 +13,8 @@
 // first stage and a variant in the second, and every evaluation counts and
 // adds a map segment. Between batches, outside the timed part, the map and
 // the recording are started again, so neither grows without end.
-#include "app/appfolders.h"
 #include "app/mainwindow.h"
+#include "bench/app/benchwindow.h"
 #include "core/recordingfile.h"
 #include "core/spectrum.h"
 #include "core/timersource.h"
@@ -32,12 +32,8 @@
 #include <cmath>
 #include <memory>
 
-// Resources of static libraries are registered from outside any namespace.
-static void InitEvaluateResources()
-{
-    Q_INIT_RESOURCE(zerak_icons);
-    Q_INIT_RESOURCE(zerak_voices);
-}
+using benchwindow::CNoPauseTimers;
+using benchwindow::EnsureApplication;
 
 namespace {
 
@@ -45,41 +41,11 @@ constexpr int kBatch = 256;
 // Batches between two restarts of the measurement.
 constexpr int kBatchesPerMeasurement = 64;
 
-void EnsureApplication()
-{
-    if (QApplication::instance())
-        return; // another benchmark of this program set it up the same way
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings go to a throw-away folder, never the operator's own.
-    static QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    static int argc = 1;
-    static char name[] = "bench_app";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    InitEvaluateResources();
-    SetApplicationDirForTesting(QStringLiteral(ZERAK_FACTORY_DIR));
-}
-
 quint16 FreePort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : 0;
 }
-
-// Real timers without the blocking pauses of the mode switches.
-class CNoPauseTimers : public CTimerSource
-{
-public:
-    CNoPauseTimers() { CTimerSource::Install(this); }
-    ~CNoPauseTimers() override { CTimerSource::Install(nullptr); }
-    void SingleShot(int ms, QObject *context, std::function<void()> fn) override
-    {
-        QTimer::singleShot(ms, context, std::move(fn));
-    }
-    void Sleep(int) override {}
-};
 
 struct Fixture
 {

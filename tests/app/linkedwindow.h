@@ -9,6 +9,8 @@
 #include "tests/support/link/devicepeer.h"
 #include "tests/support/link/loopbackendpoints.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QTcpServer>
 #include <QUdpSocket>
 #include <QtTest>
@@ -40,6 +42,60 @@ inline QByteArray Control(int command, int value)
     return DevicePackage::DeviceControlPackage(command, value, QString());
 }
 
+// The frame that marks the end of what a test sent.
+inline QByteArray MarkFrame()
+{
+    return DevicePackage::Request(VSK_PKG_VERSION_REQUEST, kMarkArgument);
+}
+
+// Keeps every frame the device's server delivers, in order of arrival.
+inline void RecordFrames(CDevicePeer &peer, QByteArrayList *frames)
+{
+    QObject::connect(&peer.Server(), &CZerakServer::packedReceived,
+                     [frames](QTcpSocket *, const QByteArray &frame) { frames->append(frame); });
+}
+
+// Until the link is up and the device has the whole greeting of the
+// connection.
+inline bool WaitLinked(MainWindow &w, const QByteArrayList &frames)
+{
+    const QByteArray last = DevicePackage::Request(VSK_PKG_TEST_MODE, 0);
+    return QTest::qWaitFor([&] { return w.LinkUp() && frames.contains(last); }, 10000);
+}
+
+const QString kNoDevice =
+    QStringLiteral("No Device connected!\nPlease connect your Measuring Device first!");
+
+// How often the window warned that no device is connected.
+inline int NoDeviceWarnings(const ScriptedUi &ui)
+{
+    int n = 0;
+    for (const ScriptedUi::Question &q : ui.questions) {
+        if (q.kind == QLatin1String("warning") && q.text == kNoDevice && q.title.isEmpty())
+            ++n;
+    }
+    return n;
+}
+
+// Runs an action's slot as the form does: a checkable action with the
+// given state, any other one (and a group member) by triggering it. A
+// button is clicked.
+inline void Fire(MainWindow &w, const QString &object, int state)
+{
+    if (auto *action = w.findChild<QAction *>(object)) {
+        if (state < 0) {
+            action->trigger();
+        } else {
+            action->setChecked(state != 0);
+            emit action->triggered(state != 0);
+        }
+        return;
+    }
+    auto *button = w.findChild<QAbstractButton *>(object);
+    QVERIFY2(button, qPrintable(object));
+    button->click();
+}
+
 // The device answers discovery on the first device address and announces
 // itself; the window connects.
 class CLinkedWindow
@@ -49,8 +105,7 @@ public:
         : endpoints(FreeLinkPort())
         , peer(kDeviceAddress, Port(), Port())
     {
-        QObject::connect(&peer.Server(), &CZerakServer::packedReceived,
-                         [this](QTcpSocket *, const QByteArray &frame) { frames.append(frame); });
+        RecordFrames(peer, &frames);
     }
     ~CLinkedWindow() { f.window.reset(); }
     CLinkedWindow(const CLinkedWindow &) = delete;
@@ -61,12 +116,7 @@ public:
 
     // Builds the window and waits until the link is up and the greeting of
     // the connection has arrived.
-    bool MakeLinked()
-    {
-        MainWindow &w = f.Make();
-        const QByteArray last = DevicePackage::Request(VSK_PKG_TEST_MODE, 0);
-        return QTest::qWaitFor([&] { return w.LinkUp() && frames.contains(last); }, 10000);
-    }
+    bool MakeLinked() { return WaitLinked(f.Make(), frames); }
 
     // The frames the device gets from what act does, checked by a mark
     // sent behind it on the same connection.
@@ -74,13 +124,21 @@ public:
     {
         frames.clear();
         act();
-        const QByteArray mark = DevicePackage::Request(VSK_PKG_VERSION_REQUEST, kMarkArgument);
+        const QByteArray mark = MarkFrame();
         if (!f.window->SendRequest(VSK_PKG_VERSION_REQUEST, kMarkArgument))
             return false;
         if (!QTest::qWaitFor([&] { return frames.contains(mark); }, 10000))
             return false;
         *out = frames.mid(0, frames.indexOf(mark));
         return true;
+    }
+
+    // Takes the window's link flag down while the connection stays open,
+    // so that only the writers' own link tests keep packages back.
+    void DropLinkFlag()
+    {
+        peer.answerDiscovery = false;
+        f.window->SetLinkState(false);
     }
 
     ScopedLoopbackEndpoints endpoints;

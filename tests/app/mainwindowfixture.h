@@ -83,6 +83,15 @@ public:
         return conf.Save();
     }
 
+    // "conf.xml" as it is on disk now.
+    static QSettings::SettingsMap StoredConf()
+    {
+        QSettings::SettingsMap map;
+        LoadXmlSettings(map, QDir(DataDir()).filePath(QStringLiteral("conf.xml")));
+        return map;
+    }
+    static QVariant Stored(const QString &key) { return SettingsValue(StoredConf(), key); }
+
     // Changes values of the application directory's "init_wqm.xml".
     bool SetInitValues(const QVariantMap &values) const
     {

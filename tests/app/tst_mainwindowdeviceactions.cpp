@@ -1,57 +1,20 @@
 // The device actions of the main window against a scripted device on
 // loopback: the link comes up the real way (discovery, announcement, TCP),
 // and every package is compared byte for byte with what the device gets.
-#include "link/zerakserver.h"
-#include "tests/app/mainwindowfixture.h"
-#include "tests/support/link/loopbackendpoints.h"
+#include "tests/app/linkedwindow.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
-#include "tests/support/link/devicepeer.h"
-
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QUdpSocket>
 #include <QtTest>
 
+using linkedwindow::CLinkedWindow;
+using linkedwindow::Control;
+using linkedwindow::Fire;
+using linkedwindow::NoDeviceWarnings;
+
 namespace {
-
-const QString kNoDevice =
-    QStringLiteral("No Device connected!\nPlease connect your Measuring Device first!");
-const QHostAddress kDeviceAddress(QStringLiteral("127.0.0.2"));
-// Sent after the action under test; every frame before it is the action's.
-constexpr int kMarkArgument = 4711;
-
-// A port free for the device's TCP server and for both UDP sockets.
-quint16 FreeLinkPort()
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer tcp;
-        if (!tcp.listen(kDeviceAddress))
-            return 0;
-        const quint16 port = tcp.serverPort();
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::Any, port))
-            return port;
-    }
-    return 0;
-}
-
-int NoDeviceWarnings(const ScriptedUi &ui)
-{
-    int n = 0;
-    for (const ScriptedUi::Question &q : ui.questions) {
-        if (q.kind == QLatin1String("warning") && q.text == kNoDevice && q.title.isEmpty())
-            ++n;
-    }
-    return n;
-}
-
-QByteArray Control(int command, int value)
-{
-    return DevicePackage::DeviceControlPackage(command, value, QString());
-}
 
 QByteArray Sync(const QString &name, int value)
 {
@@ -62,82 +25,6 @@ QByteArray SyncWithoutValue(const QString &name)
 {
     return DevicePackage::UiSyncPackage(name, false, 0);
 }
-
-// Runs an action's slot as the form does: a checkable action with the
-// given state, any other one (and a group member) by triggering it. A
-// button is clicked.
-void Fire(MainWindow &w, const QString &object, int state)
-{
-    if (auto *action = w.findChild<QAction *>(object)) {
-        if (state < 0) {
-            action->trigger();
-        } else {
-            action->setChecked(state != 0);
-            emit action->triggered(state != 0);
-        }
-        return;
-    }
-    auto *button = w.findChild<QAbstractButton *>(object);
-    QVERIFY2(button, qPrintable(object));
-    button->click();
-}
-
-// A window linked to a scripted device. The device answers discovery on
-// the first device address and announces itself; the window connects.
-class LinkedWindow
-{
-public:
-    LinkedWindow()
-        : endpoints(FreeLinkPort())
-        , peer(kDeviceAddress, Port(), Port())
-    {
-        QObject::connect(&peer.Server(), &CZerakServer::packedReceived,
-                         [this](QTcpSocket *, const QByteArray &frame) { frames.append(frame); });
-    }
-    ~LinkedWindow() { f.window.reset(); }
-    LinkedWindow(const LinkedWindow &) = delete;
-    LinkedWindow &operator=(const LinkedWindow &) = delete;
-
-    quint16 Port() const { return endpoints.Endpoints().port; }
-    bool Ready() const { return Port() != 0 && peer.IsBound(); }
-
-    // Builds the window and waits until the link is up and the greeting of
-    // the connection has arrived.
-    bool MakeLinked()
-    {
-        MainWindow &w = f.Make();
-        const QByteArray last = DevicePackage::Request(VSK_PKG_TEST_MODE, 0);
-        return QTest::qWaitFor([&] { return w.LinkUp() && frames.contains(last); }, 10000);
-    }
-
-    // The frames the device gets from what act does, checked by a mark
-    // sent behind it on the same connection.
-    bool Collect(const std::function<void()> &act, QByteArrayList *out)
-    {
-        frames.clear();
-        act();
-        const QByteArray mark = DevicePackage::Request(VSK_PKG_VERSION_REQUEST, kMarkArgument);
-        if (!f.window->SendRequest(VSK_PKG_VERSION_REQUEST, kMarkArgument))
-            return false;
-        if (!QTest::qWaitFor([&] { return frames.contains(mark); }, 10000))
-            return false;
-        *out = frames.mid(0, frames.indexOf(mark));
-        return true;
-    }
-
-    // Takes the window's link flag down while the connection stays open,
-    // so that only the writers' own link tests keep packages back.
-    void DropLinkFlag()
-    {
-        peer.answerDiscovery = false;
-        f.window->SetLinkState(false);
-    }
-
-    ScopedLoopbackEndpoints endpoints;
-    MainWindowFixture f{true, MainWindowFixture::Link::AsInstalled};
-    QByteArrayList frames; // raw frames as the device's server delivers them
-    CDevicePeer peer;
-};
 
 } // namespace
 
@@ -175,7 +62,7 @@ void TestMainWindowDeviceActions::init()
 
 void TestMainWindowDeviceActions::startUpSendsNoTimeChoice()
 {
-    LinkedWindow l;
+    CLinkedWindow l;
     QVERIFY(l.Ready());
     QVERIFY(l.MakeLinked());
 
@@ -287,7 +174,7 @@ void TestMainWindowDeviceActions::sends()
     QFETCH(QByteArrayList, unlinked);
     QFETCH(int, warnings);
 
-    LinkedWindow l;
+    CLinkedWindow l;
     QVERIFY(l.Ready());
     QVERIFY(l.MakeLinked());
     MainWindow &w = *l.f.window;
@@ -317,7 +204,7 @@ void TestMainWindowDeviceActions::remoteNetButtonStaysUnchecked_data()
 void TestMainWindowDeviceActions::remoteNetButtonStaysUnchecked()
 {
     QFETCH(bool, deviceAnswers);
-    LinkedWindow l;
+    CLinkedWindow l;
     QVERIFY(l.Ready());
     l.peer.answerDiscovery = deviceAnswers;
     if (deviceAnswers)
@@ -362,7 +249,7 @@ void TestMainWindowDeviceActions::captureScreenBeeps()
     QFETCH(int, sound);
     QFETCH(bool, linked);
     QFETCH(int, beeps);
-    LinkedWindow l;
+    CLinkedWindow l;
     QVERIFY(l.Ready());
     QVERIFY(l.MakeLinked());
     MainWindow &w = *l.f.window;
@@ -522,7 +409,7 @@ void TestMainWindowDeviceActions::freezeLiveSpectrum()
     QFETCH(int, mode);
     QFETCH(bool, checked);
     QFETCH(bool, sync);
-    LinkedWindow l;
+    CLinkedWindow l;
     QVERIFY(l.Ready());
     QVERIFY(l.MakeLinked());
     MainWindow &w = *l.f.window;
@@ -583,7 +470,7 @@ void TestMainWindowDeviceActions::deviceSyncIsNotSentBack()
 {
     QFETCH(QString, action);
     QFETCH(int, value);
-    LinkedWindow l;
+    CLinkedWindow l;
     QVERIFY(l.Ready());
     QVERIFY(l.MakeLinked());
     MainWindow &w = *l.f.window;

@@ -20,13 +20,6 @@ const QString kUnsavedText = QStringLiteral(
     "The active measurement is not saved yet. Do you want to save the measurement before "
     "starting the new measurement?");
 
-QVariant Stored(const QString &key)
-{
-    QSettings::SettingsMap map;
-    LoadXmlSettings(map, QDir(MainWindowFixture::DataDir()).filePath(QStringLiteral("conf.xml")));
-    return SettingsValue(map, key);
-}
-
 // A recording in the scratch file, as a finished measurement leaves it.
 QByteArray WriteScratch(MainWindow &w, quint32 seed = 1)
 {
@@ -164,8 +157,10 @@ void TestMainWindowFiles::saveMeasurement()
     QCOMPARE(w.windowTitle(), kTitle + shown);
     QCOMPARE(w.MeasurementName(), shown);
     // Stored in "conf.xml" at once; the name only when the operator chose it.
-    QCOMPARE(Stored(QStringLiteral("last_map_path")).toString(), QFileInfo(target).absolutePath());
-    QCOMPARE(Stored(QStringLiteral("last_map_name")).toString(), asked ? dialogFile : QString());
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_map_path")).toString(),
+             QFileInfo(target).absolutePath());
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_map_name")).toString(),
+             asked ? dialogFile : QString());
     QCOMPARE(w.Conf().LastMapName(), asked ? dialogFile : QString());
 }
 
@@ -240,7 +235,7 @@ void TestMainWindowFiles::failedCopy()
     WriteScratch(w);
     QVERIFY(w.SaveMeasurement(out.filePath(QStringLiteral("Loaded.msr"))));
     const QString title = w.windowTitle();
-    const QVariant storedPath = Stored(QStringLiteral("last_map_path"));
+    const QVariant storedPath = MainWindowFixture::Stored(QStringLiteral("last_map_path"));
 
     CFaultyFileOps ops;
     if (failingStep > 0)
@@ -258,7 +253,7 @@ void TestMainWindowFiles::failedCopy()
     QCOMPARE(w.CurrentMeasurementPath(), out.filePath(QStringLiteral("Loaded.msr")));
     QCOMPARE(w.windowTitle(), title);
     QVERIFY(w.Conf().LastMapName().isEmpty());
-    QCOMPARE(Stored(QStringLiteral("last_map_path")), storedPath);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_map_path")), storedPath);
     if (!before.isEmpty())
         QCOMPARE(testutil::ReadFile(path), before);
     QVERIFY(QFileInfo(out.filePath(QStringLiteral("Folder.msr"))).isDir());

@@ -7,10 +7,10 @@
 // The window's timers and link watch run on hand-moved time; the sockets
 // need the real event loop.
 #include "link/linkendpoints.h"
-#include "link/packagereader.h"
 #include "link/zerakserver.h"
-#include "tests/app/mainwindowfixture.h"
+#include "tests/app/linkedwindow.h"
 #include "tests/support/devicenamespace.h"
+#include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
 #include "tests/support/link/loopbackendpoints.h"
 #include "ui_mainwindow.h"
@@ -34,13 +34,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using linkedwindow::Control;
+using linkedwindow::Fire;
+using linkedwindow::MarkFrame;
+using linkedwindow::NoDeviceWarnings;
+
 namespace {
 
-const QString kNoDevice =
-    QStringLiteral("No Device connected!\nPlease connect your Measuring Device first!");
 const QHostAddress kLoopbackDesktop(QStringLiteral("127.0.0.1"));
-// Sent behind what a test does; every frame before it is the test's.
-constexpr int kMarkArgument = 4711;
 // How often the scripted device sends status, in real time: the window
 // only sees the datagrams, its link watch runs on the fake clock.
 constexpr int kStatusMs = 20;
@@ -52,20 +53,6 @@ QString Errno(const char *what)
                                         QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-DevicePackage Decode(const QByteArray &bytes)
-{
-    CPackageReader in(bytes);
-    DevicePackage p;
-    if (DevicePackage::Read(in, p) != DevicePackage::ReadOk)
-        p.type = -1;
-    return p;
-}
-
-QByteArray Control(int command, int value)
-{
-    return DevicePackage::DeviceControlPackage(command, value, QString());
-}
-
 QList<qint32> UdpTypes(const CDevicePeer &peer)
 {
     QList<qint32> out;
@@ -74,34 +61,6 @@ QList<qint32> UdpTypes(const CDevicePeer &peer)
             out << r.package.type;
     }
     return out;
-}
-
-int NoDeviceWarnings(const ScriptedUi &ui)
-{
-    int n = 0;
-    for (const ScriptedUi::Question &q : ui.questions) {
-        if (q.kind == QLatin1String("warning") && q.text == kNoDevice && q.title.isEmpty())
-            ++n;
-    }
-    return n;
-}
-
-// Runs an action's slot as the form does: a checkable action with the
-// given state, any other one by triggering it. A button is clicked.
-void Fire(MainWindow &w, const QString &object, int state)
-{
-    if (auto *action = w.findChild<QAction *>(object)) {
-        if (state < 0) {
-            action->trigger();
-        } else {
-            action->setChecked(state != 0);
-            emit action->triggered(state != 0);
-        }
-        return;
-    }
-    auto *button = w.findChild<QAbstractButton *>(object);
-    QVERIFY2(button, qPrintable(object));
-    button->click();
 }
 
 // The link's datagrams as they cross one interface of this thread's
@@ -291,8 +250,7 @@ public:
         if (!m_error.isEmpty())
             return;
         f = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
-        QObject::connect(&peer->Server(), &CZerakServer::packedReceived,
-                         [this](QTcpSocket *, const QByteArray &frame) { frames.append(frame); });
+        linkedwindow::RecordFrames(*peer, &frames);
         QObject::connect(peer.get(), &CDevicePeer::clientConnected, [this] { ++clients; });
     }
     ~CLinkBench()
@@ -327,23 +285,15 @@ public:
     MainWindow &W() { return *f->window; }
 
     // Until the link is up and the device has the whole greeting.
-    bool WaitLinked()
-    {
-        const QByteArray last = DevicePackage::Request(VSK_PKG_TEST_MODE, 0);
-        return QTest::qWaitFor([&] { return W().LinkUp() && frames.contains(last); }, 10000);
-    }
+    bool WaitLinked() { return linkedwindow::WaitLinked(W(), frames); }
 
     // Sends a mark over the link and waits for it: what the window sent
     // before has arrived then.
     bool Mark()
     {
         const int before = frames.count(MarkFrame());
-        return W().SendRequest(VSK_PKG_VERSION_REQUEST, kMarkArgument)
+        return W().SendRequest(VSK_PKG_VERSION_REQUEST, linkedwindow::kMarkArgument)
                && QTest::qWaitFor([&] { return frames.count(MarkFrame()) > before; }, 10000);
-    }
-    static QByteArray MarkFrame()
-    {
-        return DevicePackage::Request(VSK_PKG_VERSION_REQUEST, kMarkArgument);
     }
 
     // The frames the device gets from what act does.
@@ -580,7 +530,7 @@ void TestMainWindowLink::firstPackages()
     const QByteArrayList got = b.frames.mid(0, 10);
     QCOMPARE(got.size(), 10);
     // The desktop's clock as a command line for the device, minutes only.
-    const DevicePackage clock = Decode(got[0]);
+    const DevicePackage clock = DecodePackage(got[0]);
     QCOMPARE(clock.type, qint32(VSK_PKG_SET_CLOCK));
     QCOMPARE(clock.a, 0);
     QCOMPARE(clock.b, 0);
@@ -696,7 +646,7 @@ void TestMainWindowLink::answersOfTheDevice()
     // after the greeting, only the mark.
     QVERIFY(b.Mark());
     QCOMPARE(b.frames.size(), 11);
-    QCOMPARE(b.frames.last(), CLinkBench::MarkFrame());
+    QCOMPARE(b.frames.last(), MarkFrame());
     QCOMPARE(b.peer->PackagesOfType(VSK_PKG_DEVICE_CONTROL).size(), 4);
     QCOMPARE(b.f->ui.questions.size(), 0);
 }

@@ -130,13 +130,6 @@ QString Label6(MainWindow &w)
     return label ? label->text : QStringLiteral("<no label 6>");
 }
 
-QSettings::SettingsMap StoredConf()
-{
-    QSettings::SettingsMap map;
-    LoadXmlSettings(map, QDir(MainWindowFixture::DataDir()).filePath(QStringLiteral("conf.xml")));
-    return map;
-}
-
 // Labels active in the measurement mode: the result labels with 5, 15, 17, 21
 // and the three no mode touches (6, 9, 12).
 const QList<int> kMeasureLabels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 15, 17, 18, 19, 20, 21};
@@ -711,7 +704,7 @@ void TestMainWindowModes::calibrationEnd()
     QCOMPARE(working->raw.Values()[0], 0u);
     QCOMPARE(working->normalized.Values()[0], 0.5f);
     QCOMPARE(conf.IntSetting(EKey::AutoGainValue), 37);
-    QCOMPARE(SettingsValue(StoredConf(), QStringLiteral("auto_gain_value")).toInt(), 37);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("auto_gain_value")).toInt(), 37);
     QVERIFY(w.Form()->specToolBar->isVisible());
 }
 

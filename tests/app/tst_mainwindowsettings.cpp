@@ -17,18 +17,6 @@
 
 namespace {
 
-QSettings::SettingsMap StoredConf()
-{
-    QSettings::SettingsMap map;
-    LoadXmlSettings(map, QDir(MainWindowFixture::DataDir()).filePath(QStringLiteral("conf.xml")));
-    return map;
-}
-
-QVariant Stored(const QString &key)
-{
-    return SettingsValue(StoredConf(), key);
-}
-
 // Every entry below the folder, relative, sorted; folders end with "/".
 QStringList Tree(const QString &root)
 {
@@ -238,7 +226,7 @@ void TestMainWindowSettings::soundSwitches()
 
     QCOMPARE(a->isChecked(), on);
     QCOMPARE(w.Conf().IntSetting(EKey(setting)), on ? 1 : 0);
-    QCOMPARE(Stored(key).toInt(), on ? 1 : 0);
+    QCOMPARE(MainWindowFixture::Stored(key).toInt(), on ? 1 : 0);
 }
 
 void TestMainWindowSettings::voicesFollowSwitch_data()
@@ -327,7 +315,7 @@ void TestMainWindowSettings::stepFactors()
     QCOMPARE(shown(), expected);
     const EKey setting = text ? EKey::LastTextFactor : EKey::LastLineWidth;
     QCOMPARE(double(w.Conf().FloatSetting(setting)), expected);
-    QCOMPARE(Stored(key).toDouble(), expected);
+    QCOMPARE(MainWindowFixture::Stored(key).toDouble(), expected);
     QCOMPARE(f.sounds.Beeps() - beeps, 1); // "play_win_sound" is on by default
 }
 
@@ -352,7 +340,7 @@ void TestMainWindowSettings::pixelScale()
 
     QCOMPARE(w.SpectrumView()->showPixelScale, on);
     QCOMPARE(w.Conf().ShowPixelScala(), on ? 1 : 0);
-    QCOMPARE(Stored(QStringLiteral("show_pixel_scala")).toInt(), on ? 1 : 0);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("show_pixel_scala")).toInt(), on ? 1 : 0);
     // The next measurement mode keeps to the stored choice.
     w.SetMode(0);
     QCOMPARE(w.SpectrumView()->showPixelScale, on);
@@ -499,7 +487,7 @@ void TestMainWindowSettings::reloadConfig()
     QCOMPARE(label->text(), QStringLiteral("Configuration reloaded! "));
     // The settings came back from the file, which still holds the change.
     QCOMPARE(w.Conf().ShowTable(), 1);
-    QCOMPARE(Stored(QStringLiteral("show_table")).toInt(), 1);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("show_table")).toInt(), 1);
     QVERIFY(f.ui.questions.isEmpty());
 
     f.timers.Advance(1999);

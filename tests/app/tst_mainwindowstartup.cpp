@@ -46,13 +46,6 @@ QStringList Entries(const QString &dir)
     return names;
 }
 
-QSettings::SettingsMap StoredConf()
-{
-    QSettings::SettingsMap map;
-    LoadXmlSettings(map, QDir(MainWindowFixture::DataDir()).filePath(QStringLiteral("conf.xml")));
-    return map;
-}
-
 const QRect kDefaultGeometry(QPoint(100, 100), QPoint(1099, 999));
 
 // The values the first window of this process reads from "init_wqm.xml".
@@ -389,7 +382,7 @@ void TestMainWindowStartup::closingStoresLayoutAndGeometry()
     QVERIFY(w.close());
     f.window.reset();
 
-    const QSettings::SettingsMap stored = StoredConf();
+    const QSettings::SettingsMap stored = MainWindowFixture::StoredConf();
     QCOMPARE(SettingsValue(stored, QStringLiteral("WindowPos_main")).toString(),
              QStringLiteral("140,130,1179,1009"));
     QCOMPARE(SettingsValue(stored, QStringLiteral("WindowData")).toString(),

@@ -13,18 +13,6 @@
 
 namespace {
 
-QSettings::SettingsMap StoredConf()
-{
-    QSettings::SettingsMap map;
-    LoadXmlSettings(map, QDir(MainWindowFixture::DataDir()).filePath(QStringLiteral("conf.xml")));
-    return map;
-}
-
-QVariant Stored(const QString &key)
-{
-    return SettingsValue(StoredConf(), key);
-}
-
 // The full value range the view shows in the given display mode.
 QPair<float, float> FullRange(QSpectrumWidget *view, int displayMode)
 {
@@ -129,7 +117,7 @@ void TestMainWindowViews::showTable()
     QCOMPARE(ui->actionShow_Measure_Results->isChecked(), show);
     const int kept = store ? (show ? 1 : 0) : (show ? 0 : 1);
     QCOMPARE(w.Conf().ShowTable(), kept);
-    QCOMPARE(Stored(QStringLiteral("show_table")).toInt(), kept);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("show_table")).toInt(), kept);
 }
 
 void TestMainWindowViews::showMap_data()
@@ -176,12 +164,12 @@ void TestMainWindowViews::showMap()
         QVERIFY(!ui->analyseBar->isVisible());
     const int kept = store ? (show ? 1 : 0) : (show ? 0 : 1);
     QCOMPARE(w.Conf().ShowGraphic(), kept);
-    QCOMPARE(Stored(QStringLiteral("show_graphic")).toInt(), kept);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("show_graphic")).toInt(), kept);
 
     // The menu entry always stores.
     ui->actionShow_Result_Map->trigger();
     QCOMPARE(w.SpectrumView()->showMap, !show);
-    QCOMPARE(Stored(QStringLiteral("show_graphic")).toInt(), show ? 0 : 1);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("show_graphic")).toInt(), show ? 0 : 1);
 }
 
 void TestMainWindowViews::hidingTableClosesColorSelector()

@@ -1,28 +1,18 @@
 // Measurement modifiers: which stored ids mark materials, and what a new
 // choice leaves in "conf.xml", read back from the file.
 #include "app/measuremodifiers.h"
-#include "core/veskconf.h"
-#include "identification/materialdetector.h"
-#include "tests/support/conffolders.h"
+#include "tests/app/detectorconffixture.h"
 
 #include <QtTest>
-#include <memory>
 
-using Map = QSettings::SettingsMap;
+using detectorconf::Joined;
+using detectorconf::Map;
 
 namespace {
 
 const Map kOther{{QStringLiteral("show_table"), QStringLiteral("1")},
                  {QStringLiteral("modifyer"), QStringLiteral("not below modify/")},
                  {QStringLiteral("Groups/Grp_200/name"), QStringLiteral("G")}};
-
-Map AsText(const Map &map)
-{
-    Map out;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        out.insert(it.key(), it.value().toString());
-    return out;
-}
 
 Map Stored(const QStringList &values)
 {
@@ -34,13 +24,6 @@ Map Stored(const QStringList &values)
     return map;
 }
 
-Map Joined(Map a, const Map &b)
-{
-    for (auto it = b.begin(); it != b.end(); ++it)
-        a.insert(it.key(), it.value());
-    return a;
-}
-
 struct SFlags
 {
     bool modifyable, selected, hit;
@@ -48,7 +31,7 @@ struct SFlags
 
 } // namespace
 
-class TestMeasureModifiers : public QObject
+class TestMeasureModifiers : public QObject, private detectorconf::CDetectorConfFixture
 {
     Q_OBJECT
 
@@ -66,45 +49,25 @@ private:
     // "conf.xml" with kOther and the given keys, saved; a table of these
     // ids, each modifyable, selected and hit as flags says.
     void Make(const Map &stored, const QList<int> &ids, SFlags flags);
-    Map OnDisk() const { return AsText(m_dirs->LoadConf()); }
-
-    std::unique_ptr<CConfFolders> m_dirs;
-    std::unique_ptr<CVeskConf> m_conf;
-    std::unique_ptr<CMaterialDetector> m_detector;
 };
 
 void TestMeasureModifiers::init()
 {
-    m_dirs.reset(new CConfFolders);
-    QVERIFY(m_dirs->IsValid());
+    Init();
 }
 
 void TestMeasureModifiers::cleanup()
 {
-    m_detector.reset();
-    m_conf.reset();
-    m_dirs.reset();
-    CVeskConf::ResetCurrent();
+    Cleanup();
 }
 
 void TestMeasureModifiers::Make(const Map &stored, const QList<int> &ids, SFlags flags)
 {
-    QVERIFY(m_dirs->WriteInit(Map()));
-    m_conf.reset(new CVeskConf(m_dirs->app, m_dirs->data));
-    QVERIFY(m_conf->InitSucceeded());
-    const Map all = Joined(kOther, stored);
-    for (auto it = all.begin(); it != all.end(); ++it)
-        m_conf->SetValue(it.key(), it.value(), false);
-    QVERIFY(m_conf->Save());
-    m_detector.reset(new CMaterialDetector(m_conf.get()));
-    for (int id : ids) {
-        auto *m = new CMaterial;
-        m->id = id;
+    MakeConf(Joined(kOther, stored), ids, [&](CMaterial *m) {
         m->modifyable = flags.modifyable;
         m->modifierSelected = flags.selected;
         m->modifierHit = flags.hit;
-        m_detector->AddMaterial(m);
-    }
+    });
 }
 
 void TestMeasureModifiers::load_data()

@@ -2,14 +2,12 @@
 // and members of a new group, and what "conf.xml" holds after grouping and
 // ungrouping, read back from the file.
 #include "app/polymergroups.h"
-#include "core/veskconf.h"
-#include "identification/materialdetector.h"
-#include "tests/support/conffolders.h"
+#include "tests/app/detectorconffixture.h"
 
 #include <QtTest>
-#include <memory>
 
-using Map = QSettings::SettingsMap;
+using detectorconf::Joined;
+using detectorconf::Map;
 using PolymerGroups::SCell;
 
 Q_DECLARE_METATYPE(QList<SCell>)
@@ -31,25 +29,9 @@ Map GroupKeys(int id, const QString &name, const QList<int> &members, const QStr
     return keys;
 }
 
-Map Joined(Map a, const Map &b)
-{
-    for (auto it = b.begin(); it != b.end(); ++it)
-        a.insert(it.key(), it.value());
-    return a;
-}
-
-// The file's values as text, the form a reload gives them.
-Map AsText(const Map &map)
-{
-    Map out;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        out.insert(it.key(), it.value().toString());
-    return out;
-}
-
 } // namespace
 
-class TestPolymerGroups : public QObject
+class TestPolymerGroups : public QObject, private detectorconf::CDetectorConfFixture
 {
     Q_OBJECT
 
@@ -71,44 +53,25 @@ private:
     // A configuration holding kOther, saved, and a detector with materials
     // of these ids (names "M<id>").
     void Make(const QList<int> &ids);
-    Map OnDisk() const { return AsText(m_dirs->LoadConf()); }
     CMaterial *Material(int id) { return m_detector->MaterialById(id); }
-
-    std::unique_ptr<CConfFolders> m_dirs;
-    std::unique_ptr<CVeskConf> m_conf;
-    std::unique_ptr<CMaterialDetector> m_detector;
 };
 
 void TestPolymerGroups::init()
 {
-    m_dirs.reset(new CConfFolders);
-    QVERIFY(m_dirs->IsValid());
+    Init();
 }
 
 void TestPolymerGroups::cleanup()
 {
-    m_detector.reset();
-    m_conf.reset();
-    m_dirs.reset();
-    CVeskConf::ResetCurrent();
+    Cleanup();
 }
 
 void TestPolymerGroups::Make(const QList<int> &ids)
 {
-    QVERIFY(m_dirs->WriteInit(Map()));
-    m_conf.reset(new CVeskConf(m_dirs->app, m_dirs->data));
-    QVERIFY(m_conf->InitSucceeded());
-    for (auto it = kOther.begin(); it != kOther.end(); ++it)
-        m_conf->SetValue(it.key(), it.value(), false);
-    QVERIFY(m_conf->Save());
-    m_detector.reset(new CMaterialDetector(m_conf.get()));
-    for (int id : ids) {
-        auto *m = new CMaterial;
-        m->id = id;
-        m->name = QStringLiteral("M") + QString::number(id);
-        m->colour = QColor(id % 256, 10, 20);
-        m_detector->AddMaterial(m);
-    }
+    MakeConf(kOther, ids, [](CMaterial *m) {
+        m->name = QStringLiteral("M") + QString::number(m->id);
+        m->colour = QColor(m->id % 256, 10, 20);
+    });
 }
 
 void TestPolymerGroups::pickRows_data()

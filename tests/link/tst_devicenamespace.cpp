@@ -3,9 +3,9 @@
 // device port on any address, as the desktop application does.
 #include "link/devicepackage.h"
 #include "link/linkendpoints.h"
-#include "link/packagereader.h"
 #include "link/zerakclient.h"
 #include "tests/support/devicenamespace.h"
+#include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
 
 #include <QDir>
@@ -18,15 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-DevicePackage Decode(const QByteArray &bytes)
-{
-    CPackageReader in(bytes);
-    DevicePackage p;
-    if (DevicePackage::Read(in, p) != DevicePackage::ReadOk)
-        p.type = -1;
-    return p;
-}
 
 // "address/prefix" of every address on an interface other than loopback.
 QSet<QString> LinkAddresses(int *interfaces)
@@ -166,7 +157,7 @@ void TestDeviceNamespace::discoveryReachesThePeerAndOnlyItsAnswersComeBack()
     QVERIFY2(SameAddress(answer.senderAddress(), deviceAddress),
              qPrintable(answer.senderAddress().toString()));
     QCOMPARE(answer.senderPort(), int(kDevicePort));
-    DevicePackage p = Decode(answer.data());
+    DevicePackage p = DecodePackage(answer.data());
     QCOMPARE(p.type, qint32(VSK_PKG_DISCOVER_ANSWER));
     QCOMPARE(std::get<FilePayload>(p.payload).text, QStringLiteral("12"));
     QVERIFY(!desktop.hasPendingDatagrams());
@@ -178,7 +169,7 @@ void TestDeviceNamespace::discoveryReachesThePeerAndOnlyItsAnswersComeBack()
 
     const QByteArray confirm = DevicePackage::Request(VSK_PKG_DISCOVER_CONFIRM);
     QCOMPARE(desktop.writeDatagram(confirm, deviceAddress, kDevicePort), qint64(confirm.size()));
-    p = Decode(NextDatagram(desktop).data());
+    p = DecodePackage(NextDatagram(desktop).data());
     QCOMPARE(p.type, qint32(VSK_PKG_CONNECTED));
     QCOMPARE(std::get<FilePayload>(p.payload).text, peer->deviceNumber);
 
@@ -187,7 +178,7 @@ void TestDeviceNamespace::discoveryReachesThePeerAndOnlyItsAnswersComeBack()
     answer = NextDatagram(desktop);
     QVERIFY2(SameAddress(answer.senderAddress(), deviceAddress),
              qPrintable(answer.senderAddress().toString()));
-    QCOMPARE(Decode(answer.data()).type, qint32(VSK_PKG_STATUS));
+    QCOMPARE(DecodePackage(answer.data()).type, qint32(VSK_PKG_STATUS));
     QVERIFY(!desktop.hasPendingDatagrams());
 
     // Nothing but the desktop's end of its own link is a place to send to.

@@ -1,5 +1,6 @@
 #include "link/devicepackage.h"
 #include "link/zerakclient.h"
+#include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
 #include "tests/support/link/loopbackendpoints.h"
 
@@ -12,15 +13,6 @@ namespace {
 
 const QHostAddress kDesktop(QStringLiteral("127.0.0.1"));
 const QHostAddress kDevice(QStringLiteral("127.0.0.2"));
-
-DevicePackage Decode(const QByteArray &bytes)
-{
-    CPackageReader in(bytes);
-    DevicePackage p;
-    if (DevicePackage::Read(in, p) != DevicePackage::ReadOk)
-        p.type = -1;
-    return p;
-}
 
 } // namespace
 
@@ -46,14 +38,14 @@ void TestDevicePeer::answersDiscoveryAndAnnounces()
 
     desktop.writeDatagram(DevicePackage::Request(VSK_PKG_DISCOVER), kDevice, peer.UdpPort());
     QVERIFY(QSignalSpy(&desktop, &QUdpSocket::readyRead).wait(5000));
-    DevicePackage answer = Decode(desktop.receiveDatagram().data());
+    DevicePackage answer = DecodePackage(desktop.receiveDatagram().data());
     QCOMPARE(answer.type, qint32(VSK_PKG_DISCOVER_ANSWER));
     QCOMPARE(std::get<FilePayload>(answer.payload).text, QString("12"));
 
     desktop.writeDatagram(DevicePackage::Request(VSK_PKG_DISCOVER_CONFIRM), kDevice,
                           peer.UdpPort());
     QVERIFY(QSignalSpy(&desktop, &QUdpSocket::readyRead).wait(5000));
-    DevicePackage connected = Decode(desktop.receiveDatagram().data());
+    DevicePackage connected = DecodePackage(desktop.receiveDatagram().data());
     QCOMPARE(connected.type, qint32(VSK_PKG_CONNECTED));
     QCOMPARE(std::get<FilePayload>(connected.payload).text, peer.deviceNumber);
 
@@ -80,7 +72,7 @@ void TestDevicePeer::sendsStatusAtItsInterval()
     int statuses = 0;
     connect(&desktop, &QUdpSocket::readyRead, this, [&] {
         while (desktop.hasPendingDatagrams()) {
-            const DevicePackage p = Decode(desktop.receiveDatagram().data());
+            const DevicePackage p = DecodePackage(desktop.receiveDatagram().data());
             if (p.type == VSK_PKG_STATUS && p.b == 1)
                 ++statuses;
         }

@@ -1,0 +1,69 @@
+#pragma once
+
+// What every benchmark of the window needs around it: one offscreen
+// QApplication with throw-away settings on the build's factory files, the
+// resident memory, and real timers without the blocking mode pauses.
+
+#include "app/appfolders.h"
+#include "core/timersource.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <unistd.h>
+
+// Resources of static libraries are registered from outside any namespace.
+inline void InitBenchWindowResources()
+{
+    Q_INIT_RESOURCE(zerak_icons);
+    Q_INIT_RESOURCE(zerak_voices);
+}
+
+namespace benchwindow {
+
+// Once per process; whichever benchmark runs first sets it up.
+inline void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings go to a throw-away folder, never the operator's own.
+    static QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    static int argc = 1;
+    static char name[] = "bench_app";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    InitBenchWindowResources();
+    SetApplicationDirForTesting(QStringLiteral(ZERAK_FACTORY_DIR));
+}
+
+inline double ResidentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    const double pages = fields.value(1).toDouble();
+    return pages * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The QTimer source with the blocking pauses left out.
+class CNoPauseTimers : public CTimerSource
+{
+public:
+    CNoPauseTimers() { CTimerSource::Install(this); }
+    ~CNoPauseTimers() override { CTimerSource::Install(nullptr); }
+    CNoPauseTimers(const CNoPauseTimers &) = delete;
+    CNoPauseTimers &operator=(const CNoPauseTimers &) = delete;
+    void SingleShot(int ms, QObject *context, std::function<void()> fn) override
+    {
+        QTimer::singleShot(ms, context, std::move(fn));
+    }
+    void Sleep(int) override {}
+};
+
+} // namespace benchwindow
