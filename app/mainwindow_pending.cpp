@@ -75,7 +75,6 @@ void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the r
 
 void MainWindow::HighlightSpectrum(CSpectrum *, bool, bool) {} // waits for the spectrum slots
 void MainWindow::SetPendingTarget(CSpectrum *) {} // waits for the spectrum slots
-void MainWindow::PrintRemoteReport(const QString &) {} // waits for the reports
 void MainWindow::playNextBatchSlot() {}       // waits for the batches
 void MainWindow::RefreshMeasurement() {}      // waits for the recomputation of a measurement
 void MainWindow::EndBatchMode() {}            // waits for the batches
