@@ -184,7 +184,7 @@ void TestDeviceNamespace::discoveryReachesThePeerAndOnlyItsAnswersComeBack()
     // Nothing but the desktop's end of its own link is a place to send to.
     const QHostAddress otherLink(desktopEnd.startsWith("192.168.7.") ? "192.168.8.1"
                                                                      : "192.168.7.1");
-    for (const QHostAddress &elsewhere : {otherLink, QHostAddress(QStringLiteral("192.168.7.3")),
+    for (const QHostAddress &elsewhere : {otherLink, QHostAddress(QStringLiteral("192.0.2.1")),
                                           QHostAddress(QHostAddress::LocalHost)}) {
         peer->SetDesktop(elsewhere, kDevicePort);
         QCOMPARE(peer->DesktopAddress(), desktopAddress);
