@@ -601,8 +601,6 @@ public:
     // Placeholders (mainwindow_pending.cpp).
     void EndBatchMode();
     QString TemplateAutoNet();
-    // Unused: the start asks CheckUnsavedMeasurement; defined in mainwindow_files.cpp.
-    bool CheckUnsavedMeasurementBeforeStart();
     // Set at each start outside a batch; read by the automatic save.
     QString TemplateName() const { return m_templateName; }
     QString StartTimeText() const { return m_startTimeText; }

@@ -86,11 +86,6 @@ bool MainWindow::CheckUnsavedMeasurement()
     return answer == QMessageBox::No;
 }
 
-bool MainWindow::CheckUnsavedMeasurementBeforeStart()
-{
-    return CheckUnsavedMeasurement();
-}
-
 bool MainWindow::AutoSaveMeasurement()
 {
     if (ui->resultTable->rowCount() == 0 || !m_conf.BoolSetting(EKey::AutosaveSingleMeasurement))
