@@ -3,6 +3,7 @@
 #include "dialogs/textinputdlgdesktop.h"
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <atomic>
@@ -82,4 +83,9 @@ bool CDialogUiServices::TextInputWithOption(const QString &prompt, QString *text
 {
     return QTextInputDlgDesktop::RunTextWithOption(prompt, *text, optionCaption, *option, parent,
                                                    maxLength);
+}
+
+int CDialogUiServices::Exec(QDialog *dialog)
+{
+    return dialog->exec();
 }

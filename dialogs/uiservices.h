@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -49,6 +50,10 @@ public:
                                      const QString &optionCaption, bool *option, QWidget *parent,
                                      int maxLength) = 0;
 
+    // Our own modal dialogs, built and filled by the caller: runs dialog
+    // modally and returns its result (QDialog::Accepted or Rejected).
+    virtual int Exec(QDialog *dialog) = 0;
+
     // The services of the whole process; nullptr restores the real dialogs.
     // The caller keeps ownership and uninstalls before destroying its object.
     static void Install(CUiServices *services);
@@ -76,4 +81,5 @@ public:
                    bool hidden) override;
     bool TextInputWithOption(const QString &prompt, QString *text, const QString &optionCaption,
                              bool *option, QWidget *parent, int maxLength) override;
+    int Exec(QDialog *dialog) override;
 };

@@ -2,8 +2,10 @@
 
 #include "dialogs/uiservices.h"
 
+#include <QDialog>
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 // UI services that show nothing: every question is recorded and answered
 // from the queues the test filled. A question without a queued answer is
@@ -16,8 +18,8 @@ public:
     struct Question
     {
         QString kind; // "information", "warning", "question", "critical", "open", "openmany",
-                      // "save", "folder", "print", "color", "text", "textoption"
-        QString title; // title, caption or prompt
+                      // "save", "folder", "print", "color", "text", "textoption", "dialog"
+        QString title; // title, caption, prompt or a dialog's object name
         QString text;  // message text, start folder or initial text
         int buttons = 0;
         int defaultButton = 0;
@@ -40,6 +42,10 @@ public:
     QQueue<bool> prints;        // print set-up
     QQueue<QColor> colors;      // colour chooser
     QQueue<TextAnswer> texts;   // text inputs
+    // Our own dialogs: each answer gets the filled dialog, may set its
+    // widgets as the operator would and returns the result, usually by
+    // calling accept() or reject() and returning dialog->result().
+    QQueue<std::function<int(QDialog *)>> dialogs;
 
     QList<Question> questions;
     int Unanswered() const { return m_unanswered; }
@@ -106,6 +112,17 @@ public:
     {
         questions.append({QStringLiteral("textoption"), prompt, *text, maxLength, 0, caption});
         return Text(text, caption.isEmpty() ? nullptr : option);
+    }
+
+    int Exec(QDialog *dialog) override
+    {
+        questions.append({QStringLiteral("dialog"), dialog->objectName(), dialog->windowTitle(),
+                          0, 0, QString()});
+        if (!dialogs.isEmpty())
+            return dialogs.dequeue()(dialog);
+        ++m_unanswered;
+        dialog->reject();
+        return QDialog::Rejected;
     }
 
 private:
