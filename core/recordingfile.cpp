@@ -2,6 +2,9 @@
 
 #include "core/spectrumfile.h"
 
+#include <QtEndian>
+#include <cstring>
+
 namespace {
 
 constexpr qint32 kWriterVersion = 4;
@@ -9,6 +12,23 @@ constexpr qint32 kWriterVersion = 4;
 bool ValidPixelCount(int n)
 {
     return n >= 1 && n <= kMaxPixelCount;
+}
+
+// The data-stream form of one value, written straight into a record.
+char *Put(char *p, qint32 v)
+{
+    qToBigEndian(v, p);
+    return p + 4;
+}
+
+// A float goes out as a data stream writes it: widened to a big-endian double.
+char *Put(char *p, float v)
+{
+    const double d = v;
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    qToBigEndian(bits, p);
+    return p + 8;
 }
 
 } // namespace
@@ -29,21 +49,21 @@ bool CRecordWriter::Open(const QString &path, const CRecordHeader &header)
         QFile::remove(path);
     m_file.setFileName(path);
     // Truncate as well, in case the old file could not be removed: an old
-    // measurement is never appended to.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // measurement is never appended to. Unbuffered: every write below is one
+    // call into the system, so nothing waits in a buffer of ours.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
-    m_stream.setDevice(&m_file);
-    m_stream.resetStatus();
     m_version = kWriterVersion;
     m_pixelCount = header.pixelCount;
-    m_stream << kWriterVersion;
+    QByteArray head;
+    QDataStream out(&head, QIODevice::WriteOnly);
+    out << kWriterVersion;
     for (int v : {header.pixelCount, header.xFirst, header.yLow, header.columns, header.yHigh,
                   header.scanValidation, header.lightD, header.lowLimit, header.overflowLimit,
                   header.signalQuality, header.stepX, header.referenceLevel, header.intensityPixel,
                   header.scanSpeed})
-        m_stream << static_cast<qint32>(v);
-    if (m_stream.status() != QDataStream::Ok || !m_file.flush()) {
-        m_stream.setDevice(nullptr);
+        out << static_cast<qint32>(v);
+    if (out.status() != QDataStream::Ok || m_file.write(head) != head.size()) {
         m_file.close();
         return false;
     }
@@ -57,32 +77,25 @@ bool CRecordWriter::WriteRecord(CSpectrum *spectrum, int index, int yFrom, int y
         return false;
     // The record is put together in memory and handed over in one write:
     // streaming its ~70 small values into the file one by one cost more
-    // than identifying the spectrum.
-    QByteArray record;
-    record.reserve(16 + m_pixelCount * 12);
-    QDataStream out(&record, QIODevice::WriteOnly);
-    out << static_cast<qint32>(index) << static_cast<qint32>(yFrom) << static_cast<qint32>(yTo)
-        << static_cast<qint32>(x);
+    // than identifying the spectrum. Every record carries the header's pixel
+    // count, whatever the spectrum holds (missing pixels as zeros), so that
+    // the records after it stay readable.
+    m_record.resize(16 + m_pixelCount * 12);
+    char *p = m_record.data();
+    for (int v : {index, yFrom, yTo, x})
+        p = Put(p, static_cast<qint32>(v));
     {
         CLockGuard guard(spectrum);
-        if (spectrum->PixelCount() == m_pixelCount) {
-            WriteSpectrumToStream(out, spectrum);
-        } else {
-            // Every record carries the header's pixel count, whatever the
-            // spectrum holds, so that the records after it stay readable.
-            const int n = spectrum->PixelCount();
-            for (int i = 0; i < m_pixelCount; ++i) {
-                const bool inside = i < n;
-                out << static_cast<qint32>(inside ? *spectrum->raw.At(i) : 0u)
-                    << (inside ? *spectrum->normalized.At(i) : 0.0f);
-            }
+        const int n = spectrum->PixelCount();
+        for (int i = 0; i < m_pixelCount; ++i) {
+            const bool inside = i < n;
+            p = Put(p, static_cast<qint32>(inside ? *spectrum->raw.At(i) : 0u));
+            p = Put(p, inside ? *spectrum->normalized.At(i) : 0.0f);
         }
     }
-    if (out.status() != QDataStream::Ok || m_file.write(record) != record.size())
-        return false;
     // Each record goes to the system at once: the file is the measurement,
-    // and a crash must not take the last buffered points with it.
-    return m_file.flush();
+    // and a crash must not take the last points with it.
+    return m_file.write(m_record) == m_record.size();
 }
 
 void CRecordWriter::Close()
@@ -90,7 +103,6 @@ void CRecordWriter::Close()
     if (!m_open)
         return;
     m_open = false;
-    m_stream.setDevice(nullptr);
     m_file.close();
 }
 

@@ -56,7 +56,7 @@ public:
 
 private:
     QFile m_file;
-    QDataStream m_stream;
+    QByteArray m_record; // reused: no allocation per record
     int m_version = 1;
     int m_pixelCount = kMaxPixelCount;
     bool m_open = false;

@@ -86,6 +86,7 @@ private slots:
     void readerTakesHeaderPixelCount();
     void writerReplacesExistingFile();
     void writerKeepsRecordSize();
+    void recordBytesAsDataStream();
     void writerFailures();
     void nonLatin1Path();
 
@@ -339,6 +340,33 @@ void TestRecordingFile::writerReplacesExistingFile()
     QVERIFY(w.Open(path, SampleHeader()));
     w.Close();
     QCOMPARE(testutil::ReadFile(path).size(), 60);
+}
+
+// The writer puts records together by hand; every value must come out as a
+// data stream writes it, the awkward floats included.
+void TestRecordingFile::recordBytesAsDataStream()
+{
+    const QVector<float> values = {-0.0f,         -1.5f,          3.4e38f,        1e-45f,
+                                   float(qInf()), -float(qInf()), float(qQNaN()), 0.1f};
+    const QVector<quint32> counts = {0u,          1u,     0x7fffffffu, 0x80000000u,
+                                     0xffffffffu, 65535u, 42u,         7u};
+    CSpectrum s(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        s.raw.Set(i, counts[i]);
+        s.normalized.Set(i, values[i]);
+    }
+    const QString path = Path("stream.msr");
+    CRecordWriter w;
+    QVERIFY(w.Open(path, SampleHeader(values.size())));
+    QVERIFY(w.WriteRecord(&s, -7, 0x12345678, -1, 65536));
+    w.Close();
+
+    QByteArray expected;
+    QDataStream out(&expected, QIODevice::WriteOnly);
+    out << qint32(-7) << qint32(0x12345678) << qint32(-1) << qint32(65536);
+    for (int i = 0; i < values.size(); ++i)
+        out << qint32(counts[i]) << values[i];
+    QCOMPARE(testutil::ReadFile(path).mid(60), expected);
 }
 
 void TestRecordingFile::writerKeepsRecordSize()
