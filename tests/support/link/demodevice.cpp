@@ -8,15 +8,25 @@
 // times), sends status every second to the desktop it last heard from, and
 // logs what it receives; it executes nothing. SIGTERM or SIGINT end it with
 // status 0.
+//
+// It measures: device control start (value 1) sends the start package, then
+// spectra of the demo's plastics (tests/support/identification/demoset.h)
+// at 20 a second over a scan area of twelve lines, then the end package;
+// start with value 0, or stop, ends the measurement early.
+#include "core/spectrum.h"
 #include "link/devicepackage.h"
 #include "link/linkendpoints.h"
+#include "tests/support/identification/demoset.h"
 #include "tests/support/link/devicepeer.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +46,140 @@ void Log(const QString &line)
 }
 
 constexpr int kStatusIntervalMs = 1000;
+constexpr int kSpectrumIntervalMs = 50;
+
+// The measurements of one peer: the scan pattern of the demo set, one
+// spectrum per tick on the peer's TCP link.
+class CDemoMeasurement
+{
+public:
+    explicit CDemoMeasurement(CDevicePeer *peer) : m_peer(peer)
+    {
+        m_timer.setInterval(kSpectrumIntervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, peer, [this] { SendNext(); });
+    }
+
+    void OnPackage(const DevicePackage &package)
+    {
+        if (package.type == VSK_PKG_SCAN_PARAMETERS) {
+            if (const auto *p = std::get_if<ScanParametersPayload>(&package.payload)) {
+                Log(QStringLiteral("scan parameters: start %1,%2 end %3,%4 speed %5 step %6 "
+                                   "(the demo scans its own area)")
+                        .arg(p->startX)
+                        .arg(p->startY)
+                        .arg(p->endX)
+                        .arg(p->endY)
+                        .arg(p->scanSpeed)
+                        .arg(p->stepX));
+                m_scanSpeed = p->scanSpeed;
+            }
+        } else if (package.type == VSK_PKG_DEVICE_CONTROL) {
+            const auto *p = std::get_if<DeviceControlPayload>(&package.payload);
+            if (package.b == VSK_CTRL_START && p && p->value == 1)
+                Start();
+            else if (package.b == VSK_CTRL_START || package.b == VSK_CTRL_STOP)
+                Stop();
+        }
+    }
+
+private:
+    void Start()
+    {
+        if (m_timer.isActive()) {
+            Log(QStringLiteral("already measuring; start ignored"));
+            return;
+        }
+        const demoset::ScanArea area;
+        StartMeasurePayload start;
+        start.firstColumn = area.firstColumn;
+        start.yLow = area.yLow;
+        start.columns = area.columns;
+        start.yHigh = area.yHigh;
+        start.columnStep = area.columnStep;
+        start.referenceRaw = qint32(demoset::kWhiteRaw);
+        start.intensityPixel = demoset::kIntensityPixel;
+        start.scanSpeed = m_scanSpeed;
+        if (!m_peer->SendPackage(DevicePackage::StartMeasurePackage(start, true))
+            || !m_peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED))) {
+            Log(QStringLiteral("no desktop on the link; nothing measured"));
+            return;
+        }
+        ++m_measurement;
+        m_sent = 0;
+        Log(QStringLiteral("measurement %1 started: %2 spectra over %3 scan lines, %4 a second")
+                .arg(m_measurement)
+                .arg(demoset::ScanPointCount(area))
+                .arg(area.columns)
+                .arg(1000 / kSpectrumIntervalMs));
+        m_timer.start();
+    }
+
+    void Stop()
+    {
+        if (!m_timer.isActive()) {
+            Log(QStringLiteral("not measuring; stop ignored"));
+            return;
+        }
+        Finish(false);
+    }
+
+    void Finish(bool finished)
+    {
+        m_timer.stop();
+        m_peer->SendPackage(DevicePackage::FinishMeasurePackage(finished, false));
+        // The window's start control pops back, as after a measurement on
+        // the device itself.
+        m_peer->SendPackage(DevicePackage::UiSyncPackage(QStringLiteral("btnStart"), false, 0,
+                                                         VSK_UI_UNCHECK));
+        Log(QStringLiteral("measurement %1 %2 after %3 spectra")
+                .arg(m_measurement)
+                .arg(finished ? QStringLiteral("finished") : QStringLiteral("stopped"))
+                .arg(m_sent));
+    }
+
+    void SendNext()
+    {
+        const demoset::ScanArea area;
+        if (m_sent >= demoset::ScanPointCount(area)) {
+            Finish(true);
+            return;
+        }
+        const demoset::ScanPoint point = demoset::ScanPointAt(m_sent, area);
+        const demoset::Plastic &plastic = demoset::PlasticAt(point.material);
+        const QVector<float> values = demoset::Spectrum(point.material, m_variant++);
+        const QVector<quint32> raw = demoset::RawValues(values);
+        for (int i = 0; i < demoset::kPixels; ++i) {
+            m_spectrum.normalized.Set(i, values[i]);
+            m_spectrum.raw.Set(i, raw[i]);
+        }
+        // The window paints a counted run from its first y to the x column
+        // of the spectrum that counts, so that field carries the end of the
+        // stretch; the scan line's x goes as the measurement index.
+        const SpectrumPosition position{plastic.id, qint32(plastic.rgb), 0, point.lineX,
+                                        point.yFrom, point.yTo, point.yTo};
+        if (!m_peer->SendPackage(
+                DevicePackage::SpectrumPackage(VSK_SPEC_MEASURED_TARGET, position, m_spectrum))) {
+            m_timer.stop();
+            Log(QStringLiteral("measurement %1 ended: the desktop left the link").arg(m_measurement));
+            return;
+        }
+        if (m_sent % area.steps == 0) {
+            Log(QStringLiteral("scan line %1 of %2 (x %3)")
+                    .arg(m_sent / area.steps + 1)
+                    .arg(area.columns)
+                    .arg(point.lineX));
+        }
+        ++m_sent;
+    }
+
+    CDevicePeer *m_peer;
+    QTimer m_timer;
+    CSpectrum m_spectrum{demoset::kPixels};
+    int m_measurement = 0;
+    int m_sent = 0;
+    quint32 m_variant = 0;
+    qint32 m_scanSpeed = ScanParametersPayload().scanSpeed;
+};
 
 } // namespace
 
@@ -64,6 +208,7 @@ int main(int argc, char **argv)
 
     const CLinkEndpoints product = CLinkEndpoints::Product();
     QList<CDevicePeer *> peers;
+    std::vector<std::unique_ptr<CDemoMeasurement>> measurements;
     for (const QHostAddress &address : {product.firstDevice, product.secondDevice}) {
         auto *peer = new CDevicePeer(address, product.port, product.port, &app);
         if (!peer->IsBound()) {
@@ -73,7 +218,11 @@ int main(int argc, char **argv)
                     .arg(product.port));
             return 1;
         }
+        // The one detector of the demo's identification set.
+        peer->detectors = QStringList(QStringLiteral("btnNet1|Demo plastics|net:%1")
+                                          .arg(QString::fromLatin1(demoset::kDetectorName)));
         peers.append(peer);
+        measurements.push_back(std::make_unique<CDemoMeasurement>(peer));
     }
 
     // Status goes out on one link: the one the desktop last used.
@@ -81,9 +230,11 @@ int main(int argc, char **argv)
         for (CDevicePeer *peer : peers)
             peer->SetStatusInterval(peer == active ? kStatusIntervalMs : 0);
     };
-    for (CDevicePeer *peer : peers) {
+    for (int i = 0; i < peers.size(); ++i) {
+        CDevicePeer *peer = peers[i];
+        CDemoMeasurement *measurement = measurements[size_t(i)].get();
         QObject::connect(peer, &CDevicePeer::packageReceived, peer,
-                         [peer, activate](const CDevicePeer::Received &r) {
+                         [peer, measurement, activate](const CDevicePeer::Received &r) {
                              Log(QStringLiteral("%1 package %2 from %3:%4")
                                      .arg(r.channel == CDevicePeer::Udp ? "UDP" : "TCP")
                                      .arg(r.package.type)
@@ -91,6 +242,8 @@ int main(int argc, char **argv)
                                      .arg(r.senderPort));
                              if (r.channel == CDevicePeer::Udp)
                                  activate(peer);
+                             else if (r.status == DevicePackage::ReadOk)
+                                 measurement->OnPackage(r.package);
                              // Only logged; a long demo must not pile them up.
                              peer->ClearPackages();
                          });
