@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/measuremodifiers.h"
+#include "dialogs/sortselectdlg.h"
 #include "link/devicepackage.h"
 #include "ui_mainwindow.h"
 
@@ -61,7 +62,29 @@ void MainWindow::LoadMeasureModifiers()
     MeasureModifiers::Load(m_conf, *m_detector.GetMaterials());
 }
 
-// The modifier button (btnMdfy) waits for the material selection dialog:
-// it beeps, runs the dialog on the network detector's table with
-// MeasureModifiers::Selected as preselection, restricted to modifyable
-// materials, and on OK hands the returned ids to MeasureModifiers::Apply.
+void MainWindow::on_btnMdfy_clicked(bool checked)
+{
+    // The button shows whether a modifier hit the current result; a press
+    // only opens the choice, so the toggle of the click is undone.
+    ui->btnMdfy->setChecked(!checked);
+    Beep(0);
+    CSortSelectDlg dlg(this, this);
+    QList<int> chosen;
+    {
+        // The table is read under its lock, but the operator chooses
+        // without it: the dialog keeps ids only.
+        CLockGuard lock(m_detector);
+        const CMaterialMap &table = *m_detector.GetMaterials();
+        chosen = MeasureModifiers::Selected(table);
+        dlg.Fill(table, chosen, true, QString());
+    }
+    if (!dlg.Run(chosen))
+        return;
+    {
+        // Looked up again: the table may have been reloaded meanwhile.
+        CLockGuard lock(m_detector);
+        MeasureModifiers::Apply(m_conf, *m_detector.GetMaterials(), chosen);
+    }
+    if (m_mode == 0)
+        ui->btnMdfy->setChecked(m_currentDetector && m_currentDetector->IsResultModifierActive());
+}

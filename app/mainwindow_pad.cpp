@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "app/resultfiles.h"
+#include "batch/exportdetailsdlg.h"
 #include "dialogs/screenmessage.h"
 #include "dialogs/textinputdlg.h"
 #include "dialogs/uiservices.h"
@@ -69,16 +70,18 @@ void MainWindow::on_btnLoadPad_clicked()
 bool MainWindow::ExportMeasureResults(const QString &path, bool silent)
 {
     const QFileInfo info(path);
-    if (!silent && !SExportOptions::neverAsk) {
-        // The export options dialog is still to come. Until then the export
-        // goes on as if it had been accepted with the choices it shows, the
-        // current options: at the start "Export only found polymers".
-    }
+    // Built on every call, shown or not; accepting stores its choices in
+    // the run-wide options.
+    CExcelExportDetailsDlg options(this);
+    if (!silent && !CExcelExportDetailsDlg::ExportOptionsNeverAsk
+        && CUiServices::Current().Exec(&options) != QDialog::Accepted)
+        return false;
     m_conf.SetSetting(EKey::LastExportSavePath, info.absolutePath());
     m_conf.SetSetting(EKey::LastExportSaveName, info.fileName());
 
     CLockGuard guard(m_detector);
-    if (!CResultCsv::WriteFile(path, *m_detector.GetMaterials(), SExportOptions::exportAll)) {
+    if (!CResultCsv::WriteFile(path, *m_detector.GetMaterials(),
+                               CExcelExportDetailsDlg::ExportAllPolymers)) {
         qDebug() << "- Error, unable to open" << path << "for output";
         return false;
     }

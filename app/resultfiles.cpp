@@ -46,9 +46,6 @@ bool ResultActive(const CMaterial &m)
     return m.groupId == -1 && m.active;
 }
 
-bool SExportOptions::exportAll = false;
-bool SExportOptions::neverAsk = false;
-
 QString CResultPad::Folder(const QString &dataFolder)
 {
     if (dataFolder.isEmpty())

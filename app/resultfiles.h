@@ -65,15 +65,6 @@ public:
     static int Apply(const QList<SLine> &lines, CMaterialDetectorBase &detector);
 };
 
-// Choices of the CSV export for the whole run of the program, as the export
-// options dialog leaves them. Not stored: every run starts with "only found
-// polymers" and asking.
-struct SExportOptions
-{
-    static bool exportAll;
-    static bool neverAsk;
-};
-
 // The measurement CSV: "Type;Active;Counter;%" and one line per material
 // (name, active 1/0, run count, run percent), each ending in a line feed.
 class CResultCsv

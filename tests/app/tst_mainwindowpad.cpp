@@ -1,16 +1,19 @@
 // The result pad and the CSV export of the main window: the name dialog and
 // its refusals, overwriting, loading by chosen name, and the export with its
-// remembered folder and name.
+// options question and its remembered folder and name.
 #include "app/resultfiles.h"
+#include "batch/exportdetailsdlg.h"
 #include "dialogs/screenmessage.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/widgets/modaldriver.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 namespace {
@@ -125,11 +128,28 @@ QVariant Stored(const QString &key)
 
 const QByteArray kPad = "7\t40\t0\r\n12\t40\t1\r\n";
 
-// Restores the run-wide export options a test changed.
-struct SOptionsGuard
+const QByteArray kFound = "Type;Active;Counter;%\nPVC;0;40;50\nPE;1;40;50\n";
+const QByteArray kAll = "Type;Active;Counter;%\nPP;1;0;0\nPVC;0;40;50\nPE;1;40;50\n";
+
+// The export options as the operator leaves them: the radio button, the
+// "never ask" box, then OK or Cancel. seen gets what the dialog showed
+// (all, found only, box).
+std::function<int(QDialog *)> Options(bool all, bool neverAsk, bool ok, QList<bool> *seen = nullptr)
 {
-    ~SOptionsGuard() { SExportOptions::exportAll = SExportOptions::neverAsk = false; }
-};
+    return [=](QDialog *d) {
+        auto *radioAll = d->findChild<QRadioButton *>(QStringLiteral("radioAll"));
+        auto *radioFounds = d->findChild<QRadioButton *>(QStringLiteral("radioFounds"));
+        auto *checkAsk = d->findChild<QCheckBox *>(QStringLiteral("checkAsk"));
+        if (!radioAll || !radioFounds || !checkAsk)
+            return int(QDialog::Rejected);
+        if (seen)
+            *seen = {radioAll->isChecked(), radioFounds->isChecked(), checkAsk->isChecked()};
+        (all ? radioAll : radioFounds)->setChecked(true);
+        checkAsk->setChecked(neverAsk);
+        ok ? d->accept() : d->reject();
+        return d->result();
+    };
+}
 
 } // namespace
 
@@ -139,6 +159,7 @@ class TestMainWindowPad : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void saveAndLoad();
     void refusedNames_data();
@@ -147,8 +168,10 @@ private slots:
     void overwrite();
     void loadByName_data();
     void loadByName();
-    void exportOptions_data();
-    void exportOptions();
+    void exportAsksOnce();
+    void exportCancelled();
+    void exportZeroCounts_data();
+    void exportZeroCounts();
     void exportAction_data();
     void exportAction();
     void exportUnopenable();
@@ -157,6 +180,13 @@ private slots:
 void TestMainWindowPad::init()
 {
     QVERIFY(MainWindowFixture::ClearDataDir());
+    // As at a start of the program.
+    CExcelExportDetailsDlg::ResetOptions();
+}
+
+void TestMainWindowPad::cleanup()
+{
+    CExcelExportDetailsDlg::ResetOptions();
 }
 
 void TestMainWindowPad::saveAndLoad()
@@ -307,47 +337,120 @@ void TestMainWindowPad::loadByName()
     QVERIFY(!QFile::exists(PadFolder() + QStringLiteral("/none.SMR")));
 }
 
-void TestMainWindowPad::exportOptions_data()
+void TestMainWindowPad::exportAsksOnce()
 {
-    QTest::addColumn<bool>("exportAll");
-    QTest::addColumn<bool>("silent");
-    QTest::addColumn<QByteArray>("csv");
-    const QByteArray found = "Type;Active;Counter;%\nPVC;0;40;50\nPE;1;40;50\n";
-    const QByteArray all = "Type;Active;Counter;%\nPP;1;0;0\nPVC;0;40;50\nPE;1;40;50\n";
-    QTest::newRow("found only, asked") << false << false << found;
-    QTest::newRow("found only, silent") << false << true << found;
-    QTest::newRow("all, asked") << true << false << all;
-    QTest::newRow("all, silent") << true << true << all;
-}
-
-void TestMainWindowPad::exportOptions()
-{
-    QFETCH(bool, exportAll);
-    QFETCH(bool, silent);
-    QFETCH(QByteArray, csv);
-    SOptionsGuard restore;
     MainWindowFixture f;
     MainWindow &w = f.Make();
     FillTable(w);
-    // Every run starts with found polymers only and asking.
-    QVERIFY(!SExportOptions::exportAll);
-    QVERIFY(!SExportOptions::neverAsk);
-    SExportOptions::exportAll = exportAll;
-
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    const QString path = out.path() + QStringLiteral("/lot 7.csv");
-    QVERIFY(w.ExportMeasureResults(path, silent));
-    QCOMPARE(ReadAll(path), csv);
-    // The options stay as they were, and nothing was asked.
-    QCOMPARE(SExportOptions::exportAll, exportAll);
-    QVERIFY(f.ui.questions.isEmpty());
+    const QString first = out.path() + QStringLiteral("/lot 7.csv");
+    QSettings::SettingsMap before = MainWindowFixture::StoredConf();
+
+    // The first export of a run asks; OK as shown keeps every polymer and
+    // ticks "never ask".
+    QList<bool> seen;
+    f.ui.dialogs.enqueue([&seen](QDialog *d) {
+        seen = {d->findChild<QRadioButton *>(QStringLiteral("radioAll"))->isChecked(),
+                d->findChild<QRadioButton *>(QStringLiteral("radioFounds"))->isChecked(),
+                d->findChild<QCheckBox *>(QStringLiteral("checkAsk"))->isChecked()};
+        d->accept();
+        return d->result();
+    });
+    QVERIFY(w.ExportMeasureResults(first, false));
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("dialog"));
+    QCOMPARE(f.ui.questions[0].title, QStringLiteral("CExcelExportDetailsDlg"));
+    QCOMPARE(f.ui.questions[0].text, QStringLiteral("Export options"));
+    QCOMPARE(seen, (QList<bool>{true, false, true}));
+    QCOMPARE(ReadAll(first), kAll);
+    QVERIFY(CExcelExportDetailsDlg::ExportOptionsNeverAsk);
     // Folder and name remembered, stored at once.
     QCOMPARE(w.Conf().TextSetting(EKey::LastExportSavePath), out.path());
     QCOMPARE(w.Conf().TextSetting(EKey::LastExportSaveName), QStringLiteral("lot 7.csv"));
     QCOMPARE(Stored(QStringLiteral("last_export_save_path")).toString(), out.path());
     QCOMPARE(Stored(QStringLiteral("last_export_save_name")).toString(),
              QStringLiteral("lot 7.csv"));
+
+    // Later exports of the run ask no more.
+    const QString second = out.path() + QStringLiteral("/lot 8.csv");
+    QVERIFY(w.ExportMeasureResults(second, false));
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(ReadAll(second), kAll);
+
+    // The options are the run's, never a setting: only the folder and the
+    // name were stored.
+    QSettings::SettingsMap stored = MainWindowFixture::StoredConf();
+    for (const char *key : {"last_export_save_path", "last_export_save_name"}) {
+        RemoveSetting(stored, QString::fromLatin1(key));
+        RemoveSetting(before, QString::fromLatin1(key));
+    }
+    QCOMPARE(stored, before);
+}
+
+void TestMainWindowPad::exportCancelled()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.path() + QStringLiteral("/lot.csv");
+    const QVariant storedPath = Stored(QStringLiteral("last_export_save_path"));
+
+    // Cancelled after changing everything: nothing written, nothing kept.
+    f.ui.dialogs.enqueue(Options(false, false, false));
+    QVERIFY(!w.ExportMeasureResults(path, false));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QDir(out.path()).isEmpty());
+    QCOMPARE(Stored(QStringLiteral("last_export_save_path")), storedPath);
+    QVERIFY(CExcelExportDetailsDlg::ExportAllPolymers);
+    QVERIFY(CExcelExportDetailsDlg::ExportOptionsFirstUse);
+    QVERIFY(!CExcelExportDetailsDlg::ExportOptionsNeverAsk);
+
+    // So the next export asks again, as on its first showing.
+    QList<bool> seen;
+    f.ui.dialogs.enqueue(Options(true, true, true, &seen));
+    QVERIFY(w.ExportMeasureResults(path, false));
+    QCOMPARE(f.ui.questions.size(), 2);
+    QCOMPARE(seen, (QList<bool>{true, false, true}));
+    QCOMPARE(ReadAll(path), kAll);
+}
+
+void TestMainWindowPad::exportZeroCounts_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::newRow("found only, asked") << false << false << kFound;
+    QTest::newRow("found only, silent") << false << true << kFound;
+    QTest::newRow("all, asked") << true << false << kAll;
+    QTest::newRow("all, silent") << true << true << kAll;
+}
+
+void TestMainWindowPad::exportZeroCounts()
+{
+    QFETCH(bool, all);
+    QFETCH(bool, silent);
+    QFETCH(QByteArray, csv);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+
+    // The choice is made once, asking again afterwards ...
+    f.ui.dialogs.enqueue(Options(all, false, true));
+    QVERIFY(w.ExportMeasureResults(out.path() + QStringLiteral("/chosen.csv"), false));
+    QCOMPARE(CExcelExportDetailsDlg::ExportAllPolymers, all);
+
+    // ... and holds for the next export: asked (OK as shown) or silent.
+    if (!silent)
+        f.ui.dialogs.enqueue(Options(all, false, true));
+    const QString path = out.path() + QStringLiteral("/lot.csv");
+    QVERIFY(w.ExportMeasureResults(path, silent));
+    QCOMPARE(f.ui.questions.size(), silent ? 1 : 2);
+    QCOMPARE(ReadAll(path), csv);
 }
 
 void TestMainWindowPad::exportAction_data()
@@ -384,10 +487,14 @@ void TestMainWindowPad::exportAction()
     FillTable(w);
 
     const QString chosen = out.path() + QStringLiteral("/chosen.csv");
-    if (choose)
+    if (choose) {
         f.ui.files.enqueue({chosen});
+        f.ui.dialogs.enqueue(Options(true, true, true));
+    }
     w.on_actionExport_Measurement_Results_triggered();
-    QCOMPARE(f.ui.questions.size(), 1);
+    // The file chooser, then the export options.
+    QCOMPARE(f.ui.questions.size(), choose ? 2 : 1);
+    QCOMPARE(f.ui.Unanswered(), choose ? 0 : 1);
     const ScriptedUi::Question &q = f.ui.questions[0];
     QCOMPARE(q.kind, QStringLiteral("save"));
     QCOMPARE(q.title, QStringLiteral("Export Measure Results"));
