@@ -267,12 +267,6 @@ public slots:
 public:
 
     // --- Operations of features still to come (mainwindow_pending.cpp) ---
-    void AddNetButton(QObject *button);
-    void AddRemoteNetButton(QObject *button);
-    void LoadDeviceConfiguration();
-    void LoadPolymerGroups();
-    void SetDetector(CMaterialDetectorBase *detector);
-    void SelectDetectorByName(const QString &name, int flag);
     void SetupTemplateCombo();
     void FillTemplateList();
     void SetupResultTable();
@@ -302,7 +296,6 @@ public:
     void on_ResultMapMoved(int x, int y);
     void ShowSpecContextMenu(const QPoint &pos);
     void SpecButtonClicked(QWidget *widget);
-    void NetButtonClicked(QWidget *widget);
     void MaterialButtonClicked(QWidget *widget);
     void on_threadUpdate();
     // No object of the form carries this name; kept out of the slots so
@@ -611,4 +604,49 @@ private:
     QString m_templateName;
     QString m_startTimeText; // "hh-mm"
     QString m_startDateText; // "yyyy-MM-dd"
+
+    // --- Measurement modifiers: the operator's choice (mainwindow_measure.cpp) ---
+public slots:
+    void on_btnMdfy_clicked(bool checked);
+
+    // --- Detector and device-configuration selection (mainwindow_detectors.cpp) ---
+public:
+    void AddNetButton(QObject *button);
+    void AddRemoteNetButton(QObject *button);
+    // The single definition, or the configuration folders of "netdir".
+    void LoadDeviceConfiguration();
+    void AddDeviceConfigCombo();
+    void FillDeviceConfigCombo();
+    void SwitchDeviceConfig(const QString &name);
+    void SetupNetButtons();
+    void SetSpecialMaterialColors();
+    void SetDetector(CMaterialDetectorBase *detector);
+    // "PLS" is the reference-spectrum detector.
+    void SelectDetectorByName(const QString &name, bool clickDefault);
+    void SelectNetButton(QAbstractButton *button);
+    // The device's keys step through the net buttons.
+    void ClickUserButton(bool forward);
+    void LoadPolymerGroups();
+    void NetButtonClicked(QWidget *widget);
+    void DeviceConfig_currentIndexChanged(int index);
+    CMaterialDetectorBase *CurrentDetector() const { return m_currentDetector; }
+    bool PlsActive() const { return m_plsActive; }
+    bool DeviceConfigSwitch() const { return m_deviceConfigSwitch; }
+    // "netdir" + "/" + the chosen configuration; empty until one is chosen.
+    QString DeviceConfigFolder() const { return m_deviceConfigFolder; }
+    QComboBox *DeviceConfigCombo() const { return m_deviceCombo.get(); }
+public slots:
+    void on_btnPls_clicked(bool on);
+    void on_actionUpdate_DeviceConfig_triggered();
+    void on_actionSelect_Next_Device_triggered();
+    void on_actionSelect_Prev_Device_triggered();
+
+private:
+    void SelectNeighbourDevice(bool forward);
+    // The operator's groups and modifiers on a definition loaded after start.
+    void ReapplyOperatorChoices();
+    bool m_plsActive = false;            // the reference-spectrum detector was switched on
+    bool m_fillingDeviceConfigs = false; // the combo's list is being rebuilt
+    QString m_deviceConfigFolder;
+    QStringList m_netButtonNames; // registered net buttons, in the registry's order
 };

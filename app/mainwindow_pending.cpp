@@ -4,38 +4,6 @@
 
 #include "core/timersource.h"
 
-void MainWindow::AddNetButton(QObject *button)
-{
-    // Waits for the detector selection; until then the net buttons are
-    // only mapped and registered.
-    auto *b = qobject_cast<QAbstractButton *>(button);
-    if (!b)
-        return;
-    m_netMapper.setMapping(b, b);
-    connect(b, &QAbstractButton::clicked, &m_netMapper, qOverload<>(&QSignalMapper::map));
-    m_netButtons.AddButton(b->objectName(), b);
-}
-
-void MainWindow::AddRemoteNetButton(QObject *button)
-{
-    auto *b = qobject_cast<QAbstractButton *>(button);
-    if (!b)
-        return;
-    m_remoteNetMapper.setMapping(b, b);
-    connect(b, &QAbstractButton::clicked, &m_remoteNetMapper, qOverload<>(&QSignalMapper::map));
-    m_remoteNetButtons.AddButton(b->objectName(), b);
-}
-
-void MainWindow::LoadDeviceConfiguration() {} // waits for the device-configuration selection
-void MainWindow::LoadPolymerGroups() {}       // waits for the device-configuration selection
-
-void MainWindow::SetDetector(CMaterialDetectorBase *detector)
-{
-    // The detector selection adds its messages and buttons later.
-    m_currentDetector = detector;
-}
-
-void MainWindow::SelectDetectorByName(const QString &, int) {} // waits for the detector selection
 void MainWindow::SetupTemplateCombo() {}  // waits for templates and batches
 void MainWindow::FillTemplateList() {}    // waits for templates and batches
 void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
@@ -69,7 +37,6 @@ void MainWindow::on_ResultMapClicked(int, int) {}           // waits for the map
 void MainWindow::on_ResultMapMoved(int, int) {}             // waits for the map commands
 void MainWindow::ShowSpecContextMenu(const QPoint &) {}     // waits for the slot commands
 void MainWindow::SpecButtonClicked(QWidget *) {}            // waits for the spectrum slots
-void MainWindow::NetButtonClicked(QWidget *) {}             // waits for the detector selection
 void MainWindow::on_threadUpdate() {}                       // device role only
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
