@@ -5,6 +5,7 @@
 // resident memory, and real timers without the blocking mode pauses.
 
 #include "app/appfolders.h"
+#include "app/soundsink.h"
 #include "core/timersource.h"
 
 #include <QApplication>
@@ -64,6 +65,26 @@ public:
         QTimer::singleShot(ms, context, std::move(fn));
     }
     void Sleep(int) override {}
+};
+
+// Sounds that end as soon as they start: the window's voices take their
+// way through the sound queue without a sound device.
+class CSilentSounds : public CSoundSink
+{
+public:
+    CSilentSounds() { CSoundSink::Install(this); }
+    ~CSilentSounds() override { CSoundSink::Install(nullptr); }
+    CSilentSounds(const CSilentSounds &) = delete;
+    CSilentSounds &operator=(const CSilentSounds &) = delete;
+    std::unique_ptr<CSound> Create(const QString &) override { return std::make_unique<Sound>(); }
+    void Beep() override {}
+
+private:
+    struct Sound : CSound
+    {
+        void Play() override {}
+        bool IsFinished() const override { return true; }
+    };
 };
 
 } // namespace benchwindow

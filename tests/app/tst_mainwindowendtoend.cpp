@@ -1,0 +1,665 @@
+// One whole measurement on the window's link, from the operator's start to
+// the files it leaves behind. A scripted device, on the product's own
+// addresses and port in the device namespace of scripts/lib.sh
+// in_device_net (and on loopback, so the road is also walked without it),
+// reports a scan of 100 spectra over three materials; the window
+// identifies, counts, records and saves the measurement with its picture,
+// and the operator keeps the result as a pad and exports it.
+//
+// The expected result does not come from the window: a second detector,
+// loaded from the same files, identifies the spectra as the device sent
+// them, and the window's own run counter counts them.
+//
+// Time in the window is hand-moved; the sockets need the real event loop.
+#include "app/runcounter.h"
+#include "core/recordingfile.h"
+#include "link/devicepackage.h"
+#include "link/linkendpoints.h"
+#include "link/zerakclient.h"
+#include "tests/app/linkedwindow.h"
+#include "tests/support/devicenamespace.h"
+#include "tests/support/identification/netfixture.h"
+#include "tests/support/link/decodepackage.h"
+#include "tests/support/link/devicepeer.h"
+#include "tests/support/testutil.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QImage>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+using linkedwindow::Control;
+using linkedwindow::MarkFrame;
+
+namespace {
+
+constexpr int kPixels = 32;
+constexpr int kLines = 10;
+constexpr int kPerLine = 10;
+constexpr int kMaterialPixel = 29; // pixel 29 + j names material j
+
+// Where the materials lie on the scanned area, one string per scan line in
+// the order the device measures: 'A', 'B', 'C' a material, '-' nothing the
+// definition knows. Runs of one spectrum and runs that go on over the end
+// of a line are both there; 50 spectra count in all.
+const char *const kScan[kLines] = {
+    "AAAAA-BBBB", "AAAAA-BBBB", "AAA-C-BBB-", "AA--CC-BB-", "A-CCCCC-B-",
+    "-CCCCCC---", "B--CCC--AA", "BB--CC-AAA", "BBB-A-AAAA", "BBBBB-AAAA",
+};
+
+struct SMaterial
+{
+    char key;
+    int id;
+    const char *name;
+    const char *colour;
+};
+const SMaterial kMaterials[] = {
+    {'A', 1, "PE", "#d9503f"},
+    {'B', 2, "PP", "#3f7fd9"},
+    {'C', 3, "PS", "#3fae5a"},
+};
+
+// The area of the start report: ten scan lines 30 units apart from x 100,
+// y from 1000 to 3000, reference level 800 at the intensity pixel 13.
+const StartMeasurePayload kArea{100, 1000, kLines, 3000, 30, 800, 13, 3};
+
+// One net of 32 inputs and three outputs; output j rises with pixel 29 + j
+// above 0.5 and names material j.
+netfixture::Definition ThreeMaterials()
+{
+    using namespace netfixture;
+    Net net = ZeroNet(QStringLiteral("flakes"), kPixels, 3);
+    Definition def;
+    for (int j = 0; j < 3; ++j) {
+        const int input = kMaterialPixel + j;
+        net.inOffset[input] = 0.5f;
+        net.inScale[input] = 0.05f;
+        net.layer[0][j][input + 1] = 1.0f;
+        net.layer[1][j][j + 1] = 1.0f;
+        net.layer[2][j][j + 1] = 1.2f;
+        NetResult r;
+        r.neuroOut = j;
+        r.materialId = kMaterials[j].id;
+        net.results.append(r);
+        def.materials.append({QString::fromLatin1(kMaterials[j].name), kMaterials[j].id, false});
+    }
+    def.limits = {50, 30, 10};
+    def.nets = {net};
+    def.detectors = {{QStringLiteral("flakes"),
+                      QStringLiteral("Flakes"),
+                      QStringLiteral("btnFlakes"),
+                      QStringLiteral("flakes"),
+                      {}}};
+    return def;
+}
+
+bool LoadDefinition(CMaterialDetector &detector, const QString &dir)
+{
+    const QString file = netfixture::Write(ThreeMaterials(), dir);
+    if (file.isEmpty() || !detector.Load(file, dir))
+        return false;
+    detector.SelectDetector(QStringLiteral("flakes"));
+    return detector.CurrentDetector() != nullptr;
+}
+
+// The window measures with the definition in dir. Loaded by hand until the
+// window finds its definition at start-up.
+bool LoadIntoWindow(MainWindow &w, const QString &dir)
+{
+    return LoadDefinition(w.NetworkDetector(), dir);
+}
+
+int MaterialIndex(char key)
+{
+    for (int j = 0; j < 3; ++j) {
+        if (kMaterials[j].key == key)
+            return j;
+    }
+    return -1;
+}
+
+// The n-th spectrum of the scan: an absorption curve whose minimum moves
+// with the material, the material's pixel raised, good light at the
+// intensity pixel (200 above the reference) and a raw range of about a
+// quarter of the full scale.
+void Shape(CSpectrum &s, char key, int n)
+{
+    s.SetPixelCount(kPixels);
+    const int j = MaterialIndex(key);
+    const double centre = j < 0 ? 12.0 : 8.0 + 4.0 * j;
+    for (int i = 0; i < kPixels; ++i) {
+        double v = 0.5;
+        if (i < kMaterialPixel) {
+            v = 0.78 - 0.62 * std::exp(-(i - centre) * (i - centre) / 18.0)
+                + 0.006 * ((n * 7 + i) % 3);
+            // Down to the level the net reads as nothing on its pixels.
+            const double t = qBound(0.0, (i - 23) / 6.0, 1.0);
+            v = v * (1.0 - t) + 0.5 * t;
+        } else if (i == kMaterialPixel + j) {
+            v = 0.75;
+        }
+        s.normalized.Set(i, float(v));
+        s.raw.Set(i, unsigned(600.0 + 1500.0 * v));
+    }
+    s.raw.Set(kArea.intensityPixel, unsigned(kArea.referenceRaw + 200));
+}
+
+// The device's measured spectra (kind 4, which the map counts), in order.
+// The measurement index is the scan line's x; the last position value is
+// where the spectrum's stretch of the line ends, which the map draws to.
+QByteArrayList ScanPackages()
+{
+    QByteArrayList packages;
+    CSpectrum s;
+    int n = 0;
+    for (int line = 0; line < kLines; ++line) {
+        for (int k = 0; k < kPerLine; ++k, ++n) {
+            Shape(s, kScan[line][k], n);
+            SpectrumPosition p;
+            p.measureIndex = kArea.firstColumn + line * kArea.columnStep;
+            p.yFrom = kArea.yLow + 20 + 195 * k;
+            p.yTo = p.yFrom + 195;
+            p.xColumn = p.yTo;
+            packages << DevicePackage::SpectrumPackage(VSK_SPEC_MEASURED_TARGET, p, s);
+        }
+    }
+    return packages;
+}
+
+SpectrumPayload SpectrumOf(const QByteArray &package)
+{
+    const DevicePackage p = DecodePackage(package);
+    const SpectrumPayload *payload = std::get_if<SpectrumPayload>(&p.payload);
+    return payload ? *payload : SpectrumPayload();
+}
+
+// What the window should make of the scan.
+struct SExpected
+{
+    QMap<int, int> counts; // material id -> run count, counted materials only
+    int counted = 0;
+    int identified = 0;
+    QStringList points; // "key@x:yFrom-yTo" of the map
+};
+
+// The spectra as the device sent them, identified by a detector of their
+// own and counted in runs of scanValidation.
+bool Expect(const QString &definitionDir, const QByteArrayList &packages, int scanValidation,
+            SExpected *e)
+{
+    CMaterialDetector reference(nullptr);
+    if (!LoadDefinition(reference, definitionDir))
+        return false;
+    int lastId = CRunCounter::kNoMaterial, runLength = 0, latest = 0, startY = 0, x = 0;
+    CRunCounter runs(lastId, runLength, latest, startY, x);
+    CSpectrum s(kPixels);
+    for (const QByteArray &package : packages) {
+        const SpectrumPayload payload = SpectrumOf(package);
+        if (!payload.ReadInto(s))
+            return false;
+        const SpectrumPosition &p = payload.position;
+        runs.Place(p.measureIndex, p.yFrom, p.xColumn);
+        const CMaterial *m = reference.Detect(&s);
+        if (!m)
+            continue;
+        ++e->identified;
+        SMapSegment segment;
+        if (!runs.Next(m->id, p.yFrom, p.yTo, scanValidation, &segment))
+            continue;
+        ++e->counts[m->id];
+        ++e->counted;
+        e->points << QStringLiteral("%1@%2:%3-%4")
+                         .arg(segment.key)
+                         .arg(segment.index)
+                         .arg(qMin(segment.yFrom, segment.x))
+                         .arg(qMax(segment.yFrom, segment.x));
+    }
+    return true;
+}
+
+QString NameOf(int id)
+{
+    for (const SMaterial &m : kMaterials) {
+        if (m.id == id)
+            return QString::fromLatin1(m.name);
+    }
+    return QString();
+}
+
+double PercentOf(const SExpected &e, int id)
+{
+    return e.counted ? 100.0 * e.counts.value(id) / e.counted : 0.0;
+}
+
+// "name count percent" of every row, sorted: the table sorts by the
+// operator's choice.
+QStringList TableRows(MainWindow &w)
+{
+    QStringList rows;
+    const QTableWidget *table = w.Form()->resultTable;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *name = table->item(row, 1);
+        const QTableWidgetItem *count = table->item(row, 2);
+        const QTableWidgetItem *percent = table->item(row, 3);
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(name ? name->text() : QStringLiteral("<none>"))
+                    .arg(count ? count->data(Qt::DisplayRole).toUInt() : 0u)
+                    .arg(percent ? percent->data(Qt::DisplayRole).toDouble() : -1.0, 0, 'f', 4);
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList ExpectedRows(const SExpected &e)
+{
+    QStringList rows;
+    for (auto it = e.counts.begin(); it != e.counts.end(); ++it)
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(NameOf(it.key()))
+                    .arg(it.value())
+                    .arg(PercentOf(e, it.key()), 0, 'f', 4);
+    rows.sort();
+    return rows;
+}
+
+QString Points(MainWindow &w)
+{
+    QStringList out;
+    for (const CResultMapPoint &p : w.SpectrumView()->resultMap.Points())
+        out << QStringLiteral("%1@%2:%3-%4").arg(p.key).arg(p.xPosition).arg(p.yFrom).arg(p.yTo);
+    return out.join(QLatin1Char(' '));
+}
+
+// The pad: one line per counted material in id order, all active.
+QByteArray ExpectedPad(const SExpected &e)
+{
+    QByteArray pad;
+    for (auto it = e.counts.begin(); it != e.counts.end(); ++it)
+        pad += QByteArray::number(it.key()) + '\t' + QByteArray::number(it.value()) + "\t1\r\n";
+    return pad;
+}
+
+// The CSV of the found materials; numbers in the system's locale, the
+// percentage in general form with six digits.
+QByteArray ExpectedCsv(const SExpected &e)
+{
+    const QLocale locale = QLocale::system();
+    QString csv = QStringLiteral("Type;Active;Counter;%\n");
+    for (auto it = e.counts.begin(); it != e.counts.end(); ++it)
+        csv += QStringLiteral("%1;1;%2;%3\n")
+                   .arg(NameOf(it.key()))
+                   .arg(it.value())
+                   .arg(locale.toString(PercentOf(e, it.key()), 'g', 6));
+    return csv.toUtf8();
+}
+
+QStringList Voices(const RecordingSoundSink &sounds, int from)
+{
+    QStringList voices;
+    for (const QString &path : sounds.Played().mid(from))
+        voices << path.mid(QStringLiteral(":/sound/").size());
+    return voices;
+}
+
+// Lets every sound the window started end, so the next voice plays.
+void Silence(MainWindowFixture &f)
+{
+    while (f.sounds.End())
+        f.timers.Advance(100);
+}
+
+// The on-screen keyboard answers with a name and OK, whether it runs
+// through the UI services or as a modal dialog of its own; the answer is
+// withdrawn when the scope ends, so it reaches no later dialog.
+class CKeyboardAnswer
+{
+public:
+    CKeyboardAnswer(ScriptedUi &ui, const QString &name)
+        : m_ui(ui)
+        , m_name(name)
+        , m_state(std::make_shared<SState>())
+    {
+        const std::shared_ptr<SState> state = m_state;
+        m_ui.dialogs.enqueue([state, name](QDialog *d) {
+            state->taken = true;
+            if (!Type(d, name)) {
+                d->reject();
+                return int(QDialog::Rejected);
+            }
+            ++state->answered;
+            d->accept();
+            return d->result();
+        });
+        QObject::connect(&m_poll, &QTimer::timeout, [state, name] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || !Type(d, name))
+                return;
+            ++state->answered;
+            QTest::mouseClick(d->findChild<QAbstractButton *>(QStringLiteral("btnOk")),
+                              Qt::LeftButton);
+        });
+        m_poll.start(5);
+    }
+    ~CKeyboardAnswer()
+    {
+        m_poll.stop();
+        if (!m_state->taken && !m_ui.dialogs.isEmpty())
+            m_ui.dialogs.removeLast();
+    }
+    CKeyboardAnswer(const CKeyboardAnswer &) = delete;
+    CKeyboardAnswer &operator=(const CKeyboardAnswer &) = delete;
+
+    int Answered() const { return m_state->answered; }
+
+private:
+    struct SState
+    {
+        bool taken = false;
+        int answered = 0;
+    };
+    static bool Type(QDialog *d, const QString &name)
+    {
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("textInput"));
+        if (!edit || !d->findChild<QAbstractButton *>(QStringLiteral("btnOk")))
+            return false;
+        edit->setText(name);
+        return true;
+    }
+
+    ScriptedUi &m_ui;
+    QString m_name;
+    std::shared_ptr<SState> m_state;
+    QTimer m_poll;
+};
+
+// The window and the scripted device on the row's site: the product's
+// addresses and port with the device in the device namespace, or loopback
+// on a port of its own.
+class CMeasureSite
+{
+public:
+    explicit CMeasureSite(bool onDevice)
+    {
+        if (onDevice) {
+            m_product = CLinkEndpoints::Product();
+            m_previous = CLinkEndpoints::InstallForTesting(&m_product);
+            m_installed = true;
+            const quint16 port = m_product.port;
+            if (!RunInDeviceNamespace(
+                    [&] {
+                        peer = std::make_unique<CDevicePeer>(m_product.firstDevice, port, port);
+                        m_second =
+                            std::make_unique<CDevicePeer>(m_product.secondDevice, port, port);
+                    },
+                    &m_error))
+                return;
+            if (m_second)
+                m_second->answerDiscovery = false;
+        } else {
+            const quint16 port = linkedwindow::FreeLinkPort();
+            m_loopback = std::make_unique<ScopedLoopbackEndpoints>(port);
+            if (port != 0)
+                peer = std::make_unique<CDevicePeer>(linkedwindow::kDeviceAddress, port, port);
+        }
+        if (!peer || !peer->IsBound() || (m_second && !m_second->IsBound())) {
+            m_error = QStringLiteral("the device cannot listen on its addresses");
+            return;
+        }
+        f = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
+        linkedwindow::RecordFrames(*peer, &frames);
+    }
+    ~CMeasureSite()
+    {
+        if (f)
+            f->window.reset();
+        peer.reset();
+        m_second.reset();
+        f.reset();
+        m_loopback.reset();
+        if (m_installed)
+            CLinkEndpoints::InstallForTesting(m_previous);
+    }
+    CMeasureSite(const CMeasureSite &) = delete;
+    CMeasureSite &operator=(const CMeasureSite &) = delete;
+
+    QString Error() const { return m_error; }
+    MainWindow &W() { return *f->window; }
+
+    // The frames the device gets from what act does, up to a mark sent
+    // behind them on the same connection.
+    bool Collect(const std::function<void()> &act, QByteArrayList *out)
+    {
+        frames.clear();
+        act();
+        if (!W().SendRequest(VSK_PKG_VERSION_REQUEST, linkedwindow::kMarkArgument))
+            return false;
+        if (!QTest::qWaitFor([&] { return frames.contains(MarkFrame()); }, 10000))
+            return false;
+        *out = frames.mid(0, frames.indexOf(MarkFrame()));
+        return true;
+    }
+
+    std::unique_ptr<MainWindowFixture> f;
+    std::unique_ptr<CDevicePeer> peer;
+    QByteArrayList frames; // as the device's server delivers them
+
+private:
+    QString m_error;
+    std::unique_ptr<ScopedLoopbackEndpoints> m_loopback;
+    CLinkEndpoints m_product;
+    const CLinkEndpoints *m_previous = nullptr;
+    bool m_installed = false;
+    std::unique_ptr<CDevicePeer> m_second; // the second device address, silent
+};
+
+} // namespace
+
+class TestMainWindowEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void wholeMeasurement_data();
+    void wholeMeasurement();
+};
+
+void TestMainWindowEndToEnd::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowEndToEnd::wholeMeasurement_data()
+{
+    QTest::addColumn<bool>("onDevice");
+    QTest::newRow("device addresses") << true;
+    QTest::newRow("loopback") << false;
+}
+
+void TestMainWindowEndToEnd::wholeMeasurement()
+{
+    QFETCH(bool, onDevice);
+    if (onDevice)
+        ZERAK_NEED_DEVICE_NAMESPACE();
+    CMeasureSite site(onDevice);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir out; // the automatic saves and the export
+    QTemporaryDir definition;
+    QVERIFY(out.isValid() && definition.isValid());
+    QVariantMap conf{{QStringLiteral("autosave_single_measurement"), true},
+                     {QStringLiteral("autosave_folder"), out.path()}};
+    for (const SMaterial &m : kMaterials)
+        conf.insert(QStringLiteral("MaterialColor_%1").arg(m.id), QString::fromLatin1(m.colour));
+    QVERIFY(f.StoreConf(conf));
+
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(LoadIntoWindow(w, definition.path()));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    // The template the operator chose names the automatic save.
+    QComboBox *templates = w.TemplateCombo();
+    templates->addItem(QStringLiteral("Flakes"));
+    templates->setCurrentIndex(templates->count() - 1);
+    Silence(f);
+    const int voicesBefore = f.sounds.Played().size();
+    const int askedBefore = f.ui.questions.size();
+    const int unansweredBefore = f.ui.Unanswered();
+
+    // --- The operator starts: the scan parameters, then the start. ---
+    QVERIFY(ui->actionStart->isCheckable());
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ScanParametersPayload()),
+                                   Control(VSK_CTRL_START, 1)}));
+    QCOMPARE(DecodePackage(sent[0]).type, qint32(VSK_PKG_SCAN_PARAMETERS));
+    const DevicePackage start = DecodePackage(sent[1]);
+    QCOMPARE(start.type, qint32(VSK_PKG_DEVICE_CONTROL));
+    QCOMPARE(start.b, qint32(VSK_CTRL_START));
+    const auto *control = std::get_if<DeviceControlPayload>(&start.payload);
+    QVERIFY(control);
+    QCOMPARE(control->value, 1);
+    QCOMPARE(w.TemplateName(), QStringLiteral("Flakes"));
+    const QDateTime started =
+        QDateTime::fromString(w.StartDateText() + QLatin1Char(' ') + w.StartTimeText(),
+                              QStringLiteral("yyyy-MM-dd hh-mm"));
+    QVERIFY2(started.isValid(), qPrintable(w.StartDateText() + ' ' + w.StartTimeText()));
+    QVERIFY(qAbs(started.secsTo(QDateTime::currentDateTime())) < 300);
+
+    // --- The device measures: start report, started, the scan, finished. ---
+    QList<qint32> received; // types, after the window handled each frame
+    QObject listening;      // ends the connection before the list goes
+    QObject::connect(
+        &w.Client(), &CZerakClient::packedReceived, &listening,
+        [&](QTcpSocket *, const QByteArray &frame) { received << DecodePackage(frame).type; });
+    const QByteArrayList scan = ScanPackages();
+    QVERIFY(site.peer->SendPackage(DevicePackage::StartMeasurePackage(kArea, true)));
+    QVERIFY(site.peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED)));
+    for (const QByteArray &package : scan)
+        QVERIFY(site.peer->SendPackage(package));
+    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(true, false)));
+    QTRY_VERIFY_WITH_TIMEOUT(received.contains(VSK_PKG_FINISH_MEASURE), 20000);
+    QCOMPARE(received.count(VSK_PKG_SPECTRUM), scan.size());
+    QCOMPARE(w.ScanActive(), 0);
+
+    // --- Counted as the same detector counts the same spectra. ---
+    QVERIFY(w.ScanValidation() > 1); // so that short runs are left out
+    SExpected e;
+    QVERIFY(Expect(definition.path(), scan, w.ScanValidation(), &e));
+    QCOMPARE(e.counts.size(), 3);
+    QVERIFY(e.counted < e.identified);
+    QVERIFY(e.identified < scan.size());
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    QCOMPARE(w.ValidCount(), e.counted);
+    QCOMPARE(Points(w), e.points.join(QLatin1Char(' ')));
+    for (const CResultMapPoint &p : w.SpectrumView()->resultMap.Points())
+        QCOMPARE(QColor(p.color).name(), w.MaterialColor(p.key).name());
+
+    // --- The recording: version 4, the start's header, every spectrum. ---
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    CRecordReader reader;
+    QVERIFY(reader.Open(recording));
+    QCOMPARE(reader.Version(), 4);
+    const CRecordHeader &h = reader.Header();
+    // Without a template the window measures with its working settings:
+    // scan validation, light distance 150, limits 20 and 300, no quality.
+    const QList<int> header{h.pixelCount,     h.xFirst,         h.yLow,   h.columns,
+                            h.yHigh,          h.scanValidation, h.lightD, h.lowLimit,
+                            h.overflowLimit,  h.signalQuality,  h.stepX,  h.referenceLevel,
+                            h.intensityPixel, h.scanSpeed};
+    QCOMPARE(header, QList<int>({kPixels, kArea.firstColumn, kArea.yLow, kArea.columns, kArea.yHigh,
+                                 w.ScanValidation(), 150, 20, 300, -1, kArea.columnStep,
+                                 kArea.referenceRaw, kArea.intensityPixel, kArea.scanSpeed}));
+    CSpectrum record;
+    CSpectrum original(kPixels);
+    int index = 0, yFrom = 0, yTo = 0, x = 0;
+    for (int n = 0; n < scan.size(); ++n) {
+        QVERIFY2(reader.ReadRecord(&record, &index, &yFrom, &yTo, &x),
+                 qPrintable(QString::number(n)));
+        const SpectrumPayload payload = SpectrumOf(scan[n]);
+        QVERIFY(payload.ReadInto(original));
+        const SpectrumPosition &p = payload.position;
+        QCOMPARE(QList<int>({index, yFrom, yTo, x}),
+                 QList<int>({p.measureIndex, p.yFrom, p.yTo, p.xColumn}));
+        QCOMPARE(record.PixelCount(), kPixels);
+        for (int i = 0; i < kPixels; ++i) {
+            QCOMPARE(*record.raw.At(i), *original.raw.At(i));
+            QCOMPARE(*record.normalized.At(i), *original.normalized.At(i));
+        }
+    }
+    QVERIFY(!reader.ReadRecord(&record, &index, &yFrom, &yTo, &x));
+
+    // --- Saved on its own under the template's name, with its picture. ---
+    const QString base = out.path() + QStringLiteral("/Flakes-") + w.StartDateText()
+                         + QLatin1Char('-') + w.StartTimeText();
+    QCOMPARE(testutil::ReadFile(base + QStringLiteral(".msr")), testutil::ReadFile(recording));
+    QCOMPARE(w.CurrentMeasurementPath(), base + QStringLiteral(".msr"));
+    QVERIFY(w.windowTitle().endsWith(QFileInfo(base).fileName()));
+    const QImage picture(base + QStringLiteral(".png"));
+    QCOMPARE(picture.size(), QSize(1175, 600)); // table beside an 800 x 600 map
+    for (const SMaterial &m : kMaterials) {
+        const QRgb colour = QColor(QString::fromLatin1(m.colour)).rgb();
+        int found = 0;
+        for (int y = 0; y < picture.height() && found == 0; y += 2) {
+            for (int px = 0; px < picture.width(); ++px)
+                found += picture.pixel(px, y) == colour ? 1 : 0;
+        }
+        QVERIFY2(found > 0, m.name);
+    }
+
+    // --- The voices of the start and the end, one after the other. ---
+    Silence(f);
+    QCOMPARE(Voices(f.sounds, voicesBefore), QStringList({"m_started", "m_finished"}));
+    QCOMPARE(f.sounds.Overlaps(), 0);
+
+    // --- The operator keeps the result as a pad and loads it again. ---
+    {
+        CKeyboardAnswer keyboard(f.ui, QStringLiteral("flakes1"));
+        w.on_btnSavePad_clicked();
+        QCOMPARE(keyboard.Answered(), 1);
+    }
+    const QString pad = MainWindowFixture::DataDir() + QStringLiteral("/results/flakes1.SMR");
+    QCOMPARE(testutil::ReadFile(pad), ExpectedPad(e));
+    // Loading starts from an empty result: only the pad brings the rows back.
+    f.ui.files.enqueue({QStringLiteral("flakes1")});
+    w.on_btnLoadPad_clicked();
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+
+    // --- ... and exports it, answering the export options as they come. ---
+    const QString csv = out.path() + QStringLiteral("/flakes.csv");
+    f.ui.files.enqueue({csv});
+    QString options; // the options dialog, when the export asked with one
+    const int dialogsBefore = f.ui.dialogs.size();
+    f.ui.dialogs.enqueue([&options](QDialog *d) {
+        options = d->objectName().isEmpty() ? QStringLiteral("<dialog>") : d->objectName();
+        d->accept(); // as it stands: every material was found, so either choice
+        return d->result();
+    });
+    ui->actionExport_Measurement_Results->trigger();
+    if (f.ui.dialogs.size() > dialogsBefore)
+        f.ui.dialogs.removeLast();
+    QCOMPARE(testutil::ReadFile(csv), ExpectedCsv(e));
+    if (!options.isEmpty())
+        qInfo("the export asked with %s", qPrintable(options));
+
+    // Nothing asked on the way besides the chosen files (and the export's
+    // options).
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(askedBefore))
+        QVERIFY2(q.kind == QLatin1String("open") || q.kind == QLatin1String("save")
+                     || q.kind == QLatin1String("dialog"),
+                 qPrintable(q.kind + QStringLiteral(": ") + q.text));
+    QCOMPARE(f.ui.Unanswered(), unansweredBefore);
+}
+
+QTEST_MAIN(TestMainWindowEndToEnd)
+#include "tst_mainwindowendtoend.moc"
