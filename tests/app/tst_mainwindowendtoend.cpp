@@ -97,7 +97,7 @@ netfixture::Definition ThreeMaterials()
     def.nets = {net};
     def.detectors = {{QStringLiteral("flakes"),
                       QStringLiteral("Flakes"),
-                      QStringLiteral("btnFlakes"),
+                      QString(), // the first net button, the others hidden
                       QStringLiteral("flakes"),
                       {}}};
     return def;
@@ -112,11 +112,14 @@ bool LoadDefinition(CMaterialDetector &detector, const QString &dir)
     return detector.CurrentDetector() != nullptr;
 }
 
-// The window measures with the definition in dir. Loaded by hand until the
-// window finds its definition at start-up.
-bool LoadIntoWindow(MainWindow &w, const QString &dir)
+// The window finds the definition in its data folder at start-up, puts it
+// on its first net button and measures with it.
+bool Installed(MainWindow &w)
 {
-    return LoadDefinition(w.NetworkDetector(), dir);
+    const CDetectorDef *current = w.NetworkDetector().CurrentDetector();
+    return current && current->name == QLatin1String("flakes")
+           && w.Form()->btnNet1->text() == QLatin1String("Flakes")
+           && w.Form()->btnNet1->isChecked();
 }
 
 int MaterialIndex(char key)
@@ -503,9 +506,11 @@ void TestMainWindowEndToEnd::wholeMeasurement()
         conf.insert(QStringLiteral("MaterialColor_%1").arg(m.id), QString::fromLatin1(m.colour));
     QVERIFY(f.StoreConf(conf));
 
+    QVERIFY(!netfixture::Write(ThreeMaterials(), MainWindowFixture::DataDir()).isEmpty());
+
     MainWindow &w = f.Make();
     Ui::MainWindow *ui = w.Form();
-    QVERIFY(LoadIntoWindow(w, definition.path()));
+    QVERIFY(Installed(w));
     QVERIFY(linkedwindow::WaitLinked(w, site.frames));
     // The template the operator chose names the automatic save.
     QComboBox *templates = w.TemplateCombo();

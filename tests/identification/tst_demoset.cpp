@@ -70,12 +70,13 @@ void TestDemoSet::initTestCase()
     QVERIFY(m_detector.CurrentDetector());
 }
 
-// One detector on the first net button, its network loaded from the
-// network folder, the four plastics under positive ids.
+// One detector without a control name (so the window gives it the first
+// net button), its network loaded from the network folder, the four
+// plastics under positive ids.
 void TestDemoSet::definition()
 {
     const CDetectorDef *def = m_detector.CurrentDetector();
-    QCOMPARE(def->controlName, QStringLiteral("btnNet1"));
+    QVERIFY(def->controlName.isEmpty());
     QCOMPARE(m_detector.Detectors().size(), 1);
     const CSimpleMLP *net = m_detector.Networks().value(def->net);
     QVERIFY(net);

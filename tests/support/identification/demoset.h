@@ -247,8 +247,10 @@ inline netfixture::Definition Definition()
         def.materials.append({QString::fromLatin1(PlasticAt(k).name), PlasticAt(k).id, false});
     def.limits = {50, 30, 10};
     def.nets = {net};
+    // No control name: the window puts the one definition on its first net
+    // button and hides the others, which carry the form's own names.
     def.detectors = {{QString::fromLatin1(kDetectorName), QStringLiteral("Demo plastics"),
-                      QStringLiteral("btnNet1"), net.name, {}}};
+                      QString(), net.name, {}}};
     return def;
 }
 

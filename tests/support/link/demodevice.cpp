@@ -17,6 +17,7 @@
 #include "link/devicepackage.h"
 #include "link/linkendpoints.h"
 #include "tests/support/identification/demoset.h"
+#include "tests/support/link/demopackages.h"
 #include "tests/support/link/devicepeer.h"
 
 #include <QCoreApplication>
@@ -90,16 +91,7 @@ private:
             return;
         }
         const demoset::ScanArea area;
-        StartMeasurePayload start;
-        start.firstColumn = area.firstColumn;
-        start.yLow = area.yLow;
-        start.columns = area.columns;
-        start.yHigh = area.yHigh;
-        start.columnStep = area.columnStep;
-        start.referenceRaw = qint32(demoset::kWhiteRaw);
-        start.intensityPixel = demoset::kIntensityPixel;
-        start.scanSpeed = m_scanSpeed;
-        if (!m_peer->SendPackage(DevicePackage::StartMeasurePackage(start, true))
+        if (!m_peer->SendPackage(demopackages::Start(m_scanSpeed))
             || !m_peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED))) {
             Log(QStringLiteral("no desktop on the link; nothing measured"));
             return;
@@ -144,21 +136,7 @@ private:
             Finish(true);
             return;
         }
-        const demoset::ScanPoint point = demoset::ScanPointAt(m_sent, area);
-        const demoset::Plastic &plastic = demoset::PlasticAt(point.material);
-        const QVector<float> values = demoset::Spectrum(point.material, m_variant++);
-        const QVector<quint32> raw = demoset::RawValues(values);
-        for (int i = 0; i < demoset::kPixels; ++i) {
-            m_spectrum.normalized.Set(i, values[i]);
-            m_spectrum.raw.Set(i, raw[i]);
-        }
-        // The window paints a counted run from its first y to the x column
-        // of the spectrum that counts, so that field carries the end of the
-        // stretch; the scan line's x goes as the measurement index.
-        const SpectrumPosition position{plastic.id, qint32(plastic.rgb), 0, point.lineX,
-                                        point.yFrom, point.yTo, point.yTo};
-        if (!m_peer->SendPackage(
-                DevicePackage::SpectrumPackage(VSK_SPEC_MEASURED_TARGET, position, m_spectrum))) {
+        if (!m_peer->SendPackage(demopackages::Spectrum(m_sent, m_variant++, m_spectrum))) {
             m_timer.stop();
             Log(QStringLiteral("measurement %1 ended: the desktop left the link").arg(m_measurement));
             return;
@@ -167,7 +145,7 @@ private:
             Log(QStringLiteral("scan line %1 of %2 (x %3)")
                     .arg(m_sent / area.steps + 1)
                     .arg(area.columns)
-                    .arg(point.lineX));
+                    .arg(demoset::ScanPointAt(m_sent, area).lineX));
         }
         ++m_sent;
     }
