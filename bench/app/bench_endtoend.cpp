@@ -21,8 +21,8 @@
 #include "link/packagereader.h"
 #include "link/zerakclient.h"
 #include "link/zerakserver.h"
-#include "tests/support/identification/netfixture.h"
 #include "tests/support/link/devicepeer.h"
+#include "tests/support/link/flakesscan.h"
 #include "tests/support/link/loopbackendpoints.h"
 #include "ui_mainwindow.h"
 
@@ -50,11 +50,10 @@ using benchwindow::ResidentMiB;
 
 namespace {
 
-constexpr int kPixels = 32;
+using flakesscan::kPixels;
 constexpr int kLines = 100;
 constexpr int kPerLine = 100;
 constexpr int kSpectra = kLines * kPerLine;
-constexpr int kMaterialPixel = 29; // pixel 29 + j names material j
 const QHostAddress kDevice(QStringLiteral("127.0.0.2"));
 constexpr qint64 kHighWater = 64 * 1024;
 constexpr int kLinkUpMs = 10000;
@@ -64,39 +63,9 @@ constexpr int kMeasureMs = 120000;
 // units a line), reference level 800 at the intensity pixel 13.
 const StartMeasurePayload kArea{100, 1000, kLines, 21000, 30, 800, 13, 3};
 
-// One net, three outputs; output j rises with pixel 29 + j above 0.5.
-netfixture::Definition ThreeMaterials()
-{
-    using namespace netfixture;
-    Net net = ZeroNet(QStringLiteral("flakes"), kPixels, 3);
-    Definition def;
-    const char *const names[] = {"PE", "PP", "PS"};
-    for (int j = 0; j < 3; ++j) {
-        const int input = kMaterialPixel + j;
-        net.inOffset[input] = 0.5f;
-        net.inScale[input] = 0.05f;
-        net.layer[0][j][input + 1] = 1.0f;
-        net.layer[1][j][j + 1] = 1.0f;
-        net.layer[2][j][j + 1] = 1.2f;
-        NetResult r;
-        r.neuroOut = j;
-        r.materialId = j + 1;
-        net.results.append(r);
-        def.materials.append({QString::fromLatin1(names[j]), j + 1, false});
-    }
-    def.limits = {50, 30, 10};
-    def.nets = {net};
-    def.detectors = {{QStringLiteral("flakes"),
-                      QStringLiteral("Flakes"),
-                      QStringLiteral("btnFlakes"),
-                      QStringLiteral("flakes"),
-                      {}}};
-    return def;
-}
-
 bool LoadDefinition(CMaterialDetector &detector, const QString &dir)
 {
-    const QString file = netfixture::Write(ThreeMaterials(), dir);
+    const QString file = netfixture::Write(flakesscan::Definition(), dir);
     if (file.isEmpty() || !detector.Load(file, dir))
         return false;
     detector.SelectDetector(QStringLiteral("flakes"));
@@ -114,8 +83,7 @@ int MaterialAt(int line, int k)
     return patch == 3 ? -1 : patch;
 }
 
-// The device's measured spectra: an absorption curve, the material's pixel
-// raised, good light at the intensity pixel.
+// The device's measured spectra.
 const QVector<QByteArray> &ScanPackages()
 {
     static const QVector<QByteArray> packages = [] {
@@ -124,28 +92,8 @@ const QVector<QByteArray> &ScanPackages()
         CSpectrum s(kPixels);
         for (int line = 0; line < kLines; ++line) {
             for (int k = 0; k < kPerLine; ++k) {
-                const int j = MaterialAt(line, k);
-                const double centre = j < 0 ? 12.0 : 8.0 + 4.0 * j;
-                for (int i = 0; i < kPixels; ++i) {
-                    double v = 0.5;
-                    if (i < kMaterialPixel) {
-                        v = 0.78 - 0.62 * std::exp(-(i - centre) * (i - centre) / 18.0)
-                            + 0.006 * ((line * 11 + k * 7 + i) % 3);
-                        const double t = qBound(0.0, (i - 23) / 6.0, 1.0);
-                        v = v * (1.0 - t) + 0.5 * t;
-                    } else if (i == kMaterialPixel + j) {
-                        v = 0.75;
-                    }
-                    s.normalized.Set(i, float(v));
-                    s.raw.Set(i, unsigned(600.0 + 1500.0 * v));
-                }
-                s.raw.Set(kArea.intensityPixel, unsigned(kArea.referenceRaw + 200));
-                SpectrumPosition p;
-                p.measureIndex = kArea.firstColumn + line * kArea.columnStep;
-                p.yFrom = kArea.yLow + 20 + 195 * k;
-                p.yTo = p.yFrom + 195;
-                p.xColumn = p.yTo;
-                out.append(DevicePackage::SpectrumPackage(VSK_SPEC_MEASURED_TARGET, p, s));
+                flakesscan::Shape(s, MaterialAt(line, k), line * 11 + k * 7, kArea);
+                out.append(flakesscan::Package(kArea, line, k, s));
             }
         }
         return out;

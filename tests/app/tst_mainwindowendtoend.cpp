@@ -18,9 +18,9 @@
 #include "link/zerakclient.h"
 #include "tests/app/linkedwindow.h"
 #include "tests/support/devicenamespace.h"
-#include "tests/support/identification/netfixture.h"
 #include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
+#include "tests/support/link/flakesscan.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
@@ -42,70 +42,17 @@ using linkedwindow::MarkFrame;
 
 namespace {
 
-constexpr int kPixels = 32;
-constexpr int kLines = 10;
-constexpr int kPerLine = 10;
-constexpr int kMaterialPixel = 29; // pixel 29 + j names material j
-
-// Where the materials lie on the scanned area, one string per scan line in
-// the order the device measures: 'A', 'B', 'C' a material, '-' nothing the
-// definition knows. Runs of one spectrum and runs that go on over the end
-// of a line are both there; 50 spectra count in all.
-const char *const kScan[kLines] = {
-    "AAAAA-BBBB", "AAAAA-BBBB", "AAA-C-BBB-", "AA--CC-BB-", "A-CCCCC-B-",
-    "-CCCCCC---", "B--CCC--AA", "BB--CC-AAA", "BBB-A-AAAA", "BBBBB-AAAA",
-};
-
-struct SMaterial
-{
-    char key;
-    int id;
-    const char *name;
-    const char *colour;
-};
-const SMaterial kMaterials[] = {
-    {'A', 1, "PE", "#d9503f"},
-    {'B', 2, "PP", "#3f7fd9"},
-    {'C', 3, "PS", "#3fae5a"},
-};
-
-// The area of the start report: ten scan lines 30 units apart from x 100,
-// y from 1000 to 3000, reference level 800 at the intensity pixel 13.
-const StartMeasurePayload kArea{100, 1000, kLines, 3000, 30, 800, 13, 3};
-
-// One net of 32 inputs and three outputs; output j rises with pixel 29 + j
-// above 0.5 and names material j.
-netfixture::Definition ThreeMaterials()
-{
-    using namespace netfixture;
-    Net net = ZeroNet(QStringLiteral("flakes"), kPixels, 3);
-    Definition def;
-    for (int j = 0; j < 3; ++j) {
-        const int input = kMaterialPixel + j;
-        net.inOffset[input] = 0.5f;
-        net.inScale[input] = 0.05f;
-        net.layer[0][j][input + 1] = 1.0f;
-        net.layer[1][j][j + 1] = 1.0f;
-        net.layer[2][j][j + 1] = 1.2f;
-        NetResult r;
-        r.neuroOut = j;
-        r.materialId = kMaterials[j].id;
-        net.results.append(r);
-        def.materials.append({QString::fromLatin1(kMaterials[j].name), kMaterials[j].id, false});
-    }
-    def.limits = {50, 30, 10};
-    def.nets = {net};
-    def.detectors = {{QStringLiteral("flakes"),
-                      QStringLiteral("Flakes"),
-                      QString(), // the first net button, the others hidden
-                      QStringLiteral("flakes"),
-                      {}}};
-    return def;
-}
+using flakesscan::kArea;
+using flakesscan::kLines;
+using flakesscan::kMaterials;
+using flakesscan::kPerLine;
+using flakesscan::kPixels;
+using flakesscan::kScan;
+using flakesscan::SMaterial;
 
 bool LoadDefinition(CMaterialDetector &detector, const QString &dir)
 {
-    const QString file = netfixture::Write(ThreeMaterials(), dir);
+    const QString file = netfixture::Write(flakesscan::Definition(), dir);
     if (file.isEmpty() || !detector.Load(file, dir))
         return false;
     detector.SelectDetector(QStringLiteral("flakes"));
@@ -122,44 +69,7 @@ bool Installed(MainWindow &w)
            && w.Form()->btnNet1->isChecked();
 }
 
-int MaterialIndex(char key)
-{
-    for (int j = 0; j < 3; ++j) {
-        if (kMaterials[j].key == key)
-            return j;
-    }
-    return -1;
-}
-
-// The n-th spectrum of the scan: an absorption curve whose minimum moves
-// with the material, the material's pixel raised, good light at the
-// intensity pixel (200 above the reference) and a raw range of about a
-// quarter of the full scale.
-void Shape(CSpectrum &s, char key, int n)
-{
-    s.SetPixelCount(kPixels);
-    const int j = MaterialIndex(key);
-    const double centre = j < 0 ? 12.0 : 8.0 + 4.0 * j;
-    for (int i = 0; i < kPixels; ++i) {
-        double v = 0.5;
-        if (i < kMaterialPixel) {
-            v = 0.78 - 0.62 * std::exp(-(i - centre) * (i - centre) / 18.0)
-                + 0.006 * ((n * 7 + i) % 3);
-            // Down to the level the net reads as nothing on its pixels.
-            const double t = qBound(0.0, (i - 23) / 6.0, 1.0);
-            v = v * (1.0 - t) + 0.5 * t;
-        } else if (i == kMaterialPixel + j) {
-            v = 0.75;
-        }
-        s.normalized.Set(i, float(v));
-        s.raw.Set(i, unsigned(600.0 + 1500.0 * v));
-    }
-    s.raw.Set(kArea.intensityPixel, unsigned(kArea.referenceRaw + 200));
-}
-
-// The device's measured spectra (kind 4, which the map counts), in order.
-// The measurement index is the scan line's x; the last position value is
-// where the spectrum's stretch of the line ends, which the map draws to.
+// The device's measured spectra, in order.
 QByteArrayList ScanPackages()
 {
     QByteArrayList packages;
@@ -167,13 +77,8 @@ QByteArrayList ScanPackages()
     int n = 0;
     for (int line = 0; line < kLines; ++line) {
         for (int k = 0; k < kPerLine; ++k, ++n) {
-            Shape(s, kScan[line][k], n);
-            SpectrumPosition p;
-            p.measureIndex = kArea.firstColumn + line * kArea.columnStep;
-            p.yFrom = kArea.yLow + 20 + 195 * k;
-            p.yTo = p.yFrom + 195;
-            p.xColumn = p.yTo;
-            packages << DevicePackage::SpectrumPackage(VSK_SPEC_MEASURED_TARGET, p, s);
+            flakesscan::Shape(s, flakesscan::MaterialIndex(kScan[line][k]), n * 7, kArea);
+            packages << flakesscan::Package(kArea, line, k, s);
         }
     }
     return packages;
@@ -506,7 +411,7 @@ void TestMainWindowEndToEnd::wholeMeasurement()
         conf.insert(QStringLiteral("MaterialColor_%1").arg(m.id), QString::fromLatin1(m.colour));
     QVERIFY(f.StoreConf(conf));
 
-    QVERIFY(!netfixture::Write(ThreeMaterials(), MainWindowFixture::DataDir()).isEmpty());
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
 
     MainWindow &w = f.Make();
     Ui::MainWindow *ui = w.Form();
