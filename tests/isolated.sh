@@ -3,6 +3,11 @@
 # TMPDIR all point into a fresh temporary folder, and Qt draws offscreen.
 # No test can read or write the real per-user folder or /etc/xdg.
 root=$(mktemp -d "${TMPDIR:-/tmp}/zerak-test.XXXXXX") || exit 1
+# Also when the run is stopped: a killed test leaves no home behind.
+trap 'rm -rf "$root"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 mkdir -p "$root/home" "$root/config" "$root/configdirs" "$root/runtime" "$root/tmp" "$root/data" "$root/cache"
 chmod 700 "$root/runtime"
 HOME="$root/home" \
@@ -14,6 +19,4 @@ XDG_RUNTIME_DIR="$root/runtime" \
 TMPDIR="$root/tmp" \
 QT_QPA_PLATFORM=offscreen \
     "$@"
-rc=$?
-rm -rf "$root"
-exit $rc
+exit $?
