@@ -211,7 +211,9 @@ bool WriteTextFile(const QString &path, const QByteArray &text)
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // Unbuffered, so that a short write (a full disk) shows in write()'s
+    // count: buffered, the flush inside commit() lets it pass as success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
         return false;
     if (file.write(text) != text.size()) {
         file.cancelWriting();

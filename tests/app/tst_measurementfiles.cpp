@@ -3,6 +3,7 @@
 // copy and the result picture's size and writing.
 #include "app/measurementfiles.h"
 #include "tests/support/faultyfileops.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 
 #include <QDir>
@@ -280,6 +281,19 @@ void TestMeasurementFiles::saveImage()
     QVERIFY(!CMeasurementFiles::SaveImage(image, odd, &error));
     QCOMPARE(testutil::ReadFile(odd), QByteArray("kept"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+    // A disk that fills up mid-write is a failure, and the picture that
+    // was there stays whole.
+    QImage noisy(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x * y) % 256));
+    const QByteArray before = testutil::ReadFile(path);
+    {
+        CFileSizeLimit full(before.size() / 2);
+        QVERIFY(!CMeasurementFiles::SaveImage(noisy, path, &error));
+    }
+    QCOMPARE(testutil::ReadFile(path), before);
 }
 
 void TestMeasurementFiles::nullImageWritesNothing()

@@ -4,6 +4,7 @@
 // LC_ALL=de_DE.UTF-8 ("--locale-child <name>").
 #include "app/resultfiles.h"
 #include "identification/materialdetector.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -176,6 +177,11 @@ void TestResultCsv::unopenable()
     const QString path = dir.filePath(QStringLiteral("missing/result.csv"));
     QVERIFY(!CResultCsv::WriteFile(path, *d.GetMaterials(), true));
     QVERIFY(!QFile::exists(path));
+
+    // A disk that fills up mid-write is a failure, not a short export.
+    CFileSizeLimit full(10);
+    QVERIFY(!CResultCsv::WriteFile(dir.filePath(QStringLiteral("full.csv")), *d.GetMaterials(),
+                                   true));
 }
 
 int main(int argc, char **argv)

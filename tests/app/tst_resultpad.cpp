@@ -2,6 +2,7 @@
 // reader's tolerance and what loading it does to the material table.
 #include "app/resultfiles.h"
 #include "identification/materialdetector.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -231,6 +232,12 @@ void TestResultPad::unwritableAndMissing()
     const QString inMissing = dir.filePath(QStringLiteral("missing/run.SMR"));
     QVERIFY(!CResultPad::Write(inMissing, *d.GetMaterials()));
     QVERIFY(!QFile::exists(inMissing));
+
+    // A disk that fills up mid-write is a failure, not a short pad.
+    {
+        CFileSizeLimit full(4);
+        QVERIFY(!CResultPad::Write(dir.filePath(QStringLiteral("full.SMR")), *d.GetMaterials()));
+    }
 
     QList<CResultPad::SLine> lines{{1, 1, true}};
     QVERIFY(!CResultPad::Read(dir.filePath(QStringLiteral("none.SMR")), &lines));

@@ -1,5 +1,6 @@
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 
 #include <QDataStream>
@@ -264,6 +265,20 @@ void TestSpectrumFile::writeSpcFailureKeepsPath()
     QCOMPARE(s.filePath, QString("kept"));
     CSpectrum pair[2];
     QVERIFY(!WriteCalibrationPair(Path("no/such/folder/REF.DAT"), pair));
+
+    // A disk that fills up mid-write: a failure, and the file that was
+    // there stays whole.
+    const QString path = Path("full.SPC");
+    QVERIFY(testutil::WriteFile(path, Lines(3)));
+    CSpectrum big(32);
+    big.filePath = "kept";
+    {
+        CFileSizeLimit full(16);
+        QVERIFY(!WriteSpcFile(path, &big));
+        QVERIFY(!WriteCalibrationPair(path, pair));
+    }
+    QCOMPARE(big.filePath, QString("kept"));
+    QCOMPARE(testutil::ReadFile(path), Lines(3));
 }
 
 void TestSpectrumFile::noneIsRefused()
