@@ -17,6 +17,7 @@ XDG_DATA_HOME="$root/data" \
 XDG_CACHE_HOME="$root/cache" \
 XDG_RUNTIME_DIR="$root/runtime" \
 TMPDIR="$root/tmp" \
+ZERAK_TEST_ROOT="$root" \
 QT_QPA_PLATFORM=offscreen \
     "$@"
 exit $?

@@ -44,6 +44,7 @@ public:
 
     explicit MainWindowFixture(bool withInit = true, Link link = Link::OwnLoopback)
     {
+        RequireThrowAwayHome();
         if (link == Link::OwnLoopback)
             endpoints = std::make_unique<ScopedLoopbackEndpoints>(FreeUdpPort());
         InitZerakResources();
@@ -66,7 +67,30 @@ public:
         return *window;
     }
     // The per-user data folder the window uses.
-    static QString DataDir() { return MainWindow::DataFolder(); }
+    // Tests fill and clear the window's data folder: only ever inside the
+    // throw-away home of tests/isolated.sh (ctest runs every test through
+    // it). A test started by hand would reach the operator's own settings,
+    // so it stops here instead.
+    static void RequireThrowAwayHome(const QString &path = QString())
+    {
+        const QString root = QDir::cleanPath(qEnvironmentVariable("ZERAK_TEST_ROOT")) + '/';
+        QStringList inside{qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME")};
+        if (!path.isEmpty())
+            inside << path;
+        for (const QString &p : qAsConst(inside)) {
+            if (root.size() < 2 || !QDir::cleanPath(p).startsWith(root))
+                qFatal("%s is not in a throw-away home: run the test through ctest "
+                       "(tests/isolated.sh)",
+                       qPrintable(p.isEmpty() ? QStringLiteral("(unset)") : p));
+        }
+    }
+    static QString DataDir()
+    {
+        RequireThrowAwayHome(); // before the window makes the folder
+        const QString dir = MainWindow::DataFolder();
+        RequireThrowAwayHome(dir);
+        return dir;
+    }
     QString AppDir() const { return appDir.path(); }
 
     // Removes the data folder with everything in it, so that the next
