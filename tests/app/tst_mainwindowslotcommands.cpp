@@ -1,0 +1,353 @@
+// Commands of the slot buttons, the armed actions, selecting slots from the
+// view, the menu and the keyboard, and storing the live spectrum in a slot.
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/widgets/modaldriver.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+void Fill(CSpectrum *s, unsigned int raw)
+{
+    for (int i = 0; i < s->PixelCount(); ++i)
+        s->raw.Set(i, raw);
+    s->visible = true;
+}
+
+// A button of the slot's frame: "spcbtn" is the caption.
+QAbstractButton *FrameButton(CSpectrum *s, const char *name)
+{
+    if (qstrcmp(name, "spcbtn") == 0)
+        return qobject_cast<QAbstractButton *>(s->slotButton);
+    return s->slotButton->parentWidget()->findChild<QAbstractButton *>(QLatin1String(name));
+}
+
+QStringList CheckedSlots(MainWindow &w)
+{
+    QStringList names;
+    for (CSpectrum *s : w.SlotList()) {
+        if (qobject_cast<QAbstractButton *>(s->slotButton)->isChecked())
+            names << s->slotName;
+    }
+    return names;
+}
+
+// Reads the screen message and closes it.
+void ExpectMessage(QString *text)
+{
+    CModalDriver::WhenModal([text](QWidget *w) {
+        *text = w->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+        CModalDriver::Key(w, Qt::Key_Escape);
+    });
+}
+
+QStringList Kinds(const ScriptedUi &ui)
+{
+    QStringList kinds;
+    for (const ScriptedUi::Question &q : ui.questions)
+        kinds << q.kind;
+    return kinds;
+}
+
+} // namespace
+
+class TestMainWindowSlotCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(MainWindowFixture::ClearDataDir()); }
+    void frameCommands_data();
+    void frameCommands();
+    void saveEmptySlot();
+    void armedCommandWins_data();
+    void armedCommandWins();
+    void selectAndUnselect();
+    void selectShowsOnlineResults();
+    void circularFillsEmptySlot();
+    void neighbours();
+    void menuCommandsOnSelected();
+    void viewSelection();
+    void copyLive();
+    void keys();
+};
+
+void TestMainWindowSlotCommands::frameCommands_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("stillFilled");
+    QTest::newRow("del clears") << "btnDelete" << QStringList() << false;
+    QTest::newRow("save asks for a file") << "btnSave" << QStringList{"save"} << true;
+    QTest::newRow("open runs the load dialog") << "btnOpen" << QStringList{"dialog"} << true;
+}
+
+// Each frame button does its command on its own slot.
+void TestMainWindowSlotCommands::frameCommands()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, asked);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[7];
+    CSpectrum *other = w.SlotList()[8];
+    Fill(s, 40);
+    Fill(other, 41);
+    f.ui.dialogs.enqueue([](QDialog *d) {
+        d->reject();
+        return d->result();
+    });
+    FrameButton(s, button.toLatin1().constData())->click();
+    QCOMPARE(Kinds(f.ui), asked);
+    QTEST(s->visible, "stillFilled");
+    QVERIFY(other->visible);
+    QCOMPARE(w.SlotAction(), 0);
+}
+
+// "save" on an empty slot says so and opens no dialog.
+void TestMainWindowSlotCommands::saveEmptySlot()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QString message;
+    ExpectMessage(&message);
+    FrameButton(w.SlotList()[3], "btnSave")->click();
+    QVERIFY(CModalDriver::ActionRan());
+    QCOMPARE(message, QStringLiteral("Spectrum is empty!"));
+    QCOMPARE(f.ui.questions.size(), 0);
+}
+
+void TestMainWindowSlotCommands::armedCommandWins_data()
+{
+    QTest::addColumn<QString>("arm");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("stillFilled");
+    QTest::newRow("save armed, delete clicked saves")
+        << "btnSaveSpec" << "btnDelete" << QStringList{"save"} << true;
+    QTest::newRow("clear armed, caption clicked clears")
+        << "btnNew" << "spcbtn" << QStringList() << false;
+    QTest::newRow("clear armed, open clicked clears")
+        << "btnNew" << "btnOpen" << QStringList() << false;
+}
+
+void TestMainWindowSlotCommands::armedCommandWins()
+{
+    QFETCH(QString, arm);
+    QFETCH(QString, click);
+    QFETCH(QStringList, asked);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[2];
+    Fill(s, 60);
+    auto *armButton = w.findChild<QAbstractButton *>(arm);
+    QVERIFY(armButton);
+    armButton->click();
+    QVERIFY(armButton->isChecked());
+    QVERIFY(w.SlotAction() != 0);
+
+    FrameButton(s, click.toLatin1().constData())->click();
+    QCOMPARE(Kinds(f.ui), asked);
+    QTEST(s->visible, "stillFilled");
+    QVERIFY(!armButton->isChecked());
+    QCOMPARE(w.SlotAction(), 0);
+}
+
+// A click on the caption of the selected slot again removes the highlight;
+// an empty slot cannot be selected.
+void TestMainWindowSlotCommands::selectAndUnselect()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[20];
+    Fill(s, 5);
+    QAbstractButton *caption = FrameButton(s, "spcbtn");
+    caption->click();
+    QCOMPARE(w.Conf().Highlighted(), s);
+    QCOMPARE(w.SelectedSlotName(), QStringLiteral("SPC_20"));
+    QCOMPARE(CheckedSlots(w), QStringList{QStringLiteral("SPC_20")});
+    caption->click();
+    QCOMPARE(w.Conf().Highlighted(), nullptr);
+    QCOMPARE(CheckedSlots(w), QStringList());
+
+    QAbstractButton *empty = FrameButton(w.SlotList()[21], "spcbtn");
+    empty->click();
+    QVERIFY(!empty->isChecked());
+    QCOMPARE(w.Conf().Highlighted(), nullptr);
+    // "play_win_sound" is on by default: every click beeps.
+    const int beeps = f.sounds.Beeps();
+    empty->click();
+    QCOMPARE(f.sounds.Beeps(), beeps + 1);
+}
+
+// With "Show Selected Spectrum Results" the selected slot receives next.
+void TestMainWindowSlotCommands::selectShowsOnlineResults()
+{
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("show_online_results"), 2}}));
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[4];
+    Fill(s, 5);
+    FrameButton(s, "spcbtn")->click();
+    QCOMPARE(w.PendingTarget(), s);
+    QCOMPARE(w.TargetSpectrum(false), s);
+}
+
+void TestMainWindowSlotCommands::circularFillsEmptySlot()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    w.SetCircularMode(1);
+    CSpectrum *first = w.SlotList()[0];
+    Fill(first, 88);
+    CSpectrum *s = w.SlotList()[6];
+    FrameButton(s, "spcbtn")->click();
+    QVERIFY(s->visible);
+    QCOMPARE(*s->raw.At(3), 88u);
+    QCOMPARE(s->slotName, QStringLiteral("SPC_6"));
+    QCOMPARE(w.Conf().Highlighted(), s);
+    QCOMPARE(CheckedSlots(w), QStringList{QStringLiteral("SPC_6")});
+
+    // Nothing to copy: the empty slot stays empty and unchecked.
+    first->Clear(0, 0.0f);
+    CSpectrum *t = w.SlotList()[7];
+    FrameButton(t, "spcbtn")->click();
+    QVERIFY(!t->visible);
+    QVERIFY(!FrameButton(t, "spcbtn")->isChecked());
+}
+
+// Up and Down walk the filled slots without wrapping, only in spectrum mode.
+void TestMainWindowSlotCommands::neighbours()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    const QList<CSpectrum *> &list = w.SlotList();
+    for (int i : {2, 5, 9})
+        Fill(list[i], 10);
+    ui->actionSelectNextSpectrum->trigger(); // measurement mode: nothing
+    QVERIFY(!w.Conf().IsHighlighted(list[2]));
+    QCOMPARE(CheckedSlots(w), QStringList());
+
+    w.SetMode(1);
+    w.HighlightSpectrum(nullptr, true, false);
+    ui->actionSelectPrevSpectrum->trigger(); // none selected: the first filled
+    QCOMPARE(w.Conf().Highlighted(), list[2]);
+    const struct
+    {
+        bool down;
+        int expected;
+    } steps[] = {{true, 5}, {true, 9}, {true, 9}, {false, 5}, {false, 2}, {false, 2}};
+    for (const auto &step : steps) {
+        if (step.down)
+            ui->actionSelectNextSpectrum->trigger();
+        else
+            ui->actionSelectPrevSpectrum->trigger();
+        QCOMPARE(w.Conf().Highlighted(), list[step.expected]);
+        QCOMPARE(CheckedSlots(w), QStringList{list[step.expected]->slotName});
+    }
+}
+
+void TestMainWindowSlotCommands::menuCommandsOnSelected()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    ui->actionSave_current_Spektrum->trigger(); // nothing selected: nothing
+    QCOMPARE(f.ui.questions.size(), 0);
+    CSpectrum *s = w.SlotList()[11];
+    Fill(s, 3);
+    w.HighlightSpectrum(s, true, false);
+    ui->actionSave_current_Spektrum->trigger();
+    QCOMPARE(Kinds(f.ui), QStringList{QStringLiteral("save")});
+    f.ui.dialogs.enqueue([](QDialog *d) {
+        d->reject();
+        return d->result();
+    });
+    ui->actionLoad_into_current_Spektrum->trigger();
+    QCOMPARE(Kinds(f.ui), (QStringList{"save", "dialog"}));
+    ui->actionSelectedSave->trigger();
+    QCOMPARE(Kinds(f.ui), (QStringList{"save", "dialog", "save"}));
+}
+
+// A curve picked in the view selects its slot and checks its button.
+void TestMainWindowSlotCommands::viewSelection()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[30];
+    Fill(s, 3);
+    w.Conf().Highlight(s, true, false);
+    emit w.SpectrumView()->SpecSelectionChanged();
+    QCOMPARE(CheckedSlots(w), QStringList{QStringLiteral("SPC_30")});
+    QCOMPARE(w.SelectedSlotName(), QStringLiteral("SPC_30"));
+}
+
+void TestMainWindowSlotCommands::copyLive()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    CSpectrum *live = w.LiveSpectrum();
+    live->Clear(0, 0.0f);
+    w.Form()->actionCopy_current_Measure_Spec->trigger(); // empty: nothing copied
+    for (CSpectrum *s : w.SlotList())
+        QVERIFY(!s->visible);
+
+    Fill(w.SlotList()[0], 1);
+    Fill(live, 77);
+    w.SetPendingTarget(w.SlotList()[40]); // dropped: the next free slot receives
+    w.Form()->actionCopy_current_Measure_Spec->trigger();
+    CSpectrum *target = w.SlotList()[1];
+    QVERIFY(target->visible);
+    QCOMPARE(*target->raw.At(0), 77u);
+    QCOMPARE(target->slotName, QStringLiteral("SPC_1"));
+    QCOMPARE(w.Conf().Highlighted(), target);
+    QCOMPARE(w.SelectedSlotName(), QStringLiteral("SPC_1"));
+    QVERIFY(!w.SlotList()[40]->visible);
+}
+
+void TestMainWindowSlotCommands::keys()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    w.HighlightSpectrum(nullptr, true, false); // the live spectrum starts wide
+    const QList<CSpectrum *> &list = w.SlotList();
+    Fill(list[3], 1);
+    Fill(list[6], 1);
+    QTest::keyClick(&w, Qt::Key_Down);
+    QCOMPARE(w.Conf().Highlighted(), list[3]);
+    QTest::keyClick(&w, Qt::Key_Down);
+    QCOMPARE(w.Conf().Highlighted(), list[6]);
+    QTest::keyClick(&w, Qt::Key_Up);
+    QCOMPARE(w.Conf().Highlighted(), list[3]);
+
+    Fill(w.LiveSpectrum(), 9);
+    QTest::keyClick(&w, Qt::Key_Space);
+    QCOMPARE(w.Conf().Highlighted(), list[0]);
+    QCOMPARE(*list[0]->raw.At(0), 9u);
+
+    // Backspace clears the highlighted slot; nothing filled before it.
+    QTest::keyClick(&w, Qt::Key_Backspace);
+    QVERIFY(!list[0]->visible);
+    QCOMPARE(w.Conf().Highlighted(), nullptr);
+
+    QScrollBar *bar = w.Form()->scrollArea->verticalScrollBar();
+    bar->setRange(0, 1000);
+    bar->setPageStep(100);
+    bar->setValue(0);
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    QCOMPARE(bar->value(), 100);
+    QTest::keyClick(&w, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), 0);
+}
+
+QTEST_MAIN(TestMainWindowSlotCommands)
+#include "tst_mainwindowslotcommands.moc"

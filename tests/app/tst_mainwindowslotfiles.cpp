@@ -1,0 +1,453 @@
+// Spectrum files in the window's slots: loading files into successive
+// slots, the load dialog's choices, single saves and series saves.
+#include "core/spectrumfile.h"
+#include "dialogs/screenmessage.h"
+#include "tests/app/mainwindowfixture.h"
+#include "tests/support/widgets/modaldriver.h"
+#include "ui_mainwindow.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// A ".SPC" file of 32 pixels whose raw values are all raw.
+bool WriteFile(const QString &path, unsigned int raw)
+{
+    CSpectrum s;
+    for (int i = 0; i < s.PixelCount(); ++i)
+        s.raw.Set(i, raw);
+    return WriteSpcFile(path, &s);
+}
+
+void Fill(CSpectrum *s, unsigned int raw)
+{
+    for (int i = 0; i < s->PixelCount(); ++i)
+        s->raw.Set(i, raw);
+    s->visible = true;
+}
+
+// The filled slots as "index:name".
+QStringList Filled(MainWindow &w)
+{
+    QStringList filled;
+    for (int i = 0; i < w.SlotList().size(); ++i) {
+        if (w.SlotList()[i]->visible)
+            filled << QStringLiteral("%1:%2").arg(i).arg(w.SlotList()[i]->name);
+    }
+    return filled;
+}
+
+// A folder whose name is not Latin-1, with pe1..pe5.SPC (raw 100 * n),
+// "low.spc" (raw 7), a folder "bad.SPC" that cannot be read as a file and
+// an empty "empty.SPC".
+struct SFolder
+{
+    QTemporaryDir dir{QDir::tempPath() + QString::fromUtf8("/Спектры-XXXXXX")};
+    QString path;
+    SFolder()
+    {
+        path = dir.path() + QLatin1Char('/');
+        for (int n = 1; n <= 5; ++n)
+            WriteFile(path + QStringLiteral("pe%1.SPC").arg(n), 100u * unsigned(n));
+        WriteFile(path + QStringLiteral("low.spc"), 7);
+        QDir().mkdir(path + QStringLiteral("bad.SPC"));
+        QFile(path + QStringLiteral("empty.SPC")).open(QIODevice::WriteOnly);
+    }
+};
+
+// Files may not grow past the given size while it lives (root included).
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~CFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+// Reads the screen message and closes it.
+void ExpectMessage(QString *text)
+{
+    CModalDriver::WhenModal([text](QWidget *w) {
+        *text = w->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+        CModalDriver::Key(w, Qt::Key_Escape);
+    });
+}
+
+template <typename T>
+T *Child(QDialog *d, const char *name)
+{
+    return d->findChild<T *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestMainWindowSlotFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(MainWindowFixture::ClearDataDir()); }
+    void loadFiles_data();
+    void loadFiles();
+    void loadIntoAverage();
+    void loadDialog();
+    void loadDialogCancelled();
+    void loadSelectedAfter_data();
+    void loadSelectedAfter();
+    void saveSingle();
+    void saveSingleFails();
+    void teachInEmpty();
+    void seriesSave_data();
+    void seriesSave();
+    void seriesSaveNothingInUse();
+};
+
+void TestMainWindowSlotFiles::loadFiles_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<bool>("stopOnError");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("filled");
+    QTest::addColumn<int>("last"); // the slot filled last
+    const QStringList five{"pe1", "pe2", "pe3", "pe4", "pe5"};
+    QTest::newRow("end slot stops") << 78 << 80 << false << five
+                                    << QStringList{"78:pe1", "79:pe2"} << 79;
+    QTest::newRow("no end slot wraps")
+        << 78 << 0 << false << five
+        << QStringList{"0:pe3", "1:pe4", "2:pe5", "78:pe1", "79:pe2"} << 2;
+    QTest::newRow("unreadable skipped, slot reused")
+        << 0 << 80 << false << QStringList{"pe1", "missing", "bad", "empty", "pe2"}
+        << QStringList{"0:pe1", "1:pe2"} << 1;
+    QTest::newRow("stop on error") << 0 << 80 << true << QStringList{"pe1", "bad", "pe2"}
+                                   << QStringList{"0:pe1"} << 0;
+    QTest::newRow("extension rules")
+        << 3 << 80 << false << QStringList{"low", "low.spc", "pe1", "PE2.SPC", "pe3.SPC"}
+        << QStringList{"3:low", "4:pe1", "5:pe3"} << 5;
+}
+
+void TestMainWindowSlotFiles::loadFiles()
+{
+    QFETCH(int, start);
+    QFETCH(int, stop);
+    QFETCH(bool, stopOnError);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, filled);
+    SFolder folder;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.LoadFilesIntoSlots(w.SlotList()[start], folder.path, files, stopOnError, stop);
+    QCOMPARE(Filled(w), filled);
+    // The values come from the files; the slot filled last is selected.
+    QFETCH(int, last);
+    CSpectrum *s = w.SlotList()[last];
+    const unsigned int raw =
+        s->name == QLatin1String("low") ? 7u : 100u * s->name.mid(2).toUInt();
+    QCOMPARE(*s->raw.At(31), raw);
+    QVERIFY(s->filePath.startsWith(folder.path));
+    QCOMPARE(w.SelectedSlotName(), s->slotName);
+}
+
+// The average highlighted: it takes the first file that reads, and the load
+// ends there instead of walking slots from nowhere.
+void TestMainWindowSlotFiles::loadIntoAverage()
+{
+    SFolder folder;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    Fill(w.SlotList()[0], 10);
+    w.on_btnAvg_clicked(true);
+    CSpectrum *average = w.SelectedSpectrum(false, true);
+    QCOMPARE(average, &w.AverageSpectrum());
+    w.LoadFilesIntoSlots(average, folder.path, {"missing", "pe4", "pe5"}, false, 80);
+    QCOMPARE(*average->raw.At(0), 400u);
+    QCOMPARE(average->name, QStringLiteral("pe4"));
+    QCOMPARE(Filled(w), QStringList{QStringLiteral("0:")});
+    QCOMPARE(*w.SlotList()[0]->raw.At(0), 10u);
+}
+
+// A series through the dialog: the name proposed is the last saved one, the
+// slot typed at "No.:" is the first, the choices are stored.
+void TestMainWindowSlotFiles::loadDialog()
+{
+    SFolder folder;
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("last_spec_load_path"), folder.path},
+                         {QStringLiteral("last_spec_load_name"), QStringLiteral("old")},
+                         {QStringLiteral("last_spec_save_name"), QStringLiteral("SAVED")}}));
+    MainWindow &w = f.Make();
+    QString proposed;
+    f.ui.dialogs.enqueue([&proposed](QDialog *d) {
+        proposed = Child<QLineEdit>(d, "filterEdit")->text();
+        Child<QLineEdit>(d, "filterEdit")->setText(QStringLiteral("pe"));
+        Child<QCheckBox>(d, "checkMulti")->setChecked(true);
+        Child<QLineEdit>(d, "multiStart")->setText(QStringLiteral("2"));
+        Child<QLineEdit>(d, "multiEnd")->setText(QStringLiteral("4"));
+        Child<QRadioButton>(d, "slotSelNo")->setChecked(true);
+        Child<QLineEdit>(d, "startSlot")->setText(QStringLiteral("10"));
+        d->accept();
+        return d->result();
+    });
+    w.Form()->actionLoad_Specs->trigger();
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(proposed, QStringLiteral("SAVED"));
+    QCOMPARE(Filled(w), (QStringList{"9:pe2", "10:pe3", "11:pe4"}));
+    QCOMPARE(w.Conf().Highlighted(), w.SlotList()[9]);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_load_name")).toString(),
+             QStringLiteral("pe"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_start_slot_selection")).toInt(), 1);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_load_path")).toString(),
+             folder.path);
+}
+
+void TestMainWindowSlotFiles::loadDialogCancelled()
+{
+    SFolder folder;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    f.ui.dialogs.enqueue([](QDialog *d) {
+        d->reject();
+        return d->result();
+    });
+    w.Form()->actionLoad_Specs->trigger();
+    QCOMPARE(Filled(w), QStringList());
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_load_path")).toString(),
+             QString());
+}
+
+void TestMainWindowSlotFiles::loadSelectedAfter_data()
+{
+    QTest::addColumn<int>("selected"); // -1: none
+    QTest::addColumn<QString>("filled");
+    QTest::newRow("after the selected") << 4 << "5:pe1";
+    QTest::newRow("none selected") << -1 << "0:pe1";
+    QTest::newRow("last selected") << 79 << "0:pe1";
+}
+
+// "Sel. +1" fills the slot after the selected one.
+void TestMainWindowSlotFiles::loadSelectedAfter()
+{
+    QFETCH(int, selected);
+    SFolder folder;
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("last_spec_load_path"), folder.path}}));
+    MainWindow &w = f.Make();
+    if (selected >= 0) {
+        Fill(w.SlotList()[selected], 1);
+        w.HighlightSpectrum(w.SlotList()[selected], true, false);
+    }
+    f.ui.dialogs.enqueue([](QDialog *d) {
+        Child<QLineEdit>(d, "filterEdit")->setText(QStringLiteral("pe1"));
+        Child<QRadioButton>(d, "slotSel")->setChecked(true);
+        d->accept();
+        return d->result();
+    });
+    w.Form()->actionLoad_Specs->trigger();
+    QTEST(Filled(w).filter(QStringLiteral("pe1")).value(0), "filled");
+}
+
+void TestMainWindowSlotFiles::saveSingle()
+{
+    QTemporaryDir dir;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[2];
+    Fill(s, 321);
+    // A folder that does not exist yet, with a name that is not Latin-1.
+    const QString folder = dir.path() + QString::fromUtf8("/Образцы/neu");
+    const QString path = folder + QStringLiteral("/x1.SPC");
+    f.ui.files.enqueue({path});
+    QString message;
+    ExpectMessage(&message);
+    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QVERIFY(CModalDriver::ActionRan());
+    QCOMPARE(message, QStringLiteral("User-Sample saved:\nx1.SPC"));
+    CSpectrum back;
+    QVERIFY(ReadSpcFile(path, &back));
+    QCOMPARE(*back.raw.At(5), 321u);
+    QCOMPARE(s->name, QStringLiteral("x1"));
+    QCOMPARE(s->filePath, path);
+    QCOMPARE(w.Conf().Highlighted(), s);
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("save"));
+    QCOMPARE(f.ui.questions[0].extra, QStringLiteral("Spectrum-File (*.SPC)"));
+
+    // The next save proposes this one; a title names what was saved.
+    f.ui.files.enqueue({folder + QStringLiteral("/avg.SPC")});
+    ExpectMessage(&message);
+    QVERIFY(w.SaveSpectrumAs(s, QStringLiteral("Average Spectrum")));
+    QCOMPARE(f.ui.questions[1].text, path);
+    QCOMPARE(message, QStringLiteral("Average Spectrum saved:\navg.SPC"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_path")).toString(), folder);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_name")).toString(),
+             QStringLiteral("avg.SPC"));
+
+    // Cancelled: nothing written, no message.
+    QVERIFY(!w.SaveSpectrumAs(s, QString()));
+    QCOMPARE(s->name, QStringLiteral("avg"));
+}
+
+// A failed save says so, names the file and changes nothing: the old file,
+// the spectrum's name and path and the stored folder and name stay.
+void TestMainWindowSlotFiles::saveSingleFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.SPC"));
+    QVERIFY(WriteFile(path, 5));
+    const QByteArray before = [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[0];
+    Fill(s, 999);
+    s->name = QStringLiteral("orig");
+    f.ui.files.enqueue({path});
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    bool saved = true;
+    {
+        CFileSizeLimit limit(64);
+        saved = w.SaveSpectrumAs(s, QString());
+    }
+    QVERIFY(!saved);
+    QCOMPARE(f.ui.questions.size(), 2);
+    QCOMPARE(f.ui.questions[1].kind, QStringLiteral("warning"));
+    QVERIFY(f.ui.questions[1].text.contains(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(s->name, QStringLiteral("orig"));
+    QCOMPARE(s->filePath, QString());
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_name")).toString(),
+             QString());
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_path")).toString(),
+             QString());
+}
+
+void TestMainWindowSlotFiles::teachInEmpty()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.LiveSpectrum()->Clear(0, 0.0f);
+    QString message;
+    ExpectMessage(&message);
+    w.Form()->btnTeachIn->click();
+    QCOMPARE(message, QStringLiteral("Spectrum is empty!"));
+    QCOMPARE(f.ui.questions.size(), 0); // no save dialog
+}
+
+void TestMainWindowSlotFiles::seriesSave_data()
+{
+    // Slots 0, 2 and 4 in use, start 10: PE10, PE12 and PE14.
+    QTest::addColumn<QStringList>("existing"); // "dir:" a folder in its place
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("nothing exists")
+        << QStringList() << QList<int>() << 0
+        << QStringList{"PE10.SPC", "PE12.SPC", "PE14.SPC"}
+        << "3 Spectra saved sucessfully.\n";
+    QTest::newRow("No to All asks no more")
+        << QStringList{"PE10.SPC", "PE12.SPC", "PE14.SPC"} << QList<int>{QMessageBox::NoToAll}
+        << 1 << QStringList()
+        << "3 Spectra skipped:\nPE10.SPC\nPE12.SPC\nPE14.SPC\n";
+    QTest::newRow("Yes asks again")
+        << QStringList{"PE10.SPC", "PE14.SPC"} << QList<int>{QMessageBox::Yes, QMessageBox::No}
+        << 2 << QStringList{"PE10.SPC", "PE12.SPC"}
+        << "2 Spectra saved sucessfully.\n1 Spectra skipped:\nPE14.SPC\n";
+    QTest::newRow("failure reported")
+        << QStringList{"dir:PE12.SPC"} << QList<int>{QMessageBox::YesToAll} << 1
+        << QStringList{"PE10.SPC", "PE14.SPC"}
+        << "2 Spectra saved sucessfully.\n1 Spectra failed to save:\nPE12.SPC\n";
+}
+
+void TestMainWindowSlotFiles::seriesSave()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, written);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QString::fromUtf8("/Серия");
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &e : existing) {
+        if (e.startsWith(QLatin1String("dir:")))
+            QVERIFY(QDir().mkdir(folder + QLatin1Char('/') + e.mid(4)));
+        else
+            QVERIFY(WriteFile(folder + QLatin1Char('/') + e, 1));
+    }
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    for (int i : {0, 2, 4})
+        Fill(w.SlotList()[i], 50u + unsigned(i));
+    f.ui.dialogs.enqueue([&folder](QDialog *d) {
+        Child<QLineEdit>(d, "targetFolder")->setText(folder);
+        Child<QLineEdit>(d, "filterEdit")->setText(QStringLiteral("PE"));
+        Child<QLineEdit>(d, "multiStart")->setText(QStringLiteral("10"));
+        d->accept();
+        return d->result();
+    });
+    for (int a : answers)
+        f.ui.buttons.enqueue(a);
+    f.ui.buttons.enqueue(QMessageBox::Ok); // the summary
+
+    w.Form()->actionSave_Specsa->trigger();
+    QCOMPARE(f.ui.Unanswered(), 0);
+    int asked = 0;
+    for (const ScriptedUi::Question &q : f.ui.questions) {
+        if (q.kind == QLatin1String("warning")) {
+            ++asked;
+            QVERIFY(q.text.startsWith(
+                QStringLiteral("The following Spectrum-File already exits:\n\nPE1")));
+            QCOMPARE(q.buttons, int(QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No
+                                    | QMessageBox::NoToAll));
+        }
+    }
+    QTEST(asked, "asked");
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("information"));
+    QTEST(f.ui.questions.last().text, "summary");
+
+    for (int i : {0, 2, 4}) {
+        const QString file = QStringLiteral("PE%1.SPC").arg(10 + i);
+        CSpectrum back;
+        const bool read = ReadSpcFile(folder + QLatin1Char('/') + file, &back);
+        QCOMPARE(read && *back.raw.At(0) == 50u + unsigned(i), written.contains(file));
+        // Only a written file renames its slot.
+        QCOMPARE(w.SlotList()[i]->name == QStringLiteral("PE%1").arg(10 + i),
+                 written.contains(file));
+    }
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_name")).toString(),
+             QStringLiteral("PE"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_path")).toString(), folder);
+}
+
+void TestMainWindowSlotFiles::seriesSaveNothingInUse()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    w.Form()->actionSave_Specsa->trigger();
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions[0].text, QStringLiteral("No Spectra available."));
+}
+
+QTEST_MAIN(TestMainWindowSlotFiles)
+#include "tst_mainwindowslotfiles.moc"

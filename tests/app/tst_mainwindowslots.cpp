@@ -1,0 +1,501 @@
+// The window's spectrum slots: how they are built, which slot is selected
+// or receives the next spectrum, clearing, the average and the context menu.
+#include "core/numeric.h"
+#include "dialogs/specframe.h"
+#include "tests/app/mainwindowfixture.h"
+#include "ui_mainwindow.h"
+
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Puts a spectrum with every raw value at raw into the slot, in use.
+void Fill(CSpectrum *s, unsigned int raw)
+{
+    for (int i = 0; i < s->PixelCount(); ++i) {
+        s->raw.Set(i, raw);
+        s->normalized.Set(i, 0.25f);
+    }
+    s->visible = true;
+}
+
+QAbstractButton *Button(CSpectrum *s)
+{
+    return qobject_cast<QAbstractButton *>(s->slotButton);
+}
+
+// The checked slot buttons' "spec" names.
+QStringList CheckedSlots(MainWindow &w)
+{
+    QStringList names;
+    for (CSpectrum *s : w.SlotList()) {
+        if (Button(s)->isChecked())
+            names << s->slotName;
+    }
+    return names;
+}
+
+QStringList Entries(QMenu &menu)
+{
+    QStringList texts;
+    for (QAction *a : menu.actions())
+        texts << (a->isSeparator() ? QStringLiteral("--") : a->text());
+    return texts;
+}
+
+} // namespace
+
+class TestMainWindowSlots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout_data();
+    void layout();
+    void framesInSlotOrder();
+    void slotCount_data();
+    void slotCount();
+    void targetSpectrum_data();
+    void targetSpectrum();
+    void pendingTarget();
+    void selectedSlotNumber();
+    void highlightChecksOneButton();
+    void deleteLast();
+    void average();
+    void contextMenu();
+    void clearSlot();
+    void clearAll_data();
+    void clearAll();
+};
+
+void TestMainWindowSlots::layout_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("color");
+    QTest::addColumn<int>("pen");
+    QTest::newRow("0") << 0 << "SPC_0" << "1" << 0 << int(Qt::SolidLine);
+    QTest::newRow("15") << 15 << "SPC_15" << "16" << 15 << int(Qt::SolidLine);
+    QTest::newRow("16") << 16 << "SPC_16" << "17" << 0 << int(Qt::DashLine);
+    QTest::newRow("33") << 33 << "SPC_33" << "34" << 1 << int(Qt::DotLine);
+    QTest::newRow("48") << 48 << "SPC_48" << "49" << 0 << int(Qt::DashDotLine);
+    QTest::newRow("79") << 79 << "SPC_79" << "80" << 15 << int(Qt::DashDotDotLine);
+}
+
+// Without "spec_slots" there are 80 slots named from 0, captioned from 1.
+void TestMainWindowSlots::layout()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(int, pen);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QCOMPARE(w.SlotList().size(), 80);
+
+    CSpectrum *s = w.SlotList()[index];
+    QCOMPARE(s->slotName, name);
+    QFETCH(int, color);
+    QCOMPARE(s->color, SpectrumColor(color));
+    QCOMPARE(s->penStyle, pen);
+    QVERIFY(!s->visible);
+    QCOMPARE(s->PixelCount(), w.Conf().PixelCount());
+    QCOMPARE(w.SlotSpectrumByName(name), s);
+    QVERIFY(std::find(w.Conf().begin(), w.Conf().end(), s) != w.Conf().end());
+
+    auto *frame = w.Form()->specListlArea->findChild<QSpecFrame *>(
+        QStringLiteral("specFrame_%1").arg(index));
+    QVERIFY(frame);
+    auto *button = qobject_cast<CSpecBtn *>(s->slotButton);
+    QVERIFY(button);
+    QCOMPARE(button->parentWidget(), frame);
+    QCOMPARE(button->objectName(), QStringLiteral("_specbtn_%1").arg(index));
+    QCOMPARE(button->property("deftxt").toString(), caption);
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->color, s->color);
+    QCOMPARE(int(button->penStyle), pen);
+    QCOMPARE(w.SlotButtons().Button(name), button);
+    for (QAbstractButton *b : frame->findChildren<QAbstractButton *>())
+        QCOMPARE(b->property("spec").toString(), name);
+    QCOMPARE(frame->findChildren<QAbstractButton *>().size(), 4);
+}
+
+// The frames stand in the list in slot order and every slot has its own
+// name, caption and button.
+void TestMainWindowSlots::framesInSlotOrder()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QLayout *layout = w.Form()->specListlArea->layout();
+    QSet<QString> names, captions;
+    QSet<QWidget *> buttons;
+    int frames = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *frame = qobject_cast<QSpecFrame *>(layout->itemAt(i)->widget());
+        if (!frame)
+            continue;
+        CSpectrum *s = w.SlotList().value(frames);
+        QVERIFY(s);
+        QCOMPARE(frame->objectName(), QStringLiteral("specFrame_%1").arg(frames));
+        QCOMPARE(s->slotButton->parentWidget(), frame);
+        names << s->slotName;
+        captions << s->slotButton->property("deftxt").toString();
+        buttons << s->slotButton;
+        ++frames;
+    }
+    QCOMPARE(frames, 80);
+    QCOMPARE(names.size(), 80);
+    QCOMPARE(captions.size(), 80);
+    QCOMPARE(buttons.size(), 80);
+}
+
+void TestMainWindowSlots::slotCount_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("three") << 3;
+    QTest::newRow("none") << 0;
+    QTest::newRow("negative") << -2;
+}
+
+// A slot count of 0 or less means no slots: the live spectrum receives in
+// spectrum mode and nothing indexes a slot.
+void TestMainWindowSlots::slotCount()
+{
+    QFETCH(int, count);
+    MainWindowFixture f;
+    QVERIFY(f.SetInitValues(QVariantMap{{QStringLiteral("spec_slots"), count}}));
+    MainWindow &w = f.Make();
+    QCOMPARE(w.SlotList().size(), qMax(count, 0));
+    w.SetMode(1);
+    if (count > 0) {
+        QCOMPARE(w.TargetSpectrum(true), w.SlotList().first());
+        QCOMPARE(w.SelectedSlotNumber(), 1);
+        return;
+    }
+    QCOMPARE(w.TargetSpectrum(true), w.LiveSpectrum());
+    QCOMPARE(w.SelectedSlotNumber(), -1);
+    QCOMPARE(w.FirstFreeSlotNumber(), 1);
+    QCOMPARE(w.SelectedSpectrum(true, true), nullptr);
+    w.on_actionDel_Last_Copied_Spec_triggered();
+    w.on_btnAvg_clicked(true);
+    QVERIFY(w.AverageSpectrum().visible);
+}
+
+void TestMainWindowSlots::targetSpectrum_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("circular");
+    QTest::addColumn<QList<int>>("inUse");
+    QTest::addColumn<int>("target"); // slot index, -1 the live spectrum
+    QTest::newRow("measurement mode") << 0 << false << QList<int>{} << -1;
+    QTest::newRow("none in use") << 1 << false << QList<int>{} << 0;
+    QTest::newRow("first free") << 1 << false << QList<int>{0, 1, 3} << 2;
+    QTest::newRow("circular") << 1 << true << QList<int>{0, 1} << 0;
+    QList<int> all;
+    for (int i = 0; i < 80; ++i)
+        all << i;
+    QTest::newRow("all in use: the last") << 1 << false << all << 79;
+}
+
+void TestMainWindowSlots::targetSpectrum()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, circular);
+    QFETCH(QList<int>, inUse);
+    QFETCH(int, target);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(mode);
+    w.SetCircularMode(circular ? 1 : 0);
+    for (int i : inUse)
+        Fill(w.SlotList()[i], 100);
+    CSpectrum *live = w.LiveSpectrum();
+    live->visible = true;
+
+    CSpectrum *expected = target < 0 ? live : w.SlotList()[target];
+    CSpectrum *got = w.TargetSpectrum(true);
+    QCOMPARE(got, expected);
+    QVERIFY(got->visible);
+    QCOMPARE(live->visible, target < 0);
+    // Outside circular mode the receiving slot is highlighted.
+    if (mode == 1 && !circular) {
+        QCOMPARE(w.Conf().Highlighted(), got);
+        QCOMPARE(CheckedSlots(w), QStringList{got->slotName});
+    }
+}
+
+// A slot chosen as pending target receives once, then the rules apply again.
+void TestMainWindowSlots::pendingTarget()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    CSpectrum *live = w.LiveSpectrum();
+    live->visible = true;
+    w.SetPendingTarget(w.SlotList()[5]);
+    QCOMPARE(w.TargetSpectrum(false), w.SlotList()[5]);
+    QVERIFY(!live->visible);
+    QVERIFY(!w.SlotList()[5]->visible);
+    QCOMPARE(w.PendingTarget(), nullptr);
+    QCOMPARE(w.TargetSpectrum(false), w.SlotList()[0]);
+
+    // The live spectrum as pending target stays shown.
+    w.SetMode(0);
+    live->visible = true;
+    w.SetPendingTarget(live);
+    QCOMPARE(w.TargetSpectrum(true), live);
+    QVERIFY(live->visible);
+}
+
+void TestMainWindowSlots::selectedSlotNumber()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1); // lists the average
+    // Nothing highlighted: the first slot stands in.
+    QCOMPARE(w.SelectedSlotNumber(), 1);
+    QCOMPARE(w.SelectedSpectrum(false, true), nullptr);
+    QCOMPARE(w.SelectedSpectrum(true, true), w.SlotList().first());
+
+    Fill(w.SlotList()[3], 100);
+    w.HighlightSpectrum(w.SlotList()[3], true, false);
+    QCOMPARE(w.SelectedSlotNumber(), 4);
+
+    // The live spectrum is never the selected one; the first slot stands in.
+    CSpectrum *live = w.LiveSpectrum();
+    live->visible = true;
+    w.HighlightSpectrum(live, true, false);
+    QCOMPARE(w.SelectedSpectrum(false, false), live);
+    QCOMPARE(w.SelectedSpectrum(false, true), nullptr);
+    QCOMPARE(w.SelectedSlotNumber(), 1);
+
+    // A highlighted spectrum outside the slots: one past the last.
+    w.on_btnAvg_clicked(true);
+    QCOMPARE(w.Conf().Highlighted(), &w.AverageSpectrum());
+    QCOMPARE(w.SelectedSlotNumber(), 81);
+
+    QCOMPARE(w.FirstFreeSlotNumber(), 1);
+    Fill(w.SlotList()[0], 5);
+    QCOMPARE(w.FirstFreeSlotNumber(), 2);
+}
+
+// Highlighting keeps exactly one slot button checked; a free slot is never
+// highlighted.
+void TestMainWindowSlots::highlightChecksOneButton()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *a = w.SlotList()[2];
+    CSpectrum *b = w.SlotList()[70];
+    Fill(a, 10);
+    Fill(b, 20);
+    w.HighlightSpectrum(a, true, false);
+    QCOMPARE(CheckedSlots(w), QStringList{QStringLiteral("SPC_2")});
+    w.HighlightSpectrum(b, true, false);
+    QCOMPARE(CheckedSlots(w), QStringList{QStringLiteral("SPC_70")});
+    QVERIFY(!w.Conf().IsHighlighted(a));
+    // Asking again for the state it has changes nothing.
+    w.HighlightSpectrum(b, true, false);
+    QCOMPARE(w.Conf().Highlighted(), b);
+    w.HighlightSpectrum(b, false, false);
+    QCOMPARE(w.Conf().Highlighted(), nullptr);
+    QCOMPARE(CheckedSlots(w), QStringList());
+
+    CSpectrum *free = w.SlotList()[4];
+    w.HighlightSpectrum(free, true, false);
+    QVERIFY(!w.Conf().IsHighlighted(free));
+    QCOMPARE(CheckedSlots(w), QStringList());
+}
+
+void TestMainWindowSlots::deleteLast()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QList<CSpectrum *> &list = w.SlotList();
+    Fill(list[2], 10);
+    Fill(list[5], 20);
+    Fill(list[9], 30);
+    w.HighlightSpectrum(list[5], true, false);
+
+    w.on_actionDel_Last_Copied_Spec_triggered();
+    QVERIFY(!list[5]->visible);
+    QVERIFY(list[5]->IsEmpty(true));
+    QCOMPARE(w.Conf().Highlighted(), list[2]);
+    QCOMPARE(w.SelectedSlotName(), QStringLiteral("SPC_2"));
+    QCOMPARE(CheckedSlots(w), QStringList{QStringLiteral("SPC_2")});
+
+    // No slot in use before it: nothing stays highlighted or checked.
+    w.on_actionDel_Last_Copied_Spec_triggered();
+    QVERIFY(!list[2]->visible);
+    QCOMPARE(w.Conf().Highlighted(), nullptr);
+    QCOMPARE(CheckedSlots(w), QStringList());
+    QCOMPARE(w.SelectedSlotName(), QStringLiteral("SPC_2"));
+    QVERIFY(list[9]->visible);
+
+    // Nothing highlighted: only the selected name goes.
+    w.on_actionDel_Last_Copied_Spec_triggered();
+    QVERIFY(list[9]->visible);
+    QCOMPARE(w.SelectedSlotName(), QString());
+}
+
+void TestMainWindowSlots::average()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    w.SetMode(1); // lists the average
+    CSpectrum &average = w.AverageSpectrum();
+    Fill(w.SlotList()[0], 100);
+    Fill(w.SlotList()[7], 300);
+    Fill(w.SlotList()[8], 900);
+    w.SlotList()[8]->visible = false; // filled but not in use: left out
+
+    ui->actionShow_Average_Spectrum->trigger();
+    QVERIFY(average.visible);
+    QCOMPARE(*average.raw.At(0), 200u);
+    QVERIFY(ui->actionSave_average_Spectrum->isVisible());
+    QCOMPARE(w.Conf().Highlighted(), &average);
+    QCOMPARE(CheckedSlots(w), QStringList());
+
+    // Saving armed while the average shows: neither off nor on does anything.
+    ui->btnSaveSpec->click();
+    QCOMPARE(w.SlotAction(), 3);
+    Fill(w.SlotList()[1], 500);
+    w.on_btnAvg_clicked(false);
+    QVERIFY(average.visible);
+    w.on_btnAvg_clicked(true);
+    QCOMPARE(*average.raw.At(0), 200u);
+
+    ui->btnSaveSpec->click(); // disarmed
+    QCOMPARE(w.SlotAction(), 0);
+    w.on_btnAvg_clicked(false);
+    QVERIFY(!average.visible);
+    QVERIFY(!ui->actionSave_average_Spectrum->isVisible());
+}
+
+void TestMainWindowSlots::contextMenu()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    const QStringList none{QStringLiteral("No spectrum selected")};
+    {
+        QMenu menu;
+        w.FillSpecContextMenu(&menu);
+        QCOMPARE(Entries(menu), none);
+    }
+    CSpectrum *live = w.LiveSpectrum();
+    live->visible = true;
+    w.HighlightSpectrum(live, true, false);
+    {
+        QMenu menu;
+        w.FillSpecContextMenu(&menu);
+        QCOMPARE(Entries(menu), none);
+    }
+    CSpectrum *s = w.SlotList()[4];
+    Fill(s, 50);
+    w.HighlightSpectrum(s, true, false);
+    const QStringList actions{ui->actionSelectedClear->text(), ui->actionSelectedLoad->text(),
+                              ui->actionSelectedSave->text()};
+    {
+        QMenu menu;
+        w.FillSpecContextMenu(&menu);
+        QCOMPARE(Entries(menu), actions);
+        QCOMPARE(menu.actions().first(), ui->actionSelectedClear);
+    }
+    s->slotButton->setToolTip(QStringLiteral("PE 90%\n\nraw 50"));
+    {
+        QMenu menu;
+        w.FillSpecContextMenu(&menu);
+        const QStringList details{QStringLiteral("--"), QStringLiteral("Spectrum details:"),
+                                  QStringLiteral("--"), QStringLiteral("PE 90%"), QString(),
+                                  QStringLiteral("raw 50")};
+        QCOMPARE(Entries(menu), actions + details);
+    }
+
+    // The real menu runs modally at the view's position and ends when closed.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            shown = qobject_cast<QMenu *>(popup) != nullptr;
+            popup->close();
+        }
+    });
+    w.ShowSpecContextMenu(QPoint(5, 5));
+    QVERIFY(shown);
+    QVERIFY(s->visible); // nothing chosen, nothing done
+}
+
+// Clearing a slot puts its caption back whatever it showed; its name stays.
+void TestMainWindowSlots::clearSlot()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[12];
+    Fill(s, 77);
+    s->name = QStringLiteral("pe1");
+    s->filePath = QStringLiteral("/x/pe1.SPC");
+    s->SetResult(0, 3, 90, QStringLiteral("PE"));
+    QWidget *button = s->slotButton;
+    button->setProperty("raw_info", QStringLiteral("raw\t77"));
+    button->setProperty("net_info", QStringLiteral("PE\t90%"));
+    button->setProperty("text", QStringLiteral("PE\t90%"));
+    w.HighlightSpectrum(s, true, false);
+
+    w.ClearSlot(s);
+    QVERIFY(!s->visible);
+    QVERIFY(s->IsEmpty(true));
+    QCOMPARE(*s->normalized.At(0), 0.0f);
+    QCOMPARE(s->name, QString());
+    QCOMPARE(s->filePath, QString());
+    QVERIFY(!s->GetResult(0, nullptr, nullptr, nullptr)); // results cleared
+    QCOMPARE(s->slotName, QStringLiteral("SPC_12"));
+    QCOMPARE(button->property("text").toString(), QStringLiteral("13"));
+    QCOMPARE(button->property("raw_info").toString(), QStringLiteral("13"));
+    QCOMPARE(button->property("net_info").toString(), QStringLiteral("13"));
+    QCOMPARE(CheckedSlots(w), QStringList());
+    QCOMPARE(w.Conf().Highlighted(), nullptr);
+}
+
+void TestMainWindowSlots::clearAll_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMainWindowSlots::clearAll()
+{
+    QFETCH(bool, confirm);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    Fill(w.SlotList()[0], 10);
+    Fill(w.SlotList()[79], 20);
+    ui->actionShow_Average_Spectrum->trigger();
+    CSpectrum *live = w.LiveSpectrum();
+    Fill(live, 33);
+
+    f.ui.buttons.enqueue(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
+    ui->actionClearSpectra->trigger();
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("warning"));
+    QCOMPARE(f.ui.questions[0].text, QStringLiteral("Are you really sure to clear all spectra?"));
+    QCOMPARE(f.ui.questions[0].defaultButton, int(QMessageBox::Ok));
+
+    QCOMPARE(w.SlotList()[79]->visible, !confirm);
+    QCOMPARE(w.SlotList()[0]->visible, !confirm);
+    QCOMPARE(w.AverageSpectrum().visible, !confirm);
+    QCOMPARE(ui->actionShow_Average_Spectrum->isChecked(), !confirm);
+    QCOMPARE(live->visible, !confirm);
+    QCOMPARE(live->IsEmpty(true), confirm);
+    QCOMPARE(ui->scrollArea->verticalScrollBar()->value(), 0);
+}
+
+QTEST_MAIN(TestMainWindowSlots)
+#include "tst_mainwindowslots.moc"
