@@ -1,0 +1,235 @@
+// The result map's clicks and moves, and the recompute of a stored
+// measurement: its records are read back and evaluated as during the scan.
+#include "app/mainwindow.h"
+
+#include "app/mapcommands.h"
+#include "app/runcounter.h"
+#include "dialogs/uiservices.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+bool MainWindow::ShowMapSpectrum(int x, int y)
+{
+    CResultMap &map = ui->spectralView->resultMap;
+    const CResultMap::PointIterator point = map.FindPointAt(x, y);
+    CSpectrum *live = LiveSpectrum();
+    if (point == map.PointsEnd() || !live)
+        return false;
+    {
+        CLockGuard guard(live);
+        // Only values that differ are copied, so the cached extremes are
+        // recomputed only when something changed.
+        const int n = qMin(live->PixelCount(), kMaxPixelCount);
+        bool normalized = false, raw = false;
+        for (int i = 0; i < n; ++i) {
+            if (*live->normalized.At(i) != point->normalized[i]) {
+                live->normalized.Set(i, point->normalized[i]);
+                normalized = true;
+            }
+            if (*live->raw.At(i) != point->raw[i]) {
+                live->raw.Set(i, point->raw[i]);
+                raw = true;
+            }
+        }
+        if (normalized)
+            live->normalized.SetDirty();
+        if (raw)
+            live->raw.SetDirty();
+    }
+    HighlightSpectrum(live, true, false);
+    live->visible = true;
+    EvaluateMeasuredSpectrum(live, -1, -1, -1, -1, false, true, true);
+    return true;
+}
+
+void MainWindow::on_ResultMapMoved(int x, int y)
+{
+    if (ui->actionMapMeasure->isChecked() && ShowMapSpectrum(x, y))
+        ui->spectralView->RepaintInGuiThread();
+}
+
+void MainWindow::on_ResultMapClicked(int x, int y)
+{
+    Beep(0);
+    CResultMap &map = ui->spectralView->resultMap;
+    SMapTools tools;
+    tools.zoomIn = ui->btnZoomIn->isChecked();
+    tools.scroll = ui->btnScroll->isChecked();
+    tools.mapMeasure = ui->actionMapMeasure->isChecked();
+    tools.btnLaser = ui->btnLaser->isChecked();
+    tools.actionLaser = ui->actionLaser->isChecked();
+    tools.btnHead = ui->btnMesskopf->isChecked();
+    tools.actionHead = ui->actionMesskopf->isChecked();
+    const SMapClick click = SMapClick::Plan(tools, map.Zoom(), m_scanActive, !map.Points().empty());
+    // Where the operator clicked, before a zoom moves the map under it.
+    int deviceX = 0, deviceY = 0;
+    map.DevicePositionAt(x, y, &deviceX, &deviceY);
+
+    if (click.view == SMapClick::View::Zoom)
+        map.ZoomAt(click.zoom, x, y);
+    else if (click.view == SMapClick::View::Center)
+        map.CenterOnIfZoomed(x, y);
+
+    switch (click.mode) {
+    case SMapClick::Mode::ShowSpectrum:
+        map.SetCursorPosition(x, y);
+        ShowMapSpectrum(x, y);
+        break;
+    case SMapClick::Mode::Busy:
+        Beep(0);
+        return;
+    case SMapClick::Mode::Send:
+        map.SetCursorPosition(x, y);
+        SendMapPosition(deviceX, deviceY, click.laser);
+        break;
+    case SMapClick::Mode::NoPosition:
+        Beep(0);
+        break;
+    case SMapClick::Mode::None:
+        map.CenterOnIfZoomed(x, y);
+        break;
+    }
+    if (click.repaint)
+        ui->spectralView->repaint();
+}
+
+void MainWindow::on_actionRefresh_triggered()
+{
+    RefreshMeasurement();
+}
+
+void MainWindow::RefreshMeasurement()
+{
+    if (!ui->actionAnalyse_Measures_in_WQM->isChecked()) {
+        // The device asked for this itself: asking it back would go round.
+        if (m_applyingUiSync)
+            return;
+        SendDeviceControl(VSK_CTRL_REFRESH, 0, QString());
+        Beep(500);
+        return;
+    }
+    Beep(0);
+    if (m_scanActive > 0)
+        return;
+    Recompute(CurrentMeasurementFile());
+}
+
+void MainWindow::Recompute(const QString &path)
+{
+    QSpectrumWidget *view = ui->spectralView;
+    CResultMap &map = view->resultMap;
+    m_recomputing = true;
+    m_recomputeStats = SRecomputeStats();
+    ResetResultView(false);
+    ShowMap(true, false);
+    m_progress.SetProgress(0, tr("Calculating..."));
+    m_progress.ShowProgress(true);
+
+    CRecordReader reader;
+    const bool readable = reader.Open(path);
+    const CRecordHeader &h = reader.Header();
+    QString refusal;
+    // The header is outside input: a file whose records cannot be placed or
+    // read into spectra leaves the result view empty.
+    const bool usable = readable && RecomputableHeader(h) && h.intensityPixel < m_conf.PixelCount()
+                        && map.SetArea(h.xFirst, h.yLow, h.columns, h.yHigh, h.stepX, &refusal);
+    if (!usable) {
+        if (!refusal.isEmpty())
+            ShowStatusMessage(refusal, 5000);
+        m_progress.ShowProgress(false);
+        m_recomputing = false;
+        return;
+    }
+
+    if (m_currentDetector) {
+        m_detectorName = m_currentDetector->GetDetectorName();
+        SetInfoText(18, m_detectorName, true, 0);
+        SetInfoText(19, QString::number(m_scanValidation), true, 0);
+        SetInfoText(20, QString::number(m_lightDistance), true, 0);
+    }
+    m_intensityPixel = h.intensityPixel;
+    m_referenceLevel = h.referenceLevel;
+
+    CSpectrum spectrum(h.pixelCount);
+    m_latestMapPoint = 0;
+    m_segmentStartY = 0;
+    m_segmentX = 0;
+    m_runLength = 0;
+    m_lastMaterialId = CRunCounter::kNoMaterial;
+    m_scanActive = 5;
+
+    CRecomputePacing pacing;
+    int index = 0, yFrom = 0, yTo = 0, x = 0;
+    while (reader.ReadRecord(&spectrum, &index, &yFrom, &yTo, &x)) {
+        if (pacing.Next()) {
+            ++m_recomputeStats.eventTurns;
+            // The dialog repaints on every change of its figure, at about the
+            // cost of a hundred records: it moves only at these turns, in
+            // steps of 5 %.
+            m_progress.SetProgress(reader.Progress() / 5 * 5, QStringLiteral("NULL"));
+            QCoreApplication::processEvents();
+            if (m_progress.Cancelled()) {
+                m_recomputeStats.cancelled = true;
+                break;
+            }
+        }
+        // A scan the device started meanwhile owns the result view and the
+        // recording now: nothing of the old file may go into them.
+        if (m_recordWriter.IsOpen()) {
+            m_recomputeStats.interrupted = true;
+            reader.Close();
+            m_progress.ShowProgress(false);
+            m_recomputing = false;
+            return;
+        }
+        EvaluateMeasuredSpectrum(&spectrum, index, yFrom, yTo, x, true, false, true);
+        ++m_recomputeStats.records;
+        spectrum.ClearResults();
+        spectrum.ResetEnvelope();
+        spectrum.Clear(0, 0.0f);
+    }
+
+    map.LoadPins(path + QStringLiteral(".meta"));
+    UpdateResultView(true);
+    map.RebuildImage(true);
+    m_scanActive = 0;
+    reader.Close();
+    m_progress.ShowProgress(false);
+    m_recomputing = false;
+    view->repaint();
+    Beep(500);
+    PlayVoice(QStringLiteral("re_finished"));
+}
+
+void MainWindow::on_actionLoad_Measurement_triggered()
+{
+    // A recompute or a scan is running: a new file now would put its name
+    // over results that are not its own.
+    if (m_scanActive > 0) {
+        Beep(0);
+        return;
+    }
+    const QString folder = m_conf.LastMapPath();
+    const QString name = m_conf.LastMapName();
+    QString start = folder;
+    if (!name.isEmpty())
+        start = folder.isEmpty() ? name : QDir(folder).filePath(name);
+    const QString chosen = CUiServices::Current().OpenFileName(
+        this, tr("Open Measurement"), start, QStringLiteral("Measurement (*.msr);;"));
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    if (!info.exists()) {
+        BeepIfSoundOn();
+        return;
+    }
+    m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
+    m_conf.SetSetting(EKey::LastMapName, info.fileName());
+    UpdateWindowTitle(info.fileName());
+    m_currentMeasurementPath = QDir::cleanPath(info.absoluteFilePath());
+    on_actionRefresh_triggered();
+}

@@ -1,0 +1,351 @@
+// Recomputing a stored measurement: the recording is read back and
+// evaluated as the live scan was, with the progress dialog's cancel, the
+// file chooser of Load Measurement, the pins beside the file and headers
+// that cannot be taken.
+#include "tests/app/recomputefixture.h"
+#include "ui_mainwindow.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+using namespace recompute;
+
+namespace {
+
+// Runs act once the recompute shows its first progress, inside the run.
+void DuringRun(MainWindow &w, const std::function<void()> &act)
+{
+    auto *bar = w.Progress().findChild<QProgressBar *>();
+    QVERIFY(bar);
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [act, done](int value) {
+        if (value > 0 && !*done) {
+            *done = true;
+            act();
+        }
+    });
+}
+
+void Load(MainWindowFixture &f, MainWindow &w, const QString &path)
+{
+    f.ui.files.enqueue({path});
+    w.Form()->actionLoad_Measurement->trigger();
+}
+
+// Voices played so far, once every queued one had its turn.
+int Voices(MainWindowFixture &f, const QString &name)
+{
+    while (f.sounds.End())
+        f.timers.Advance(100);
+    return f.sounds.Played().count(QStringLiteral(":/sound/") + name);
+}
+
+// After every recompute, finished or not.
+void VerifyIdle(MainWindow &w)
+{
+    QCOMPARE(w.ScanActive(), 0);
+    QVERIFY(!w.Recomputing());
+    QVERIFY(!w.Progress().isVisible());
+}
+
+} // namespace
+
+class TestMainWindowRecompute : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void sameAsLive();
+    void cancelKeepsPartialResults();
+    void scanStartedMeanwhile();
+    void loadStoresPathAndName();
+    void loadOfMissingFile();
+    void pinsBesideTheFile();
+    void refused_data();
+    void refused();
+    void truncatedLastRecord();
+};
+
+void TestMainWindowRecompute::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+// The recording evaluates to the counts and map points of the live scan;
+// spectra the device sends meanwhile are dropped.
+void TestMainWindowRecompute::sameAsLive()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+
+    ReceiveLive(w);
+    const QString live = Result(w);
+    QVERIFY2(RunCount(w, kIdA) > 10 && RunCount(w, kIdB) > 10, qPrintable(live));
+    QVERIFY(w.SpectrumView()->resultMap.Points().size() > 20);
+
+    DuringRun(w, [&w] {
+        CSpectrum s;
+        Shape(s, 'A', 0);
+        SpectrumPosition p = Scan().value(0).position;
+        for (int k = 0; k < 3; ++k)
+            w.ProcessPackage(DevicePackage::SpectrumPackage(VSK_SPEC_MEASURED_TARGET, p, s),
+                             kDevice, false);
+    });
+    Load(f, w, file);
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    QVERIFY(!w.RecomputeStats().cancelled);
+    QCOMPARE(Result(w), live);
+    VerifyIdle(w);
+    QCOMPARE(Voices(f, QStringLiteral("re_finished")), 1);
+
+    // Once more: the counters start again, so the same result. The dialog
+    // moves only when the events run, before every 51st record.
+    auto *bar = w.Progress().findChild<QProgressBar *>();
+    int moves = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&moves] { ++moves; });
+    w.Form()->actionRefresh->trigger();
+    QCOMPARE(Result(w), live);
+    QCOMPARE(w.RecomputeStats().eventTurns, kRecords / 51);
+    QVERIFY2(moves <= 1 + kRecords / 51, qPrintable(QString::number(moves)));
+    QVERIFY(moves >= 1);
+}
+
+// Cancel stops at the next event turn (before the 51st record); the first
+// 50 records' results stay, and the next Refresh starts from the first.
+void TestMainWindowRecompute::cancelKeepsPartialResults()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    const QString part = dir.filePath(QStringLiteral("part.msr"));
+    QVERIFY(WriteScan(file));
+    QVERIFY(WriteScan(part, 50));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+
+    Load(f, w, part);
+    const QString partial = Result(w);
+    Load(f, w, file);
+    const QString whole = Result(w);
+    QVERIFY(partial != whole);
+
+    DuringRun(w, [&w] {
+        auto *cancel = w.Progress().findChild<QAbstractButton *>(QStringLiteral("btnCancel"));
+        QVERIFY(cancel);
+        cancel->click();
+        // A Refresh in the middle of the run is kept out.
+        w.Form()->actionRefresh->trigger();
+    });
+    const int voices = Voices(f, QStringLiteral("re_finished"));
+    w.Form()->actionRefresh->trigger();
+    QVERIFY(w.RecomputeStats().cancelled);
+    QCOMPARE(w.RecomputeStats().records, 50);
+    QCOMPARE(Result(w), partial);
+    VerifyIdle(w);
+    QCOMPARE(Voices(f, QStringLiteral("re_finished")), voices + 1);
+
+    w.Form()->actionRefresh->trigger();
+    QVERIFY(!w.RecomputeStats().cancelled);
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    QCOMPARE(Result(w), whole);
+}
+
+// The device starts a scan while the events run: the recompute stops and
+// leaves the new scan its empty view, its busy state and its recording.
+void TestMainWindowRecompute::scanStartedMeanwhile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    DuringRun(w, [&w] {
+        w.ProcessPackage(DevicePackage::StartMeasurePackage(kArea, true), kDevice, false);
+    });
+    Load(f, w, file);
+    QVERIFY(w.RecomputeStats().interrupted);
+    QCOMPARE(w.ScanActive(), 5);
+    QVERIFY(!w.Recomputing());
+    QVERIFY(!w.Progress().isVisible());
+    QVERIFY(w.SpectrumView()->resultMap.Points().empty());
+    QCOMPARE(w.ValidCount(), 0);
+    QCOMPARE(Voices(f, QStringLiteral("re_finished")), 0);
+
+    // While it runs, no file is loaded: not even the chooser opens.
+    const int questions = f.ui.questions.size();
+    const QString current = w.CurrentMeasurementPath();
+    Load(f, w, file);
+    QCOMPARE(f.ui.questions.size(), questions);
+    QCOMPARE(w.CurrentMeasurementPath(), current);
+    f.ui.files.clear();
+
+    // The new scan's recording holds only what the device sends.
+    w.ProcessPackage(DevicePackage::FinishMeasurePackage(true, false), kDevice, false);
+    CRecordReader reader;
+    QVERIFY(reader.Open(w.MeasurementFilePath()));
+    CSpectrum s;
+    QVERIFY(!reader.ReadRecord(&s, nullptr, nullptr, nullptr, nullptr));
+}
+
+void TestMainWindowRecompute::loadStoresPathAndName()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("runs")));
+    const QString file = dir.filePath(QStringLiteral("runs/scan 1.msr"));
+    QVERIFY(WriteScan(file));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+
+    Load(f, w, file);
+    const QString folder = QFileInfo(file).absolutePath();
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_map_path")).toString(), folder);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_map_name")).toString(),
+             QStringLiteral("scan 1.msr"));
+    QCOMPARE(w.CurrentMeasurementPath(), QFileInfo(file).absoluteFilePath());
+    QCOMPARE(w.MeasurementName(), QStringLiteral("scan 1"));
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+
+    // The next chooser starts at the stored file, joined with "/".
+    Load(f, w, QString());
+    const ScriptedUi::Question &q = f.ui.questions.last();
+    QCOMPARE(q.kind, QStringLiteral("open"));
+    QCOMPARE(q.title, QStringLiteral("Open Measurement"));
+    QCOMPARE(q.text, folder + QStringLiteral("/scan 1.msr"));
+    QCOMPARE(q.extra, QStringLiteral("Measurement (*.msr);;"));
+    QCOMPARE(w.CurrentMeasurementPath(), QFileInfo(file).absoluteFilePath());
+}
+
+// A file gone since it was chosen: a beep, and nothing changes.
+void TestMainWindowRecompute::loadOfMissingFile()
+{
+    QTemporaryDir dir;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(w.Conf().PlayWinSound() != 0);
+    const int beeps = f.sounds.Beeps();
+    Load(f, w, dir.filePath(QStringLiteral("gone.msr")));
+    QCOMPARE(f.sounds.Beeps(), beeps + 1);
+    QVERIFY(w.CurrentMeasurementPath().isEmpty());
+    QVERIFY(MainWindowFixture::Stored(QStringLiteral("last_map_name")).toString().isEmpty());
+    QCOMPARE(Voices(f, QStringLiteral("re_finished")), 0);
+}
+
+void TestMainWindowRecompute::pinsBesideTheFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    CResultMap &map = w.SpectrumView()->resultMap;
+
+    Load(f, w, file);
+    QVERIFY(map.Pins().empty());
+    map.AddPin(5, 5, 2);
+    QVERIFY(map.SavePins(file + QStringLiteral(".meta")));
+    map.ClearPins();
+    w.Form()->actionRefresh->trigger();
+    QCOMPARE(int(map.Pins().size()), 1);
+    QCOMPARE(map.Pins().front().type, 2);
+
+    QVERIFY(QFile::remove(file + QStringLiteral(".meta")));
+    w.Form()->actionRefresh->trigger();
+    QVERIFY(map.Pins().empty());
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+}
+
+// Headers that cannot be placed or read are refused: nothing counted, the
+// view empty, the dialog closed and the flags cleared. A good header of
+// the same kind of file goes through.
+void TestMainWindowRecompute::refused_data()
+{
+    QTest::addColumn<int>("value"); // header value patched: 0 the version
+    QTest::addColumn<int>("patch");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("as written") << 1 << 32 << true;
+    QTest::newRow("no line step") << 11 << 0 << false;
+    QTest::newRow("pixel count 0") << 1 << 0 << false;
+    QTest::newRow("pixel count 40") << 1 << 40 << false;
+    QTest::newRow("pixel count -1") << 1 << -1 << false;
+    QTest::newRow("intensity pixel 32") << 13 << 32 << false;
+    QTest::newRow("intensity pixel -1") << 13 << -1 << false;
+    QTest::newRow("area too wide") << 4 << 100000 << false;
+    QTest::newRow("version 1") << -1 << 0 << false;
+    QTest::newRow("file gone before the refresh") << -2 << 0 << false;
+}
+
+void TestMainWindowRecompute::refused()
+{
+    QFETCH(int, value);
+    QFETCH(int, patch);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    if (value == -1)
+        QVERIFY(WriteVersion1(file));
+    else
+        QVERIFY(WriteScan(file) && (value < 0 || PatchHeader(file, value, patch)));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    ReceiveLive(w, 30); // something to clear
+    QVERIFY(!w.SpectrumView()->resultMap.Points().empty());
+
+    if (value == -2) {
+        Load(f, w, file);
+        QCOMPARE(w.RecomputeStats().records, kRecords);
+        QVERIFY(QFile::remove(file));
+        w.Form()->actionRefresh->trigger();
+        QCOMPARE(Voices(f, QStringLiteral("re_finished")), 1);
+    } else {
+        Load(f, w, file);
+        QCOMPARE(Voices(f, QStringLiteral("re_finished")), taken ? 1 : 0);
+    }
+    VerifyIdle(w);
+    if (taken) {
+        QCOMPARE(w.RecomputeStats().records, kRecords);
+        QVERIFY(RunCount(w, kIdA) > 0);
+        return;
+    }
+    QCOMPARE(w.RecomputeStats().records, 0);
+    QCOMPARE(RunCount(w, kIdA), 0);
+    QCOMPARE(RunCount(w, kIdB), 0);
+    QCOMPARE(w.ValidCount(), 0);
+    QVERIFY(w.SpectrumView()->resultMap.Points().empty());
+}
+
+// A last record cut short reads its missing values as zeros, as the reader
+// defines, and the run ends normally.
+void TestMainWindowRecompute::truncatedLastRecord()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    QFile cut(file);
+    QVERIFY(cut.resize(cut.size() - 100));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    Load(f, w, file);
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    VerifyIdle(w);
+    QVERIFY(RunCount(w, kIdA) > 10);
+    QCOMPARE(Voices(f, QStringLiteral("re_finished")), 1);
+}
+
+QTEST_MAIN(TestMainWindowRecompute)
+#include "tst_mainwindowrecompute.moc"

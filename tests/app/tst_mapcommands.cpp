@@ -1,0 +1,167 @@
+// The rules of the result map's clicks and of the recompute, without a
+// window: which view step and which mode step a click takes, which stored
+// headers a recompute takes, and how often it lets the event loop run.
+#include "app/mapcommands.h"
+#include "core/recordingfile.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(SMapClick::View)
+Q_DECLARE_METATYPE(SMapClick::Mode)
+
+namespace {
+
+// "Z" zoom in, "S" scroll, "M" map measure, "L" btnLaser, "l" actionLaser,
+// "H" btnMesskopf, "h" actionMesskopf.
+SMapTools Tools(const QString &checked)
+{
+    SMapTools t;
+    t.zoomIn = checked.contains(QLatin1Char('Z'));
+    t.scroll = checked.contains(QLatin1Char('S'));
+    t.mapMeasure = checked.contains(QLatin1Char('M'));
+    t.btnLaser = checked.contains(QLatin1Char('L'));
+    t.actionLaser = checked.contains(QLatin1Char('l'));
+    t.btnHead = checked.contains(QLatin1Char('H'));
+    t.actionHead = checked.contains(QLatin1Char('h'));
+    return t;
+}
+
+} // namespace
+
+class TestMapCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void viewStep_data();
+    void viewStep();
+    void modeStep_data();
+    void modeStep();
+    void headers_data();
+    void headers();
+    void pacing();
+};
+
+// The view step depends only on zoom and scroll and the zoom factor.
+void TestMapCommands::viewStep_data()
+{
+    QTest::addColumn<QString>("tools");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<SMapClick::View>("view");
+    QTest::addColumn<double>("newZoom");
+    QTest::addColumn<bool>("repaint");
+
+    QTest::newRow("none") << "" << 1.0 << SMapClick::View::None << 0.0 << false;
+    QTest::newRow("zoom from 1") << "Z" << 1.0 << SMapClick::View::Zoom << 2.0 << true;
+    QTest::newRow("zoom from 10") << "Z" << 10.0 << SMapClick::View::Zoom << 11.0 << true;
+    QTest::newRow("zoom at 11 only centres") << "Z" << 11.0 << SMapClick::View::Center << 12.0
+                                             << true;
+    QTest::newRow("zoom before scroll") << "ZS" << 3.0 << SMapClick::View::Zoom << 4.0 << true;
+    QTest::newRow("scroll") << "S" << 3.0 << SMapClick::View::Center << 0.0 << true;
+    QTest::newRow("scroll with map measure") << "SM" << 3.0 << SMapClick::View::Center << 0.0
+                                             << true;
+}
+
+void TestMapCommands::viewStep()
+{
+    QFETCH(QString, tools);
+    QFETCH(double, zoom);
+    QFETCH(SMapClick::View, view);
+    QFETCH(double, newZoom);
+    QFETCH(bool, repaint);
+    const SMapClick c = SMapClick::Plan(Tools(tools), zoom, 0, true);
+    QCOMPARE(c.view, view);
+    if (view == SMapClick::View::Zoom)
+        QCOMPARE(c.zoom, newZoom);
+    QCOMPARE(c.repaint, repaint);
+}
+
+void TestMapCommands::modeStep_data()
+{
+    QTest::addColumn<QString>("tools");
+    QTest::addColumn<int>("busy");
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<SMapClick::Mode>("mode");
+    QTest::addColumn<bool>("laser");
+    QTest::addColumn<bool>("repaint");
+
+    using M = SMapClick::Mode;
+    QTest::newRow("no mode") << "" << 0 << true << M::None << false << false;
+    QTest::newRow("map measure") << "M" << 0 << true << M::ShowSpectrum << false << false;
+    QTest::newRow("map measure while busy") << "M" << 5 << true << M::ShowSpectrum << false
+                                            << false;
+    QTest::newRow("map measure before laser") << "ML" << 0 << true << M::ShowSpectrum << false
+                                              << false;
+    QTest::newRow("btnLaser") << "L" << 0 << true << M::Send << true << false;
+    QTest::newRow("actionLaser") << "l" << 0 << true << M::Send << true << false;
+    QTest::newRow("btnMesskopf") << "H" << 0 << true << M::Send << false << false;
+    QTest::newRow("actionMesskopf") << "h" << 0 << true << M::Send << false << false;
+    QTest::newRow("head and action laser") << "Hl" << 0 << true << M::Send << true << false;
+    QTest::newRow("head while busy") << "H" << 5 << true << M::Busy << false << false;
+    // Busy takes back the repaint of a zoom.
+    QTest::newRow("zoom and laser while busy") << "ZL" << 5 << true << M::Busy << false << false;
+    QTest::newRow("zoom and laser") << "ZL" << 0 << true << M::Send << true << true;
+    QTest::newRow("laser without points") << "L" << 0 << false << M::NoPosition << true << false;
+    QTest::newRow("busy without points") << "L" << 5 << false << M::Busy << false << false;
+}
+
+void TestMapCommands::modeStep()
+{
+    QFETCH(QString, tools);
+    QFETCH(int, busy);
+    QFETCH(bool, points);
+    QFETCH(SMapClick::Mode, mode);
+    QFETCH(bool, laser);
+    QFETCH(bool, repaint);
+    const SMapClick c = SMapClick::Plan(Tools(tools), 1.0, busy, points);
+    QCOMPARE(c.mode, mode);
+    if (mode == SMapClick::Mode::Send || mode == SMapClick::Mode::NoPosition)
+        QCOMPARE(c.laser, laser);
+    QCOMPARE(c.repaint, repaint);
+}
+
+void TestMapCommands::headers_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("intensityPixel");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("usual") << 32 << 20 << 13 << true;
+    QTest::newRow("one pixel") << 1 << 20 << 0 << true;
+    QTest::newRow("negative step") << 32 << -20 << 13 << true;
+    QTest::newRow("no line step") << 32 << 0 << 13 << false;
+    QTest::newRow("no pixels") << 0 << 20 << 0 << false;
+    QTest::newRow("negative pixels") << -3 << 20 << 0 << false;
+    QTest::newRow("too many pixels") << 40 << 20 << 13 << false;
+    QTest::newRow("intensity pixel past the end") << 16 << 20 << 16 << false;
+    QTest::newRow("negative intensity pixel") << 32 << 20 << -1 << false;
+}
+
+void TestMapCommands::headers()
+{
+    QFETCH(int, pixels);
+    QFETCH(int, step);
+    QFETCH(int, intensityPixel);
+    QFETCH(bool, taken);
+    CRecordHeader h;
+    h.pixelCount = pixels;
+    h.stepX = step;
+    h.intensityPixel = intensityPixel;
+    QCOMPARE(RecomputableHeader(h), taken);
+}
+
+// The event loop runs before the 51st, 102nd, ... record, never before.
+void TestMapCommands::pacing()
+{
+    CRecomputePacing pacing;
+    QList<int> turns;
+    for (int record = 1; record <= 160; ++record) {
+        if (pacing.Next())
+            turns << record;
+    }
+    QCOMPARE(turns, (QList<int>{51, 102, 153}));
+}
+
+QTEST_APPLESS_MAIN(TestMapCommands)
+#include "tst_mapcommands.moc"
