@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/buttonflags.h" // spectrum slot commands
 #include "app/countdown.h"
 #include "app/soundqueue.h"
 #include "core/lock.h"
@@ -32,6 +33,7 @@
 #include <QUdpSocket>
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -39,6 +41,8 @@ class QComboBox;
 class QCPRange;
 class QSpectrumWidget;
 class QTableWidgetItem;
+class QKeyEvent; // spectrum slots
+class QMenu;     // spectrum slots
 
 namespace Ui {
 class MainWindow;
@@ -64,6 +68,11 @@ class MainWindow;
 //   mainwindow_groups.cpp     grouping and ungrouping polymers
 //   mainwindow_files.cpp      measurement files, automatic save, picture
 //   mainwindow_pad.cpp        result pad and CSV export
+//   mainwindow_detectors.cpp  detector and device-configuration selection
+//   mainwindow_slots.cpp      spectrum slots
+//   mainwindow_slotfiles.cpp  spectrum files in the slots
+//   mainwindow_slotcommands.cpp  slot commands, keys and the selection
+//   mainwindow_map.cpp        result-map clicks, loading and recomputing
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -287,13 +296,10 @@ public:
     void SetPendingTarget(CSpectrum *spectrum);
     void PrintRemoteReport(const QString &text);
     void playNextBatchSlot();
-    void RefreshMeasurement();
     bool BatchRunning() const { return m_batchRunning; }
     bool AreaCheckRunning() const { return m_areaCheckRunning; }
     void on_SelectShowResultTriggered(QAction *action);
     void on_SpecSelectionChanged();
-    void on_ResultMapClicked(int x, int y);
-    void on_ResultMapMoved(int x, int y);
     void ShowSpecContextMenu(const QPoint &pos);
     void SpecButtonClicked(QWidget *widget);
     void MaterialButtonClicked(QWidget *widget);
@@ -649,4 +655,114 @@ private:
     bool m_fillingDeviceConfigs = false; // the combo's list is being rebuilt
     QString m_deviceConfigFolder;
     QStringList m_netButtonNames; // registered net buttons, in the registry's order
+
+    // --- Result-map clicks and the recompute of a stored measurement (mainwindow_map.cpp) ---
+public:
+    void on_ResultMapClicked(int x, int y);
+    void on_ResultMapMoved(int x, int y);
+    // The device's refresh command, and Refresh itself.
+    void RefreshMeasurement();
+    struct SRecomputeStats
+    {
+        int records = 0;    // records evaluated by the last recompute
+        int eventTurns = 0; // times it let the event loop run
+        bool cancelled = false;
+        bool interrupted = false; // the device started a scan meanwhile
+    };
+    const SRecomputeStats &RecomputeStats() const { return m_recomputeStats; }
+    CProgressDlg &Progress() { return m_progress; }
+public slots:
+    void on_actionRefresh_triggered();
+    void on_actionLoad_Measurement_triggered();
+
+private:
+    // Shows the spectrum of the map point at a view position in the live
+    // spectrum; false when there is none.
+    bool ShowMapSpectrum(int x, int y);
+    void Recompute(const QString &path);
+    SRecomputeStats m_recomputeStats;
+
+    // --- Spectrum slots, their files and commands (mainwindow_slots.cpp,
+    //     mainwindow_slotfiles.cpp, mainwindow_slotcommands.cpp; rules in
+    //     app/slotrules.*) ---
+public:
+    // The highlighted spectrum, unless none or (excludeLive) the live one;
+    // then the first slot with fallbackFirst, else null.
+    CSpectrum *SelectedSpectrum(bool fallbackFirst, bool excludeLive);
+    CSpectrum *SlotSpectrumByName(const QString &name) const;
+    CSpectrum *FindSlotByName(const QString &name) const { return SlotSpectrumByName(name); }
+    // 1-based; -1 without slots; slot count + 1 for a spectrum outside them.
+    int SelectedSlotNumber();
+    int FirstFreeSlotNumber();
+    void MapSlotButton(QObject *button);
+    void ScrollSlotIntoView(CSpectrum *spectrum);
+    void ClearSlot(CSpectrum *spectrum);
+    void ClearAllSlots();
+    // The slot context menu's entries for the selected slot.
+    void FillSpecContextMenu(QMenu *menu);
+    const QList<CSpectrum *> &SlotList() const { return m_slotList; }
+    QString SelectedSlotName() const { return m_selectedSlotName; }
+    int SlotAction() const { return m_slotAction; }
+    CSpectrum *PendingTarget() const { return m_pendingTarget; }
+    CNamedButtonGroup &SlotButtons() { return m_slotButtons; }
+    // The form has no button of this name; the average action forwards here.
+    void on_btnAvg_clicked(bool on);
+    void specViewClicked() {}
+
+    void LoadSpectra(CSpectrum *target);
+    void OpenSpectraIntoSlots(CSpectrum *slot) { LoadSpectra(slot); }
+    void LoadFilesIntoSlots(CSpectrum *start, const QString &folder, const QStringList &files,
+                            bool stopOnError, int stopSlot);
+    bool LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix);
+    void LoadSlotFromFolder(CSpectrum *slot, const QString &suffix)
+    {
+        LoadUserSampleIntoSlot(slot, suffix);
+    }
+    // False when nothing was written (cancelled or failed).
+    bool SaveSpectrumAs(CSpectrum *spectrum, const QString &title);
+    void SaveSlotSpectrum(CSpectrum *slot, const QString &title) { SaveSpectrumAs(slot, title); }
+    static QString UserSampleFolder();
+
+    void ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QString command);
+public slots:
+    void on_btnNew_clicked(bool checked);
+    void on_btnLoadSpec_clicked(bool checked);
+    void on_btnSaveSpec_clicked(bool checked);
+    void on_btnClearSpec_clicked();
+    void on_actionClearSpectra_triggered();
+    void on_actionSelectedClear_triggered();
+    void on_actionDel_Last_Copied_Spec_triggered();
+    void on_actionShow_Average_Spectrum_triggered(bool on);
+    void on_actionLoad_Specs_triggered();
+    void on_actionSelectedLoad_triggered();
+    void on_actionSave_Specsa_triggered();
+    void on_actionSave_Spectrum_triggered();
+    void on_actionSelectedSave_triggered();
+    void on_actionSave_average_Spectrum_triggered();
+    void on_actionNew_PLS_triggered();
+    void on_btnTeachIn_clicked();
+    void on_actionSelectNextSpectrum_triggered();
+    void on_actionSelectPrevSpectrum_triggered();
+    void on_actionSave_current_Spektrum_triggered();
+    void on_actionLoad_into_current_Spektrum_triggered();
+    void on_actionCopy_current_Measure_Spec_triggered();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void SelectNeighbourSlot(bool forward);
+    void ArmSlotAction(const QString &button, bool checked, int action);
+    std::vector<std::unique_ptr<CSpectrum>> m_slotStore; // owns the slot spectra
+    QList<CSpectrum *> m_slotList;                       // the slots in slot order
+    CSpectrum *m_pendingTarget = nullptr;
+    QString m_selectedSlotName;
+    int m_slotAction = 0; // armed for the next slot click: 1 clear, 2 load, 3 save
+    bool m_multiLoad = false; // the load dialog's choice, kept for the run
+    CNamedButtonGroup m_slotButtons{this};
+public:
+    // The device's pressed keys; none when the window is built.
+    CButtonFlags &ButtonFlags() { return m_buttonFlags; }
+private:
+    CButtonFlags m_buttonFlags;
 };

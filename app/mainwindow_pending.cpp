@@ -7,7 +7,6 @@
 void MainWindow::SetupTemplateCombo() {}  // waits for templates and batches
 void MainWindow::FillTemplateList() {}    // waits for templates and batches
 void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
-void MainWindow::BuildSpectrumSlots(int) {} // waits for the spectrum slots
 void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
 void MainWindow::SetSleepMode(int, int) {} // device role only: the desktop never sleeps
 
@@ -16,45 +15,30 @@ void MainWindow::LockWorkThread(bool)
     // Only while the acquisition thread runs, which never happens here.
 }
 
-CSpectrum *MainWindow::SelectedSpectrum()
-{
-    // Waits for the spectrum slots: the highlighted one, else the first
-    // slot, never the live spectrum.
-    CSpectrum *highlighted = m_conf.Highlighted();
-    return highlighted != m_conf.workingSpectrum ? highlighted : nullptr;
-}
-
-void MainWindow::DetachSlotSpectra() {} // waits for the spectrum slots
-void MainWindow::AttachSlotSpectra() {} // waits for the spectrum slots
-
 bool MainWindow::FetchDefinitionFromDevice()
 {
     return false; // waits for the net synchronisation dialog
 }
 
-void MainWindow::on_SpecSelectionChanged() {}               // waits for the spectrum slots
-void MainWindow::on_ResultMapClicked(int, int) {}           // waits for the map commands
-void MainWindow::on_ResultMapMoved(int, int) {}             // waits for the map commands
-void MainWindow::ShowSpecContextMenu(const QPoint &) {}     // waits for the slot commands
-void MainWindow::SpecButtonClicked(QWidget *) {}            // waits for the spectrum slots
 void MainWindow::on_threadUpdate() {}                       // device role only
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
-void MainWindow::HighlightSpectrum(CSpectrum *, bool, bool) {} // waits for the spectrum slots
-void MainWindow::SetPendingTarget(CSpectrum *) {} // waits for the spectrum slots
 void MainWindow::playNextBatchSlot() {}       // waits for the batches
-void MainWindow::RefreshMeasurement() {}      // waits for the recomputation of a measurement
 void MainWindow::EndBatchMode() {}            // waits for the batches
 QString MainWindow::TemplateAutoNet() { return QString(); } // waits for templates: none by default
+
+bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &)
+{
+    // Waits for the touch file chooser: until then nothing is chosen, as
+    // when the chooser is cancelled.
+    ReloadUserSamples();
+    HighlightSpectrum(slot, true, false);
+    return false;
+}
 
 CSpectrum *MainWindow::LiveSpectrum()
 {
     return m_conf.workingSpectrum;
-}
-
-CSpectrum *MainWindow::TargetSpectrum(bool)
-{
-    return nullptr; // waits for the spectrum slots
 }
 
 // The dialogs behind these menu entries are still to come.
