@@ -27,15 +27,6 @@ void MainWindow::playNextBatchSlot() {}       // waits for the batches
 void MainWindow::EndBatchMode() {}            // waits for the batches
 QString MainWindow::TemplateAutoNet() { return QString(); } // waits for templates: none by default
 
-bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &)
-{
-    // Waits for the touch file chooser: until then nothing is chosen, as
-    // when the chooser is cancelled.
-    ReloadUserSamples();
-    HighlightSpectrum(slot, true, false);
-    return false;
-}
-
 CSpectrum *MainWindow::LiveSpectrum()
 {
     return m_conf.workingSpectrum;

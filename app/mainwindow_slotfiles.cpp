@@ -19,6 +19,28 @@ QString MainWindow::UserSampleFolder()
     return DataFolder() + QStringLiteral("/spectra/");
 }
 
+bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix)
+{
+    QString title = QStringLiteral("Load Spectrum");
+    if (!suffix.isEmpty())
+        title += QLatin1Char(' ') + suffix;
+    const QString folder = UserSampleFolder();
+    // The touch file chooser is still to come; the desktop's chooser stands
+    // in, opened on the user-sample folder.
+    const QString chosen = CUiServices::Current().OpenFileName(
+        this, title, folder, QStringLiteral("Spectrum-File (*.SPC)"));
+    // The chooser may have deleted samples: reload them either way.
+    ReloadUserSamples();
+    const bool accepted = !chosen.isEmpty();
+    if (accepted) {
+        const QFileInfo file(chosen);
+        LoadFilesIntoSlots(slot, file.absolutePath() + QLatin1Char('/'), {file.fileName()}, false,
+                           0);
+    }
+    HighlightSpectrum(slot, true, false);
+    return accepted;
+}
+
 void MainWindow::LoadSpectra(CSpectrum *target)
 {
     CSpecOpenDlgDesktop dialog(&m_conf, this);

@@ -562,6 +562,15 @@ void TestMainWindowEndToEnd::wholeMeasurement()
     if (!options.isEmpty())
         qInfo("the export asked with %s", qPrintable(options));
 
+    // --- The saved measurement, loaded again, recomputes to the same table. ---
+    ui->resultTable->setRowCount(0);
+    f.ui.files.enqueue({base + QStringLiteral(".msr")});
+    ui->actionLoad_Measurement->trigger();
+    QVERIFY(!w.Recomputing());
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    QCOMPARE(w.ValidCount(), e.counted);
+    QCOMPARE(Points(w), e.points.join(QLatin1Char(' ')));
+
     // Nothing asked on the way besides the chosen files (and the export's
     // options).
     for (const ScriptedUi::Question &q : f.ui.questions.mid(askedBefore))

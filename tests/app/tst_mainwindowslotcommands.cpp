@@ -1,5 +1,6 @@
 // Commands of the slot buttons, the armed actions, selecting slots from the
 // view, the menu and the keyboard, and storing the live spectrum in a slot.
+#include "core/spectrumfile.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
@@ -67,6 +68,8 @@ private slots:
     void saveEmptySlot();
     void armedCommandWins_data();
     void armedCommandWins();
+    void loadArmedTakesUserSample_data();
+    void loadArmedTakesUserSample();
     void selectAndUnselect();
     void selectShowsOnlineResults();
     void circularFillsEmptySlot();
@@ -155,6 +158,48 @@ void TestMainWindowSlotCommands::armedCommandWins()
     QCOMPARE(Kinds(f.ui), asked);
     QTEST(s->visible, "stillFilled");
     QVERIFY(!armButton->isChecked());
+    QCOMPARE(w.SlotAction(), 0);
+}
+
+void TestMainWindowSlotCommands::loadArmedTakesUserSample_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("a sample chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// Loading armed: the slot clicked takes the user sample chosen in the
+// user-sample folder, and is highlighted either way.
+void TestMainWindowSlotCommands::loadArmedTakesUserSample()
+{
+    QFETCH(bool, chosen);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(QDir().mkpath(MainWindow::UserSampleFolder()));
+    CSpectrum sample(w.SlotList()[4]->PixelCount());
+    for (int i = 0; i < sample.PixelCount(); ++i) {
+        sample.raw.Set(i, 1000u + unsigned(i));
+        sample.normalized.Set(i, 0.25f);
+    }
+    const QString file = MainWindow::UserSampleFolder() + QStringLiteral("PP-7.SPC");
+    QVERIFY(WriteSpcFile(file, &sample));
+    CSpectrum *s = w.SlotList()[4];
+    Fill(s, 60);
+    if (chosen)
+        f.ui.files.enqueue({file});
+
+    w.findChild<QAbstractButton *>(QStringLiteral("btnLoadSpec"))->click();
+    FrameButton(s, "spcbtn")->click();
+
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("open"));
+    QVERIFY2(f.ui.questions[0].title.startsWith(QLatin1String("Load Spectrum")),
+             qPrintable(f.ui.questions[0].title));
+    QCOMPARE(f.ui.questions[0].text, MainWindow::UserSampleFolder());
+    QCOMPARE(*s->raw.At(3), chosen ? 1003u : 60u);
+    if (chosen)
+        QCOMPARE(s->name, QStringLiteral("PP-7"));
+    QCOMPARE(w.Conf().Highlighted(), s);
     QCOMPARE(w.SlotAction(), 0);
 }
 
