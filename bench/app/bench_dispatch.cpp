@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 using benchwindow::EnsureApplication;
+using benchwindow::FreePort;
 using benchwindow::ResidentMiB;
 
 namespace {
@@ -148,12 +149,6 @@ private:
     const QElapsedTimer &m_clock;
     std::vector<qint64> m_times;
 };
-
-quint16 FreePort(const QHostAddress &address)
-{
-    QTcpServer probe;
-    return probe.listen(address, 0) ? probe.serverPort() : 0;
-}
 
 // The window linked to a scripted device on loopback. Members are built in
 // order and the window goes first.

@@ -46,6 +46,7 @@
 using benchwindow::CNoPauseTimers;
 using benchwindow::CSilentSounds;
 using benchwindow::EnsureApplication;
+using benchwindow::FreePort;
 using benchwindow::ResidentMiB;
 
 namespace {
@@ -124,12 +125,6 @@ int IdentifyAndCount(CMaterialDetector &detector, int scanValidation)
     return counted;
 }
 
-quint16 FreePort()
-{
-    QTcpServer probe;
-    return probe.listen(kDevice, 0) ? probe.serverPort() : 0;
-}
-
 // The window linked to the scripted device on loopback, measuring with the
 // three-material definition and saving every measurement on its own.
 class CMeasuringWindow
@@ -142,7 +137,7 @@ public:
             return;
         }
         for (int attempt = 0; attempt < 5 && !(m_peer && m_peer->IsBound()); ++attempt) {
-            const quint16 port = FreePort();
+            const quint16 port = FreePort(kDevice);
             m_peer.reset();
             m_endpoints.reset();
             m_endpoints = std::make_unique<ScopedLoopbackEndpoints>(port);

@@ -34,18 +34,13 @@
 
 using benchwindow::CNoPauseTimers;
 using benchwindow::EnsureApplication;
+using benchwindow::FreePort;
 
 namespace {
 
 constexpr int kBatch = 256;
 // Batches between two restarts of the measurement.
 constexpr int kBatchesPerMeasurement = 64;
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : 0;
-}
 
 struct Fixture
 {

@@ -30,17 +30,12 @@
 using benchwindow::CNoPauseTimers;
 using benchwindow::CSilentSounds;
 using benchwindow::EnsureApplication;
+using benchwindow::FreePort;
 
 namespace {
 
 constexpr int kRecords = 10000;
 constexpr int kPerLine = 100;
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress(QHostAddress::LocalHost), 0) ? probe.serverPort() : 0;
-}
 
 struct Fixture
 {

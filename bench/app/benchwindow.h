@@ -9,6 +9,8 @@
 #include "core/timersource.h"
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +25,13 @@ inline void InitBenchWindowResources()
 }
 
 namespace benchwindow {
+
+// A TCP port on address that nobody holds right now.
+inline quint16 FreePort(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
+{
+    QTcpServer probe;
+    return probe.listen(address, 0) ? probe.serverPort() : 0;
+}
 
 // Once per process; whichever benchmark runs first sets it up.
 inline void EnsureApplication()

@@ -3,6 +3,7 @@
 #include "core/spectrumfile.h"
 #include "dialogs/screenmessage.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -60,24 +59,6 @@ struct SFolder
         QDir().mkdir(path + QStringLiteral("bad.SPC"));
         QFile(path + QStringLiteral("empty.SPC")).open(QIODevice::WriteOnly);
     }
-};
-
-// Files may not grow past the given size while it lives (root included).
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~CFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
 };
 
 // Reads the screen message and closes it.

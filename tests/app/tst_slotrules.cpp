@@ -3,33 +3,13 @@
 #include "app/slotrules.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
-
-// Files may not grow past the given size while it lives: a write beyond
-// fails (also for root, whom file modes do not stop).
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~CFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 QByteArray Content(const QString &path)
 {
