@@ -169,11 +169,13 @@ void MainWindow::ApplyModeLayout(int mode, CSpectrum *selected)
         ui->detectBtns->setCurrentIndex(ui->btnPls->isChecked() ? 1 : 0);
         ui->btnZoom_2->setChecked(false);
         on_actionShowLiveSpectrum_triggered(true);
-        CSpectrum &first = m_spectra[0];
-        first.CopyFrom(working, true);
-        if (!first.IsEmpty(true)) {
-            m_conf.SetValue(QStringLiteral("last_spec_SPC_1"), QString(), true);
-            first.visible = true;
+        // The live spectrum goes into the first slot, when there are slots.
+        if (CSpectrum *first = SlotList().empty() ? nullptr : SlotList().front()) {
+            first->CopyFrom(working, true);
+            if (!first->IsEmpty(true)) {
+                m_conf.SetValue(QStringLiteral("last_spec_SPC_1"), QString(), true);
+                first->visible = true;
+            }
         }
         view->SetDisplayMode(rawOrNormalized);
         if (m_interfaceType == 0) {

@@ -59,6 +59,7 @@ private slots:
     void framesInSlotOrder();
     void slotCount_data();
     void slotCount();
+    void spectrumModeTakesLiveIntoFirstSlot();
     void targetSpectrum_data();
     void targetSpectrum();
     void pendingTarget();
@@ -184,6 +185,21 @@ void TestMainWindowSlots::slotCount()
     w.on_actionDel_Last_Copied_Spec_triggered();
     w.on_btnAvg_clicked(true);
     QVERIFY(w.AverageSpectrum().visible);
+}
+
+// Entering the spectrum mode puts the live spectrum into the first slot,
+// which keeps its name.
+void TestMainWindowSlots::spectrumModeTakesLiveIntoFirstSlot()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Fill(w.LiveSpectrum(), 77);
+    w.SetMode(1);
+    CSpectrum *first = w.SlotList().first();
+    QCOMPARE(*first->raw.At(0), 77u);
+    QCOMPARE(first->slotName, QStringLiteral("SPC_0"));
+    QVERIFY(first->visible);
+    QVERIFY(!w.SlotList()[1]->visible);
 }
 
 void TestMainWindowSlots::targetSpectrum_data()
