@@ -48,11 +48,7 @@ struct Fixture
         : endpoints(FreePort())
     {
         window = std::make_unique<MainWindow>();
-        const QString file = netfixture::Write(netfixture::AreaScanDefinition(), dir.path());
-        CMaterialDetector &detector = window->NetworkDetector();
-        if (file.isEmpty() || !detector.Load(file, dir.path()))
-            std::abort();
-        detector.SelectDetector(QStringLiteral("scan"));
+        benchwindow::LoadAreaScan(*window, dir.path());
         // Light at the intensity pixel 200 above the reference, a raw range
         // of 38 % of the full scale; the curve of the detector benchmark.
         spectrum.SetPixelCount(window->Conf().PixelCount());

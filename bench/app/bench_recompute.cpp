@@ -43,11 +43,7 @@ struct Fixture
         : endpoints(FreePort())
     {
         window = std::make_unique<MainWindow>();
-        const QString file = netfixture::Write(netfixture::AreaScanDefinition(), dir.path());
-        CMaterialDetector &detector = window->NetworkDetector();
-        if (file.isEmpty() || !detector.Load(file, dir.path()))
-            std::abort();
-        detector.SelectDetector(QStringLiteral("scan"));
+        benchwindow::LoadAreaScan(*window, dir.path());
         window->SetScanSettings(1, 20, 300, 150, 60, 0);
         path = window->MeasurementFilePath();
         if (!Write())

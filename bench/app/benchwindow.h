@@ -5,8 +5,10 @@
 // resident memory, and real timers without the blocking mode pauses.
 
 #include "app/appfolders.h"
+#include "app/mainwindow.h"
 #include "app/soundsink.h"
 #include "core/timersource.h"
+#include "tests/support/identification/netfixture.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 
@@ -25,6 +28,17 @@ inline void InitBenchWindowResources()
 }
 
 namespace benchwindow {
+
+// The window's network detector on the two-stage area-scan definition,
+// written into dir; a benchmark without it measures nothing, so it stops.
+inline void LoadAreaScan(MainWindow &window, const QString &dir)
+{
+    const QString file = netfixture::Write(netfixture::AreaScanDefinition(), dir);
+    CMaterialDetector &detector = window.NetworkDetector();
+    if (file.isEmpty() || !detector.Load(file, dir))
+        std::abort();
+    detector.SelectDetector(QStringLiteral("scan"));
+}
 
 // A TCP port on address that nobody holds right now.
 inline quint16 FreePort(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))

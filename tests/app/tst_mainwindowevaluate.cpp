@@ -30,19 +30,7 @@ constexpr int kMinimumAt = 10;
 netfixture::Definition PixelDefinition(const QVector<int> &pseudoIds)
 {
     using namespace netfixture;
-    Net net = ZeroNet(QStringLiteral("pixels"), 32, 2);
-    for (int j = 0; j < 2; ++j) {
-        const int input = kPixelA + j;
-        net.inOffset[input] = 0.5f;
-        net.inScale[input] = 0.05f;
-        net.layer[0][j][input + 1] = 1.0f;
-        net.layer[1][j][j + 1] = 1.0f;
-        net.layer[2][j][j + 1] = 1.2f;
-        NetResult r;
-        r.neuroOut = j;
-        r.materialId = j == 0 ? kIdA : kIdB;
-        net.results.append(r);
-    }
+    Net net = RaisedInputNet(QStringLiteral("pixels"), 32, kPixelA, {kIdA, kIdB});
     net.fileRanges[0] = qMakePair(5, 15);
     Definition def;
     def.materials = {{QStringLiteral("A"), kIdA, false}, {QStringLiteral("B"), kIdB, false}};

@@ -82,6 +82,28 @@ inline Net ScoreNet(const QString &name, int inputs, const QVector<int> &scores,
     return net;
 }
 
+// Output j rises with input firstInput + j above 0.5 (steeply: a raised
+// pixel of 0.75 scores well above the first rank limit) and stands for
+// materialIds[j]; the other inputs have no say.
+inline Net RaisedInputNet(const QString &name, int inputs, int firstInput,
+                          const QVector<int> &materialIds)
+{
+    Net net = ZeroNet(name, inputs, materialIds.size());
+    for (int j = 0; j < materialIds.size(); ++j) {
+        const int input = firstInput + j;
+        net.inOffset[input] = 0.5f;
+        net.inScale[input] = 0.05f;
+        net.layer[0][j][input + 1] = 1.0f;
+        net.layer[1][j][j + 1] = 1.0f;
+        net.layer[2][j][j + 1] = 1.2f;
+        NetResult r;
+        r.neuroOut = j;
+        r.materialId = materialIds[j];
+        net.results.append(r);
+    }
+    return net;
+}
+
 // Deterministic pseudo-random weights in [-0.5, 0.5), input offsets near 0.5
 // and scales near 0.25: the arithmetic of a trained network.
 inline Net RandomNet(const QString &name, int inputs, int outputs, quint32 seed)

@@ -59,21 +59,11 @@ inline int MaterialIndex(char key)
 inline netfixture::Definition Definition()
 {
     using namespace netfixture;
-    Net net = ZeroNet(QStringLiteral("flakes"), kPixels, 3);
+    const Net net = RaisedInputNet(QStringLiteral("flakes"), kPixels, kMaterialPixel,
+                                   {kMaterials[0].id, kMaterials[1].id, kMaterials[2].id});
     netfixture::Definition def;
-    for (int j = 0; j < 3; ++j) {
-        const int input = kMaterialPixel + j;
-        net.inOffset[input] = 0.5f;
-        net.inScale[input] = 0.05f;
-        net.layer[0][j][input + 1] = 1.0f;
-        net.layer[1][j][j + 1] = 1.0f;
-        net.layer[2][j][j + 1] = 1.2f;
-        NetResult r;
-        r.neuroOut = j;
-        r.materialId = kMaterials[j].id;
-        net.results.append(r);
-        def.materials.append({QString::fromLatin1(kMaterials[j].name), kMaterials[j].id, false});
-    }
+    for (const SMaterial &m : kMaterials)
+        def.materials.append({QString::fromLatin1(m.name), m.id, false});
     def.limits = {50, 30, 10};
     def.nets = {net};
     def.detectors = {{QStringLiteral("flakes"), QStringLiteral("Flakes"), QString(),
