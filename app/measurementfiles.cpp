@@ -2,6 +2,7 @@
 
 #include "core/fileguard.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -143,16 +144,29 @@ bool CMeasurementFiles::SaveImage(const QImage &image, const QString &path, QStr
             *error = QStringLiteral("no image");
         return false;
     }
+    // Encoded in memory first: the file is then written in one call whose
+    // count shows a full disk, and the encoder never meets a failing device
+    // (its error path leaks).
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+        if (!writer.write(image)) {
+            if (error)
+                *error = writer.errorString();
+            return false;
+        }
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
-    if (!writer.write(image)) {
+    if (file.write(bytes) != bytes.size()) {
         if (error)
-            *error = writer.errorString();
+            *error = file.errorString();
         file.cancelWriting();
         return false;
     }
