@@ -161,17 +161,7 @@ public:
         m_clock.start();
         // Both channels of the link use one port: the peer's UDP socket and
         // TCP server take the port the endpoints name.
-        for (int attempt = 0; attempt < 5 && !(m_peer && m_peer->IsBound()); ++attempt) {
-            const quint16 port = FreePort(kDevice);
-            if (port == 0)
-                continue;
-            // The endpoints restore what they replaced, so the old go first.
-            m_peer.reset();
-            m_endpoints.reset();
-            m_endpoints = std::make_unique<ScopedLoopbackEndpoints>(port);
-            m_peer = std::make_unique<CDevicePeer>(kDevice, port, port);
-        }
-        if (!m_peer || !m_peer->IsBound()) {
+        if (!benchwindow::BindLoopbackDevice(kDevice, m_endpoints, m_peer)) {
             m_error = "the device peer could not bind on 127.0.0.2";
             return;
         }

@@ -136,14 +136,7 @@ public:
             m_error = "no temporary folders";
             return;
         }
-        for (int attempt = 0; attempt < 5 && !(m_peer && m_peer->IsBound()); ++attempt) {
-            const quint16 port = FreePort(kDevice);
-            m_peer.reset();
-            m_endpoints.reset();
-            m_endpoints = std::make_unique<ScopedLoopbackEndpoints>(port);
-            m_peer = std::make_unique<CDevicePeer>(kDevice, port, port);
-        }
-        if (!m_peer || !m_peer->IsBound()) {
+        if (!benchwindow::BindLoopbackDevice(kDevice, m_endpoints, m_peer)) {
             m_error = "the device peer could not bind on 127.0.0.2";
             return;
         }
@@ -157,10 +150,9 @@ public:
         CVeskConf &conf = m_window->Conf();
         conf.SetValue(QStringLiteral("autosave_single_measurement"), true, false);
         conf.SetValue(QStringLiteral("autosave_folder"), m_saves.path(), false);
-        const char *const colours[] = {"#d9503f", "#3f7fd9", "#3fae5a"};
-        for (int id = 1; id <= 3; ++id)
-            conf.SetValue(QStringLiteral("MaterialColor_%1").arg(id),
-                          QString::fromLatin1(colours[id - 1]), false);
+        for (const flakesscan::SMaterial &m : flakesscan::kMaterials)
+            conf.SetValue(QStringLiteral("MaterialColor_%1").arg(m.id),
+                          QString::fromLatin1(m.colour), false);
         QComboBox *templates = m_window->TemplateCombo();
         templates->addItem(QStringLiteral("Bench"));
         templates->setCurrentIndex(templates->count() - 1);

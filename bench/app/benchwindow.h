@@ -9,6 +9,8 @@
 #include "app/soundsink.h"
 #include "core/timersource.h"
 #include "tests/support/identification/netfixture.h"
+#include "tests/support/link/devicepeer.h"
+#include "tests/support/link/loopbackendpoints.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 // Resources of static libraries are registered from outside any namespace.
@@ -109,5 +112,25 @@ private:
         bool IsFinished() const override { return true; }
     };
 };
+
+// A scripted device on address with its UDP socket and TCP server on one
+// free port, and the window's link endpoints pointing there. False when no
+// port could be had.
+inline bool BindLoopbackDevice(const QHostAddress &address,
+                               std::unique_ptr<ScopedLoopbackEndpoints> &endpoints,
+                               std::unique_ptr<CDevicePeer> &peer)
+{
+    for (int attempt = 0; attempt < 5 && !(peer && peer->IsBound()); ++attempt) {
+        const quint16 port = FreePort(address);
+        if (port == 0)
+            continue;
+        // The endpoints restore what they replaced, so the old go first.
+        peer.reset();
+        endpoints.reset();
+        endpoints = std::make_unique<ScopedLoopbackEndpoints>(port);
+        peer = std::make_unique<CDevicePeer>(address, port, port);
+    }
+    return peer && peer->IsBound();
+}
 
 } // namespace benchwindow
