@@ -1,10 +1,13 @@
 #include "app/soundqueue.h"
 #include "core/veskconf.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/envoverride.h"
 #include "tests/support/widgets/apptest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtEndian>
 #include <QtTest>
@@ -62,6 +65,28 @@ QByteArray WaveSamples(const QByteArray &file, QString *why)
     return {};
 }
 
+// Warnings logged while an object of this lives.
+class CWarningLog
+{
+public:
+    CWarningLog() { s_previous = qInstallMessageHandler(Handler); }
+    ~CWarningLog() { qInstallMessageHandler(s_previous); }
+    CWarningLog(const CWarningLog &) = delete;
+    CWarningLog &operator=(const CWarningLog &) = delete;
+    QStringList Warnings() const { return s_warnings; }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            s_warnings.append(text);
+        else if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_warnings;
+};
+
 } // namespace
 
 class TestSoundQueue : public QObject
@@ -83,6 +108,9 @@ private slots:
     void voiceResourcesAreSpokenWaves();
     void resourceTreeHoldsTheSixteenDistinctVoices();
     void installedSinkTakesSoundsAndBeeps();
+    void soundOutputIsAskedOnce_data();
+    void soundOutputIsAskedOnce();
+    void soundServerAnswersOnItsSocket();
 };
 
 void TestSoundQueue::initTestCase()
@@ -353,6 +381,132 @@ void TestSoundQueue::installedSinkTakesSoundsAndBeeps()
         QCOMPARE(sink.Beeps(), 2);
     }
     QCOMPARE(&CSoundSink::Current(), standard);
+}
+
+void TestSoundQueue::soundOutputIsAskedOnce_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("sound output") << true;
+    QTest::newRow("no sound output") << false;
+}
+
+// Asked once per run, on the first sound with a file: without an output the
+// queue drains silently, nothing reaches the sound library and the log says
+// so once, however many sounds follow.
+void TestSoundQueue::soundOutputIsAskedOnce()
+{
+    QFETCH(bool, present);
+    RecordingSoundSink library;
+    int asked = 0;
+    CProbedSoundSink probed(library, [&asked, present] {
+        ++asked;
+        return present;
+    });
+    CSoundSink::Install(&probed);
+    CWarningLog log;
+    QStringList expected;
+    {
+        CSoundQueue queue;
+        queue.PlayNext();
+        QCOMPARE(asked, 0); // the silent start sound asks nothing
+        QVERIFY(library.Created().isEmpty());
+        for (int i = 1; i <= 3; ++i) {
+            queue.Enqueue(Path(i));
+            expected << Path(i);
+        }
+        for (int tick = 0; tick < 6; ++tick) {
+            library.End();
+            queue.PlayNext();
+        }
+        queue.Enqueue(Path(4)); // a later sound asks again nothing
+        expected << Path(4);
+    }
+    QCOMPARE(asked, 1);
+    if (present) {
+        QCOMPARE(library.Played(), expected);
+        QCOMPARE(library.Overlaps(), 0);
+        QVERIFY(log.Warnings().isEmpty());
+    } else {
+        QVERIFY(library.Created().isEmpty());
+        QCOMPARE(log.Warnings().size(), 1);
+        QVERIFY2(log.Warnings().first().contains(QLatin1String("No sound output")),
+                 qPrintable(log.Warnings().first()));
+    }
+    // The beep is the platform's, not the sound output's.
+    CSoundSink::Current().Beep();
+    QCOMPARE(library.Beeps(), 1);
+    CSoundSink::Install(&library);
+}
+
+void TestSoundQueue::soundServerAnswersOnItsSocket()
+{
+#ifndef Q_OS_LINUX
+    QVERIFY(SoundServerAnswers());
+    QSKIP("only Linux asks for a sound server");
+#endif
+    QFile systemConf(QStringLiteral("/etc/pulse/client.conf"));
+    const bool systemNamed = systemConf.open(QIODevice::ReadOnly)
+                             && QString::fromUtf8(systemConf.readAll())
+                                    .contains(QRegularExpression(
+                                        QStringLiteral("^\\s*default-server\\s*=\\s*\\S"),
+                                        QRegularExpression::MultilineOption));
+    if (systemNamed || QFileInfo::exists(QStringLiteral("/run/pulse/native")))
+        QSKIP("this machine names or runs a system-wide sound server");
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QString socket = runtime.path() + QStringLiteral("/pulse/native");
+    QVERIFY(QDir().mkpath(runtime.path() + QStringLiteral("/pulse")));
+    QVERIFY(QDir().mkpath(runtime.path() + QStringLiteral("/config/pulse")));
+    CEnvOverride named("PULSE_SERVER", QString());
+    CEnvOverride path("PULSE_RUNTIME_PATH", QString());
+    CEnvOverride xdg("XDG_RUNTIME_DIR", runtime.path());
+    CEnvOverride config("XDG_CONFIG_HOME", runtime.path() + QStringLiteral("/config"));
+
+    QVERIFY(!SoundServerAnswers()); // no socket at all
+    QFile stale(socket);             // a plain file where the socket belongs
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QVERIFY(!SoundServerAnswers());
+    QVERIFY(stale.remove());
+
+    {
+        QLocalServer server;
+        QVERIFY(server.listen(socket));
+        QVERIFY(SoundServerAnswers());
+    }
+    QVERIFY(!SoundServerAnswers()); // the server has gone
+
+    // The server's own runtime folder comes first.
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    QLocalServer server;
+    QVERIFY(server.listen(own.path() + QStringLiteral("/native")));
+    {
+        CEnvOverride ownPath("PULSE_RUNTIME_PATH", own.path());
+        QVERIFY(SoundServerAnswers());
+    }
+
+    // A client configuration names a server only with a value, and not in
+    // a comment.
+    QFile clientConf(runtime.path() + QStringLiteral("/config/pulse/client.conf"));
+    const auto writeConf = [&clientConf](const QByteArray &text) {
+        if (!clientConf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool written = clientConf.write(text) == text.size();
+        clientConf.close();
+        return written;
+    };
+    QVERIFY(writeConf("; default-server = tcp:elsewhere\ndefault-server =\n"));
+    QVERIFY(!SoundServerAnswers());
+    QVERIFY(writeConf("autospawn = no\n default-server = tcp:elsewhere\n"));
+    QVERIFY(SoundServerAnswers());
+    QVERIFY(clientConf.remove());
+    QVERIFY(!SoundServerAnswers());
+
+    // A server named in the environment is taken on trust.
+    CEnvOverride elsewhere("PULSE_SERVER", QStringLiteral("unix:") + runtime.path()
+                                               + QStringLiteral("/elsewhere"));
+    QVERIFY(SoundServerAnswers());
 }
 
 QTEST_MAIN(TestSoundQueue)
