@@ -8,6 +8,7 @@
 #include "dialogs/uiservices.h"
 #include "link/linkendpoints.h"
 #include "link/packagedispatcher.h"
+#include "link/uisyncnames.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
@@ -464,6 +465,12 @@ void MainWindow::HandleDeviceControl(int command, const DeviceControlPayload &p)
 void MainWindow::HandleUiSync(QString name, int value, int operation)
 {
     qDebug() << "Got VSK_PKG_UISYNC!";
+    // Only what the two ends keep in step: any other name would reach
+    // every action and widget of the window.
+    if (!CUiSyncNames::IsSynced(name)) {
+        qDebug() << "UI sync of" << name << "ignored: not a synced name";
+        return;
+    }
     if (name == QLatin1String("bottomBar"))
         name = QStringLiteral("bottomBar2");
     if (name == QLatin1String("bottomBar2")) {

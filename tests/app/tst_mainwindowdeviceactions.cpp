@@ -1,6 +1,7 @@
 // The device actions of the main window against a scripted device on
 // loopback: the link comes up the real way (discovery, announcement, TCP),
 // and every package is compared byte for byte with what the device gets.
+#include "link/uisyncnames.h"
 #include "tests/app/linkedwindow.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
@@ -24,6 +25,16 @@ QByteArray Sync(const QString &name, int value)
 QByteArray SyncWithoutValue(const QString &name)
 {
     return DevicePackage::UiSyncPackage(name, false, 0);
+}
+
+// The name the table says the action's slot sends.
+QString SentBy(const char *action)
+{
+    for (const CUiSyncNames::Entry &e : CUiSyncNames::Entries()) {
+        if (e.sentBy && qstrcmp(e.sentBy, action) == 0)
+            return QString::fromLatin1(e.name);
+    }
+    return QString();
 }
 
 } // namespace
@@ -144,24 +155,26 @@ void TestMainWindowDeviceActions::sends_data()
         QTest::newRow(row) << QString::fromLatin1(object) << state << QByteArrayList{sent} << none
                            << 0;
     };
-    for (int checked : {1, 0}) {
-        for (const char *name :
-             {"actionLaser", "actionMesskopf", "actionZoom_Spectrum", "actionFreeze_Spectrum"}) {
-            const QByteArray row = QByteArray(name) + (checked ? " checked" : " unchecked");
-            sync(row.constData(), name, checked, Sync(QString::fromLatin1(name), checked));
+    // Every forwarder of the table the dispatcher takes syncs by; the two
+    // calibrations go by each other's names on the device.
+    for (const CUiSyncNames::Entry &e : CUiSyncNames::Entries()) {
+        if (!e.sentBy)
+            continue;
+        const QString name = QString::fromLatin1(e.name);
+        if (!e.withValue) {
+            sync(e.sentBy, e.sentBy, -1, SyncWithoutValue(name));
+            continue;
+        }
+        for (int checked : {1, 0}) {
+            const QByteArray row = QByteArray(e.sentBy) + (checked ? " checked" : " unchecked");
+            sync(row.constData(), e.sentBy, checked, Sync(name, checked));
         }
     }
-    for (const char *name :
-         {"actionMoveToTopLeft", "actionMoveToBottomRight", "actionMoveToTopRight",
-          "actionMoveToBottomLeft", "actionMoveToCenter", "actionSet_Gain_Min_Max",
-          "actionSet_Gain_50", "actionScan_Count_Up", "actionScan_Count_Down", "actionSet_Gain_Up",
-          "actionSet_Gain_Down", "actionSetOrgSpec"})
-        sync(name, name, -1, SyncWithoutValue(QString::fromLatin1(name)));
-    // The device knows the two calibrations by each other's names.
-    sync("laser calibration", "actionStart_Laser_Calibration", -1,
-         SyncWithoutValue(QStringLiteral("actionStart_Offset_Calibration")));
-    sync("offset calibration", "actionStart_Offset_Calibration", -1,
-         SyncWithoutValue(QStringLiteral("actionStart_Laser_Calibration")));
+    // The rows above follow the table; these names are the device's.
+    QCOMPARE(SentBy("actionStart_Laser_Calibration"),
+             QStringLiteral("actionStart_Offset_Calibration"));
+    QCOMPARE(SentBy("actionStart_Offset_Calibration"),
+             QStringLiteral("actionStart_Laser_Calibration"));
 
     QTest::newRow("online mode") << "actionSet_Online_Mode" << 1 << none << none << 0;
 }

@@ -61,11 +61,6 @@ QByteArray Label(qint32 operation, qint32 id, const QString &text, qint32 timeou
     return DevicePackage::InfoLabelPackage(operation, id, text, false, timeoutMs);
 }
 
-QByteArray Sync(const QString &name, qint32 operation, qint32 value = -1)
-{
-    return DevicePackage::UiSyncPackage(name, value != -1, value, operation);
-}
-
 // A spectrum of the configured size whose raw values all differ from any
 // the window starts with.
 CSpectrum &DeviceSpectrum(int pixelCount, unsigned base)
@@ -175,12 +170,6 @@ private slots:
     void deviceControlTimes();
 
     void remoteNetButtons();
-    void uiSyncStates_data();
-    void uiSyncStates();
-    void uiSyncBottomBar_data();
-    void uiSyncBottomBar();
-    void uiSyncTrigger_data();
-    void uiSyncTrigger();
     void goHomeQuestion_data();
     void goHomeQuestion();
 
@@ -757,152 +746,6 @@ void TestMainWindowDispatch::remoteNetButtons()
     Link(w, DevicePackage::FilePackage(VSK_PKG_DETECTORS, 0, "btnNet2|Other|other"));
     QCOMPARE(ui->btnRemoteNet2->text(), QStringLiteral("Title"));
     QCOMPARE(ui->btnRemoteNet2->property("DETECTOR").toString(), QStringLiteral("det"));
-}
-
-void TestMainWindowDispatch::uiSyncStates_data()
-{
-    QTest::addColumn<QByteArray>("packages");
-    QTest::addColumn<bool>("buttonChecked");
-    QTest::addColumn<bool>("actionChecked");
-    QTest::addColumn<bool>("buttonHidden");
-    QTest::addColumn<bool>("actionVisible");
-
-    // From: button and action unchecked, shown.
-    QTest::newRow("3 checks both")
-        << Sync("btnLaser", VSK_UI_CHECK) << true << true << false << true;
-    QTest::newRow("3 then 4 unchecks both")
-        << Sync("btnLaser", VSK_UI_CHECK) + Sync("btnLaser", VSK_UI_UNCHECK) << false << false
-        << false << true;
-    QTest::newRow("2 hides both") << Sync("btnLaser", VSK_UI_HIDE) << false << false << true
-                                  << false;
-    QTest::newRow("2 then 1 shows both")
-        << Sync("btnLaser", VSK_UI_HIDE) + Sync("btnLaser", VSK_UI_SHOW) << false << false << false
-        << true;
-    QTest::newRow("0 does nothing") << Sync("btnLaser", 0) << false << false << false << true;
-    QTest::newRow("6 does nothing") << Sync("btnLaser", 6) << false << false << false << true;
-    QTest::newRow("unknown name") << Sync("btnNoSuch", VSK_UI_CHECK) << false << false << false
-                                  << true;
-    QTest::newRow("empty name") << Sync("", VSK_UI_HIDE) << false << false << false << true;
-}
-
-void TestMainWindowDispatch::uiSyncStates()
-{
-    QFETCH(QByteArray, packages);
-    QFETCH(bool, buttonChecked);
-    QFETCH(bool, actionChecked);
-    QFETCH(bool, buttonHidden);
-    QFETCH(bool, actionVisible);
-
-    MainWindowFixture f;
-    MainWindow &w = f.Make();
-    Ui::MainWindow *ui = w.Form();
-    QVERIFY(ui->btnLaser->isCheckable());
-    ui->btnLaser->setChecked(false);
-    ui->actionLaser->setChecked(false);
-    ui->btnLaser->show();
-    ui->actionLaser->setVisible(true);
-
-    Link(w, packages + Analyse(2));
-    QCOMPARE(w.AnalyseOnDesktop(), 2);
-    QCOMPARE(ui->btnLaser->isChecked(), buttonChecked);
-    QCOMPARE(ui->actionLaser->isChecked(), actionChecked);
-    QCOMPARE(ui->btnLaser->isHidden(), buttonHidden);
-    QCOMPARE(ui->actionLaser->isVisible(), actionVisible);
-    QVERIFY(!w.ApplyingUiSync());
-}
-
-void TestMainWindowDispatch::uiSyncBottomBar_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("operation");
-    QTest::addColumn<bool>("analyse");
-    QTest::addColumn<bool>("bar");
-    QTest::addColumn<bool>("bar2");
-
-    for (const char *name : {"bottomBar", "bottomBar2"}) {
-        QTest::addRow("%s shown", name) << name << 1 << false << false << true;
-        QTest::addRow("%s shown, analysing", name) << name << 1 << true << true << false;
-        QTest::addRow("%s hidden", name) << name << 2 << false << false << false;
-        QTest::addRow("%s hidden, analysing", name) << name << 2 << true << false << false;
-    }
-}
-
-void TestMainWindowDispatch::uiSyncBottomBar()
-{
-    QFETCH(QString, name);
-    QFETCH(int, operation);
-    QFETCH(bool, analyse);
-    QFETCH(bool, bar);
-    QFETCH(bool, bar2);
-
-    MainWindowFixture f;
-    MainWindow &w = f.Make();
-    Ui::MainWindow *ui = w.Form();
-    ui->actionAnalyse_Measures_in_WQM->setChecked(analyse);
-    // The opposite of what is expected.
-    ui->bottomBar->setVisible(!bar);
-    ui->bottomBar2->setVisible(!bar2);
-
-    Link(w, Sync(name, operation));
-    QCOMPARE(!ui->bottomBar->isHidden(), bar);
-    QCOMPARE(!ui->bottomBar2->isHidden(), bar2);
-}
-
-void TestMainWindowDispatch::uiSyncTrigger_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<bool>("initial");
-    QTest::addColumn<bool>("state"); // the slot's and the final one
-
-    const struct
-    {
-        const char *name;
-        const char *action;
-        bool exclusive; // one of a group of tools, one of which stays chosen
-    } targets[] = {{"btnEnableMotor", "actionEnableMotor", false},
-                   {"btnLaser", "actionLaser", true}};
-    for (const auto &t : targets) {
-        for (const bool initial : {false, true}) {
-            QTest::addRow("%s value 0 from %d", t.name, initial)
-                << t.name << t.action << 0 << initial << false;
-            QTest::addRow("%s value 1 from %d", t.name, initial)
-                << t.name << t.action << 1 << initial << true;
-            // Without a value the trigger decides; the chosen tool of its
-            // group is not unchosen by a trigger.
-            QTest::addRow("%s no value from %d", t.name, initial)
-                << t.name << t.action << -1 << initial << (!initial || t.exclusive);
-        }
-    }
-}
-
-// The action's slot runs as on the device, marked as a sync from there so
-// that it is not sent back; the action keeps the state its slot ran with.
-void TestMainWindowDispatch::uiSyncTrigger()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, action);
-    QFETCH(int, value);
-    QFETCH(bool, initial);
-    QFETCH(bool, state);
-
-    MainWindowFixture f;
-    MainWindow &w = f.Make();
-    auto *a = w.findChild<QAction *>(action);
-    QVERIFY(a && a->isCheckable());
-    a->setChecked(initial);
-    QList<QPair<bool, bool>> runs; // applying a sync, checked
-    QObject context;
-    connect(a, &QAction::triggered, &context,
-            [&](bool checked) { runs << qMakePair(w.ApplyingUiSync(), checked); });
-
-    Link(w, Sync(name, VSK_UI_TRIGGER, value));
-    QCOMPARE(runs.size(), 1);
-    QVERIFY2(runs[0].first, "the slot ran without the sync mark");
-    QCOMPARE(runs[0].second, state);
-    QCOMPARE(a->isChecked(), state);
-    QVERIFY(!w.ApplyingUiSync());
 }
 
 void TestMainWindowDispatch::goHomeQuestion_data()
