@@ -219,12 +219,15 @@ public:
     bool AutoReconnect() const { return m_autoReconnect; }
     bool ReconnectRunning() const { return m_reconnectRunning; }
     QHostAddress PeerAddress() const { return m_peerAddress; }
+    // One of the two addresses discovery goes to.
+    bool IsDeviceAddress(const QHostAddress &address) const;
     CZerakClient &Client() { return m_client; }
     QUdpSocket &DiscoverySocket() { return m_udp; }
 
     // --- Package dispatcher (mainwindow_dispatch.cpp) ---
     // Acts on every package of one received buffer; a datagram carries
-    // only discovery and status.
+    // only discovery and status, and the desktop takes it only from a
+    // device address.
     void ProcessPackage(const QByteArray &data, const QHostAddress &sender, bool datagram);
     void HandlePackage(const DevicePackage &package, const QHostAddress &sender);
     void HandleInfoLabelPackage(const InfoLabelPayload &label, int operation);
@@ -555,6 +558,7 @@ private:
     QHostAddress m_peerAddress;
     QHostAddress m_firstDevice;
     QHostAddress m_secondDevice;
+    bool m_deviceRole = false;
     Ui::MainWindow *ui;
     int m_batchStepDelay = 50;
     int m_measureCount = 200;

@@ -86,6 +86,14 @@ void MainWindow::on_receivePackageClient(QTcpSocket *server, QByteArray data)
 
 void MainWindow::ProcessPackage(const QByteArray &data, const QHostAddress &sender, bool datagram)
 {
+    // The port takes datagrams from anyone on the network; the desktop
+    // listens only to the device it looked for, which answers from one of
+    // the addresses discovery went to. The link's packages come over the
+    // connection the window opened to that device.
+    if (datagram && !m_deviceRole && !IsDeviceAddress(sender)) {
+        qDebug() << "datagram from" << sender.toString() << "dropped: not a device address";
+        return;
+    }
     CWindowSink sink(*this, sender);
     CPackageDispatcher::Dispatch(data,
                                  datagram ? CPackageDispatcher::Channel::Datagram

@@ -24,6 +24,7 @@ void MainWindow::SetupNetwork(int deviceRole)
 {
     const CLinkEndpoints &endpoints = CLinkEndpoints::Current();
     m_autoReconnect = true;
+    m_deviceRole = deviceRole != 0;
     m_firstDevice = endpoints.firstDevice;
     m_secondDevice = endpoints.secondDevice;
     m_peerAddress = deviceRole ? endpoints.deviceRolePeer : endpoints.firstDevice;
@@ -46,6 +47,17 @@ void MainWindow::SetupNetwork(int deviceRole)
         m_deviceAnnounced = false;
         SendDiscovery(VSK_PKG_DISCOVER, 0, true);
     }
+}
+
+bool MainWindow::IsDeviceAddress(const QHostAddress &address) const
+{
+    if (address.isNull())
+        return false;
+    for (const QHostAddress &device : {m_firstDevice, m_secondDevice}) {
+        if (!device.isNull() && address.isEqual(device, QHostAddress::ConvertV4MappedToIPv4))
+            return true;
+    }
+    return false;
 }
 
 void MainWindow::SetLinkState(bool up)

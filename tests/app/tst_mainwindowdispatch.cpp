@@ -116,6 +116,15 @@ QString LabelText(MainWindow &w, int id)
 }
 
 // The window's state a bad package could change, in one comparable line.
+// Who sends the bad input: a stranger over the link (whose packages the
+// window takes from whoever it connected to), or the second device address
+// for a datagram (the window takes datagrams only from the device
+// addresses and starts out with the first one as its peer).
+QHostAddress Sender(bool datagram)
+{
+    return datagram ? CLinkEndpoints::Current().secondDevice : kStranger;
+}
+
 QString State(MainWindow &w)
 {
     Ui::MainWindow *ui = w.Form();
@@ -900,14 +909,15 @@ void TestMainWindowDispatch::commandsNeverRun()
     QCOMPARE(w.Conf().PixelCount(), 32);
     ScopedRecordingRunner runner;
     const int analyse = w.AnalyseOnDesktop();
+    const QHostAddress sender = Sender(datagram);
 
-    w.ProcessPackage(package + Analyse(2), kStranger, datagram);
+    w.ProcessPackage(package + Analyse(2), sender, datagram);
     QCOMPARE(runner.Transcript(), QStringList());
     QCOMPARE(runner.Records().size(), 0);
     // By the link the package is read whole and the one behind it counts;
     // a datagram never carries it.
     QCOMPARE(w.AnalyseOnDesktop(), datagram ? analyse : 2);
-    QCOMPARE(w.PeerAddress() == kStranger, !datagram);
+    QCOMPARE(w.PeerAddress() == sender, !datagram);
 }
 
 void TestMainWindowDispatch::badInput_data()
@@ -966,8 +976,9 @@ void TestMainWindowDispatch::badInput_data()
         << DevicePackage::StatusPackage(true).left(11) << true << -1 << false;
 }
 
-// Bad bytes from a stranger: nothing of the window changes, the peer
-// address included, unless a whole recognised package came first.
+// Bad bytes over the link, or in a datagram from a device address: nothing
+// of the window changes, the peer address included, unless a whole
+// recognised package came first.
 void TestMainWindowDispatch::badInput()
 {
     QFETCH(QByteArray, bytes);
@@ -978,19 +989,20 @@ void TestMainWindowDispatch::badInput()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     ScopedRecordingRunner runner;
-    QVERIFY(w.PeerAddress() != kStranger);
+    const QHostAddress sender = Sender(datagram);
+    QVERIFY(w.PeerAddress() != sender);
     const QString before = State(w);
     const int beeps = f.sounds.Beeps();
     const int played = f.sounds.Played().size();
 
-    w.ProcessPackage(bytes, kStranger, datagram);
+    w.ProcessPackage(bytes, sender, datagram);
     QString expected = before;
     if (analyse >= 0)
         expected.replace(QRegularExpression(QStringLiteral("^analyse -?\\d+")),
                          QStringLiteral("analyse %1").arg(analyse));
     if (peerTaken)
         expected.replace(QRegularExpression(QStringLiteral("peer .*$")),
-                         QStringLiteral("peer ") + kStranger.toString());
+                         QStringLiteral("peer ") + sender.toString());
     QCOMPARE(State(w), expected);
     QCOMPARE(f.sounds.Beeps(), beeps);
     QCOMPARE(f.sounds.Played().size(), played);
@@ -1000,12 +1012,14 @@ void TestMainWindowDispatch::badInput()
 
 // --- Over real sockets -------------------------------------------------------
 
-// A scripted device on 127.0.0.5. The window finds it by its announcement,
+// A scripted device on the first device address of the window's loopback
+// endpoints. The window finds it by its announcement,
 // connects, and then gets a spectrum over the link whose pixel bytes hold a
 // clock package, and two status packages in one datagram.
 void TestMainWindowDispatch::loopbackLink()
 {
-    CDevicePeer peer(kDevice);
+    const QHostAddress device(QStringLiteral("127.0.0.2"));
+    CDevicePeer peer(device);
     QVERIFY(peer.IsBound());
     // Both channels of the window on the device's link port, on loopback.
     ScopedLoopbackEndpoints endpoints(peer.TcpPort());
@@ -1016,9 +1030,7 @@ void TestMainWindowDispatch::loopbackLink()
     peer.SetDesktop(QHostAddress(QStringLiteral("127.0.0.1")), peer.TcpPort());
     QSignalSpy connected(&peer, &CDevicePeer::clientConnected);
 
-    // On loopback the window also hears its own discovery and answers it,
-    // which names itself the peer until the device speaks again; so the peer
-    // address is checked only after the device's last datagram.
+    QCOMPARE(CLinkEndpoints::Current().firstDevice, device);
     peer.Announce();
     QVERIFY(connected.wait(5000));
     QTRY_VERIFY_WITH_TIMEOUT(w.Client().IsConnected(), 5000);
@@ -1054,7 +1066,7 @@ void TestMainWindowDispatch::loopbackLink()
         QVERIFY(label->resend);
     // The datagram socket listens on both protocols: the sender may read
     // as an IPv4-mapped address.
-    QVERIFY2(w.PeerAddress().isEqual(kDevice, QHostAddress::TolerantConversion),
+    QVERIFY2(w.PeerAddress().isEqual(device, QHostAddress::TolerantConversion),
              qPrintable(w.PeerAddress().toString()));
     QVERIFY(w.LinkUp());
     QCOMPARE(runner.Transcript(), QStringList());

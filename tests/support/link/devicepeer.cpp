@@ -10,16 +10,24 @@
 
 namespace {
 
-bool IsDeviceLinkAddress(const QHostAddress &address)
-{
-    const CLinkEndpoints product = CLinkEndpoints::Product();
-    return address == product.firstDevice || address == product.secondDevice;
-}
-
 // The desktop's end of a device link: host 1 of the device address's /24.
 QHostAddress DesktopEndOf(const QHostAddress &device)
 {
     return QHostAddress((device.toIPv4Address() & 0xFFFFFF00u) | 1u);
+}
+
+// A device address, or another host on one of the device's links (a
+// stranger the desktop never looked for), never the desktop's end. All of
+// them exist only in the device namespace.
+bool IsDeviceLinkAddress(const QHostAddress &address)
+{
+    const CLinkEndpoints product = CLinkEndpoints::Product();
+    const quint32 host = address.toIPv4Address() & 0xFFu;
+    for (const QHostAddress &device : {product.firstDevice, product.secondDevice}) {
+        if (address.isInSubnet(device, 24) && host > 1 && host < 0xFFu)
+            return true;
+    }
+    return false;
 }
 
 } // namespace

@@ -21,9 +21,10 @@ class QUdpSocket;
 //
 // It lives on loopback, or on one of the device's own link addresses
 // (192.168.7.2, 192.168.8.2), which exist only in the device namespace of
-// scripts/lib.sh in_device_net (tests/support/devicenamespace.h). It sends
-// only to loopback, or to the desktop's end of its own link (192.168.7.1,
-// 192.168.8.1).
+// scripts/lib.sh in_device_net (tests/support/devicenamespace.h), or on
+// another host of those links that a test added there (a stranger,
+// tests/support/link/linkaddress.h). It sends only to loopback, or to the
+// desktop's end of its own link (192.168.7.1, 192.168.8.1).
 class CDevicePeer : public QObject
 {
     Q_OBJECT
