@@ -1,5 +1,7 @@
 #include "app/appfolders.h"
 
+#include "core/fileguard.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,21 +46,27 @@ QString DataFolderPath()
     return path;
 }
 
-bool RemoveXmlFiles(const QString &folder)
+bool RemoveSettingsFiles(const QString &folder, QString *failed)
 {
+    // The settings file with its checksum, its backup and the backup's
+    // checksum; everything else of the folder (the identification
+    // definition, measurements, templates) is the operator's.
+    static const char *const names[] = {"conf.xml", "conf.xml.md5", "conf.xml.bak",
+                                        "conf.xml.bak.md5"};
     const QDir dir(folder);
     if (!dir.exists())
         return true;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir())
+    for (const char *name : names) {
+        const QFileInfo file(dir.filePath(QLatin1String(name)));
+        // A folder of that name holds no settings and is not entered.
+        if (file.isDir() && !file.isSymLink())
             continue;
-        // "conf.xml.md5" and "conf.xml.bak" belong to the settings as well.
-        if (!entry.completeSuffix().contains(QLatin1String("xml"), Qt::CaseInsensitive))
-            continue;
-        if (!QFile::remove(entry.absoluteFilePath()))
+        QString error;
+        if (!CFileOps::Current().Remove(file.absoluteFilePath(), &error)) {
+            if (failed)
+                *failed = file.absoluteFilePath();
             return false;
+        }
     }
     return true;
 }

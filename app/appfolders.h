@@ -16,7 +16,8 @@ void SetApplicationDirForTesting(const QString &dir);
 // location, so that nothing is written relative to the working folder.
 QString DataFolderPath();
 
-// Removes every file of the folder (not sub-folders, not entered) whose
-// complete suffix contains "xml" ignoring case. A missing folder is true;
-// the first removal that fails ends with false.
-bool RemoveXmlFiles(const QString &folder);
+// Removes the settings files of the data folder: "conf.xml", "conf.xml.md5",
+// "conf.xml.bak" and "conf.xml.bak.md5"; every other entry stays. A missing
+// folder or file is no failure; the first removal that fails ends with
+// false and names the file in *failed.
+bool RemoveSettingsFiles(const QString &folder, QString *failed = nullptr);

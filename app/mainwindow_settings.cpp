@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QStyle>
 
 namespace {
@@ -140,8 +141,18 @@ void MainWindow::on_actionReset_settings_triggered()
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
+    QString failed;
+    if (!RemoveSettingsFiles(DataFolder(), &failed)) {
+        // Saying "restart" here would promise a reset that did not happen;
+        // the settings are written whole again when the window closes.
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       QStringLiteral("The settings could not be reset: %1 cannot be removed.")
+                           .arg(QDir::toNativeSeparators(failed)),
+                       QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    // Closing the window must not write them back.
     m_conf.SetNoSave();
-    RemoveXmlFiles(DataFolder());
     ShowInformationBox(this, QStringLiteral("WQM"),
                        QStringLiteral("Please restart this Application to complete settings reset."),
                        QMessageBox::Ok, QMessageBox::NoButton);

@@ -1,4 +1,6 @@
 #include "app/appfolders.h"
+#include "tests/support/envoverride.h"
+#include "tests/support/faultyfileops.h"
 
 #include <QtTest>
 
@@ -37,33 +39,6 @@ bool MakeEntries(const QString &dir, const QStringList &entries)
     return true;
 }
 
-// Sets an environment variable for the life of the object.
-class CEnvOverride
-{
-public:
-    CEnvOverride(const char *name, const QString &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~CEnvOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    CEnvOverride(const CEnvOverride &) = delete;
-    CEnvOverride &operator=(const CEnvOverride &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 } // namespace
 
 class TestAppFolders : public QObject
@@ -74,10 +49,11 @@ private slots:
     void applicationDir();
     void dataFolder_data();
     void dataFolder();
-    void removeXmlFiles_data();
-    void removeXmlFiles();
-    void removeXmlFilesMissingFolder();
-    void removeXmlFilesReadOnlyFolder();
+    void removeSettingsFiles_data();
+    void removeSettingsFiles();
+    void removeSettingsFilesMissingFolder();
+    void removeSettingsFilesReadOnlyFolder();
+    void removeSettingsFilesStopsAtAFailure();
 };
 
 void TestAppFolders::applicationDir()
@@ -136,31 +112,34 @@ void TestAppFolders::dataFolder()
         QCOMPARE(Listing(home), QStringList{QStringLiteral("Zerak/")});
 }
 
-void TestAppFolders::removeXmlFiles_data()
+void TestAppFolders::removeSettingsFiles_data()
 {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("remaining");
 
-    QTest::newRow("settings and their companions")
-        << QStringList{"conf.xml",         "conf.xml.md5", "conf.xml.bak",
-                       "conf.xml.bak.md5", "init.XML",     ".hidden.xml",
-                       "measure.msr",      "notes.txt",    "xmlish"}
-        << QStringList{"measure.msr", "notes.txt", "xmlish"};
+    // The identification definition and every other file stay.
+    QTest::newRow("settings files among the operator's")
+        << QStringList{"conf.xml",   "conf.xml.md5", "conf.xml.bak", "conf.xml.bak.md5",
+                       "vesk.xml",   "demo.xml",     ".hidden.xml",  "init.XML",
+                       "conf.xml.org", "measure.msr", "notes.txt",   "net/vesk_net1.txt"}
+        << QStringList{".hidden.xml",  "conf.xml.org", "demo.xml", "init.XML", "measure.msr",
+                       "net/",         "net/vesk_net1.txt", "notes.txt", "vesk.xml"};
+    QTest::newRow("some of the four missing")
+        << QStringList{"conf.xml.bak", "vesk.xml"} << QStringList{"vesk.xml"};
     QTest::newRow("sub-folders are not entered")
-        << QStringList{"templates/Default.xml", "batch/run.xml", "batch/run.xml.md5", "conf.xml"}
-        << QStringList{"batch/", "batch/run.xml", "batch/run.xml.md5", "templates/",
+        << QStringList{"templates/Default.xml", "batch/conf.xml", "batch/run.xml.md5", "conf.xml"}
+        << QStringList{"batch/", "batch/conf.xml", "batch/run.xml.md5", "templates/",
                        "templates/Default.xml"};
     QTest::newRow("folder named like a settings file")
-        << QStringList{"old.xml/", "old.xml.bak/conf.xml", ".xml/"}
-        << QStringList{".xml/", "old.xml.bak/", "old.xml.bak/conf.xml", "old.xml/"};
-    QTest::newRow("the suffix starts at the first dot")
-        << QStringList{"xml.txt",          "Xml",        "my.xml-files.txt", "a.b.XmL.c",
-                       "archive.tar.xmlz", "measure.msr"}
-        << QStringList{"Xml", "measure.msr", "xml.txt"};
+        << QStringList{"conf.xml/vesk.xml", "conf.xml.md5"}
+        << QStringList{"conf.xml/", "conf.xml/vesk.xml"};
+    QTest::newRow("names in other letter case are other files")
+        << QStringList{"CONF.XML", "Conf.xml.md5", "conf.XML.bak"}
+        << QStringList{"CONF.XML", "Conf.xml.md5", "conf.XML.bak"};
     QTest::newRow("empty folder") << QStringList() << QStringList();
 }
 
-void TestAppFolders::removeXmlFiles()
+void TestAppFolders::removeSettingsFiles()
 {
     QFETCH(QStringList, entries);
     QFETCH(QStringList, remaining);
@@ -168,20 +147,22 @@ void TestAppFolders::removeXmlFiles()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(MakeEntries(dir.path(), entries));
-    QVERIFY(RemoveXmlFiles(dir.path()));
+    QString failed;
+    QVERIFY(RemoveSettingsFiles(dir.path(), &failed));
+    QVERIFY(failed.isEmpty());
     QCOMPARE(Listing(dir.path()), remaining);
 }
 
-void TestAppFolders::removeXmlFilesMissingFolder()
+void TestAppFolders::removeSettingsFilesMissingFolder()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString missing = dir.path() + QStringLiteral("/missing");
-    QVERIFY(RemoveXmlFiles(missing));
+    QVERIFY(RemoveSettingsFiles(missing));
     QVERIFY(!QFileInfo::exists(missing));
 }
 
-void TestAppFolders::removeXmlFilesReadOnlyFolder()
+void TestAppFolders::removeSettingsFilesReadOnlyFolder()
 {
     QTemporaryDir root;
     QVERIFY(root.isValid());
@@ -204,8 +185,30 @@ void TestAppFolders::removeXmlFilesReadOnlyFolder()
         probe.remove();
         QSKIP("folder permissions are not enforced for this user (root)");
     }
-    QVERIFY(!RemoveXmlFiles(dir));
+    QString failed;
+    QVERIFY(!RemoveSettingsFiles(dir, &failed));
+    QCOMPARE(failed, dir + QStringLiteral("/conf.xml")); // the first, and it stops there
     QCOMPARE(Listing(dir), entries);
+}
+
+// A removal refused by the disk (as for any user, root too) stops the reset
+// there and names the file.
+void TestAppFolders::removeSettingsFilesStopsAtAFailure()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList entries{"conf.xml", "conf.xml.bak", "conf.xml.bak.md5", "conf.xml.md5",
+                              "vesk.xml"};
+    QVERIFY(MakeEntries(dir.path(), entries));
+    CFaultyFileOps ops;
+    ops.Arm(CFaultyFileOps::EFault::FailOne, 3);
+    QString failed;
+    QVERIFY(!RemoveSettingsFiles(dir.path(), &failed));
+    QCOMPARE(failed, dir.path() + QStringLiteral("/conf.xml.bak"));
+    QCOMPARE(ops.Log(), (QStringList{"remove conf.xml", "remove conf.xml.md5",
+                                     "remove conf.xml.bak"}));
+    QCOMPARE(Listing(dir.path()),
+             (QStringList{"conf.xml.bak", "conf.xml.bak.md5", "vesk.xml"}));
 }
 
 QTEST_GUILESS_MAIN(TestAppFolders)

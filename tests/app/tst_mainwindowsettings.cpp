@@ -5,6 +5,7 @@
 #include "dialogs/screenmessage.h"
 #include "dialogs/stylesheet.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/support/faultyfileops.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
@@ -349,13 +350,16 @@ void TestMainWindowSettings::pixelScale()
 void TestMainWindowSettings::resetSettings_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("no") << int(QMessageBox::No);
-    QTest::newRow("yes") << int(QMessageBox::Yes);
+    QTest::addColumn<int>("failAt"); // the removal that fails, from 1; 0: none
+    QTest::newRow("no") << int(QMessageBox::No) << 0;
+    QTest::newRow("yes") << int(QMessageBox::Yes) << 0;
+    QTest::newRow("yes, the checksum stays") << int(QMessageBox::Yes) << 2;
 }
 
 void TestMainWindowSettings::resetSettings()
 {
     QFETCH(int, answer);
+    QFETCH(int, failAt);
     const bool yes = answer == QMessageBox::Yes;
     MainWindowFixture f;
     MainWindow &w = f.Make();
@@ -364,6 +368,10 @@ void TestMainWindowSettings::resetSettings()
     QVERIFY(WriteFile(data + QStringLiteral("/conf.xml.bak"), "<Settings/>"));
     QVERIFY(WriteFile(data + QStringLiteral("/conf.xml.bak.md5"), "0"));
     QVERIFY(WriteFile(data + QStringLiteral("/other.XML"), "<Settings/>"));
+    // The identification definition kept in the data folder survives.
+    QVERIFY(WriteFile(data + QStringLiteral("/vesk.xml"), "<Vesk/>"));
+    QVERIFY(WriteFile(data + QStringLiteral("/demo.xml"), "<Vesk/>"));
+    QVERIFY(WriteFile(data + QStringLiteral("/net/net1.txt"), "1"));
     QVERIFY(WriteFile(data + QStringLiteral("/measure.msr"), "m"));
     QVERIFY(WriteFile(data + QStringLiteral("/notes.txt"), "n"));
     QVERIFY(WriteFile(data + QStringLiteral("/templates/t.xml"), "<Settings/>"));
@@ -371,7 +379,13 @@ void TestMainWindowSettings::resetSettings()
     const QStringList before = Tree(data);
     f.ui.buttons.enqueue(answer);
 
-    w.Form()->actionReset_settings->trigger();
+    {
+        CFaultyFileOps ops;
+        ops.Arm(failAt ? CFaultyFileOps::EFault::FailOne : CFaultyFileOps::EFault::None, failAt);
+        w.Form()->actionReset_settings->trigger();
+        if (failAt)
+            QCOMPARE(ops.Log(), (QStringList{"remove conf.xml", "remove conf.xml.md5"}));
+    }
 
     QVERIFY(!f.ui.questions.isEmpty());
     const ScriptedUi::Question &q = f.ui.questions.first();
@@ -379,7 +393,20 @@ void TestMainWindowSettings::resetSettings()
     QCOMPARE(q.title, QStringLiteral("WQM"));
     QCOMPARE(q.text, QStringLiteral("Are you sure to reset WQM-Aplication settings?"));
     QCOMPARE(q.buttons, int(QMessageBox::Yes | QMessageBox::No));
-    QCOMPARE(w.Conf().NoSave(), yes);
+    QCOMPARE(w.Conf().NoSave(), yes && !failAt);
+    if (failAt) {
+        // Told which file stayed, not to restart; closing writes the
+        // settings whole again.
+        QCOMPARE(f.ui.questions.size(), 2);
+        const ScriptedUi::Question &warning = f.ui.questions.at(1);
+        QCOMPARE(warning.kind, QStringLiteral("warning"));
+        QCOMPARE(warning.text, QStringLiteral("The settings could not be reset: %1 cannot be "
+                                              "removed.")
+                                   .arg(data + QStringLiteral("/conf.xml.md5")));
+        f.window.reset();
+        QCOMPARE(Tree(data), before);
+        return;
+    }
     if (!yes) {
         QCOMPARE(f.ui.questions.size(), 1);
         QCOMPARE(Tree(data), before);
@@ -387,9 +414,10 @@ void TestMainWindowSettings::resetSettings()
         QVERIFY(QFile::exists(data + QStringLiteral("/conf.xml")));
         return;
     }
-    const QStringList kept = {QStringLiteral("batch/"),      QStringLiteral("batch/b.xml"),
-                              QStringLiteral("measure.msr"), QStringLiteral("notes.txt"),
-                              QStringLiteral("templates/"),  QStringLiteral("templates/t.xml")};
+    QStringList kept = before;
+    for (const char *settings : {"conf.xml", "conf.xml.md5", "conf.xml.bak", "conf.xml.bak.md5"})
+        QVERIFY(kept.removeOne(QLatin1String(settings)));
+    QVERIFY(kept.contains(QStringLiteral("vesk.xml")));
     QCOMPARE(Tree(data), kept);
     QCOMPARE(f.ui.questions.size(), 2);
     const ScriptedUi::Question &info = f.ui.questions.at(1);
