@@ -726,6 +726,9 @@ public:
     bool SaveSpectrumAs(CSpectrum *spectrum, const QString &title);
     void SaveSlotSpectrum(CSpectrum *slot, const QString &title) { SaveSpectrumAs(slot, title); }
     static QString UserSampleFolder();
+    // Where the spectrum choosers open without a remembered folder: the
+    // device's spectra folder when there is one, else the data folder.
+    QString SpectraFolder();
 
     void ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QString command);
 public slots:

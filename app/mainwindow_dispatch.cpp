@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "app/soundsink.h"
+#include "core/filedialogrules.h"
 #include "core/timersource.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/printersource.h"
@@ -626,8 +627,10 @@ void MainWindow::PrintRemoteReport(const QString &text)
 
 void MainWindow::SaveRemoteScreenCapture(const QHostAddress &address, const QString &devicePath)
 {
-    const QString file = CUiServices::Current().SaveFileName(
-        this, QStringLiteral("Save Screencapture"), QString(), QStringLiteral("Png-Image (*.PNG)"));
+    const QString file = CUiServices::Current().SaveFilePath(
+        this, QStringLiteral("Save Screencapture"),
+        CFileDialogRules::StartFolder(QString(), DataFolder()),
+        QStringLiteral("Png-Image (*.PNG)"));
     if (file.isEmpty())
         return;
     m_uploader.DownloadFile(file, devicePath, address.toString(), QStringLiteral("root"),

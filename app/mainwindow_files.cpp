@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/measurementfiles.h"
+#include "core/filedialogrules.h"
 #include "core/settingskeys.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -30,9 +31,9 @@ bool MainWindow::SaveMeasurement(const QString &name)
     QString target = name;
     const bool asked = name.isEmpty();
     if (asked) {
-        const QString start = CMeasurementFiles::DialogStartPath(
-            m_conf.LastMapPath(), m_conf.LastMapName(), DataFolder());
-        target = CUiServices::Current().SaveFileName(this, tr("Save Measurement"), start,
+        const QString start = CFileDialogRules::StartPath(m_conf.LastMapPath(),
+                                                          m_conf.LastMapName(), DataFolder());
+        target = CUiServices::Current().SaveFilePath(this, tr("Save Measurement"), start,
                                                      QStringLiteral("Measurement (*.msr);;"));
     }
     QString error;

@@ -4,6 +4,8 @@
 
 #include "app/mapcommands.h"
 #include "app/runcounter.h"
+#include "core/filedialogrules.h"
+#include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
@@ -213,18 +215,23 @@ void MainWindow::on_actionLoad_Measurement_triggered()
         Beep(0);
         return;
     }
-    const QString folder = m_conf.LastMapPath();
-    const QString name = m_conf.LastMapName();
-    QString start = folder;
-    if (!name.isEmpty())
-        start = folder.isEmpty() ? name : QDir(folder).filePath(name);
+    const QString start =
+        CFileDialogRules::StartPath(m_conf.LastMapPath(), m_conf.LastMapName(), DataFolder());
     const QString chosen = CUiServices::Current().OpenFileName(
         this, tr("Open Measurement"), start, QStringLiteral("Measurement (*.msr);;"));
     if (chosen.isEmpty())
         return;
     const QFileInfo info(chosen);
-    if (!info.exists()) {
+    if (!info.exists())
         BeepIfSoundOn();
+    // A file that is no measurement would replace the current one's name
+    // and then show nothing: it stays the current one, and the operator
+    // learns which file was refused.
+    if (!ReadableRecording(chosen)) {
+        ShowWarningBox(this, QString(),
+                       tr("The measurement could not be read:\n%1")
+                           .arg(QDir::toNativeSeparators(info.absoluteFilePath())),
+                       QMessageBox::Ok);
         return;
     }
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());

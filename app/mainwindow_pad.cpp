@@ -3,6 +3,8 @@
 
 #include "app/resultfiles.h"
 #include "batch/exportdetailsdlg.h"
+#include "core/filedialogrules.h"
+#include "dialogs/messagebox.h"
 #include "dialogs/screenmessage.h"
 #include "dialogs/textinputdlg.h"
 #include "dialogs/uiservices.h"
@@ -54,14 +56,24 @@ void MainWindow::on_btnLoadPad_clicked()
         return;
     QDir().mkdir(folder);
     // The touch file chooser is still to come; the file chooser of the
-    // desktop stands in, opened on the same folder.
+    // desktop stands in, opened on the same folder (the data folder when it
+    // could not be made).
     const QString chosen = CUiServices::Current().OpenFileName(
-        this, QStringLiteral("Open Results"), folder, QStringLiteral("Results (*.SMR *.smr)"));
+        this, QStringLiteral("Open Results"), CFileDialogRules::StartFolder(folder, DataFolder()),
+        CResultPad::kFilter);
     if (chosen.isEmpty())
         return;
+    const QString path = CResultPad::LoadPath(folder, chosen);
     QList<CResultPad::SLine> lines;
-    if (!CResultPad::Read(CResultPad::LoadPath(folder, chosen), &lines))
+    // A pad of a measurement without hits is saved empty and loads as
+    // such; a file with text but no line of counts is no pad.
+    if (!CResultPad::Read(path, &lines) || (lines.isEmpty() && QFileInfo(path).size() > 0)) {
+        ShowWarningBox(this, QString(),
+                       tr("The result file could not be read:\n%1")
+                           .arg(QDir::toNativeSeparators(path)),
+                       QMessageBox::Ok);
         return; // counters already reset, the view is not rebuilt
+    }
     if (m_currentDetector)
         CResultPad::Apply(lines, *m_currentDetector);
     UpdateResultView(true);
@@ -90,13 +102,10 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent)
 
 void MainWindow::on_actionExport_Measurement_Results_triggered()
 {
-    QString folder = m_conf.TextSetting(EKey::LastExportSavePath);
-    // Never start the chooser in the root: no folder yet means the data folder.
-    if (folder.isEmpty())
-        folder = DataFolder();
-    const QString name = m_conf.TextSetting(EKey::LastExportSaveName);
-    const QString start = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
-    const QString path = CUiServices::Current().SaveFileName(
+    const QString start =
+        CFileDialogRules::StartPath(m_conf.TextSetting(EKey::LastExportSavePath),
+                                    m_conf.TextSetting(EKey::LastExportSaveName), DataFolder());
+    const QString path = CUiServices::Current().SaveFilePath(
         this, QStringLiteral("Export Measure Results"), start,
         QStringLiteral("Measure Results Excel (*.csv);;Measure Results Text(*.txt)"));
     if (!path.isEmpty())

@@ -2,6 +2,7 @@
 // one spectrum and saving every slot in use as a numbered series.
 #include "app/mainwindow.h"
 #include "app/slotrules.h"
+#include "core/filedialogrules.h"
 #include "core/settingskeys.h"
 #include "core/spectrumfile.h"
 #include "dialogs/messagebox.h"
@@ -19,14 +20,20 @@ QString MainWindow::UserSampleFolder()
     return DataFolder() + QStringLiteral("/spectra/");
 }
 
+QString MainWindow::SpectraFolder()
+{
+    return CFileDialogRules::StartFolder(m_conf.SpectraDir(), DataFolder());
+}
+
 bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix)
 {
     QString title = QStringLiteral("Load Spectrum");
     if (!suffix.isEmpty())
         title += QLatin1Char(' ') + suffix;
-    const QString folder = UserSampleFolder();
     // The touch file chooser is still to come; the desktop's chooser stands
-    // in, opened on the user-sample folder.
+    // in, opened on the user-sample folder (the data folder while there is
+    // none yet).
+    const QString folder = CFileDialogRules::StartFolder(UserSampleFolder(), DataFolder());
     const QString chosen = CUiServices::Current().OpenFileName(
         this, title, folder, QStringLiteral("Spectrum-File (*.SPC)"));
     // The chooser may have deleted samples: reload them either way.
@@ -44,7 +51,8 @@ bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix)
 void MainWindow::LoadSpectra(CSpectrum *target)
 {
     CSpecOpenDlgDesktop dialog(&m_conf, this);
-    QString folder = m_conf.TextSetting(EKey::LastSpecLoadPath);
+    QString folder = CFileDialogRules::StartFolder(m_conf.TextSetting(EKey::LastSpecLoadPath),
+                                                   SpectraFolder());
     QString name = m_conf.LastSpecSaveName();
     if (name.isEmpty())
         name = m_conf.TextSetting(EKey::LastSpecLoadName);
@@ -83,17 +91,21 @@ void MainWindow::LoadFilesIntoSlots(CSpectrum *start, const QString &folder,
     // A start outside the slots (the average) has no following slot: it
     // takes the first file that reads and the load ends there.
     CSlotLoadWalk walk(qMax(index, 0), m_slotList.size(), stopSlot);
+    CUnreadSpectra unread;
     for (const QString &typed : files) {
         const QString file = CSlotFileNames::ForLoad(typed);
         CSpectrum *s = index < 0 ? start : m_slotList[walk.Slot()];
         const QString path = CSlotFileNames::Join(folder, file);
         // An empty file has no pixel to read: the reader would leave the
-        // slot's old values under the new name.
-        if (QFileInfo(path).size() == 0 || !ReadSpcFile(path, s)) {
+        // slot's old values under the new name; other text would fill it
+        // with zeros.
+        if (!SpectrumFileHoldsValues(path) || !ReadSpcFile(path, s)) {
+            unread.Failed(QDir::toNativeSeparators(path), QFileInfo::exists(path));
             if (stopOnError)
                 break;
             continue; // the same slot takes the next file
         }
+        unread.Read();
         s->name = CSlotFileNames::ShownAfterLoad(file);
         s->visible = true;
         if (!s->slotName.isEmpty())
@@ -102,15 +114,18 @@ void MainWindow::LoadFilesIntoSlots(CSpectrum *start, const QString &folder,
             break;
     }
     ReevaluateSpectra();
+    const QString report = unread.Text();
+    if (!report.isEmpty())
+        ShowWarningBox(this, QString(), report, QMessageBox::Ok);
 }
 
 bool MainWindow::SaveSpectrumAs(CSpectrum *s, const QString &title)
 {
     if (!s)
         return false;
-    const QString proposal =
-        CSlotFileNames::Join(m_conf.LastSpecSavePath(), m_conf.LastSpecSaveName());
-    const QString path = CUiServices::Current().SaveFileName(
+    const QString proposal = CFileDialogRules::StartPath(
+        m_conf.LastSpecSavePath(), m_conf.LastSpecSaveName(), SpectraFolder());
+    const QString path = CUiServices::Current().SaveFilePath(
         this, tr("Save Spectrum"), proposal, QStringLiteral("Spectrum-File (*.SPC)"));
     bool written = false;
     if (!path.isEmpty()) {
@@ -205,9 +220,7 @@ void MainWindow::on_actionSave_Specsa_triggered()
     CSpecSaveDlgDesktop dialog(this);
     const QString geometryName = QStringLiteral("SpecSaveDialog");
     m_conf.RestoreWindowPos(&dialog, geometryName, QRect());
-    QString folder = m_conf.LastSpecSavePath();
-    if (folder.isEmpty())
-        folder = m_conf.SpectraDir();
+    QString folder = CFileDialogRules::StartFolder(m_conf.LastSpecSavePath(), SpectraFolder());
     QString name = m_conf.LastSpecSaveName();
     name.remove(QStringLiteral(".SPC"), Qt::CaseInsensitive);
     int start = 1;

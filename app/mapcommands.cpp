@@ -36,3 +36,9 @@ bool RecomputableHeader(const CRecordHeader &header)
     return header.stepX != 0 && header.pixelCount >= 1 && header.pixelCount <= kMaxPixelCount
            && header.intensityPixel >= 0 && header.intensityPixel < header.pixelCount;
 }
+
+bool ReadableRecording(const QString &path)
+{
+    CRecordReader reader;
+    return reader.Open(path) && RecomputableHeader(reader.Header());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 struct CRecordHeader;
 
 // Check states of the map tool bar, read at each click.
@@ -44,6 +46,8 @@ struct SMapClick
 // A stored measurement's header is outside input: the recompute takes it
 // only when its records can be placed on a map and read into spectra.
 bool RecomputableHeader(const CRecordHeader &header);
+// The file opens as a recording with such a header.
+bool ReadableRecording(const QString &path);
 
 // Lets the event loop run once before every 51st record, so a long
 // recording is evaluated without a repaint per record.

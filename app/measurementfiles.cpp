@@ -64,15 +64,6 @@ QString CMeasurementFiles::AutoSaveBase(const QString &folder, const QString &pa
     return dir.endsWith(QLatin1Char('/')) ? dir + file : dir + QLatin1Char('/') + file;
 }
 
-QString CMeasurementFiles::DialogStartPath(const QString &lastFolder, const QString &lastName,
-                                           const QString &dataFolder)
-{
-    const QString folder = lastFolder.isEmpty() ? dataFolder : lastFolder;
-    if (lastName.isEmpty())
-        return folder;
-    return folder.isEmpty() ? lastName : folder + QLatin1Char('/') + lastName;
-}
-
 bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autosave, bool showWarning,
                                            const QString &measurementName)
 {

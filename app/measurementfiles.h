@@ -5,7 +5,7 @@
 #include <QString>
 
 // The rules of saving a measurement that need no window: the automatic
-// name, where the save dialog starts, when the operator is asked before an
+// name, when the operator is asked before an
 // unsaved measurement is replaced, the copy of a recording, and the size
 // and writing of the result picture. Paths join with "/".
 class CMeasurementFiles
@@ -44,11 +44,6 @@ public:
     static QString AutoSaveBase(const QString &folder, const QString &pattern,
                                 const QString &dataFolder, const QString &templateName,
                                 const QString &date, const QString &time);
-
-    // Where the save dialog starts: the last folder (else the data folder),
-    // followed by "/" and the last name when there is one.
-    static QString DialogStartPath(const QString &lastFolder, const QString &lastName,
-                                   const QString &dataFolder);
 
     // Whether starting anew asks first: a measurement with result rows that
     // is neither saved automatically nor saved or loaded under a name, with

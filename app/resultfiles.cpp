@@ -1,5 +1,6 @@
 #include "app/resultfiles.h"
 
+#include "core/filedialogrules.h"
 #include "identification/materialdetectorbase.h"
 
 #include <QFile>
@@ -59,9 +60,11 @@ bool CResultPad::IsValidName(const QString &name)
            && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
 }
 
+const QString CResultPad::kFilter = QStringLiteral("Results (*.SMR *.smr)");
+
 QString CResultPad::SavePath(const QString &folder, const QString &name)
 {
-    return folder + QLatin1Char('/') + name + QStringLiteral(".SMR");
+    return CFileDialogRules::WithExtension(folder + QLatin1Char('/') + name, kFilter);
 }
 
 QString CResultPad::LoadPath(const QString &folder, const QString &chosen)

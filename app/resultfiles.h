@@ -42,10 +42,14 @@ public:
     // is read as a line of its own.
     static constexpr int kMaxReadLength = 499;
 
+    // The chooser filter of pads; its first extension completes a name.
+    static const QString kFilter; // "Results (*.SMR *.smr)"
+
     // Empty when there is no data folder, so nothing lands in the root.
     static QString Folder(const QString &dataFolder);
     // Refuses the empty name and every name that could leave the folder.
     static bool IsValidName(const QString &name);
+    // A name already ending in ".SMR" (any case) keeps it as typed.
     static QString SavePath(const QString &folder, const QString &name);
     // ".SMR" is appended to a chosen file name that does not hold it in any
     // letter case. A relative name lies in the folder, an absolute path is

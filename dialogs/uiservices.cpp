@@ -1,10 +1,13 @@
 #include "dialogs/uiservices.h"
 
+#include "core/filedialogrules.h"
 #include "dialogs/textinputdlgdesktop.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <atomic>
 
@@ -23,6 +26,31 @@ void CUiServices::Install(CUiServices *services)
 CUiServices &CUiServices::Current()
 {
     return *g_services.load(std::memory_order_relaxed);
+}
+
+QString CUiServices::SaveFilePath(QWidget *parent, const QString &caption, const QString &dir,
+                                  const QString &filter)
+{
+    QString start = dir;
+    for (;;) {
+        QString chosenFilter;
+        const QString typed = SaveFileName(parent, caption, start, filter, &chosenFilter);
+        if (typed.isEmpty())
+            return QString();
+        const QString path =
+            CFileDialogRules::WithExtension(typed, chosenFilter.isEmpty() ? filter : chosenFilter);
+        if (path == typed || !QFileInfo::exists(path))
+            return path;
+        const int answer = MessageBox(
+            QMessageBox::Warning, parent, caption,
+            QCoreApplication::translate("CUiServices",
+                                        "%1 already exists.\nDo you want to replace it?")
+                .arg(QFileInfo(path).fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            return path;
+        start = path;
+    }
 }
 
 int CDialogUiServices::MessageBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
@@ -49,9 +77,10 @@ QStringList CDialogUiServices::OpenFileNames(QWidget *parent, const QString &cap
 }
 
 QString CDialogUiServices::SaveFileName(QWidget *parent, const QString &caption,
-                                        const QString &dir, const QString &filter)
+                                        const QString &dir, const QString &filter,
+                                        QString *selectedFilter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 QString CDialogUiServices::ExistingDirectory(QWidget *parent, const QString &caption,

@@ -31,10 +31,20 @@ public:
                                  const QString &filter) = 0;
     virtual QStringList OpenFileNames(QWidget *parent, const QString &caption,
                                       const QString &dir, const QString &filter) = 0;
+    // selectedFilter (may be null) comes in as the filter to preselect and
+    // goes out as the one the operator chose.
     virtual QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
+                                 const QString &filter, QString *selectedFilter) = 0;
     virtual QString ExistingDirectory(QWidget *parent, const QString &caption,
                                       const QString &dir) = 0;
+
+    // The save chooser of every save site: a name typed without an extension
+    // of the chosen filter gets its first one (CFileDialogRules). The chooser
+    // asked about the name as typed, so when the completed name is an
+    // existing file the operator is asked before it is replaced; "No" opens
+    // the chooser again on that name. Empty when cancelled.
+    QString SaveFilePath(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter);
 
     // The print set-up for printer; true when the operator chose to print.
     virtual bool PrintSetup(QPrinter *printer, QWidget *parent) = 0;
@@ -72,7 +82,7 @@ public:
     QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
                               const QString &filter) override;
     QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
+                         const QString &filter, QString *selectedFilter) override;
     QString ExistingDirectory(QWidget *parent, const QString &caption,
                               const QString &dir) override;
     bool PrintSetup(QPrinter *printer, QWidget *parent) override;

@@ -266,15 +266,15 @@ void TestMainWindowFiles::failedCopy()
 
 void TestMainWindowFiles::dialogStart_data()
 {
-    QTest::addColumn<QString>("lastPath");
+    QTest::addColumn<QString>("lastPath"); // "<out>" stands for an existing folder
     QTest::addColumn<QString>("lastName");
     QTest::addColumn<QString>("start"); // "<data>" stands for the data folder
-    QTest::newRow("folder and name") << "/m/D"
+    QTest::newRow("folder and name") << "<out>"
                                      << "run.msr"
-                                     << "/m/D/run.msr";
-    QTest::newRow("folder only") << "/m/D"
+                                     << "<out>/run.msr";
+    QTest::newRow("folder only") << "<out>"
                                  << ""
-                                 << "/m/D";
+                                 << "<out>";
     // An empty folder is the data folder, never the root.
     QTest::newRow("name only") << ""
                                << "run.msr"
@@ -282,6 +282,16 @@ void TestMainWindowFiles::dialogStart_data()
     QTest::newRow("neither") << ""
                              << ""
                              << "<data>";
+    // Removed since (an unplugged stick), or never a place to start in.
+    QTest::newRow("folder gone") << "<out>/gone"
+                                 << "run.msr"
+                                 << "<data>/run.msr";
+    QTest::newRow("root") << "/"
+                          << "run.msr"
+                          << "<data>/run.msr";
+    QTest::newRow("relative") << "m/D"
+                              << ""
+                              << "<data>";
 }
 
 void TestMainWindowFiles::dialogStart()
@@ -289,15 +299,17 @@ void TestMainWindowFiles::dialogStart()
     QFETCH(QString, lastPath);
     QFETCH(QString, lastName);
     QFETCH(QString, start);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
     MainWindowFixture f;
     MainWindow &w = f.Make();
     WriteScratch(w);
-    w.Conf().SetSetting(EKey::LastMapPath, lastPath);
+    w.Conf().SetSetting(EKey::LastMapPath, lastPath.replace(QStringLiteral("<out>"), out.path()));
     w.Conf().SetSetting(EKey::LastMapName, lastName);
     QVERIFY(!w.SaveMeasurement(QString()));
     QCOMPARE(Kinds(f.ui), QStringList{"save"});
-    QCOMPARE(f.ui.questions[0].text,
-             start.replace(QStringLiteral("<data>"), MainWindow::DataFolder()));
+    QCOMPARE(f.ui.questions[0].text, start.replace(QStringLiteral("<data>"), MainWindow::DataFolder())
+                                          .replace(QStringLiteral("<out>"), out.path()));
 }
 
 void TestMainWindowFiles::unsavedQuestion_data()

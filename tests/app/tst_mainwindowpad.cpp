@@ -307,30 +307,45 @@ void TestMainWindowPad::loadByName_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<int>("count"); // -1: not looked at
-    QTest::newRow("name without extension") << "run" << 40;
-    QTest::newRow("lower-case extension kept") << "run.smr" << 7;
-    QTest::newRow("missing file") << "none" << -1;
-    QTest::newRow("cancelled") << "" << -1;
+    QTest::addColumn<QString>("refused"); // the file a warning names; empty: none
+    QTest::newRow("name without extension") << "run" << 40 << "";
+    QTest::newRow("lower-case extension kept") << "run.smr" << 7 << "";
+    // A measurement without hits saves an empty pad, and it loads as such.
+    QTest::newRow("empty pad") << "none-hit" << 0 << "";
+    QTest::newRow("missing file") << "none" << -1 << "none.SMR";
+    QTest::newRow("no line of counts") << "notes" << -1 << "notes.SMR";
+    QTest::newRow("cancelled") << "" << -1 << "";
 }
 
 void TestMainWindowPad::loadByName()
 {
     QFETCH(QString, chosen);
     QFETCH(int, count);
+    QFETCH(QString, refused);
     MainWindowFixture f;
     MainWindow &w = f.Make();
     FillTable(w);
     QVERIFY(QDir().mkpath(PadFolder()));
     QVERIFY(WriteAll(PadFolder() + QStringLiteral("/run.SMR"), "12\t40\t1\r\n"));
     QVERIFY(WriteAll(PadFolder() + QStringLiteral("/run.smr"), "12\t7\t1\r\n"));
+    QVERIFY(WriteAll(PadFolder() + QStringLiteral("/none-hit.SMR"), ""));
+    QVERIFY(WriteAll(PadFolder() + QStringLiteral("/notes.SMR"), "PE twelve\r\n"));
     CMaterial *pe = w.NetworkDetector().FindMaterialById(12);
     pe->ResetCounts(3, false);
 
     if (!chosen.isEmpty())
         f.ui.files.enqueue({chosen});
+    const int asked = f.ui.questions.size();
     const int unansweredBefore = f.ui.Unanswered();
     w.on_btnLoadPad_clicked();
-    QCOMPARE(f.ui.Unanswered() - unansweredBefore, chosen.isEmpty() ? 1 : 0);
+    QCOMPARE(f.ui.questions.size() - asked, refused.isEmpty() ? 1 : 2);
+    QCOMPARE(f.ui.Unanswered() - unansweredBefore, chosen.isEmpty() || !refused.isEmpty() ? 1 : 0);
+    if (!refused.isEmpty()) {
+        const ScriptedUi::Question &q = f.ui.questions.last();
+        QCOMPARE(q.kind, QStringLiteral("warning"));
+        QCOMPARE(q.text, QStringLiteral("The result file could not be read:\n") + PadFolder()
+                             + QLatin1Char('/') + refused);
+    }
     // Without a file the counters are left to the reset of the view.
     if (count >= 0)
         QCOMPARE(pe->GetCount(false), count);

@@ -65,7 +65,9 @@ private slots:
     void cancelKeepsPartialResults();
     void scanStartedMeanwhile();
     void loadStoresPathAndName();
-    void loadOfMissingFile();
+    void loadOfUnreadableFile_data();
+    void loadOfUnreadableFile();
+    void savedUnderATypedNameLoadsBack();
     void pinsBesideTheFile();
     void refused_data();
     void refused();
@@ -227,19 +229,70 @@ void TestMainWindowRecompute::loadStoresPathAndName()
     QCOMPARE(w.CurrentMeasurementPath(), QFileInfo(file).absoluteFilePath());
 }
 
-// A file gone since it was chosen: a beep, and nothing changes.
-void TestMainWindowRecompute::loadOfMissingFile()
+// A file that reads as no measurement (gone since it was chosen, empty,
+// another kind of file) is named to the operator, and nothing changes; a
+// gone one beeps as well.
+void TestMainWindowRecompute::loadOfUnreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("gone") << "gone.msr" << QByteArray() << 1;
+    QTest::newRow("empty") << "empty.msr" << QByteArray("") << 0;
+    QTest::newRow("other kind") << "notes.msr" << QByteArray("PE 12\nPP 7\n") << 0;
+}
+
+void TestMainWindowRecompute::loadOfUnreadableFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, beeps);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    if (!content.isNull()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), qint64(content.size()));
+    }
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(w.Conf().PlayWinSound() != 0);
+    const QString title = w.windowTitle();
+    const int before = f.sounds.Beeps();
+    Load(f, w, file);
+    QCOMPARE(f.sounds.Beeps(), before + beeps);
+    QCOMPARE(f.ui.questions.size(), 2);
+    const ScriptedUi::Question &q = f.ui.questions.last();
+    QCOMPARE(q.kind, QStringLiteral("warning"));
+    QCOMPARE(q.text, QStringLiteral("The measurement could not be read:\n") + file);
+    QVERIFY(w.CurrentMeasurementPath().isEmpty());
+    QCOMPARE(w.windowTitle(), title);
+    QVERIFY(MainWindowFixture::Stored(QStringLiteral("last_map_name")).toString().isEmpty());
+    QCOMPARE(Voices(f, QStringLiteral("re_finished")), 0);
+}
+
+// Saved under a name typed without extension, the measurement gets ".msr"
+// and is found and read by the next load.
+void TestMainWindowRecompute::savedUnderATypedNameLoadsBack()
 {
     QTemporaryDir dir;
     MainWindowFixture f;
     MainWindow &w = f.Make();
-    QVERIFY(w.Conf().PlayWinSound() != 0);
-    const int beeps = f.sounds.Beeps();
-    Load(f, w, dir.filePath(QStringLiteral("gone.msr")));
-    QCOMPARE(f.sounds.Beeps(), beeps + 1);
-    QVERIFY(w.CurrentMeasurementPath().isEmpty());
-    QVERIFY(MainWindowFixture::Stored(QStringLiteral("last_map_name")).toString().isEmpty());
-    QCOMPARE(Voices(f, QStringLiteral("re_finished")), 0);
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    QVERIFY(WriteScan(w.MeasurementFilePath()));
+    f.ui.files.enqueue({dir.filePath(QStringLiteral("run1"))});
+    QVERIFY(w.SaveMeasurement(QString()));
+    const QString saved = dir.filePath(QStringLiteral("run1.msr"));
+    QVERIFY(QFileInfo(saved).isFile());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("run1"))));
+    QCOMPARE(w.MeasurementName(), QStringLiteral("run1"));
+
+    Load(f, w, saved);
+    QCOMPARE(f.ui.questions.size(), 2);
+    QCOMPARE(f.ui.questions[1].text, saved); // the chooser starts at it
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    QCOMPARE(Voices(f, QStringLiteral("re_finished")), 1);
 }
 
 void TestMainWindowRecompute::pinsBesideTheFile()
@@ -267,25 +320,29 @@ void TestMainWindowRecompute::pinsBesideTheFile()
     QCOMPARE(w.RecomputeStats().records, kRecords);
 }
 
-// Headers that cannot be placed or read are refused: nothing counted, the
-// view empty, the dialog closed and the flags cleared. A good header of
-// the same kind of file goes through.
+// Headers that cannot be placed or read are refused. A file whose header
+// is no measurement's is refused when chosen: the operator is told which
+// file, and the current measurement with its view stays. An area the map
+// cannot hold is refused by the recompute: nothing counted, the view
+// empty. Either way the dialog is closed and the flags cleared. A good
+// header of the same kind of file goes through.
 void TestMainWindowRecompute::refused_data()
 {
     QTest::addColumn<int>("value"); // header value patched: 0 the version
     QTest::addColumn<int>("patch");
     QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("atLoad");
 
-    QTest::newRow("as written") << 1 << 32 << true;
-    QTest::newRow("no line step") << 11 << 0 << false;
-    QTest::newRow("pixel count 0") << 1 << 0 << false;
-    QTest::newRow("pixel count 40") << 1 << 40 << false;
-    QTest::newRow("pixel count -1") << 1 << -1 << false;
-    QTest::newRow("intensity pixel 32") << 13 << 32 << false;
-    QTest::newRow("intensity pixel -1") << 13 << -1 << false;
-    QTest::newRow("area too wide") << 4 << 100000 << false;
-    QTest::newRow("version 1") << -1 << 0 << false;
-    QTest::newRow("file gone before the refresh") << -2 << 0 << false;
+    QTest::newRow("as written") << 1 << 32 << true << false;
+    QTest::newRow("no line step") << 11 << 0 << false << true;
+    QTest::newRow("pixel count 0") << 1 << 0 << false << true;
+    QTest::newRow("pixel count 40") << 1 << 40 << false << true;
+    QTest::newRow("pixel count -1") << 1 << -1 << false << true;
+    QTest::newRow("intensity pixel 32") << 13 << 32 << false << true;
+    QTest::newRow("intensity pixel -1") << 13 << -1 << false << true;
+    QTest::newRow("area too wide") << 4 << 100000 << false << false;
+    QTest::newRow("version 1") << -1 << 0 << false << true;
+    QTest::newRow("file gone before the refresh") << -2 << 0 << false << false;
 }
 
 void TestMainWindowRecompute::refused()
@@ -293,6 +350,7 @@ void TestMainWindowRecompute::refused()
     QFETCH(int, value);
     QFETCH(int, patch);
     QFETCH(bool, taken);
+    QFETCH(bool, atLoad);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("scan.msr"));
     if (value == -1)
@@ -316,6 +374,16 @@ void TestMainWindowRecompute::refused()
         QCOMPARE(Voices(f, QStringLiteral("re_finished")), taken ? 1 : 0);
     }
     VerifyIdle(w);
+    QCOMPARE(f.ui.questions.size(), atLoad ? 2 : 1);
+    if (atLoad) {
+        const ScriptedUi::Question &q = f.ui.questions.last();
+        QCOMPARE(q.kind, QStringLiteral("warning"));
+        QVERIFY2(q.text.contains(QDir::toNativeSeparators(file)), qPrintable(q.text));
+        QVERIFY(w.CurrentMeasurementPath().isEmpty());
+        QVERIFY(!w.SpectrumView()->resultMap.Points().empty());
+        return;
+    }
+    QCOMPARE(w.CurrentMeasurementPath(), QFileInfo(file).absoluteFilePath());
     if (taken) {
         QCOMPARE(w.RecomputeStats().records, kRecords);
         QVERIFY(RunCount(w, kIdA) > 0);

@@ -195,7 +195,7 @@ void TestMainWindowSlotCommands::loadArmedTakesUserSample()
     QCOMPARE(f.ui.questions[0].kind, QStringLiteral("open"));
     QVERIFY2(f.ui.questions[0].title.startsWith(QLatin1String("Load Spectrum")),
              qPrintable(f.ui.questions[0].title));
-    QCOMPARE(f.ui.questions[0].text, MainWindow::UserSampleFolder());
+    QCOMPARE(f.ui.questions[0].text, QDir::cleanPath(MainWindow::UserSampleFolder()));
     QCOMPARE(*s->raw.At(3), chosen ? 1003u : 60u);
     if (chosen)
         QCOMPARE(s->name, QStringLiteral("PP-7"));

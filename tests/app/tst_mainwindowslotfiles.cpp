@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -93,6 +94,9 @@ private slots:
     void loadSelectedAfter();
     void saveSingle();
     void saveSingleFails();
+    void savedUnderATypedNameLoadsBack();
+    void loadTellsWhatItCouldNotRead_data();
+    void loadTellsWhatItCouldNotRead();
     void teachInEmpty();
     void seriesSave_data();
     void seriesSave();
@@ -321,6 +325,105 @@ void TestMainWindowSlotFiles::saveSingleFails()
              QString());
     QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_path")).toString(),
              QString());
+}
+
+// Typed without extension, a slot is saved as ".SPC", shown by the load
+// dialog and read back into a slot.
+void TestMainWindowSlotFiles::savedUnderATypedNameLoadsBack()
+{
+    QTemporaryDir dir;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[1];
+    Fill(s, 222);
+    f.ui.files.enqueue({dir.filePath(QStringLiteral("slot2"))});
+    QString message;
+    ExpectMessage(&message);
+    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    const QString path = dir.filePath(QStringLiteral("slot2.SPC"));
+    QVERIFY(QFileInfo(path).isFile());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("slot2"))));
+    QCOMPARE(message, QStringLiteral("User-Sample saved:\nslot2.SPC"));
+    QCOMPARE(s->name, QStringLiteral("slot2"));
+
+    // The load dialog lists it, and it loads into the slot chosen.
+    // The load dialog lists it enabled, and it loads into the slot chosen.
+    bool listed = false;
+    f.ui.dialogs.enqueue([&listed](QDialog *d) {
+        auto *list = Child<QListView>(d, "listView");
+        // The folder is read by the model's own thread.
+        listed = QTest::qWaitFor([list] {
+            const QAbstractItemModel *model = list->model();
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                const QModelIndex i = model->index(r, 0, root);
+                if (i.data().toString() == QLatin1String("slot2.SPC"))
+                    return bool(model->flags(i) & Qt::ItemIsEnabled);
+            }
+            return false;
+        });
+        Child<QLineEdit>(d, "filterEdit")->setText(QStringLiteral("slot2"));
+        Child<QRadioButton>(d, "slotSelNo")->setChecked(true);
+        Child<QLineEdit>(d, "startSlot")->setText(QStringLiteral("5"));
+        d->accept();
+        return d->result();
+    });
+    w.Conf().SetSetting(EKey::LastSpecLoadPath, dir.path());
+    w.Form()->actionLoad_Specs->trigger();
+    QVERIFY(listed);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(*w.SlotList()[4]->raw.At(7), 222u);
+    QCOMPARE(w.SlotList()[4]->name, QStringLiteral("slot2"));
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("dialog"));
+}
+
+// A load that reads nothing names every file it tried; one that read
+// something names only the files that are there but did not read, since a
+// series may run past its last file.
+void TestMainWindowSlotFiles::loadTellsWhatItCouldNotRead_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("named"); // empty: no warning
+
+    QTest::newRow("nothing read")
+        << QStringList{"missing", "bad", "empty", "text"}
+        << QStringList{"missing.SPC", "bad.SPC", "empty.SPC", "text.SPC"};
+    QTest::newRow("one missing") << QStringList{"missing"} << QStringList{"missing.SPC"};
+    QTest::newRow("some read") << QStringList{"pe1", "missing", "empty", "text", "pe2"}
+                               << QStringList{"empty.SPC", "text.SPC"};
+    QTest::newRow("series past its end") << QStringList{"pe4", "pe5", "pe6", "pe7"}
+                                         << QStringList();
+    QTest::newRow("all read") << QStringList{"pe1", "low"} << QStringList();
+}
+
+void TestMainWindowSlotFiles::loadTellsWhatItCouldNotRead()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, named);
+    SFolder folder;
+    {
+        QFile text(folder.path + QStringLiteral("text.SPC"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("PE 12\nnot a spectrum\n");
+    }
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.LoadFilesIntoSlots(w.SlotList()[0], folder.path, files, false, 80);
+    if (named.isEmpty()) {
+        QCOMPARE(f.ui.questions.size(), 0);
+        return;
+    }
+    QCOMPARE(f.ui.questions.size(), 1);
+    const ScriptedUi::Question &q = f.ui.questions[0];
+    QCOMPARE(q.kind, QStringLiteral("warning"));
+    QStringList lines = q.text.split(QLatin1Char('\n'));
+    const QString head = lines.takeFirst();
+    QCOMPARE(head, named.size() == 1
+                       ? QStringLiteral("The spectrum file could not be read:")
+                       : QStringLiteral("%1 spectrum files could not be read:").arg(named.size()));
+    for (QString &n : named)
+        n.prepend(folder.path);
+    QCOMPARE(lines, named);
 }
 
 void TestMainWindowSlotFiles::teachInEmpty()

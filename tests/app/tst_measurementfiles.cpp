@@ -22,8 +22,6 @@ class TestMeasurementFiles : public QObject
 private slots:
     void autoSaveBase_data();
     void autoSaveBase();
-    void dialogStartPath_data();
-    void dialogStartPath();
     void askBeforeReplacing_data();
     void askBeforeReplacing();
     void decideSave();
@@ -93,35 +91,6 @@ void TestMeasurementFiles::autoSaveBase()
     QFETCH(QString, expected);
     QCOMPARE(CMeasurementFiles::AutoSaveBase(folder, pattern, dataFolder, templateName,
                                              QStringLiteral("2016-03-01"), QStringLiteral("09-05")),
-             expected);
-}
-
-void TestMeasurementFiles::dialogStartPath_data()
-{
-    QTest::addColumn<QString>("lastPath");
-    QTest::addColumn<QString>("lastName");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("both") << "/m/D"
-                          << "run.msr"
-                          << "/m/D/run.msr";
-    QTest::newRow("folder only") << "/m/D"
-                                 << ""
-                                 << "/m/D";
-    // Not "/run.msr": an empty folder is the data folder, never the root.
-    QTest::newRow("name only") << ""
-                               << "run.msr"
-                               << "/data/run.msr";
-    QTest::newRow("neither") << ""
-                             << ""
-                             << "/data";
-}
-
-void TestMeasurementFiles::dialogStartPath()
-{
-    QFETCH(QString, lastPath);
-    QFETCH(QString, lastName);
-    QFETCH(QString, expected);
-    QCOMPARE(CMeasurementFiles::DialogStartPath(lastPath, lastName, QStringLiteral("/data")),
              expected);
 }
 

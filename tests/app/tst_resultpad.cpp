@@ -121,6 +121,9 @@ void TestResultPad::paths()
     QCOMPARE(CResultPad::Folder(QString()), QString());
     QCOMPARE(CResultPad::SavePath(QStringLiteral("/data/Zerak/results"), QStringLiteral("run")),
              QStringLiteral("/data/Zerak/results/run.SMR"));
+    // A name typed with the extension is saved as typed, not as "run.smr.SMR".
+    QCOMPARE(CResultPad::SavePath(QStringLiteral("/data/Zerak/results"), QStringLiteral("run.smr")),
+             QStringLiteral("/data/Zerak/results/run.smr"));
     QCOMPARE(CResultPad::LoadPath(QStringLiteral("/data/Zerak/results"), chosen), path);
 }
 

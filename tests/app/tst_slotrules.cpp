@@ -39,6 +39,9 @@ private slots:
     void summary();
     void replaceFile();
     void replaceFailureKeepsOld();
+    void holdsValues_data();
+    void holdsValues();
+    void unreadReport();
 };
 
 void TestSlotRules::layout_data()
@@ -268,6 +271,76 @@ void TestSlotRules::replaceFailureKeepsOld()
     QVERIFY(!ReplaceSpcFile(folder, &s));
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(!ReplaceSpcFile(QString(), &s));
+}
+
+void TestSlotRules::holdsValues_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<bool>("holds");
+
+    QTest::newRow("as written") << QByteArray("1200\t0.500000\n1300\t0.600000\n") << true;
+    QTest::newRow("raw column only, indented") << QByteArray("  17\r\n") << true;
+    QTest::newRow("signed") << QByteArray("+17\t1\n") << true;
+    QTest::newRow("value after a text line") << QByteArray("Spectrum\n17\t1\n") << true;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("blank lines") << QByteArray("\n \n\t\n") << false;
+    QTest::newRow("a note") << QByteArray("PE 12\nnot a spectrum\n") << false;
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+    QTest::newRow("a sign alone") << QByteArray("+\n-5\n") << false;
+    QTest::newRow("no file") << QByteArray() << false;
+}
+
+void TestSlotRules::holdsValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, holds);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("s.SPC"));
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+    }
+    QCOMPARE(SpectrumFileHoldsValues(path), holds);
+}
+
+void TestSlotRules::unreadReport()
+{
+    // Nothing to tell.
+    CUnreadSpectra none;
+    none.Read();
+    none.Failed(QStringLiteral("/s/pe9.SPC"), false); // a series past its end
+    QCOMPARE(none.Text(), QString());
+    QCOMPARE(CUnreadSpectra().Text(), QString());
+
+    // Nothing read: every file tried is named, the missing ones too.
+    CUnreadSpectra nothing;
+    nothing.Failed(QStringLiteral("/s/a.SPC"), false);
+    QCOMPARE(nothing.Text(), QStringLiteral("The spectrum file could not be read:\n/s/a.SPC"));
+    nothing.Failed(QStringLiteral("/s/b.SPC"), true);
+    QCOMPARE(nothing.Text(),
+             QStringLiteral("2 spectrum files could not be read:\n/s/a.SPC\n/s/b.SPC"));
+
+    // Something read: only files that are there.
+    CUnreadSpectra some;
+    some.Read();
+    some.Failed(QStringLiteral("/s/a.SPC"), false);
+    some.Failed(QStringLiteral("/s/b.SPC"), true);
+    QCOMPARE(some.Text(), QStringLiteral("The spectrum file could not be read:\n/s/b.SPC"));
+
+    // A long list is cut, the rest counted.
+    CUnreadSpectra many;
+    const int count = CUnreadSpectra::kMaxListed + 3;
+    QStringList listed;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("/s/x%1.SPC").arg(i);
+        many.Failed(path, true);
+        if (i < CUnreadSpectra::kMaxListed)
+            listed << path;
+    }
+    QCOMPARE(many.Text(), QStringLiteral("%1 spectrum files could not be read:\n").arg(count)
+                              + listed.join(QLatin1Char('\n')) + QStringLiteral("\n... and 3 more"));
 }
 
 QTEST_GUILESS_MAIN(TestSlotRules)

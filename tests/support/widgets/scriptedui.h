@@ -39,6 +39,8 @@ public:
 
     QQueue<int> buttons;        // message boxes
     QQueue<QStringList> files;  // file and folder choosers (one name each but OpenFileNames)
+    QQueue<QString> filters;    // the filter chosen in a save chooser; none: the preselected
+                                // one, else the first
     QQueue<bool> prints;        // print set-up
     QQueue<QColor> colors;      // colour chooser
     QQueue<TextAnswer> texts;   // text inputs
@@ -77,9 +79,17 @@ public:
         return File("openmany", caption, dir, filter);
     }
     QString SaveFileName(QWidget *, const QString &caption, const QString &dir,
-                         const QString &filter) override
+                         const QString &filter, QString *selectedFilter) override
     {
-        return File("save", caption, dir, filter).value(0);
+        const QString name = File("save", caption, dir, filter).value(0);
+        QString chosen = filters.isEmpty() ? QString() : filters.dequeue();
+        if (chosen.isEmpty())
+            chosen = selectedFilter && !selectedFilter->isEmpty()
+                         ? *selectedFilter
+                         : filter.section(QStringLiteral(";;"), 0, 0);
+        if (selectedFilter)
+            *selectedFilter = chosen;
+        return name;
     }
     QString ExistingDirectory(QWidget *, const QString &caption, const QString &dir) override
     {
