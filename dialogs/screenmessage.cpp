@@ -4,6 +4,7 @@
 #include "ui_screenmessage.h"
 
 #include <QDialogButtonBox>
+#include <QLayout>
 
 CScreenMessage::CScreenMessage(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::CScreenMessage>())
@@ -19,6 +20,7 @@ int CScreenMessage::ShowMessage(const QString &text, int timeout, int buttons)
     msg.ui->lblMessage->setText(text);
     msg.SetTimeout(timeout);
     msg.ui->buttonBox->setStandardButtons(QDialogButtonBox::StandardButtons(QFlag(buttons)));
+    msg.GrowToText();
     // A title bar without close, minimise or maximise buttons.
     msg.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     return msg.exec();
@@ -46,7 +48,20 @@ void CScreenMessage::ShowModeless(const QString &text, int timeout)
 void CScreenMessage::SetText(const QString &text)
 {
     ui->lblMessage->setText(text);
+    GrowToText();
     ui->lblMessage->repaint();
+}
+
+void CScreenMessage::GrowToText()
+{
+    // A top-level window's minimum size ignores the height a wrapped label
+    // needs at its width, so a second line would be cut off at the bottom.
+    if (windowState() & Qt::WindowFullScreen)
+        return;
+    ensurePolished();
+    const int needed = layout() ? layout()->minimumHeightForWidth(width()) : -1;
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void CScreenMessage::SetTimeout(int timeout)

@@ -31,6 +31,8 @@ public:
     // timer already started keeps running.
     void ShowModeless(const QString &text, int timeout);
 
+    // A text that wraps to more lines than the form's height holds makes
+    // the window taller; its width stays.
     void SetText(const QString &text);
     // Stores the time-out; a non-zero one also starts its single-shot timer.
     void SetTimeout(int timeout);
@@ -46,6 +48,8 @@ private slots:
     void on_buttonBox_clicked(QAbstractButton *button);
 
 private:
+    void GrowToText();
+
     int m_timeout = 0;
     std::unique_ptr<Ui::CScreenMessage> ui;
 };

@@ -44,6 +44,8 @@ private slots:
     void showMessageResults_data();
     void showMessageResults();
     void showMessageWindow();
+    void wrappedTextIsShownWhole_data();
+    void wrappedTextIsShownWhole();
     void form();
     void textIsDarkRedAndCentred();
     void modelessEmptyTextOnlyHides();
@@ -147,6 +149,54 @@ void TestScreenMessage::showMessageWindow()
     QVERIFY(iconSet);
     QCOMPARE(text, QStringLiteral("Spectrum is empty!"));
     QCOMPARE(shownButtons, BB::StandardButtons());
+}
+
+void TestScreenMessage::wrappedTextIsShownWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("one line") << "Spectrum is empty!" << 0 << false;
+    QTest::newRow("wrapped question") << "File already exists! Overwrite?" << int(BB::Yes | BB::No)
+                                      << true;
+    QTest::newRow("two lines") << "Identification with\nDemo plastics" << 0 << true;
+}
+
+// The form's 118 pixels hold one line of the large text; more lines make
+// the window taller rather than cut the last one off.
+void TestScreenMessage::wrappedTextIsShownWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(int, buttons);
+    QFETCH(bool, grows);
+    FakeTimers timers;
+    QSize shown;
+    int labelHeight = 0;
+    int labelNeeds = 0;
+    CModalDriver::WhenModal([&](QWidget *w) {
+        shown = w->size();
+        auto *label = w->findChild<QLabel *>(QStringLiteral("lblMessage"));
+        labelHeight = label->height();
+        labelNeeds = label->heightForWidth(label->width());
+        CModalDriver::Key(w, Qt::Key_Escape);
+    });
+    CScreenMessage::ShowMessage(text, 0, buttons);
+    QVERIFY(CModalDriver::ActionRan());
+    QVERIFY(!CModalDriver::Failed());
+    QCOMPARE(shown.width(), 320);
+    QVERIFY2(labelHeight >= labelNeeds,
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(labelHeight).arg(labelNeeds)));
+    QCOMPARE(shown.height() > 118, grows);
+
+    // The same through the text of an instance.
+    CScreenMessage msg;
+    msg.SetText(text);
+    msg.Form()->buttonBox->setStandardButtons(BB::StandardButtons(QFlag(buttons)));
+    msg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&msg));
+    QLabel *label = msg.Form()->lblMessage;
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QCOMPARE(msg.width(), 320);
 }
 
 void TestScreenMessage::form()
