@@ -7,6 +7,30 @@ as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Runs a command as one named phase and prints how long it took. With
+# ZERAK_PHASE_LOG naming a file, also adds "name<TAB>seconds<TAB>status" to
+# it, so scripts/test can sum up the phases of its children too. Returns the
+# command's status.
+phase() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" || status=$?
+    local took=$((SECONDS - start))
+    echo "== $name: ${took} s$([ $status = 0 ] || echo ", failed ($status)")"
+    if [ -n "${ZERAK_PHASE_LOG:-}" ]; then
+        printf '%s\t%s\t%s\n' "$name" "$took" "$status" >> "$ZERAK_PHASE_LOG"
+    fi
+    return $status
+}
+
+# The phases of ZERAK_PHASE_LOG as a table, with the total.
+phase_summary() {
+    [ -s "${ZERAK_PHASE_LOG:-}" ] || return 0
+    echo "== time per phase"
+    awk -F'\t' '{ printf "  %-44s %5d s%s\n", $1, $2, ($3 == 0 ? "" : "  (failed)"); total += $2 }
+        END { printf "  %-44s %5d s\n", "total", total }' "$ZERAK_PHASE_LOG"
+}
+
 # Installs every package of scripts/debian-packages.txt that is missing.
 install_packages() {
     local missing=()
