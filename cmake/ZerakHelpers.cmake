@@ -8,6 +8,46 @@ function(zerak_warnings)
     endif()
 endfunction()
 
+# lld links the test executables several times faster than the default
+# linker; a compiler that does not take it keeps its own.
+function(zerak_fast_linker)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld ZERAK_HAVE_LLD)
+    if(ZERAK_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endfunction()
+
+# The precompiled header of a target: the smallest of cmake/pch/*.h that
+# covers what its dependencies bring (Qt Core, Widgets, the plot widget).
+# A zerak_ library passes its kind on to what links it.
+function(_zerak_pch_rank out)
+    set(rank 0)
+    foreach(dep ${ARGN})
+        set(r 0)
+        if(dep STREQUAL "QCustomPlot::QCustomPlot")
+            set(r 2)
+        elseif(dep STREQUAL "Qt5::Widgets")
+            set(r 1)
+        elseif(dep MATCHES "^zerak_" AND TARGET ${dep})
+            get_target_property(r ${dep} ZERAK_PCH_RANK)
+            if(NOT r)
+                set(r 0)
+            endif()
+        endif()
+        if(r GREATER rank)
+            set(rank ${r})
+        endif()
+    endforeach()
+    set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+function(_zerak_pch_header out rank)
+    set(names core widgets plot)
+    list(GET names ${rank} name)
+    set(${out} ${PROJECT_SOURCE_DIR}/cmake/pch/${name}.h PARENT_SCOPE)
+endfunction()
+
 # zerak_add_library(<folder> <link dependencies...>)
 function(zerak_add_library folder)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -43,6 +83,12 @@ function(zerak_add_library folder)
     target_include_directories(zerak_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(zerak_${folder} PUBLIC ${ARGN})
     set_target_properties(zerak_${folder} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${folder})
+    _zerak_pch_rank(rank ${ARGN})
+    set_target_properties(zerak_${folder} PROPERTIES ZERAK_PCH_RANK ${rank})
+    if(ZERAK_PCH)
+        _zerak_pch_header(pch ${rank})
+        target_precompile_headers(zerak_${folder} PRIVATE ${pch})
+    endif()
 endfunction()
 
 # zerak_add_test(<name> SOURCES <files...> LIBS <libraries...>)
@@ -56,16 +102,34 @@ function(zerak_add_test name)
         COMMAND ${PROJECT_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:${name}>)
 endfunction()
 
-# One test executable per tst_*.cpp file of a test folder.
+# One test executable per tst_*.cpp file of a test folder. The tests of a
+# folder share one precompiled header, built with the folder's first test.
 function(zerak_add_test_folder area)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    _zerak_pch_rank(rank zerak_${area} ${ARGN})
+    _zerak_pch_header(pch ${rank})
+    set(first "")
     foreach(src ${tests})
         get_filename_component(base ${src} NAME_WE)
         string(REGEX REPLACE "^tst_" "" base ${base})
-        zerak_add_test(tst_${area}_${base} SOURCES ${src} LIBS zerak_${area} ${ARGN})
+        set(name tst_${area}_${base})
+        zerak_add_test(${name} SOURCES ${src} LIBS zerak_${area} ${ARGN})
         # Tests may read a form through its generated ui_*.h.
-        set_target_properties(tst_${area}_${base} PROPERTIES
+        set_target_properties(${name} PROPERTIES
             AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${area})
+        # A test's moc output is included by its source, which leaves the
+        # generated moc file empty: loading the header there costs more
+        # than it saves.
+        set_source_files_properties(
+            ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+            PROPERTIES GENERATED ON SKIP_PRECOMPILE_HEADERS ON)
+        if(NOT ZERAK_PCH)
+        elseif(first STREQUAL "")
+            target_precompile_headers(${name} PRIVATE ${pch} <QtTest> <QSignalSpy>)
+            set(first ${name})
+        else()
+            target_precompile_headers(${name} REUSE_FROM ${first})
+        endif()
     endforeach()
 endfunction()
 
