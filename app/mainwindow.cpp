@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appfolders.h"
+#include "app/mainform.h"
 #include "core/timersource.h"
 #include "dialogs/messagebox.h"
 #include "hardware/hardwarectl.h"
@@ -114,9 +115,14 @@ MainWindow::MainWindow(QWidget *parent)
     }
 }
 
+void SetUpMainForm(Ui::MainWindow &form, QMainWindow *window)
+{
+    form.setupUi(window);
+}
+
 void MainWindow::Construct()
 {
-    ui->setupUi(this);
+    SetUpMainForm(*ui, this);
     if (!m_conf.InitSucceeded()) {
         // Without the device constants nothing is stored during this run;
         // the operator learns why instead of losing settings silently.

@@ -1,4 +1,5 @@
 #include "tests/support/widgets/widgettest.h"
+#include "app/mainform.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
@@ -376,7 +377,7 @@ std::vector<Member> Members(const Ui::MainWindow &ui)
 // constructor.
 struct Form
 {
-    Form() { ui.setupUi(&window); }
+    Form() { SetUpMainForm(ui, &window); }
     QMainWindow window;
     Ui::MainWindow ui;
 };
@@ -565,7 +566,7 @@ void TestMainForm::windowDestroysTheFormObjects()
 {
     auto window = std::make_unique<QMainWindow>();
     auto ui = std::make_unique<Ui::MainWindow>();
-    ui->setupUi(window.get());
+    SetUpMainForm(*ui, window.get());
     std::vector<QPointer<QObject>> watched;
     for (const Member &m : Members(*ui))
         watched.emplace_back(m.object);
@@ -605,7 +606,7 @@ void TestMainForm::window()
     QMainWindow named;
     named.setObjectName(QStringLiteral("Other"));
     Ui::MainWindow ui;
-    ui.setupUi(&named);
+    SetUpMainForm(ui, &named);
     QCOMPARE(named.objectName(), QStringLiteral("Other"));
 }
 

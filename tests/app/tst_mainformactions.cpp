@@ -1,4 +1,5 @@
 #include "tests/support/widgets/widgettest.h"
+#include "app/mainform.h"
 #include "ui_mainwindow.h"
 
 #include <QActionGroup>
@@ -12,7 +13,7 @@ namespace {
 // constructor.
 struct Form
 {
-    Form() { ui.setupUi(&window); }
+    Form() { SetUpMainForm(ui, &window); }
     QMainWindow window;
     Ui::MainWindow ui;
 };

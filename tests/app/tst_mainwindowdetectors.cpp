@@ -8,6 +8,7 @@
 #include "tests/support/identification/netfixture.h"
 
 #include "dialogs/screenmessage.h"
+#include "app/mainform.h"
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
@@ -84,7 +85,7 @@ QStringList FormButtonStates()
 {
     QMainWindow host;
     Ui::MainWindow form;
-    form.setupUi(&host);
+    SetUpMainForm(form, &host);
     return ButtonStates(
         {form.btnNet1, form.btnNet2, form.btnNet3, form.btnNet4, form.btnNet5, form.btnNet6});
 }

@@ -1,6 +1,7 @@
 #include "dialogs/stylesheet.h"
 #include "tests/screens/screens.h"
 // The form lives in app/; the pictures' uic finds it next to dialogs/.
+#include "app/mainform.h"
 #include "ui_mainwindow.h"
 
 #include <QGridLayout>
@@ -17,7 +18,7 @@ class FormWindow : public QMainWindow
 public:
     explicit FormWindow(bool touch)
     {
-        ui.setupUi(this);
+        SetUpMainForm(ui, this);
         setStyleSheet(ApplicationStyleSheet(touch));
     }
     Ui::MainWindow ui;
