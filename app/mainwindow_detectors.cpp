@@ -16,16 +16,6 @@
 
 namespace {
 
-// Restores the cursor on every way out.
-class CWaitCursor
-{
-public:
-    CWaitCursor() { SetWaitCursor(); }
-    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor &) = delete;
-    CWaitCursor &operator=(const CWaitCursor &) = delete;
-};
-
 const QString kPlsModel = QStringLiteral("PLS");
 // Bounds the walk through a registry.
 constexpr int kMaxSteps = 64;

@@ -16,16 +16,6 @@
 
 namespace {
 
-// Restores the cursor on every way out.
-class CWaitCursor
-{
-public:
-    CWaitCursor() { SetWaitCursor(); }
-    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor &) = delete;
-    CWaitCursor &operator=(const CWaitCursor &) = delete;
-};
-
 // The light check reads the full scale once per process: the first value
 // stays in force.
 int SignalFullScale(CVeskConf &conf)

@@ -89,6 +89,10 @@ function(zerak_add_library folder)
         _zerak_pch_header(pch ${rank})
         target_precompile_headers(zerak_${folder} PRIVATE ${pch})
     endif()
+    if(ZERAK_UNITY)
+        # Names in anonymous namespaces must therefore differ across a folder.
+        set_target_properties(zerak_${folder} PROPERTIES UNITY_BUILD ON)
+    endif()
 endfunction()
 
 # zerak_add_test(<name> SOURCES <files...> LIBS <libraries...>)

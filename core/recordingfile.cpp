@@ -9,11 +9,6 @@ namespace {
 
 constexpr qint32 kWriterVersion = 4;
 
-bool ValidPixelCount(int n)
-{
-    return n >= 1 && n <= kMaxPixelCount;
-}
-
 // The data-stream form of one value, written straight into a record.
 char *Put(char *p, qint32 v)
 {

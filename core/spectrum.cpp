@@ -15,11 +15,6 @@ unsigned int g_ring[kRingRows][kMaxPixelCount] = {};
 int g_ringNext = 0;
 QMutex g_ringMutex;
 
-bool ValidPixelCount(int n)
-{
-    return n >= 1 && n <= kMaxPixelCount;
-}
-
 } // namespace
 
 CSpectrum::CSpectrum(int pixelCount)

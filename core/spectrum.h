@@ -13,6 +13,11 @@ class QWidget;
 
 // Largest pixel count of a spectrum; every per-pixel array has this room.
 constexpr int kMaxPixelCount = 32;
+// A pixel count from a file or the device that a spectrum can hold.
+constexpr bool ValidPixelCount(int n)
+{
+    return n >= 1 && n <= kMaxPixelCount;
+}
 // Points of the screen polyline kept per spectrum.
 constexpr int kScreenPointCount = 50;
 

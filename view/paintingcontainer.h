@@ -65,3 +65,13 @@ private:
 // Shows the wait cursor as the application's override cursor; the caller
 // restores it with QGuiApplication::restoreOverrideCursor.
 void SetWaitCursor();
+
+// The wait cursor for as long as it lives, restored on every way out.
+class CWaitCursor
+{
+public:
+    CWaitCursor() { SetWaitCursor(); }
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor &) = delete;
+    CWaitCursor &operator=(const CWaitCursor &) = delete;
+};

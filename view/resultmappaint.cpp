@@ -15,11 +15,11 @@ const QString kPinPrefix = QStringLiteral("Pins/Pin-%1/");
 
 // Pins further out than this lie far outside any view; keeping their
 // drawing rectangles small keeps the painter's own integer maths safe.
-constexpr int kFarAway = 1 << 20;
+constexpr int kMapFarAway = 1 << 20;
 
 int Far(int v)
 {
-    return std::clamp(v, -kFarAway, kFarAway);
+    return std::clamp(v, -kMapFarAway, kMapFarAway);
 }
 
 } // namespace

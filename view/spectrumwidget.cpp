@@ -18,7 +18,7 @@ constexpr int kReportFontSize = 10;
 
 // Screen coordinates far outside any device; keeps conversions to int and
 // the painter's own integer maths safe for values far off the range.
-constexpr double kFarAway = 1 << 20;
+constexpr double kPlotFarAway = 1 << 20;
 
 } // namespace
 
@@ -183,7 +183,7 @@ int QSpectrumWidget::ValueToY(float value, int top) const
     const float y = size - ((value - lo) * size / span + float(m_scale.offset));
     if (std::isnan(y))
         return top + m_scale.size; // NaN: where the range minimum lies
-    const double clamped = std::max(-kFarAway, std::min(kFarAway, double(y)));
+    const double clamped = std::max(-kPlotFarAway, std::min(kPlotFarAway, double(y)));
     return top + int(std::trunc(clamped));
 }
 
