@@ -128,6 +128,24 @@ public:
         return SaveXmlSettings(map, path, nullptr);
     }
 
+    // Removes the list prefix/v_0, prefix/v_1, ... from the application
+    // directory's "init_wqm.xml", as if the factory file had none.
+    bool ClearInitList(const QString &prefix) const
+    {
+        const QString path = QDir(AppDir()).filePath(QStringLiteral("init_wqm.xml"));
+        QSettings::SettingsMap map;
+        if (!LoadXmlSettings(map, path))
+            return false;
+        const QString below = prefix + QLatin1Char('/');
+        for (auto it = map.begin(); it != map.end();) {
+            if (it.key().startsWith(below))
+                it = map.erase(it);
+            else
+                ++it;
+        }
+        return SaveXmlSettings(map, path, nullptr);
+    }
+
     std::unique_ptr<ScopedLoopbackEndpoints> endpoints;
     QTemporaryDir appDir;
     FakeCounter clock;

@@ -296,6 +296,7 @@ void TestMainWindowSettings::stepFactors()
     QFETCH(double, current);
     QFETCH(double, expected);
     MainWindowFixture f;
+    QVERIFY(f.ClearInitList(list)); // each row brings its own steps, or none
     QVariantMap init;
     for (int i = 0; i < values.size(); ++i)
         init.insert(QStringLiteral("%1/v_%2").arg(list).arg(i), values.at(i));

@@ -151,6 +151,17 @@ void TestFactoryFiles::initFileHoldsEveryInitKeyAndNothingElse()
         QVERIFY2(ConvertSetting(k.id, SettingsValue(file, name)) == SettingDefault(k.id),
                  qPrintable(name + QStringLiteral(": ") + SettingsValue(file, name).toString()));
     }
+    // Besides, the steps of the two view buttons, each a list from v_0 on.
+    for (const char *list : {kListTextSizeFactors, kListLineSizeFactors}) {
+        for (int i = 0;; ++i) {
+            const QString name = QStringLiteral("%1/v_%2").arg(QLatin1String(list)).arg(i);
+            if (!SettingsContain(file, name)) {
+                QVERIFY2(i > 0, list);
+                break;
+            }
+            expectedKeys.append(name);
+        }
+    }
     expectedKeys.sort();
     QStringList keys = file.keys();
     keys.sort();
