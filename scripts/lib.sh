@@ -31,6 +31,16 @@ phase_summary() {
         END { printf "  %-44s %5d s\n", "total", total }' "$ZERAK_PHASE_LOG"
 }
 
+# Configures the normal tree, build/ci, as scripts/test builds it; the
+# scripts that share the tree configure it the same way, so none of them
+# makes the next one rebuild it. Line tables only (-g1): backtraces and
+# sanitizer reports keep file and line, and the trees compile and link in
+# far less time than with full debug information.
+configure_ci_tree() {
+    cmake -S "$top" -B "$top/build/ci" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZERAK_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+}
+
 # Installs every package of scripts/debian-packages.txt that is missing.
 install_packages() {
     local missing=()
