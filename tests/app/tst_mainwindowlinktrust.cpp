@@ -5,6 +5,7 @@
 // addresses with a stranger at a third address of the device's link.
 #include "link/linkendpoints.h"
 #include "tests/app/linkedwindow.h"
+#include "tests/support/debuglines.h"
 #include "tests/support/devicenamespace.h"
 #include "tests/support/link/devicepeer.h"
 #include "tests/support/link/linkaddress.h"
@@ -67,41 +68,6 @@ bool AnyResent(const QList<CInfoLabel *> &labels)
     return false;
 }
 
-// Collects the debug lines of its lifetime instead of printing them.
-class CTrustDebugLines
-{
-public:
-    CTrustDebugLines()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(&CTrustDebugLines::Handle);
-    }
-    ~CTrustDebugLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    CTrustDebugLines(const CTrustDebugLines &) = delete;
-    CTrustDebugLines &operator=(const CTrustDebugLines &) = delete;
-
-    int Dropped() const
-    {
-        return lines.filter(QStringLiteral("dropped: not a device address")).size();
-    }
-    QStringList lines;
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (s_lines && type == QtDebugMsg)
-            s_lines->append(text);
-    }
-    static QStringList *s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
-QStringList *CTrustDebugLines::s_lines = nullptr;
-
 } // namespace
 
 class TestMainWindowLinkTrust : public QObject
@@ -156,10 +122,10 @@ void TestMainWindowLinkTrust::strangerFindsNoWindow()
 
     int dropped = 0;
     {
-        CTrustDebugLines debug;
+        CDebugLines debug;
         for (const QByteArray &d : datagrams)
             w.ProcessPackage(d, from, true);
-        dropped = debug.Dropped();
+        dropped = debug.Count(QStringLiteral("dropped: not a device address"));
     }
     QVERIFY(!w.LinkUp());
     QVERIFY(!w.DeviceAnnounced());

@@ -3,6 +3,7 @@
 // nothing and runs no slot, whoever sends it.
 #include "link/uisyncnames.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/support/debuglines.h"
 #include "tests/support/scopedrunner.h"
 #include "ui_mainwindow.h"
 
@@ -78,37 +79,6 @@ public:
 private:
     QObject m_context;
 };
-
-// Collects the debug lines of its lifetime instead of printing them.
-class CDebugLines
-{
-public:
-    CDebugLines()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler(&CDebugLines::Handle);
-    }
-    ~CDebugLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    CDebugLines(const CDebugLines &) = delete;
-    CDebugLines &operator=(const CDebugLines &) = delete;
-
-    QStringList lines;
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (s_lines && type == QtDebugMsg)
-            s_lines->append(text);
-    }
-    static QStringList *s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
-QStringList *CDebugLines::s_lines = nullptr;
 
 } // namespace
 
