@@ -85,13 +85,14 @@ function(zerak_add_library folder)
     set_target_properties(zerak_${folder} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${folder})
     _zerak_pch_rank(rank ${ARGN})
     set_target_properties(zerak_${folder} PROPERTIES ZERAK_PCH_RANK ${rank})
-    if(ZERAK_PCH)
-        _zerak_pch_header(pch ${rank})
-        target_precompile_headers(zerak_${folder} PRIVATE ${pch})
-    endif()
     if(ZERAK_UNITY)
         # Names in anonymous namespaces must therefore differ across a folder.
         set_target_properties(zerak_${folder} PROPERTIES UNITY_BUILD ON)
+    elseif(ZERAK_PCH)
+        # In unity sources the headers are parsed a few times only, fewer
+        # than a precompiled header costs to build.
+        _zerak_pch_header(pch ${rank})
+        target_precompile_headers(zerak_${folder} PRIVATE ${pch})
     endif()
 endfunction()
 
