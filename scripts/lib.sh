@@ -27,8 +27,8 @@ phase() {
 phase_summary() {
     [ -s "${ZERAK_PHASE_LOG:-}" ] || return 0
     echo "== time per phase"
-    awk -F'\t' '{ printf "  %-44s %5d s%s\n", $1, $2, ($3 == 0 ? "" : "  (failed)"); total += $2 }
-        END { printf "  %-44s %5d s\n", "total", total }' "$ZERAK_PHASE_LOG"
+    awk -F'\t' '{ printf "  %-52s %5d s%s\n", $1, $2, ($3 == 0 ? "" : "  (failed)"); total += $2 }
+        END { printf "  %-52s %5d s\n", "total", total }' "$ZERAK_PHASE_LOG"
 }
 
 # Configures the normal tree, build/ci, as scripts/test builds it; the
