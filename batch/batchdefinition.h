@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QSettings>
+#include <QString>
+
+class QWidget;
+class CMeasurementTemplate;
+class CVeskConf;
+
+// What the batch editor's start buttons ask of the main window.
+class CBatchStarter
+{
+public:
+    virtual ~CBatchStarter() = default;
+    virtual void StartBatch(const QString &name, bool areaCheck) = 0;
+};
+
+// The current batch (an ordered list of templates and what to save of each
+// job) and the operations on batch files: one XML settings file per batch
+// in the batch folder. The main window owns one for its whole run. Every
+// option the run reads comes from the store, which only Start loads.
+class CBatchDefinition
+{
+public:
+    CBatchDefinition();
+
+    // The batch folder + "/" + name + ".xml".
+    QString FilePath(const QString &name) const;
+    void RemoveFile(const QString &name);
+
+    bool IsSaveMeasurement() const;
+    bool IsSaveScreenshot() const;
+    bool IsTableScreenshot() const;
+    bool IsSaveExcel() const;
+    bool IsCreateCollection() const;
+    bool IsCollectionFoundOnly() const;
+    bool IsPauseMessage() const;
+    QString DestFolder() const;
+    QString PauseMessage() const;
+    int TemplateCount() const;
+    // Empty outside 0 .. TemplateCount() - 1.
+    QString TemplateName(int index) const;
+    // counter + 1, then that entry's name.
+    QString NextTemplateName(int &counter) const;
+
+    // Estimates every entry's duration into the duration list; the total.
+    double ComputeDurations(const CMeasurementTemplate &record);
+    // -1.0 without a computed duration for index.
+    double TemplateDuration(int index) const;
+    double RemainingDuration(int index) const;
+
+    void ResetRunning();
+    // Loads the batch file and makes sure the destination folder exists;
+    // sets the running or area-check flag (cleared by ResetRunning).
+    bool Start(const QString &name, bool areaCheck);
+    // Runs the batch editor unless a batch runs; a start request goes to
+    // starter.
+    void Edit(QWidget *mainWindow, CBatchStarter *starter, const QString &batchFolder,
+              const QString &templateFolder, CVeskConf *conf);
+
+    bool Running() const { return m_running; }
+    bool AreaCheckRunning() const { return m_areaCheckRunning; }
+    QString BatchFolder() const { return m_batchFolder; }
+    QString TemplateFolder() const { return m_templateFolder; }
+    // The window's start sets both folders without the editor.
+    void SetFolders(const QString &batchFolder, const QString &templateFolder);
+    // Parent of Start's warning.
+    void SetParentWindow(QWidget *parent) { m_parent = parent; }
+    const QSettings::SettingsMap &Store() const { return m_store; }
+
+private:
+    QString m_batchFolder;
+    QString m_templateFolder;
+    QWidget *m_parent = nullptr;
+    bool m_running = false;
+    bool m_areaCheckRunning = false;
+    QList<double> m_durations;
+    QSettings::SettingsMap m_store;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMap>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QComboBox;
+class QWidget;
+class CTemplateEditorHost;
+
+// The current measurement template (the scan settings of one kind of
+// sample) and the operations on template files: one XML settings file per
+// template in the template folder; "Default" is always offered. The main
+// window owns one for its whole run. The store keeps every key of the file
+// last loaded, so keys the record does not know (material colours,
+// correction factors) survive a load and a save.
+class CMeasurementTemplate
+{
+public:
+    CMeasurementTemplate();
+
+    // The template folder + "/" + name + ".xml".
+    QString FilePath(const QString &name) const;
+    // False when the file cannot be opened or is not a whole settings
+    // document; the values and the store then stay as they were, but the
+    // name is empty.
+    bool Load(const QString &name);
+    // Puts the 15 values into the store and writes it. False, after a
+    // warning naming the file, when it could not be written; the old file
+    // then stays whole.
+    bool Save(const QString &path);
+    // An empty name becomes the record's name, then "Default"; name receives
+    // the name used.
+    bool SaveNamed(QString &name);
+    // The first "Template_<n>" (n = 1 .. 4999) without a file.
+    QString NewTemplateName() const;
+    void Remove(const QString &name);
+    QVariant Value(const QString &key, const QVariant &defaultValue) const;
+    void SetValue(const QString &key, const QVariant &value, bool save);
+    // Lists the folder's templates into combo ("Default" first) and keeps
+    // nets as the identification nets the editor offers.
+    void FillTemplateList(const QString &folder, QComboBox *combo, const QStringList &nets);
+    // Seconds one scan of the template takes; 0 when its file is unreadable.
+    double EstimateDuration(const QString &name) const;
+    // Correction factors per material name, kept in the template's file.
+    bool SaveCorrections(const QString &name, const QMap<QString, double> &corrections);
+    bool LoadCorrections(const QString &name, QMap<QString, double> &corrections) const;
+    // Runs the template editor on name (parent: the main window); true when
+    // the operator confirmed. name may come back renamed.
+    bool Edit(QString &name, QWidget *parent, CTemplateEditorHost *host);
+
+    QString Name() const { return m_name; }
+    QString Folder() const { return m_folder; }
+    QStringList TemplateList() const { return m_templateList; }
+    QStringList NetList() const { return m_netList; }
+    const QSettings::SettingsMap &Store() const { return m_store; }
+
+    // The template's values, set directly by the owner.
+    int scanValidation = 4;
+    int lowLightLimit = 30;
+    int highLightLimit = 300;
+    int lightDistance = 120;
+    int signalQuality = 60;
+    int useSignalQuality = 0; // 0 ignore quality, 1 use as valid, 2 use as maximum
+    int scanSpeed = 3;
+    int recalPositionX = 6;
+    int recalPositionY = 6;
+    int startPositionX = 6;
+    int startPositionY = 6;
+    int endPositionX = 495;
+    int endPositionY = 330;
+    int scanlineStepX = 3;
+    QString autoNet; // net to select at a start; empty keeps the current one
+
+private:
+    QStringList m_netList;
+    QStringList m_templateList;
+    QString m_name;
+    QString m_folder;
+    QSettings::SettingsMap m_store;
+};

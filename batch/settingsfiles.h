@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Template and batch files: one XML settings file per entry, named by the
+// entry and ".xml", in one folder.
+
+// The file of an entry: folder, "/", name, ".xml".
+QString SettingsFilePath(const QString &folder, const QString &name);
+
+// Whether a name typed by the operator stays inside its folder as a file
+// name: not empty, no "/" or "\", not "." or "..", no control character.
+bool IsSafeEntryName(const QString &name);
+
+// The entries of a folder: the complete base names of its "*.xml" and
+// "*.XML" files (hidden ones too, symbolic links not), sorted by name
+// without regard to case. A missing folder has none.
+QStringList ListSettingsFiles(const QString &folder);
