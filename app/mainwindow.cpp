@@ -135,9 +135,9 @@ void MainWindow::Construct()
     }
     const SProcessValues &once = ProcessValues(&m_conf);
     QGuiApplication::setApplicationDisplayName(once.appDisplayName);
-    // The template record comes with the templates; until then the
-    // configuration has none.
-    m_conf.currentTemplate = nullptr;
+    // The statistics reach the template record through the configuration.
+    m_conf.currentTemplate = &m_template;
+    m_batchStatus = std::make_unique<CBatchStatusDlg>(this);
     m_chipDriver->SetSpiSpeed(once.spiSpeed);
     QSpectrumWidget *view = ui->spectralView;
     view->spectrumList = &m_conf;
@@ -188,7 +188,7 @@ void MainWindow::Construct()
     CreateInfoLabels();
     ShowInfoLabel(22, false);
     ShowInfoLabel(23, false);
-    FillTemplateList();
+    FillTemplateList(m_conf.TextSetting(EKey::LastTemplate));
 
     connect(view, &QSpectrumWidget::SpecSelectionChanged, this,
             &MainWindow::on_SpecSelectionChanged);

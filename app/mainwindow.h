@@ -3,6 +3,10 @@
 #include "app/buttonflags.h" // spectrum slot commands
 #include "app/countdown.h"
 #include "app/soundqueue.h"
+#include "batch/batchdefinition.h"
+#include "batch/batchstatusdlg.h"
+#include "batch/measurementtemplate.h"
+#include "batch/templatehost.h"
 #include "core/lock.h"
 #include "core/recordingfile.h"
 #include "core/spectrum.h"
@@ -73,6 +77,8 @@ class MainWindow;
 //   mainwindow_slotfiles.cpp  spectrum files in the slots
 //   mainwindow_slotcommands.cpp  slot commands, keys and the selection
 //   mainwindow_map.cpp        result-map clicks, loading and recomputing
+//   mainwindow_templates.cpp  measurement templates and the working scan settings
+//   mainwindow_batch.cpp      batch runs
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -80,7 +86,9 @@ class MainWindow : public QMainWindow,
                    public CButtonProvider,
                    public CRequestManager,
                    public CMaterialColorProvider,
-                   public CMeasureModifier
+                   public CMeasureModifier,
+                   public CTemplateEditorHost,
+                   public CBatchStarter
 {
     Q_OBJECT
 
@@ -279,8 +287,6 @@ public slots:
 public:
 
     // --- Operations of features still to come (mainwindow_pending.cpp) ---
-    void SetupTemplateCombo();
-    void FillTemplateList();
     void SetupResultTable();
     void ReloadUserSamples();
     void BuildSpectrumSlots(int flag);
@@ -298,9 +304,6 @@ public:
     CSpectrum *TargetSpectrum(bool create);
     void SetPendingTarget(CSpectrum *spectrum);
     void PrintRemoteReport(const QString &text);
-    void playNextBatchSlot();
-    bool BatchRunning() const { return m_batchRunning; }
-    bool AreaCheckRunning() const { return m_areaCheckRunning; }
     void on_SelectShowResultTriggered(QAction *action);
     void on_SpecSelectionChanged();
     void ShowSpecContextMenu(const QPoint &pos);
@@ -601,9 +604,6 @@ public:
     void StartActionFromDevice(bool start);
     void StopActionFromDevice();
     CMaterial *MaterialAtRow(int row); // MaterialByRow
-    // Placeholders (mainwindow_pending.cpp).
-    void EndBatchMode();
-    QString TemplateAutoNet();
     // Set at each start outside a batch; read by the automatic save.
     QString TemplateName() const { return m_templateName; }
     QString StartTimeText() const { return m_startTimeText; }
@@ -767,6 +767,75 @@ private:
     int m_slotAction = 0; // armed for the next slot click: 1 clear, 2 load, 3 save
     bool m_multiLoad = false; // the load dialog's choice, kept for the run
     CNamedButtonGroup m_slotButtons{this};
+    // --- Measurement templates and the working scan settings (mainwindow_templates.cpp) ---
+public:
+    void SetupTemplateCombo();
+    // Lists the template folder's templates and selects name (empty: the
+    // combo's current text).
+    void FillTemplateList(const QString &name = QString());
+    // The current detector's copy of the working scan settings in "conf.xml".
+    void SaveScanSettings(bool store);
+    void SetScanCount(unsigned count, bool show);
+    int MeasureCount() const { return m_measureCount; }
+    // The current template's net to select at a start; empty keeps the detector.
+    QString TemplateAutoNet();
+    static QString TemplateFolder();
+    static QString BatchFolder();
+    CMeasurementTemplate &TemplateRecord() { return m_template; }
+    int AreaWidth() const { return m_areaWidth; }
+    int AreaHeight() const { return m_areaHeight; }
+    int XStep() const { return m_xStep; }
+    SLimits TableLimits() override;
+    SPosition LastTablePosition() const override;
+public slots:
+    void MeasurementTemplate_currentIndexChanged(int index);
+    void on_actionAdd_Measurement_Template_triggered();
+    void on_actionRemove_Measurement_Template_triggered();
+    void on_actionMeasureSettings_triggered();
+
+private:
+    // The working scan settings from the template record; label 21 shows
+    // the light distance.
+    void ApplyTemplate();
+    CMeasurementTemplate m_template;
+    int m_areaWidth = 489;
+    int m_areaHeight = 324;
+    int m_xStep = 3;
+
+    // --- Batch runs (mainwindow_batch.cpp) ---
+public:
+    void StartBatch(const QString &name, bool areaCheck) override;
+    void playNextBatchSlot();
+    void EndBatchMode();
+    // The finished job's files as the batch asks; false when one could not
+    // be written (the operator has been told).
+    bool SaveBatchJobFiles();
+    bool BatchRunning() const { return m_batchRunning; }
+    bool AreaCheckRunning() const { return m_areaCheckRunning; }
+    CBatchDefinition &Batch() { return m_batch; }
+    CBatchStatusDlg &BatchStatus() { return *m_batchStatus; }
+    QString BatchName() const { return m_batchName; }
+    QString BatchStamp() const { return m_batchStamp; }
+    int BatchEntry() const { return m_batchEntry; }
+    QStringList BatchCsvFiles() const { return m_batchCsvFiles; }
+    // "%1/%2(%3)": destination folder, batch name, run stamp.
+    QString BatchBaseName() const;
+public slots:
+    void on_actionEdit_Batch_triggered();
+    void on_cancel_Batch_Status();
+    void on_next_Batch_Status();
+    void on_pause_Batch_Status();
+
+private:
+    // Ends the batch with a warning, keeping every file already written.
+    void AbortBatch(const QString &reason);
+    CBatchDefinition m_batch;
+    std::unique_ptr<CBatchStatusDlg> m_batchStatus;
+    QString m_batchName;
+    QString m_batchStamp;
+    int m_batchEntry = -1;
+    QStringList m_batchCsvFiles;
+
 public:
     // The device's pressed keys; none when the window is built.
     CButtonFlags &ButtonFlags() { return m_buttonFlags; }

@@ -341,6 +341,7 @@ void MainWindow::HandleSpectrumPackage(const DevicePackage &package)
     if (kind == VSK_SPEC_MEASURED_TARGET)
         SetPendingTarget(record);
     if (ui->actionAnalyse_Measures_in_WQM->isChecked()) {
+        m_batchStatus->UpdateActiveEta(pos.measureIndex);
         if (record->freeze) {
             record->UpdateEnvelope();
             m_scanVariation = int(record->ScanVariation());

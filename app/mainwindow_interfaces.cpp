@@ -22,11 +22,12 @@ void MainWindow::Beep(int)
 
 QColor MainWindow::MaterialColor(int materialId)
 {
-    // Colours stored with the current template come first once templates
-    // exist; "conf.xml" answers otherwise.
-    const QString name =
-        m_conf.GetConfValue(QStringLiteral("MaterialColor_") + QString::number(materialId), QString())
-            .toString();
+    // Colours stored with the current template come first; "conf.xml"
+    // answers otherwise.
+    const QString key = QStringLiteral("MaterialColor_") + QString::number(materialId);
+    QString name = m_template.Value(key, QString()).toString();
+    if (name.isEmpty())
+        name = m_conf.GetConfValue(key, QString()).toString();
     return name.isEmpty() ? QColor(255, 255, 255, 255) : QColor(name);
 }
 

@@ -41,7 +41,13 @@ void MainWindow::SetupNetwork(int deviceRole)
                 &MainWindow::on_receivePackageClient, Qt::UniqueConnection);
         connect(&m_client, &CZerakClient::connected, this, &MainWindow::on_tcp_connected,
                 Qt::UniqueConnection);
-        // The batch status dialog's signals are connected with the batches.
+        CBatchStatusDlg *status = m_batchStatus.get();
+        connect(status, &CBatchStatusDlg::CancelBatchStatus, this,
+                &MainWindow::on_cancel_Batch_Status, Qt::UniqueConnection);
+        connect(status, &CBatchStatusDlg::PlayNext, this, &MainWindow::on_next_Batch_Status,
+                Qt::UniqueConnection);
+        connect(status, &CBatchStatusDlg::Pause, this, &MainWindow::on_pause_Batch_Status,
+                Qt::UniqueConnection);
     }
     if (!deviceRole) {
         m_deviceAnnounced = false;
@@ -75,6 +81,8 @@ void MainWindow::SetLinkState(bool up)
         m_linkUp = false;
         ui->actionConnect_Vesk->setChecked(false);
         m_remoteNetButtons.CheckExclusive(QString());
+        // No job may start, or be counted as done, on a dead link.
+        AbortBatch(tr("The link to the device was lost."));
     }
     if (m_autoReconnect && !m_reconnectRunning) {
         m_reconnectRunning = true;

@@ -4,8 +4,6 @@
 
 #include "core/timersource.h"
 
-void MainWindow::SetupTemplateCombo() {}  // waits for templates and batches
-void MainWindow::FillTemplateList() {}    // waits for templates and batches
 void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
 void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
 void MainWindow::SetSleepMode(int, int) {} // device role only: the desktop never sleeps
@@ -23,9 +21,6 @@ bool MainWindow::FetchDefinitionFromDevice()
 void MainWindow::on_threadUpdate() {}                       // device role only
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
-void MainWindow::playNextBatchSlot() {}       // waits for the batches
-void MainWindow::EndBatchMode() {}            // waits for the batches
-QString MainWindow::TemplateAutoNet() { return QString(); } // waits for templates: none by default
 
 CSpectrum *MainWindow::LiveSpectrum()
 {

@@ -355,9 +355,8 @@ void MainWindow::on_resultTable_itemClicked(QTableWidgetItem *item)
 
 void MainWindow::SetMaterialColor(int id, const QColor &color)
 {
-    // The colours belong to the current template once templates exist;
-    // until then "conf.xml" keeps them, where MaterialColor reads them.
-    m_conf.SetValue(QStringLiteral("MaterialColor_") + QString::number(id), color.name(), true);
+    // The colours belong to the current template.
+    m_template.SetValue(QStringLiteral("MaterialColor_") + QString::number(id), color.name(), true);
 }
 
 void MainWindow::UpdatePolymerGroupTooltip(int nRow, int nGroupID)

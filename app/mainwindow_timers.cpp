@@ -79,6 +79,8 @@ MainWindow::~MainWindow()
     SaveWindowState();
     while (WorkThreadRunning())
         QThread::sleep(1);
+    // The template record goes before the configuration that points to it.
+    m_conf.currentTemplate = nullptr;
     // The form's widgets go with the window; the form object itself first,
     // before the members it was built beside.
     delete ui;

@@ -45,9 +45,16 @@ void MainWindow::SendScanParameters()
 {
     if (!CheckDeviceConnected(true))
         return;
-    // A new template's values; the template record that overrides them
-    // comes with the templates.
-    const ScanParametersPayload p;
+    const CMeasurementTemplate &t = m_template;
+    ScanParametersPayload p;
+    p.recalX = t.recalPositionX;
+    p.recalY = t.recalPositionY;
+    p.startX = t.startPositionX;
+    p.startY = t.startPositionY;
+    p.endX = t.endPositionX;
+    p.endY = t.endPositionY;
+    p.scanSpeed = t.scanSpeed;
+    p.stepX = t.scanlineStepX;
     m_client.Send(DevicePackage::ScanParametersPackage(p));
 }
 
@@ -67,8 +74,8 @@ void MainWindow::StartCalibration(bool atHome)
     for (QPushButton *b : {ui->btnRecal, ui->btnRecal_2, ui->btnRecal_3})
         b->setEnabled(false);
     if (atHome)
-        m_client.Send(DevicePackage::RecalibrateAtHomePackage(ScanParametersPayload().recalX,
-                                                              ScanParametersPayload().recalY));
+        m_client.Send(DevicePackage::RecalibrateAtHomePackage(m_template.recalPositionX,
+                                                              m_template.recalPositionY));
     else
         m_client.Send(DevicePackage::Request(VSK_PKG_CALIBRATE));
 }

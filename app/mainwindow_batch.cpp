@@ -1,0 +1,213 @@
+// Batch runs: the templates of a batch measured (or their scan areas
+// checked) one after another, with each job's files and a summary.
+#include "app/mainwindow.h"
+
+#include "core/timersource.h"
+#include "core/xmlsettings.h"
+#include "dialogs/messagebox.h"
+#include "link/devicepackage.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void MainWindow::on_actionEdit_Batch_triggered()
+{
+    m_batch.Edit(this, this, BatchFolder(), TemplateFolder(), &m_conf);
+    m_batchStatus->Init(&m_batch, &m_template);
+}
+
+void MainWindow::StartBatch(const QString &name, bool areaCheck)
+{
+    if (!CheckDeviceConnected(true))
+        return;
+    m_batchName = name;
+    m_batchEntry = -1;
+    m_areaCheckRunning = areaCheck;
+    m_batchRunning = !areaCheck;
+    m_templateName.clear();
+    m_batchStatus->ShowTimeFrame(!areaCheck);
+    m_batchStatus->ShowCancelButton(areaCheck, QString());
+    m_batchStatus->show();
+    m_batchCsvFiles.clear();
+    ui->actionNext_Template->setVisible(true);
+    ResetResultView(true);
+
+    m_batch.SetFolders(BatchFolder(), TemplateFolder());
+    m_batch.SetParentWindow(this);
+    const QString file = m_batch.FilePath(name);
+    if (!m_batch.Start(name, areaCheck)) {
+        // A folder that cannot be made has been reported by the batch; a
+        // file that cannot be read is reported here.
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || !IsXmlSettingsDocument(f.readAll())) {
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("The batch file %1 could not be read.")
+                               .arg(QDir::toNativeSeparators(file)),
+                           QMessageBox::Ok);
+        }
+        EndBatchMode();
+        return;
+    }
+    m_batch.ComputeDurations(m_template);
+    ShowInfoLabel(22, true);
+    ShowInfoLabel(23, true);
+    SetInfoText(22, QStringLiteral("/%1").arg(m_batch.TemplateCount()), true, 0);
+    SetInfoText(23, QStringLiteral("1"), true, 0);
+    if (!areaCheck)
+        m_batchStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd[hh-mm]"));
+    CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
+}
+
+QString MainWindow::BatchBaseName() const
+{
+    return QDir(m_batch.DestFolder())
+        .filePath(QStringLiteral("%1(%2)").arg(m_batchName, m_batchStamp));
+}
+
+void MainWindow::playNextBatchSlot()
+{
+    // A step scheduled before the batch was stopped finds nothing to do.
+    if (!m_batchRunning && !m_areaCheckRunning)
+        return;
+    if (!m_templateName.isEmpty() && !m_areaCheckRunning) {
+        const bool saved = SaveBatchJobFiles();
+        if (m_currentDetector)
+            m_currentDetector->AccumulateCounters();
+        if (!saved) {
+            AbortBatch(tr("The files of batch job %1 (%2) could not be written.")
+                           .arg(m_batchEntry + 1)
+                           .arg(m_templateName));
+            return;
+        }
+    }
+    m_batchStatus->MarkTemplateDone(m_batchEntry);
+    const QString name = m_batch.NextTemplateName(m_batchEntry);
+    m_templateName = name;
+    SetInfoText(23, QString::number(m_batchEntry + 1), true, 0);
+
+    if (name.isEmpty()) {
+        if (m_batch.IsCreateCollection() && m_currentDetector)
+            m_currentDetector->ComputePercentages();
+        EndBatchMode();
+        return;
+    }
+    if (m_batchEntry > 0 && m_batch.IsPauseMessage()) {
+        ShowInformationBox(this, QStringLiteral("WQM"), m_batch.PauseMessage(), QMessageBox::Ok,
+                           QMessageBox::NoButton);
+        // The box lets events through: the operator may have stopped the
+        // batch, or the device may be gone.
+        if (!m_batchRunning && !m_areaCheckRunning)
+            return;
+    }
+    if (!m_linkUp) {
+        AbortBatch(tr("The device is not connected."));
+        return;
+    }
+    m_batchStatus->SetCurrentTemplate(m_batchEntry);
+    m_templateCombo->setCurrentText(name);
+    if (m_templateCombo->currentText() != name) {
+        ShowInformationBox(this, QStringLiteral("WQM"),
+                           QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
+                           QMessageBox::NoButton);
+        return;
+    }
+    if (m_template.Name() != name && QFileInfo(m_template.FilePath(name)).isFile()) {
+        // Measuring with the previous template's settings would fill the
+        // job with results nobody asked for.
+        AbortBatch(tr("The template \"%1\" could not be read.").arg(name));
+        return;
+    }
+    if (m_areaCheckRunning) {
+        on_actionCheckScanArea_triggered();
+        return;
+    }
+    // Each job is a measurement of its own: the automatic save names it by
+    // its own start, not by the first one of the batch.
+    const QDateTime now = QDateTime::currentDateTime();
+    m_startTimeText = now.toString(QStringLiteral("hh-mm"));
+    m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    on_actionStart_triggered(true);
+}
+
+bool MainWindow::SaveBatchJobFiles()
+{
+    const QString base = BatchBaseName()
+        + QStringLiteral("-%1-%2").arg(m_templateName).arg(m_batchEntry + 1);
+    QStringList failed;
+    if (m_batch.IsSaveMeasurement() && QFileInfo(CurrentMeasurementFile()).isFile()
+        && !SaveMeasurement(base + QStringLiteral(".msr")))
+        failed.append(base + QStringLiteral(".msr"));
+    if (m_batch.IsSaveExcel()) {
+        const QString csv = base + QStringLiteral(".csv");
+        m_batchCsvFiles.append(csv);
+        if (!ExportMeasureResults(csv, true)) {
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("Unable to write %1.").arg(QDir::toNativeSeparators(csv)),
+                           QMessageBox::Ok);
+            failed.append(csv);
+        }
+    }
+    if (m_batch.IsSaveScreenshot()) {
+        const QString png = base + QStringLiteral(".png");
+        if (!SaveResultImage(png, m_batch.IsTableScreenshot())) {
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("Unable to write %1.").arg(QDir::toNativeSeparators(png)),
+                           QMessageBox::Ok);
+            failed.append(png);
+        }
+    }
+    return failed.isEmpty();
+}
+
+void MainWindow::EndBatchMode()
+{
+    if (!m_batchRunning && !m_areaCheckRunning)
+        return;
+    ui->actionNext_Template->setVisible(false);
+    ShowInfoLabel(22, false);
+    ShowInfoLabel(23, false);
+    m_batchName.clear();
+    m_templateName.clear();
+    m_batchEntry = -1;
+    m_batchRunning = false;
+    m_areaCheckRunning = false;
+    m_batch.ResetRunning();
+    m_batchStatus->close();
+    m_batchStatus->ShowTimeFrame(true);
+    m_batchStatus->ShowCancelButton(false, QString());
+}
+
+void MainWindow::AbortBatch(const QString &reason)
+{
+    if (!m_batchRunning && !m_areaCheckRunning)
+        return;
+    const int job = m_batchEntry + 1;
+    EndBatchMode();
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("The batch was stopped at job %1: %2\nThe files of the finished jobs "
+                      "are kept.")
+                       .arg(job)
+                       .arg(reason),
+                   QMessageBox::Ok);
+}
+
+void MainWindow::on_cancel_Batch_Status()
+{
+    if (m_areaCheckRunning)
+        SendDeviceControl(VSK_CTRL_AREA, 1, QString());
+    EndBatchMode();
+}
+
+void MainWindow::on_next_Batch_Status()
+{
+    ui->actionNext_Template->trigger();
+}
+
+void MainWindow::on_pause_Batch_Status()
+{
+    ui->actionStart->trigger();
+}

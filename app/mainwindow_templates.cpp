@@ -1,0 +1,201 @@
+// Measurement templates in the window: the template combo box, adding,
+// editing and removing templates, the working scan settings a template
+// sets and their copy per detector, and the scan count.
+#include "app/mainwindow.h"
+
+#include "core/settingskeys.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/uiservices.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSignalBlocker>
+
+QString MainWindow::TemplateFolder()
+{
+    return DataFolder() + QStringLiteral("/templates");
+}
+
+QString MainWindow::BatchFolder()
+{
+    return DataFolder() + QStringLiteral("/batch");
+}
+
+void MainWindow::SetupTemplateCombo()
+{
+    QToolBar *bar = ui->MeasureTemplateToolbar;
+    QComboBox *combo = m_templateCombo.get();
+    if (combo->parentWidget() == bar)
+        return;
+    bar->insertWidget(ui->actionAdd_Measurement_Template,
+                      new QLabel(QStringLiteral("Measurement: "), bar));
+    bar->insertWidget(ui->actionAdd_Measurement_Template, combo);
+    connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &MainWindow::MeasurementTemplate_currentIndexChanged, Qt::UniqueConnection);
+    bar->show();
+}
+
+void MainWindow::FillTemplateList(const QString &name)
+{
+    QComboBox *combo = m_templateCombo.get();
+    const QString keep = name.isEmpty() ? combo->currentText() : name;
+    QStringList nets{QString()};
+    for (const CDetectorDef *def : m_detector.Detectors())
+        nets.append(def->displayName.isEmpty() ? def->name : def->displayName);
+    QDir().mkpath(TemplateFolder());
+    {
+        // Refilling passes through an empty list and "Default"; only the
+        // template finally selected is loaded and remembered.
+        const QSignalBlocker blocker(combo);
+        m_template.FillTemplateList(TemplateFolder(), combo, nets);
+        combo->setCurrentIndex(-1);
+    }
+    int index = combo->findText(keep);
+    if (index < 0 && combo->count() > 0)
+        index = 0;
+    combo->setCurrentIndex(index);
+}
+
+void MainWindow::MeasurementTemplate_currentIndexChanged(int)
+{
+    const QString name = m_templateCombo->currentText();
+    if (!m_template.Load(name) && QFileInfo(m_template.FilePath(name)).isFile()) {
+        // A damaged file is refused whole; the values in force stay.
+        ShowStatusMessage(tr("The template \"%1\" could not be read; the previous values "
+                             "stay in force.")
+                              .arg(name),
+                          5000);
+    }
+    ApplyTemplate();
+    m_conf.SetSetting(EKey::LastTemplate, name);
+}
+
+void MainWindow::ApplyTemplate()
+{
+    const CMeasurementTemplate &t = m_template;
+    SetScanSettings(t.scanValidation, t.lowLightLimit, t.highLightLimit, t.lightDistance,
+                    t.signalQuality, t.useSignalQuality);
+    m_scanSpeed = t.scanSpeed;
+    m_xStep = t.scanlineStepX;
+    m_areaWidth = t.endPositionX - t.startPositionX;
+    m_areaHeight = t.endPositionY - t.startPositionY;
+    SetInfoText(21, QString::number(m_lightDistance), true, 0);
+}
+
+void MainWindow::on_actionAdd_Measurement_Template_triggered()
+{
+    CMeasurementTemplate &t = m_template;
+    t.scanValidation = m_conf.IntSetting(EKey::ScanValidation);
+    t.lowLightLimit = m_conf.IntSetting(EKey::LowLightLimit);
+    t.highLightLimit = m_conf.IntSetting(EKey::OverflowLimit);
+    t.lightDistance = m_conf.IntSetting(EKey::LightDifference);
+    t.signalQuality = m_conf.IntSetting(EKey::SignalQuality);
+    t.useSignalQuality = m_conf.IntSetting(EKey::UseQuality);
+    t.scanSpeed = m_conf.IntSetting(EKey::ScanSpeed);
+    t.recalPositionX = m_conf.IntSetting(EKey::RecalPositionMmX);
+    t.recalPositionY = m_conf.IntSetting(EKey::RecalPositionMmY);
+    t.startPositionX = m_conf.IntSetting(EKey::StartPositionMmX);
+    t.startPositionY = m_conf.IntSetting(EKey::StartPositionMmY);
+    t.endPositionX = m_conf.IntSetting(EKey::EndPositionMmX);
+    t.endPositionY = m_conf.IntSetting(EKey::EndPositionMmY);
+    t.scanlineStepX = m_conf.IntSetting(EKey::ScanLinestepX);
+    QString name = t.NewTemplateName();
+    if (name.isEmpty()) {
+        ShowInformationBox(this, QStringLiteral("WQM"),
+                           tr("No free template name is left; remove a template first."),
+                           QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    if (!t.Edit(name, this, this))
+        return;
+    // Selecting the new entry loads what Edit saved and names the record.
+    QComboBox *combo = m_templateCombo.get();
+    combo->addItem(name);
+    combo->setCurrentIndex(combo->count() - 1);
+    ApplyTemplate();
+}
+
+void MainWindow::on_actionRemove_Measurement_Template_triggered()
+{
+    QComboBox *combo = m_templateCombo.get();
+    const QString name = combo->currentText();
+    if (combo->count() == 0 || name == QLatin1String("Default"))
+        return;
+    if (ShowQuestionBox(this, QStringLiteral("WQM"),
+                        QStringLiteral("Are you sure to delete the template ") + name
+                            + QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    m_template.Remove(name);
+    combo->removeItem(combo->currentIndex());
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Default")));
+}
+
+void MainWindow::on_actionMeasureSettings_triggered()
+{
+    const QString before = m_templateCombo->currentText();
+    QString name = before;
+    if (!m_template.Edit(name, this, this))
+        return;
+    if (name != before)
+        FillTemplateList(name);
+    ApplyTemplate();
+    SaveScanSettings(true);
+    ReevaluateSpectra();
+}
+
+void MainWindow::SaveScanSettings(bool store)
+{
+    if (!store)
+        return;
+    const QString prefix =
+        m_currentDetector && !m_currentDetector->GetDetectorName().isEmpty()
+            ? QStringLiteral("net-") + m_currentDetector->GetDetectorName() + QLatin1Char('/')
+            : QStringLiteral("net-default/");
+    m_conf.SetValue(prefix + QStringLiteral("scan_validation"), m_scanValidation, false);
+    m_conf.SetValue(prefix + QStringLiteral("scan_speed"), m_scanSpeed, false);
+    m_conf.SetValue(prefix + QStringLiteral("low_light_limit"), m_lowLightLimit, false);
+    m_conf.SetValue(prefix + QStringLiteral("light_distance"), m_lightDistance, false);
+    m_conf.SetValue(prefix + QStringLiteral("high_light_limit"), m_highLightLimit, false);
+    m_conf.SetValue(prefix + QStringLiteral("signal_quality"), m_signalQuality, false);
+    m_conf.SetValue(prefix + QStringLiteral("use_signal_quality"), m_useSignalQuality, true);
+}
+
+void MainWindow::SetScanCount(unsigned count, bool show)
+{
+    m_measureCount = int(count);
+    m_conf.SetSetting(EKey::MeasureCount, int(count));
+    if (show)
+        SetInfoText(9, QStringLiteral("Scan %1").arg(count), true, 2000);
+}
+
+QString MainWindow::TemplateAutoNet()
+{
+    return m_template.autoNet;
+}
+
+CTemplateEditorHost::SLimits MainWindow::TableLimits()
+{
+    SLimits limits;
+    limits.minX = m_conf.IntSetting(EKey::MinMmX);
+    limits.maxX = m_conf.IntSetting(EKey::MaxMmX);
+    limits.minY = m_conf.IntSetting(EKey::MinMmY);
+    limits.maxY = m_conf.IntSetting(EKey::MaxMmY);
+    return limits;
+}
+
+CTemplateEditorHost::SPosition MainWindow::LastTablePosition() const
+{
+    const SScannerPositions &p = m_scannerPositions;
+    SPosition position;
+    position.x1 = p.x1;
+    position.y1 = p.y1;
+    position.x2 = p.x2;
+    position.y2 = p.y2;
+    position.second = p.second;
+    return position;
+}

@@ -1,0 +1,476 @@
+// Batch runs of the window against a scripted device, on the product's own
+// addresses in the device namespace of scripts/lib.sh in_device_net and on
+// loopback: a batch of three templates runs job after job (each template's
+// scan settings, a pause question before jobs 2 and 3, every job's files
+// and the summary in the destination), and the ways a batch ends early: a
+// template that is gone, a link that drops, a destination that fills up,
+// the status dialog's stop. An area-check batch saves nothing.
+//
+// Time in the window is hand-moved; the sockets need the real event loop.
+#include "batch/batchstatusdlg.h"
+#include "core/xmlsettings.h"
+#include "tests/app/measuresite.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/link/decodepackage.h"
+#include "tests/support/link/flakesscan.h"
+#include "tests/support/testutil.h"
+#include "ui_mainwindow.h"
+#include "view/infolabel.h"
+#include "view/spectrumwidget.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QtTest>
+
+using linkedwindow::Control;
+
+namespace {
+
+const QString kPause = QStringLiteral("Next sample, please");
+
+struct STemplate
+{
+    const char *name;
+    int startX;
+    int endX;
+    int step;
+};
+const STemplate kTemplates[] = {{"T1", 10, 110, 3}, {"T2", 20, 220, 4}, {"T3", 30, 330, 5}};
+
+ScanParametersPayload ParametersOf(const STemplate &t)
+{
+    ScanParametersPayload p;
+    p.startX = t.startX;
+    p.endX = t.endX;
+    p.stepX = t.step;
+    return p;
+}
+
+bool WriteSettings(const QString &path, const QVariantMap &values)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSettings::SettingsMap map;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        SetSettingsValue(map, it.key(), it.value());
+    return SaveXmlSettings(map, path, nullptr);
+}
+
+bool WriteTemplates()
+{
+    for (const STemplate &t : kTemplates) {
+        const QString path =
+            QDir(MainWindow::TemplateFolder()).filePath(QString::fromLatin1(t.name) + ".xml");
+        if (!WriteSettings(path, {{QStringLiteral("start_position_x"), t.startX},
+                                  {QStringLiteral("end_position_x"), t.endX},
+                                  {QStringLiteral("scanline_step_x"), t.step}}))
+            return false;
+    }
+    return true;
+}
+
+// The batch "Run" over the given templates, saving everything into dest.
+bool WriteBatch(const QString &dest, const QStringList &templates)
+{
+    QVariantMap values{{QStringLiteral("dest_folder"), dest},
+                       {QStringLiteral("check_save_measurement"), true},
+                       {QStringLiteral("check_save_screenshot"), true},
+                       {QStringLiteral("check_tablescreenshot"), true},
+                       {QStringLiteral("check_save_excel"), true},
+                       {QStringLiteral("check_create_collection"), true},
+                       {QStringLiteral("check_collection_foundonly"), false},
+                       {QStringLiteral("check_pause_message"), true},
+                       {QStringLiteral("pause_message"), kPause},
+                       {QStringLiteral("template_count"), templates.size()}};
+    for (int i = 0; i < templates.size(); ++i)
+        values.insert(QStringLiteral("template_%1").arg(i), templates[i]);
+    return WriteSettings(QDir(MainWindow::BatchFolder()).filePath(QStringLiteral("Run.xml")),
+                         values);
+}
+
+// A batch site: window and device on the row's site, templates and the
+// batch "Run" in the data folder, the destination in a temporary folder.
+class CBatchSite : public CMeasureSite
+{
+public:
+    explicit CBatchSite(bool onDevice)
+        : CMeasureSite(onDevice)
+    {
+    }
+
+    bool Prepare(const QStringList &templates)
+    {
+        if (!Error().isEmpty() || !out.isValid())
+            return false;
+        dest = out.path() + QStringLiteral("/results");
+        if (!WriteTemplates() || !WriteBatch(dest, templates))
+            return false;
+        MainWindow &w = f->Make();
+        return linkedwindow::WaitLinked(w, frames);
+    }
+
+    // The frames one batch step sends, the step run by the timer it set.
+    bool Step(QByteArrayList *sent)
+    {
+        return Collect([&] { f->timers.Advance(50); }, sent);
+    }
+
+    // The device measures a few spectra and reports the end; true once the
+    // window has taken the report.
+    bool MeasureJob()
+    {
+        QList<qint32> received;
+        QObject listening;
+        QObject::connect(&W().Client(), &CZerakClient::packedReceived, &listening,
+                         [&](QTcpSocket *, const QByteArray &frame) {
+                             received << DecodePackage(frame).type;
+                         });
+        const StartMeasurePayload &area = flakesscan::kArea;
+        if (!peer->SendPackage(DevicePackage::StartMeasurePackage(area, true))
+            || !peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED)))
+            return false;
+        CSpectrum s;
+        for (int k = 0; k < 6; ++k) {
+            flakesscan::Shape(s, k % 3, k * 7, area);
+            if (!peer->SendPackage(flakesscan::Package(area, 0, k, s)))
+                return false;
+        }
+        if (!peer->SendPackage(DevicePackage::FinishMeasurePackage(true, false)))
+            return false;
+        return QTest::qWaitFor([&] { return received.contains(VSK_PKG_FINISH_MEASURE); }, 20000);
+    }
+
+    // The files of job n (from 1) of the batch run that is going on.
+    QString JobBase(const QString &templateName, int n) const
+    {
+        return QStringLiteral("%1/Run(%2)-%3-%4").arg(dest, stamp, templateName).arg(n);
+    }
+
+    QStringList DestFiles() const
+    {
+        QStringList files = QDir(dest).entryList(QDir::Files, QDir::Name);
+        return files;
+    }
+
+    QTemporaryDir out;
+    QString dest;
+    QString stamp;
+};
+
+int Warnings(const ScriptedUi &ui, const QString &start)
+{
+    int n = 0;
+    for (const ScriptedUi::Question &q : ui.questions)
+        n += q.kind == QLatin1String("warning") && q.text.startsWith(start) ? 1 : 0;
+    return n;
+}
+
+QStringList Infos(const ScriptedUi &ui, int from = 0)
+{
+    QStringList texts;
+    for (const ScriptedUi::Question &q : ui.questions.mid(from)) {
+        if (q.kind == QLatin1String("information"))
+            texts << q.title + QStringLiteral(": ") + q.text;
+    }
+    return texts;
+}
+
+QString Label(MainWindow &w, int id)
+{
+    const CInfoLabel *label = w.SpectrumView()->FindLabel(id);
+    return label ? label->text : QStringLiteral("<none>");
+}
+
+bool LabelActive(MainWindow &w, int id)
+{
+    const CInfoLabel *label = w.SpectrumView()->FindLabel(id);
+    return label && label->active;
+}
+
+} // namespace
+
+class TestMainWindowBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void sites_data();
+    void threeJobs_data() { sites_data(); }
+    void threeJobs();
+    void linkDropsDuringJob2_data() { sites_data(); }
+    void linkDropsDuringJob2();
+    void destinationFillsUpDuringJob2();
+    void templateGone();
+    void areaCheckSavesNothing();
+    void refusedWithoutDevice();
+};
+
+void TestMainWindowBatch::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowBatch::sites_data()
+{
+    QTest::addColumn<bool>("onDevice");
+    QTest::newRow("device addresses") << true;
+    QTest::newRow("loopback") << false;
+}
+
+void TestMainWindowBatch::threeJobs()
+{
+    QFETCH(bool, onDevice);
+    if (onDevice)
+        ZERAK_NEED_DEVICE_NAMESPACE();
+    CBatchSite site(onDevice);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    const int askedBefore = ui.questions.size();
+
+    const QDateTime before = QDateTime::currentDateTime();
+    w.StartBatch(QStringLiteral("Run"), false);
+    QVERIFY(w.BatchRunning());
+    QVERIFY(!w.AreaCheckRunning());
+    QVERIFY(w.BatchStatus().isVisible());
+    QVERIFY(w.Form()->actionNext_Template->isVisible());
+    QVERIFY(LabelActive(w, 22) && LabelActive(w, 23));
+    QCOMPARE(Label(w, 22), QStringLiteral("/3"));
+    QCOMPARE(Label(w, 23), QStringLiteral("1"));
+    site.stamp = w.BatchStamp();
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\[\\d\\d-\\d\\d\\]$"))
+                .match(site.stamp)
+                .hasMatch());
+    QVERIFY(QDir(site.dest).exists()); // made by the start
+
+    for (int job = 0; job < 3; ++job) {
+        const STemplate &t = kTemplates[job];
+        const QString name = QString::fromLatin1(t.name);
+        if (job > 0)
+            ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+        QByteArrayList sent;
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(t)),
+                                       Control(VSK_CTRL_START, 1)}));
+        QCOMPARE(w.TemplateCombo()->currentText(), name);
+        QCOMPARE(w.TemplateName(), name);
+        QCOMPARE(w.BatchEntry(), job);
+        QCOMPARE(Label(w, 23), QString::number(job + 1));
+        // The job before this one has its files now.
+        for (int done = 0; done < job; ++done) {
+            const QString base = site.JobBase(QString::fromLatin1(kTemplates[done].name), done + 1);
+            for (const char *ext : {".msr", ".csv", ".png"})
+                QVERIFY2(QFileInfo(base + ext).size() > 0, qPrintable(base + ext));
+        }
+        QVERIFY(site.MeasureJob());
+    }
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList()); // nothing more starts
+
+    // Three jobs' files and the summary; the measurement saved is the job's
+    // own recording.
+    QStringList expected;
+    for (int job = 0; job < 3; ++job) {
+        const QString base = QFileInfo(site.JobBase(QString::fromLatin1(kTemplates[job].name),
+                                                    job + 1))
+                                 .fileName();
+        for (const char *ext : {".csv", ".msr", ".png"})
+            expected << base + ext;
+    }
+    expected << QStringLiteral("Run(%1)-summary.csv").arg(site.stamp);
+    expected.sort();
+    QCOMPARE(site.DestFiles(), expected);
+    const QByteArray lastRecording =
+        testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr"));
+    QCOMPARE(testutil::ReadFile(site.JobBase(QStringLiteral("T3"), 3) + ".msr"), lastRecording);
+    QVERIFY(QImage(site.JobBase(QStringLiteral("T1"), 1) + ".png").width() > 800); // with table
+
+    // The pause question before jobs 2 and 3, nothing else asked.
+    QCOMPARE(Infos(ui, askedBefore), QStringList({"WQM: " + kPause, "WQM: " + kPause}));
+    QCOMPARE(ui.questions.size() - askedBefore, 2);
+
+    // Batch mode is over.
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.Batch().Running());
+    QCOMPARE(w.BatchEntry(), -1);
+    QVERIFY(w.TemplateName().isEmpty());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QVERIFY(!w.Form()->actionNext_Template->isVisible());
+    QVERIFY(!LabelActive(w, 22) && !LabelActive(w, 23));
+    QVERIFY(before.secsTo(QDateTime::currentDateTime()) < 600);
+}
+
+// The link drops while job 2 measures: job 2 is stopped with a message,
+// job 1's files stay, nothing starts on the dead link, and once the device
+// is back the operator starts the batch again.
+void TestMainWindowBatch::linkDropsDuringJob2()
+{
+    QFETCH(bool, onDevice);
+    if (onDevice)
+        ZERAK_NEED_DEVICE_NAMESPACE();
+    CBatchSite site(onDevice);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob());
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    const QStringList job1 = site.DestFiles();
+    QCOMPARE(job1.size(), 3);
+
+    // The device goes away in the middle of job 2.
+    site.peer->answerDiscovery = false;
+    site.peer->CloseClient();
+    QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
+    site.f->timers.Advance(1000); // supervision finds the link gone
+    QVERIFY(!w.LinkUp());
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job 2: The link to the device "
+                                         "was lost.")),
+             1);
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.Batch().Running());
+    QVERIFY(!w.BatchStatus().isVisible());
+    // A finish report that still comes starts nothing.
+    site.f->timers.Advance(50);
+    QCOMPARE(site.DestFiles(), job1);
+
+    // The device is back: the operator starts again and the batch runs.
+    site.peer->answerDiscovery = true;
+    site.f->timers.Advance(3000);
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    w.StartBatch(QStringLiteral("Run"), false);
+    QVERIFY(w.BatchRunning());
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[0])),
+                                   Control(VSK_CTRL_START, 1)}));
+    w.Form()->actionStop->trigger();
+    QVERIFY(!w.BatchRunning());
+}
+
+// The destination fills up while job 2's files are written: the operator
+// is told, the batch ends there, job 1's files are whole.
+void TestMainWindowBatch::destinationFillsUpDuringJob2()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob());
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob());
+    QMap<QString, QByteArray> job1;
+    for (const QString &name : site.DestFiles())
+        job1.insert(name, testutil::ReadFile(site.dest + '/' + name));
+    QCOMPARE(job1.size(), 3);
+    {
+        CFileSizeLimit full(16);
+        QVERIFY(site.Step(&sent));
+    }
+    QCOMPARE(sent, QByteArrayList()); // job 3 never starts
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job 2: The files of batch job "
+                                         "2 (T2) could not be written.")),
+             1);
+    for (auto it = job1.begin(); it != job1.end(); ++it)
+        QCOMPARE(testutil::ReadFile(site.dest + '/' + it.key()), it.value());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("%1/Run(%2)-summary.csv").arg(site.dest, site.stamp)));
+}
+
+// A template named by the batch that no longer exists stops the sequence
+// at that entry; the batch stays on until the operator stops it.
+void TestMainWindowBatch::templateGone()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "Gone", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    w.StartBatch(QStringLiteral("Run"), false);
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob());
+    const int asked = ui.questions.size();
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Infos(ui, asked), QStringList({"WQM: " + kPause, "WQM: Template entry not found: Gone"}));
+    QVERIFY(w.BatchRunning());
+    w.Form()->actionStop->trigger();
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+}
+
+// An area check runs the templates' scan areas one after another, moves on
+// with the device's report, and saves nothing; its cancel stops the device's
+// check.
+void TestMainWindowBatch::areaCheckSavesNothing()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    ui.buttons.enqueue(QMessageBox::Ok);
+    w.StartBatch(QStringLiteral("Run"), true);
+    QVERIFY(w.AreaCheckRunning());
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(w.BatchStatus().isVisible());
+    for (int job = 0; job < 2; ++job) {
+        QByteArrayList sent;
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(
+                                           ParametersOf(kTemplates[job])),
+                                       Control(VSK_CTRL_AREA, 0)}));
+        QList<qint32> received;
+        QObject listening;
+        QObject::connect(&w.Client(), &CZerakClient::packedReceived, &listening,
+                         [&](QTcpSocket *, const QByteArray &frame) {
+                             received << DecodePackage(frame).type;
+                         });
+        QVERIFY(site.peer->SendPackage(DevicePackage::Request(VSK_PKG_AREA_CHECK_FINISHED)));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return received.contains(VSK_PKG_AREA_CHECK_FINISHED); }, 10000));
+    }
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { emit w.BatchStatus().CancelBatchStatus(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_AREA, 1)}));
+    QVERIFY(!w.AreaCheckRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QVERIFY(site.DestFiles().isEmpty());
+}
+
+void TestMainWindowBatch::refusedWithoutDevice()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplates());
+    QTemporaryDir out;
+    QVERIFY(WriteBatch(out.path(), {"T1"}));
+    MainWindow &w = f.Make();
+    w.StartBatch(QStringLiteral("Run"), false);
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QCOMPARE(linkedwindow::NoDeviceWarnings(f.ui), 1);
+    f.timers.Advance(50);
+    QVERIFY(!w.BatchRunning());
+}
+
+QTEST_MAIN(TestMainWindowBatch)
+#include "tst_mainwindowbatch.moc"

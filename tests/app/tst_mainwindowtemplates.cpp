@@ -1,0 +1,363 @@
+// Measurement templates in the window: the combo box of the template tool
+// bar, the template chosen last, adding, editing and removing templates,
+// the working scan settings a template sets and their copy per detector,
+// the colours kept with a template, and the scan parameters sent to the
+// device.
+#include "core/xmlsettings.h"
+#include "tests/app/linkedwindow.h"
+#include "ui_mainwindow.h"
+#include "view/infolabel.h"
+#include "view/spectrumwidget.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBar>
+
+namespace {
+
+QString TemplateFile(const QString &name)
+{
+    return QDir(MainWindow::TemplateFolder()).filePath(name + QStringLiteral(".xml"));
+}
+
+// A template file as the editor writes it; keys not given are missing.
+bool WriteTemplate(const QString &name, const QVariantMap &values)
+{
+    if (!QDir().mkpath(MainWindow::TemplateFolder()))
+        return false;
+    QSettings::SettingsMap map;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        SetSettingsValue(map, it.key(), it.value());
+    return SaveXmlSettings(map, TemplateFile(name), nullptr);
+}
+
+QSettings::SettingsMap ReadTemplate(const QString &name)
+{
+    QSettings::SettingsMap map;
+    LoadXmlSettings(map, TemplateFile(name));
+    return map;
+}
+
+QStringList Items(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QString Label(MainWindow &w, int id)
+{
+    const CInfoLabel *label = w.SpectrumView()->FindLabel(id);
+    return label ? label->text : QStringLiteral("<none>");
+}
+
+// The editor's answer: optionally a new name and a light difference, then
+// Ok as the operator presses it (or Cancel).
+std::function<int(QDialog *)> EditorAnswer(bool ok, const QString &name = QString(),
+                                           int lightDifference = -10000)
+{
+    return [=](QDialog *d) {
+        auto *box = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (!box)
+            return int(QDialog::Rejected);
+        if (!name.isNull())
+            d->findChild<QLineEdit *>(QStringLiteral("templateName"))->setText(name);
+        if (lightDifference != -10000)
+            d->findChild<QSpinBox *>(QStringLiteral("spin_light_diff"))->setValue(lightDifference);
+        box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        return d->result();
+    };
+}
+
+} // namespace
+
+class TestMainWindowTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void startsWithTheTemplateChosenLast();
+    void selectingAppliesTheTemplate();
+    void damagedTemplateKeepsTheValuesInForce();
+    void addTemplate();
+    void addTemplateCancelled();
+    void removeTemplate_data();
+    void removeTemplate();
+    void editRenamesAndStoresTheDetectorsCopy();
+    void scanCount();
+    void coloursLiveInTheTemplate();
+    void scanParametersComeFromTheTemplate();
+};
+
+void TestMainWindowTemplates::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+// The combo sits in the template tool bar behind its label, lists
+// "Default" and the template files, and starts on "last_template".
+void TestMainWindowTemplates::startsWithTheTemplateChosenLast()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("b"), {{QStringLiteral("light_distance"), 70}}));
+    QVERIFY(WriteTemplate(QStringLiteral("A"), {{QStringLiteral("light_distance"), 80}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("b")}}));
+    MainWindow &w = f.Make();
+    QComboBox *combo = w.TemplateCombo();
+    QCOMPARE(combo->parentWidget(), w.Form()->MeasureTemplateToolbar);
+    QCOMPARE(Items(combo), QStringList({"Default", "A", "b"}));
+    QCOMPARE(combo->currentText(), QStringLiteral("b"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("b"));
+    QCOMPARE(Label(w, 21), QStringLiteral("70"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_template")).toString(),
+             QStringLiteral("b"));
+    // Label and combo stand before the add action, in this order.
+    const QList<QAction *> actions = w.Form()->MeasureTemplateToolbar->actions();
+    const int add = actions.indexOf(w.Form()->actionAdd_Measurement_Template);
+    QVERIFY(add >= 2);
+    QCOMPARE(w.Form()->MeasureTemplateToolbar->widgetForAction(actions[add - 1]),
+             static_cast<QWidget *>(combo));
+    QCOMPARE(f.ui.questions.size(), 0);
+}
+
+void TestMainWindowTemplates::selectingAppliesTheTemplate()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Line"),
+                          {{QStringLiteral("scan_validation"), 7},
+                           {QStringLiteral("low_light_limit"), 11},
+                           {QStringLiteral("high_light_limit"), 900},
+                           {QStringLiteral("light_distance"), -40},
+                           {QStringLiteral("signal_quality"), 33},
+                           {QStringLiteral("use_signal_quality"), 2},
+                           {QStringLiteral("scan_speed"), 1},
+                           {QStringLiteral("start_position_x"), 20},
+                           {QStringLiteral("end_position_x"), 220},
+                           {QStringLiteral("start_position_y"), 30},
+                           {QStringLiteral("end_position_y"), 130},
+                           {QStringLiteral("scanline_step_x"), 5}}));
+    MainWindow &w = f.Make();
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Default"));
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Line"));
+    QCOMPARE(w.ScanValidation(), 7);
+    QCOMPARE(w.ScanSpeed(), 1);
+    QCOMPARE(w.AreaWidth(), 200);
+    QCOMPARE(w.AreaHeight(), 100);
+    QCOMPARE(w.XStep(), 5);
+    QCOMPARE(Label(w, 21), QStringLiteral("-40"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_template")).toString(),
+             QStringLiteral("Line"));
+    QCOMPARE(w.Conf().TextSetting(EKey::LastTemplate), QStringLiteral("Line"));
+}
+
+// A truncated file is refused whole: the values of the template before it
+// stay in force and the operator is told.
+void TestMainWindowTemplates::damagedTemplateKeepsTheValuesInForce()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Good"), {{QStringLiteral("light_distance"), 90}}));
+    QVERIFY(WriteTemplate(QStringLiteral("Cut"), {{QStringLiteral("light_distance"), 10}}));
+    QFile cut(TemplateFile(QStringLiteral("Cut")));
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    const QByteArray whole = cut.readAll();
+    QVERIFY(cut.resize(whole.size() / 2));
+    cut.close();
+    MainWindow &w = f.Make();
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Good"));
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Cut"));
+    QCOMPARE(Label(w, 21), QStringLiteral("90"));
+    QVERIFY(w.TemplateRecord().Name().isEmpty());
+    QCOMPARE(cut.size(), whole.size() / 2); // nothing wrote it back
+}
+
+// A new template starts from the presets of "init_wqm.xml" and the x step
+// of "conf.xml", gets the first free name, lands in the template folder
+// and is selected.
+void TestMainWindowTemplates::addTemplate()
+{
+    MainWindowFixture f;
+    QVERIFY(f.SetInitValues({{QStringLiteral("light_difference"), 130},
+                             {QStringLiteral("overflow_limit"), 700}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("scan_linestep_x"), 4}}));
+    QVERIFY(WriteTemplate(QStringLiteral("Template_1"), {}));
+    MainWindow &w = f.Make();
+    // What the editor showed: name, light difference, overflow limit, x step.
+    QVariantList shown;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        shown << d->findChild<QLineEdit *>(QStringLiteral("templateName"))->text()
+              << d->findChild<QSpinBox *>(QStringLiteral("spin_light_diff"))->value()
+              << d->findChild<QSpinBox *>(QStringLiteral("spin_high_light_limit"))->value()
+              << d->findChild<QSpinBox *>(QStringLiteral("spin_scan_linestep_x"))->value();
+        return EditorAnswer(true, QStringLiteral("Template_2"), 250)(d);
+    });
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    QCOMPARE(shown, QVariantList({QStringLiteral("Template_2"), 130, 700, 4}));
+    QCOMPARE(f.ui.dialogs.size(), 0);
+    QVERIFY(QFileInfo::exists(TemplateFile(QStringLiteral("Template_2"))));
+    QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Template_2")), "light_distance").toInt(),
+             250);
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Template_2"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Template_2"));
+    QCOMPARE(Label(w, 21), QStringLiteral("250"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_template")).toString(),
+             QStringLiteral("Template_2"));
+}
+
+void TestMainWindowTemplates::addTemplateCancelled()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QStringList before = Items(w.TemplateCombo());
+    f.ui.dialogs.enqueue(EditorAnswer(false, QString(), 250));
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    QCOMPARE(Items(w.TemplateCombo()), before);
+    QVERIFY(QDir(MainWindow::TemplateFolder()).entryList(QDir::Files).isEmpty());
+}
+
+void TestMainWindowTemplates::removeTemplate_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("ok") << "Old" << int(QMessageBox::Ok) << true << true;
+    QTest::newRow("cancel") << "Old" << int(QMessageBox::Cancel) << true << false;
+    QTest::newRow("Default is kept silently") << "Default" << int(QMessageBox::Ok) << false
+                                              << false;
+}
+
+void TestMainWindowTemplates::removeTemplate()
+{
+    QFETCH(QString, selected);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, removed);
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Old"), {}));
+    QVERIFY(WriteTemplate(QStringLiteral("Default"), {}));
+    MainWindow &w = f.Make();
+    w.TemplateCombo()->setCurrentText(selected);
+    f.ui.buttons.enqueue(answer);
+    w.Form()->actionRemove_Measurement_Template->trigger();
+    QCOMPARE(f.ui.questions.size(), asked ? 1 : 0);
+    if (asked) {
+        const ScriptedUi::Question &q = f.ui.questions[0];
+        QCOMPARE(q.kind, QStringLiteral("question"));
+        QCOMPARE(q.title, QStringLiteral("WQM"));
+        QCOMPARE(q.text, QStringLiteral("Are you sure to delete the template Old?"));
+        QCOMPARE(q.buttons, int(QMessageBox::Ok | QMessageBox::Cancel));
+        QCOMPARE(q.defaultButton, int(QMessageBox::Cancel));
+    }
+    QCOMPARE(QFileInfo::exists(TemplateFile(QStringLiteral("Old"))), !removed);
+    QVERIFY(QFileInfo::exists(TemplateFile(QStringLiteral("Default"))));
+    QCOMPARE(Items(w.TemplateCombo()).contains(QStringLiteral("Old")), !removed);
+    QCOMPARE(w.TemplateCombo()->currentText(), removed ? QStringLiteral("Default") : selected);
+}
+
+// Editing under a new name removes the old file, refills the list with the
+// new name selected, and keeps the working settings per detector.
+void TestMainWindowTemplates::editRenamesAndStoresTheDetectorsCopy()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Template_3"),
+                          {{QStringLiteral("light_distance"), 60},
+                           {QStringLiteral("MaterialColor_4"), QStringLiteral("#102030")}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("Template_3")}}));
+    MainWindow &w = f.Make();
+    f.ui.dialogs.enqueue(EditorAnswer(true, QStringLiteral("Line_A"), 240));
+    w.Form()->actionMeasureSettings->trigger();
+    QVERIFY(!QFileInfo::exists(TemplateFile(QStringLiteral("Template_3"))));
+    const QSettings::SettingsMap saved = ReadTemplate(QStringLiteral("Line_A"));
+    QCOMPARE(SettingsValue(saved, "light_distance").toInt(), 240);
+    QCOMPARE(SettingsValue(saved, "MaterialColor_4").toString(), QStringLiteral("#102030"));
+    QCOMPARE(Items(w.TemplateCombo()), QStringList({"Default", "Line_A"}));
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Line_A"));
+    QCOMPARE(Label(w, 21), QStringLiteral("240"));
+    const QString prefix = w.CurrentDetector() && !w.CurrentDetector()->GetDetectorName().isEmpty()
+                               ? QStringLiteral("net-%1/").arg(w.CurrentDetector()->GetDetectorName())
+                               : QStringLiteral("net-default/");
+    QCOMPARE(MainWindowFixture::Stored(prefix + "light_distance").toInt(), 240);
+    QCOMPARE(MainWindowFixture::Stored(prefix + "use_signal_quality").toInt(),
+             SettingsValue(saved, "use_signal_quality").toInt());
+
+    // Cancelled: nothing changes.
+    f.ui.dialogs.enqueue(EditorAnswer(false, QStringLiteral("Other"), 10));
+    w.Form()->actionMeasureSettings->trigger();
+    QVERIFY(!QFileInfo::exists(TemplateFile(QStringLiteral("Other"))));
+    QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Line_A")), "light_distance").toInt(), 240);
+    QCOMPARE(Label(w, 21), QStringLiteral("240"));
+}
+
+void TestMainWindowTemplates::scanCount()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetInfoText(9, QStringLiteral("before"), false, 0);
+    w.SetScanCount(350, false);
+    QCOMPARE(w.MeasureCount(), 350);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("measure_count")).toInt(), 350);
+    QCOMPARE(Label(w, 9), QStringLiteral("before"));
+    w.SetScanCount(120, true);
+    QCOMPARE(Label(w, 9), QStringLiteral("Scan 120"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("measure_count")).toInt(), 120);
+}
+
+// A colour chosen for a material goes into the current template's file;
+// the template's colour wins over one in "conf.xml".
+void TestMainWindowTemplates::coloursLiveInTheTemplate()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Line"), {{QStringLiteral("MaterialColor_2"),
+                                                    QStringLiteral("#00ff00")}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("Line")},
+                         {QStringLiteral("MaterialColor_2"), QStringLiteral("#ff0000")},
+                         {QStringLiteral("MaterialColor_3"), QStringLiteral("#0000ff")}}));
+    MainWindow &w = f.Make();
+    CMaterialColorProvider &colors = w;
+    QCOMPARE(colors.MaterialColor(2), QColor(0, 255, 0));
+    QCOMPARE(colors.MaterialColor(3), QColor(0, 0, 255));
+    QCOMPARE(colors.MaterialColor(9), QColor(255, 255, 255, 255));
+    w.SetMaterialColor(3, QColor(1, 2, 3));
+    QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Line")), "MaterialColor_3").toString(),
+             QStringLiteral("#010203"));
+    QCOMPARE(colors.MaterialColor(3), QColor(1, 2, 3));
+}
+
+void TestMainWindowTemplates::scanParametersComeFromTheTemplate()
+{
+    linkedwindow::CLinkedWindow lw;
+    QVERIFY(lw.Ready());
+    QVERIFY(WriteTemplate(QStringLiteral("Line"),
+                          {{QStringLiteral("recal_position_x"), 7},
+                           {QStringLiteral("recal_position_y"), 8},
+                           {QStringLiteral("start_position_x"), 20},
+                           {QStringLiteral("start_position_y"), 30},
+                           {QStringLiteral("end_position_x"), 220},
+                           {QStringLiteral("end_position_y"), 130},
+                           {QStringLiteral("scan_speed"), 2},
+                           {QStringLiteral("scanline_step_x"), 5}}));
+    QVERIFY(lw.MakeLinked());
+    MainWindow &w = *lw.f.window;
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Line"));
+    QByteArrayList sent;
+    QVERIFY(lw.Collect([&] { w.Form()->actionCheckScanArea->trigger(); }, &sent));
+    ScanParametersPayload p;
+    p.recalX = 7;
+    p.recalY = 8;
+    p.startX = 20;
+    p.startY = 30;
+    p.endX = 220;
+    p.endY = 130;
+    p.scanSpeed = 2;
+    p.stepX = 5;
+    QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(p),
+                                   linkedwindow::Control(VSK_CTRL_AREA, 0)}));
+}
+
+QTEST_MAIN(TestMainWindowTemplates)
+#include "tst_mainwindowtemplates.moc"
