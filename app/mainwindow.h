@@ -820,11 +820,13 @@ public:
     QStringList BatchCsvFiles() const { return m_batchCsvFiles; }
     // "%1/%2(%3)": destination folder, batch name, run stamp.
     QString BatchBaseName() const;
-public slots:
-    void on_actionEdit_Batch_triggered();
+    // The status dialog's buttons; connected by hand, so kept out of the
+    // slots that the form connects by name.
     void on_cancel_Batch_Status();
     void on_next_Batch_Status();
     void on_pause_Batch_Status();
+public slots:
+    void on_actionEdit_Batch_triggered();
 
 private:
     // Ends the batch with a warning, keeping every file already written.

@@ -75,9 +75,9 @@ public:
         act();
         if (!W().SendRequest(VSK_PKG_VERSION_REQUEST, linkedwindow::kMarkArgument))
             return false;
-        if (!QTest::qWaitFor([&] { return frames.contains(MarkFrame()); }, 10000))
+        if (!QTest::qWaitFor([&] { return frames.contains(linkedwindow::MarkFrame()); }, 10000))
             return false;
-        *out = frames.mid(0, frames.indexOf(MarkFrame()));
+        *out = frames.mid(0, frames.indexOf(linkedwindow::MarkFrame()));
         return true;
     }
 

@@ -44,6 +44,7 @@ ScanParametersPayload ParametersOf(const STemplate &t)
     p.startX = t.startX;
     p.endX = t.endX;
     p.stepX = t.step;
+    p.endY = 300;
     return p;
 }
 
@@ -64,6 +65,7 @@ bool WriteTemplates()
             QDir(MainWindow::TemplateFolder()).filePath(QString::fromLatin1(t.name) + ".xml");
         if (!WriteSettings(path, {{QStringLiteral("start_position_x"), t.startX},
                                   {QStringLiteral("end_position_x"), t.endX},
+                                  {QStringLiteral("end_position_y"), 300},
                                   {QStringLiteral("scanline_step_x"), t.step}}))
             return false;
     }
