@@ -116,6 +116,35 @@ public:
     }
     static QVariant Stored(const QString &key) { return SettingsValue(StoredConf(), key); }
 
+    // A template file in the window's template folder; keys not given are
+    // missing from it.
+    static bool WriteTemplate(const QString &name, const QVariantMap &values)
+    {
+        const QString folder = DataDir() + QStringLiteral("/templates");
+        if (!QDir().mkpath(folder))
+            return false;
+        QSettings::SettingsMap map;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            SetSettingsValue(map, it.key(), it.value());
+        return SaveXmlSettings(map, folder + QLatin1Char('/') + name + QStringLiteral(".xml"),
+                               nullptr);
+    }
+    // "Default" with the limits these tests' spectra are made for: scan
+    // validation 2, low light 20 %, overflow 300, light difference 150,
+    // signal quality not used; the scan area of a new template.
+    static bool WriteClassicDefaultTemplate()
+    {
+        return WriteTemplate(QStringLiteral("Default"),
+                             {{QStringLiteral("scan_validation"), 2},
+                              {QStringLiteral("low_light_limit"), 20},
+                              {QStringLiteral("high_light_limit"), 300},
+                              {QStringLiteral("light_distance"), 150},
+                              {QStringLiteral("signal_quality"), 60},
+                              {QStringLiteral("use_signal_quality"), 0},
+                              {QStringLiteral("end_position_x"), 495},
+                              {QStringLiteral("end_position_y"), 330}});
+    }
+
     // Changes values of the application directory's "init_wqm.xml".
     bool SetInitValues(const QVariantMap &values) const
     {

@@ -207,6 +207,7 @@ void TestMainWindowDispatch::initTestCase()
 void TestMainWindowDispatch::init()
 {
     QVERIFY(MainWindowFixture::ClearDataDir());
+    QVERIFY(MainWindowFixture::WriteClassicDefaultTemplate());
 }
 
 // --- Sounds and modes --------------------------------------------------------

@@ -306,6 +306,7 @@ private slots:
 void TestMainWindowEndToEnd::init()
 {
     QVERIFY(MainWindowFixture::ClearDataDir());
+    QVERIFY(MainWindowFixture::WriteClassicDefaultTemplate());
 }
 
 void TestMainWindowEndToEnd::wholeMeasurement_data()

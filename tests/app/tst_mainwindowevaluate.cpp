@@ -139,6 +139,7 @@ class TestMainWindowEvaluate : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void lightCheck_data();
     void lightCheck();
     void intensityPixelBounds();
@@ -158,6 +159,12 @@ private slots:
 };
 
 // --- Light check ------------------------------------------------------------
+
+// The spectra of these tests are made for the limits of this template.
+void TestMainWindowEvaluate::init()
+{
+    QVERIFY(MainWindowFixture::WriteClassicDefaultTemplate());
+}
 
 void TestMainWindowEvaluate::lightCheck_data()
 {

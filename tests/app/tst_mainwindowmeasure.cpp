@@ -31,8 +31,8 @@ void Prepare(MainWindow &w)
 {
     w.UpdateWindowTitle(QStringLiteral("old.msr"));
     QCOMPARE(w.MeasurementName(), QStringLiteral("old"));
-    w.TemplateCombo()->addItems({QStringLiteral("Default"), QStringLiteral("Granulate")});
-    w.TemplateCombo()->setCurrentIndex(1);
+    w.TemplateCombo()->addItem(QStringLiteral("Granulate"));
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Granulate"));
 }
 
 // One counted material, so that the table holds a row of an unsaved
@@ -155,6 +155,7 @@ void TestMainWindowMeasure::unsavedQuestion()
     MainWindow &w = *l.f.window;
     AddResultRow(w);
     w.TemplateCombo()->addItem(QStringLiteral("Granulate"));
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Granulate"));
     const QString title = w.windowTitle();
     l.f.ui.buttons.enqueue(answer);
 

@@ -170,11 +170,13 @@ QPushButton *ActiveButton(MainWindow &w, const QString &name)
     return qobject_cast<QPushButton *>(Table(w)->cellWidget(RowOf(w, name), 0));
 }
 
-QVariant Stored(const QString &key)
+// A colour the operator chose, as the current template ("Default" here)
+// keeps it.
+QVariant StoredColour(int id)
 {
     QSettings::SettingsMap map;
-    LoadXmlSettings(map, QDir(MainWindowFixture::DataDir()).filePath(QStringLiteral("conf.xml")));
-    return SettingsValue(map, key);
+    LoadXmlSettings(map, MainWindow::TemplateFolder() + QStringLiteral("/Default.xml"));
+    return SettingsValue(map, QStringLiteral("MaterialColor_%1").arg(id));
 }
 
 const QString kNoSelection =
@@ -676,8 +678,7 @@ void TestMainWindowResults::colourByDoubleClick()
     QCOMPARE(t->item(0, 1)->data(Qt::BackgroundRole).value<QColor>(), now);
     QCOMPARE(t->item(0, 1)->foreground().color(), CResultRows::TextColor(now));
     QCOMPARE(QColor::fromRgba(map.Points()[0].color), now);
-    const QString key = QStringLiteral("MaterialColor_%1").arg(id);
-    QCOMPARE(Stored(key).toString(), applied ? answer.name() : QString());
+    QCOMPARE(StoredColour(id).toString(), applied ? answer.name() : QString());
     QCOMPARE(w.MaterialColor(id), applied ? answer : QColor(Qt::white));
     QCOMPARE(t->selectedItems().isEmpty(), applied);
     if (applied)
@@ -720,8 +721,7 @@ void TestMainWindowResults::colourByClick()
     QCOMPARE(m->colour, applied ? picked : before);
     QCOMPARE(Table(w)->item(0, 3)->data(Qt::BackgroundRole).value<QColor>(),
              applied ? picked : before);
-    QCOMPARE(Stored(QStringLiteral("MaterialColor_%1").arg(id)).toString(),
-             applied ? picked.name() : QString());
+    QCOMPARE(StoredColour(id).toString(), applied ? picked.name() : QString());
     QVERIFY(f.ui.questions.isEmpty());
 }
 
