@@ -247,6 +247,11 @@ void TestEditBatchDlg::form()
     QCOMPARE(name.windowTitle(), QStringLiteral("New Batch"));
     QCOMPARE(name.size(), QSize(400, 90));
     QCOMPARE(name.Form()->label->text(), QStringLiteral("New Batch Name:"));
+    // The label shows its whole text and stays left of the name.
+    QVERIFY(name.Form()->label->width() >= name.Form()->label->sizeHint().width());
+    QVERIFY(name.Form()->label->geometry().right() < name.Form()->editNewName->x());
+    QVERIFY(name.Form()->label->x() >= 10);
+    QCOMPARE(name.Form()->editNewName->geometry().right(), 380);
     name.Form()->editNewName->setText(QStringLiteral(" typed "));
     QCOMPARE(name.Name(), QStringLiteral(" typed "));
     name.Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
