@@ -10,6 +10,7 @@
 #include "tests/support/conffolders.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
+#include "tests/support/widgets/modaldriver.h"
 #include "tests/support/widgets/scriptedui.h"
 #include "tests/support/widgets/widgettest.h"
 #include "ui_editbatchdlg.h"
@@ -109,6 +110,7 @@ private slots:
     void startButtons_data();
     void startButtons();
     void failedSaveIsReported();
+    void modalRunEndedByEscape();
 
 private:
     QString BatchPath(const QString &name) const { return m_batch + name + ".xml"; }
@@ -746,6 +748,26 @@ void TestEditBatchDlg::failedSaveIsReported()
              qPrintable(messages[0]));
     QCOMPARE(ReadBatch("Job").value("dest_folder").toString(),
              root.path() + "/a folder name long enough to pass the cap");
+}
+
+// One real modal run: Escape ends it like the window's close button, with
+// result 0, and the shown batch is saved on the way out.
+void TestEditBatchDlg::modalRunEndedByEscape()
+{
+    QVERIFY(WriteBatch("Job", {{"dest_folder", "/one"}}));
+    m_ui.reset(); // the real dialogs
+    m_def->SetFolders(m_batch, m_templates);
+    CModalDriver::WhenModal([](QWidget *w) {
+        auto *dlg = qobject_cast<EditBatchDlg *>(w);
+        QVERIFY(dlg);
+        dlg->Form()->editDestFolder->setText("/typed");
+        CModalDriver::Key(w, Qt::Key_Escape);
+    });
+    EditBatchDlg dlg(m_def.get());
+    QCOMPARE(dlg.Run(m_conf.get()), 0);
+    QVERIFY(CModalDriver::ActionRan());
+    QVERIFY(!CModalDriver::Failed());
+    QCOMPARE(ReadBatch("Job"), With(BlankBatch(), {{"dest_folder", "/typed"}}));
 }
 
 QTEST_MAIN(TestEditBatchDlg)
