@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -206,6 +207,8 @@ private slots:
     void destinationFillsUpDuringJob2();
     void templateGone();
     void areaCheckSavesNothing();
+    void editorStartsTheBatch_data();
+    void editorStartsTheBatch();
     void refusedWithoutDevice();
 };
 
@@ -457,6 +460,53 @@ void TestMainWindowBatch::areaCheckSavesNothing()
     QVERIFY(!w.AreaCheckRunning());
     QVERIFY(!w.BatchStatus().isVisible());
     QVERIFY(site.DestFiles().isEmpty());
+}
+
+void TestMainWindowBatch::editorStartsTheBatch_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("areaCheck");
+    QTest::newRow("Start Batch") << "btnStartBatch" << false;
+    QTest::newRow("Test Batch Area") << "btnStartAreaCheck" << true;
+}
+
+// The edit-batch action runs the editor; its start buttons start the batch
+// shown, and the status dialog lists the batch's entries.
+void TestMainWindowBatch::editorStartsTheBatch()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, areaCheck);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}));
+    MainWindow &w = site.W();
+    QString shown;
+    site.f->ui.dialogs.enqueue([&](QDialog *d) {
+        shown = d->objectName();
+        if (auto *b = d->findChild<QAbstractButton *>(button))
+            b->click();
+        return d->result();
+    });
+    w.Form()->actionEdit_Batch->trigger();
+    QCOMPARE(shown, QStringLiteral("EditBatchDlg"));
+    QCOMPARE(w.BatchRunning(), !areaCheck);
+    QCOMPARE(w.AreaCheckRunning(), areaCheck);
+    QCOMPARE(w.BatchName(), QStringLiteral("Run"));
+    auto *list = w.BatchStatus().findChild<QListWidget *>(QStringLiteral("listTemplates"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("1. T1"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("2. T2"));
+
+    // A second edit while it runs is refused.
+    const int asked = site.f->ui.questions.size();
+    w.Form()->actionEdit_Batch->trigger();
+    QCOMPARE(Infos(site.f->ui, asked),
+             QStringList({areaCheck ? QStringLiteral(": Batch area check is currently running! "
+                                                     "Stop batch area check first.")
+                                    : QStringLiteral(": Batch is currently running! Stop batch "
+                                                     "processing first.")}));
+    QCOMPARE(site.f->ui.dialogs.size(), 0);
 }
 
 void TestMainWindowBatch::refusedWithoutDevice()
