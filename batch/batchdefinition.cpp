@@ -1,5 +1,6 @@
 #include "batch/batchdefinition.h"
 
+#include "batch/editbatchdlg.h"
 #include "batch/measurementtemplate.h"
 #include "batch/settingsfiles.h"
 #include "core/xmlsettings.h"
@@ -29,6 +30,24 @@ int CBatchDefinition::CountValue(const QSettings::SettingsMap &map)
     const int count =
         SettingsValue(map, QLatin1String(BatchKey::TemplateCount)).toString().toInt(&ok, 10);
     return ok ? count : 0;
+}
+
+bool CBatchDefinition::ReadBatchFile(const QString &path, QSettings::SettingsMap &map)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray content = file.readAll();
+    file.close();
+    if (!IsXmlSettingsDocument(content))
+        return false;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap read;
+    if (!ReadXmlSettings(buffer, read))
+        return false;
+    map = read;
+    return true;
 }
 
 QString CBatchDefinition::FilePath(const QString &name) const
@@ -155,19 +174,8 @@ bool CBatchDefinition::Start(const QString &name, bool areaCheck)
 
     // A file cut short or damaged is refused whole: a batch run on half of
     // its entries or without its options would look like a finished one.
-    QFile file(FilePath(name));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!ReadBatchFile(FilePath(name), m_store))
         return false;
-    QByteArray content = file.readAll();
-    file.close();
-    if (!IsXmlSettingsDocument(content))
-        return false;
-    QBuffer buffer(&content);
-    buffer.open(QIODevice::ReadOnly);
-    QSettings::SettingsMap map;
-    if (!ReadXmlSettings(buffer, map))
-        return false;
-    m_store = map;
 
     // An empty folder would name the current directory.
     const QString dest = DestFolder();
@@ -181,4 +189,32 @@ bool CBatchDefinition::Start(const QString &name, bool areaCheck)
                    QStringLiteral("Unable to create Batch target folder!\n\n") + dest,
                    QMessageBox::Ok);
     return false;
+}
+
+void CBatchDefinition::Edit(QWidget *mainWindow, CBatchStarter *starter, const QString &batchFolder,
+                            const QString &templateFolder, CVeskConf *conf)
+{
+    if (m_running) {
+        ShowInformationBox(
+            mainWindow, QString(),
+            QStringLiteral("Batch is currently running! Stop batch processing first."),
+            QMessageBox::Ok);
+        return;
+    }
+    if (m_areaCheckRunning) {
+        ShowInformationBox(
+            mainWindow, QString(),
+            QStringLiteral("Batch area check is currently running! Stop batch area check first."),
+            QMessageBox::Ok);
+        return;
+    }
+    QDir().mkpath(batchFolder);
+    m_parent = mainWindow;
+    m_batchFolder = batchFolder;
+    m_templateFolder = templateFolder;
+
+    EditBatchDlg dlg(this);
+    const int result = dlg.Run(conf);
+    if ((result == 1 || result == 2) && starter)
+        starter->StartBatch(dlg.BatchToStart(), result == 2);
 }

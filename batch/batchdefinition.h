@@ -90,6 +90,9 @@ public:
     // when the text is none.
     static bool BoolValue(const QSettings::SettingsMap &map, const char *key);
     static int CountValue(const QSettings::SettingsMap &map);
+    // Reads a batch file into map only when it is a whole settings
+    // document; false (map untouched) when it cannot be opened or is damaged.
+    static bool ReadBatchFile(const QString &path, QSettings::SettingsMap &map);
 
 private:
     QString m_batchFolder;

@@ -1,0 +1,248 @@
+#include "batch/editbatchdlg.h"
+
+#include "batch/batchdefinition.h"
+#include "batch/newbatchdlg.h"
+#include "batch/settingsfiles.h"
+#include "core/veskconf.h"
+#include "core/xmlsettings.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/uiservices.h"
+#include "ui_editbatchdlg.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const char *EditBatchBool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+EditBatchDlg::EditBatchDlg(CBatchDefinition *definition, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::EditBatchDlg>())
+    , m_definition(definition)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    ui->groupSummary->hide();
+    ui->checkFoundOnly->hide();
+}
+
+EditBatchDlg::~EditBatchDlg() = default;
+
+int EditBatchDlg::Run(CVeskConf *conf)
+{
+    m_ready = false;
+    m_conf = conf;
+    ListTemplates(m_definition->TemplateFolder());
+    ListBatches(m_definition->BatchFolder());
+    m_ready = true;
+
+    const QString last = conf ? conf->Setting(EKey::LastSelectedBatch).toString() : QString();
+    if (!last.isEmpty() && ui->batchListCtrl->findText(last) >= 0) {
+        ui->batchListCtrl->setCurrentText(last);
+        SelectBatch(last);
+    } else {
+        // Nothing remembered, or a batch that is gone: the fields show the
+        // entry the combo box shows, so that they are saved under its name.
+        SelectBatch(ui->batchListCtrl->currentText());
+    }
+    return CUiServices::Current().Exec(this);
+}
+
+void EditBatchDlg::ListBatches(const QString &folder)
+{
+    ui->batchListCtrl->clear();
+    ui->batchListCtrl->addItems(ListSettingsFiles(folder));
+}
+
+void EditBatchDlg::ListTemplates(const QString &folder)
+{
+    ui->avlTemplateList->clear();
+    ui->avlTemplateList->addItems(ListSettingsFiles(folder));
+}
+
+bool EditBatchDlg::LoadBatch(const QString &name)
+{
+    QSettings::SettingsMap map;
+    if (!CBatchDefinition::ReadBatchFile(m_definition->FilePath(name), map))
+        return false;
+
+    const auto flag = [&map](const char *key) { return CBatchDefinition::BoolValue(map, key); };
+    ui->editDestFolder->setText(SettingsValue(map, QLatin1String(BatchKey::DestFolder)).toString());
+    ui->checkCheckSaveMeasurement->setChecked(flag(BatchKey::SaveMeasurement));
+    ui->checkCheckSaveScreenShot->setChecked(flag(BatchKey::SaveScreenshot));
+    ui->checkCheckSaveExcel->setChecked(flag(BatchKey::SaveExcel));
+    ui->checkCreateCollection->setChecked(flag(BatchKey::CreateCollection));
+    ui->checkPauseMessage->setChecked(flag(BatchKey::PauseMessage));
+    ui->editPauseMessage->setText(SettingsValue(map, QLatin1String(BatchKey::PauseText),
+                                                QStringLiteral("Click Ok to continue..."))
+                                      .toString());
+    ui->checkInclTable->setChecked(flag(BatchKey::TableScreenshot));
+    ui->checkFoundOnly->setChecked(flag(BatchKey::CollectionFoundOnly));
+
+    // Entries whose template is gone are dropped.
+    ui->selTemplateList->clear();
+    const int count = CBatchDefinition::CountValue(map);
+    for (int i = 0; i < count; ++i) {
+        const QString name = SettingsValue(map, BatchKey::Template(i)).toString();
+        if (!ui->avlTemplateList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive)
+                 .isEmpty())
+            ui->selTemplateList->addItem(name);
+    }
+    return true;
+}
+
+bool EditBatchDlg::SaveBatch(const QString &name)
+{
+    QSettings::SettingsMap map;
+    const auto set = [&map](const char *key, const QVariant &value) {
+        SetSettingsValue(map, QLatin1String(key), value);
+    };
+    set(BatchKey::DestFolder, ui->editDestFolder->text());
+    set(BatchKey::SaveMeasurement, EditBatchBool(ui->checkCheckSaveMeasurement->isChecked()));
+    set(BatchKey::SaveScreenshot, EditBatchBool(ui->checkCheckSaveScreenShot->isChecked()));
+    set(BatchKey::TableScreenshot, EditBatchBool(ui->checkInclTable->isChecked()));
+    set(BatchKey::SaveExcel, EditBatchBool(ui->checkCheckSaveExcel->isChecked()));
+    set(BatchKey::PauseText, ui->editPauseMessage->text());
+    set(BatchKey::PauseMessage, EditBatchBool(ui->checkPauseMessage->isChecked()));
+    set(BatchKey::CreateCollection, EditBatchBool(ui->checkCreateCollection->isChecked()));
+    set(BatchKey::CollectionFoundOnly, EditBatchBool(ui->checkFoundOnly->isChecked()));
+    const int count = ui->selTemplateList->count();
+    set(BatchKey::TemplateCount, QString::number(count));
+    for (int i = 0; i < count; ++i)
+        SetSettingsValue(map, BatchKey::Template(i), ui->selTemplateList->item(i)->text());
+
+    const QString path = m_definition->FilePath(name);
+    QString error;
+    if (SaveXmlSettings(map, path, &error))
+        return true;
+    ShowWarningBox(this, QString(), tr("Unable to save the batch file %1!\n\n%2").arg(path, error),
+                   QMessageBox::Ok);
+    return false;
+}
+
+void EditBatchDlg::SelectBatch(const QString &name)
+{
+    if (!m_ready)
+        return;
+    if (!m_currentBatch.isEmpty() && m_loaded)
+        SaveBatch(m_currentBatch);
+    m_currentBatch = name;
+    if (!name.isEmpty() && m_conf)
+        m_conf->SetSetting(EKey::LastSelectedBatch, name);
+    // A batch added in this run takes the values shown until its first save.
+    m_loaded =
+        LoadBatch(name) || (m_added.contains(name) && !QFile::exists(m_definition->FilePath(name)));
+}
+
+bool EditBatchDlg::SaveShown()
+{
+    if (m_loaded && ui->batchListCtrl->currentText() == m_currentBatch)
+        return SaveBatch(m_currentBatch);
+    return true;
+}
+
+void EditBatchDlg::on_btnAdd_clicked()
+{
+    NewBatchDlg dlg;
+    while (CUiServices::Current().Exec(&dlg) == QDialog::Accepted) {
+        const QString name = dlg.Name();
+        if (!IsSafeEntryName(name)) {
+            ShowInformationBox(this, QString(),
+                               tr("Please enter a batch name that is not empty and holds no "
+                                  "\"/\" or \"\\\" and is not \"..\"!"),
+                               QMessageBox::Ok);
+            continue;
+        }
+        if (ui->batchListCtrl->findText(name) >= 0) {
+            ShowInformationBox(this, QString(), tr("Batch name already exits!"), QMessageBox::Ok);
+            continue;
+        }
+        m_added.insert(name);
+        ui->batchListCtrl->addItem(name);
+        return;
+    }
+}
+
+void EditBatchDlg::on_btnRemove_clicked()
+{
+    const int index = ui->batchListCtrl->currentIndex();
+    if (index < 0)
+        return;
+    const QString name = ui->batchListCtrl->currentText();
+    m_definition->RemoveFile(name);
+    m_added.remove(name);
+    // The selection moves on next; the removed batch must not be saved again.
+    m_currentBatch.clear();
+    m_loaded = false;
+    ui->batchListCtrl->removeItem(index);
+}
+
+void EditBatchDlg::on_btnAddTempl_clicked()
+{
+    for (const QListWidgetItem *item : ui->avlTemplateList->selectedItems())
+        ui->selTemplateList->addItem(item->text());
+}
+
+void EditBatchDlg::on_btnRemoveTempl_clicked()
+{
+    qDeleteAll(ui->selTemplateList->selectedItems());
+}
+
+void EditBatchDlg::on_btnBrowseDest_clicked()
+{
+    const QString folder = CUiServices::Current().ExistingDirectory(
+        this, tr("Select target folder for batch measurement results"), ui->editDestFolder->text());
+    if (!folder.isEmpty())
+        ui->editDestFolder->setText(folder);
+}
+
+void EditBatchDlg::on_batchListCtrl_currentIndexChanged(int index)
+{
+    SelectBatch(ui->batchListCtrl->itemText(index));
+}
+
+void EditBatchDlg::on_btnStartBatch_clicked()
+{
+    m_batchToStart = ui->batchListCtrl->currentText();
+    // Not started on the stored values when the shown ones could not be kept.
+    if (!SaveShown())
+        return;
+    const QString dest = ui->editDestFolder->text();
+    if (dest.isEmpty()) {
+        ShowInformationBox(this, tr("Error"), tr("Please enter a valid destination folder!"),
+                           QMessageBox::Ok);
+        return;
+    }
+    if (!QDir(dest).exists() && !QDir().mkdir(dest)) {
+        ShowInformationBox(this, tr("Error"), tr("Unable to create destination folder!"),
+                           QMessageBox::Ok);
+        return;
+    }
+    done(1);
+}
+
+void EditBatchDlg::on_btnStartAreaCheck_clicked()
+{
+    m_batchToStart = ui->batchListCtrl->currentText();
+    if (!SaveShown())
+        return;
+    done(2);
+}
+
+void EditBatchDlg::on_btnClose_clicked()
+{
+    // The end of the dialog saves the shown batch.
+    reject();
+}
+
+void EditBatchDlg::on_EditBatchDlg_finished(int)
+{
+    if (m_ready && !m_currentBatch.isEmpty() && m_loaded)
+        SaveBatch(m_currentBatch);
+}

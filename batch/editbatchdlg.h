@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+namespace Ui {
+class EditBatchDlg;
+}
+class CBatchDefinition;
+class CVeskConf;
+
+// The batch editor: lists the batch files of the batch folder, shows the
+// selected batch and writes it back when the selection moves on and when the
+// dialog ends. Its start buttons end it with result 1 (batch run) or 2 (area
+// check) and the batch to start.
+//
+// The fields are written back only under the name whose values they show:
+// a batch counts as loaded once its file was read whole, and a batch added
+// in this run (no file yet) takes the values the fields show when it is
+// selected. A batch whose file cannot be read is never saved, so a damaged
+// or vanished file is not replaced by values of another batch.
+class EditBatchDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit EditBatchDlg(CBatchDefinition *definition, QWidget *parent = nullptr);
+    ~EditBatchDlg() override;
+
+    // 0 closed, 1 start batch, 2 start area check.
+    int Run(CVeskConf *conf);
+    void ListBatches(const QString &folder);
+    void ListTemplates(const QString &folder);
+    // False, leaving the fields as they are, when the file cannot be read
+    // whole.
+    bool LoadBatch(const QString &name);
+    // False, after a warning naming the file, when it could not be written;
+    // the old file then stays whole.
+    bool SaveBatch(const QString &name);
+
+    QString BatchToStart() const { return m_batchToStart; }
+    QString CurrentBatch() const { return m_currentBatch; }
+    bool IsReady() const { return m_ready; }
+    // For tests and the pictures.
+    Ui::EditBatchDlg *Form() const { return ui.get(); }
+
+public slots:
+    void on_btnAdd_clicked();
+    void on_btnRemove_clicked();
+    void on_btnAddTempl_clicked();
+    void on_btnRemoveTempl_clicked();
+    void on_btnBrowseDest_clicked();
+    void on_batchListCtrl_currentIndexChanged(int index);
+    void on_btnStartBatch_clicked();
+    void on_btnStartAreaCheck_clicked();
+    void on_btnClose_clicked();
+    void on_EditBatchDlg_finished(int result);
+
+private:
+    void SelectBatch(const QString &name);
+    // Saves the current batch when the fields show it; false when that
+    // failed.
+    bool SaveShown();
+
+    std::unique_ptr<Ui::EditBatchDlg> ui;
+    CVeskConf *m_conf = nullptr;
+    CBatchDefinition *m_definition;
+    QString m_currentBatch;
+    bool m_ready = false;
+    QString m_batchToStart;
+    // The fields show the current batch's values.
+    bool m_loaded = false;
+    // Batches added in this run that have no file yet.
+    QSet<QString> m_added;
+};

@@ -1,0 +1,747 @@
+// The batch editor and the new-batch dialog: the form, what a batch file
+// shows and what is written back (key by key), the remembered batch, adding
+// and removing batches, the destination chooser and the start buttons, and
+// that nothing is ever saved over a batch the fields do not show.
+#include "batch/batchdefinition.h"
+#include "batch/editbatchdlg.h"
+#include "batch/newbatchdlg.h"
+#include "core/veskconf.h"
+#include "core/xmlsettings.h"
+#include "tests/support/conffolders.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/testutil.h"
+#include "tests/support/widgets/scriptedui.h"
+#include "tests/support/widgets/widgettest.h"
+#include "ui_editbatchdlg.h"
+#include "ui_newbatchdlg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Map = QSettings::SettingsMap;
+using Act = std::function<void(EditBatchDlg *, Ui::EditBatchDlg *)>;
+
+class CRecordingStarter : public CBatchStarter
+{
+public:
+    void StartBatch(const QString &name, bool areaCheck) override
+    {
+        calls.append(name + (areaCheck ? QStringLiteral(":area") : QStringLiteral(":run")));
+    }
+    QStringList calls;
+};
+
+// The fields of the editor as one list, for comparisons.
+QStringList Shown(const Ui::EditBatchDlg *f)
+{
+    QStringList shown{f->editDestFolder->text(), f->editPauseMessage->text()};
+    for (const QCheckBox *box : {f->checkCheckSaveMeasurement, f->checkCheckSaveScreenShot,
+                                 f->checkInclTable, f->checkCheckSaveExcel,
+                                 f->checkCreateCollection, f->checkFoundOnly, f->checkPauseMessage})
+        shown.append(box->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+    for (int i = 0; i < f->selTemplateList->count(); ++i)
+        shown.append(f->selTemplateList->item(i)->text());
+    return shown;
+}
+
+QStringList Entries(const QComboBox *combo)
+{
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries.append(combo->itemText(i));
+    return entries;
+}
+
+// Every batch key with the values the editor writes for a blank form.
+Map BlankBatch()
+{
+    return {{"dest_folder", ""},
+            {"check_save_measurement", "false"},
+            {"check_save_screenshot", "false"},
+            {"check_tablescreenshot", "false"},
+            {"check_save_excel", "false"},
+            {"check_create_collection", "false"},
+            {"check_collection_foundonly", "false"},
+            {"check_pause_message", "false"},
+            {"pause_message", "Click Ok to continue..."},
+            {"template_count", "0"}};
+}
+
+Map With(Map map, const Map &changes)
+{
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+} // namespace
+
+class TestEditBatchDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitZerakResources(); }
+    void init();
+    void cleanup();
+
+    void form();
+    void loadAndSave_data();
+    void loadAndSave();
+    void rememberedBatch_data();
+    void rememberedBatch();
+    void selectionSavesTheBatchBefore();
+    void damagedFileIsNeverSavedOver();
+    void addBatch_data();
+    void addBatch();
+    void addedBatchTakesShownValues();
+    void removeBatch();
+    void removeOnlyBatch();
+    void templateButtons();
+    void browse_data();
+    void browse();
+    void startButtons_data();
+    void startButtons();
+    void failedSaveIsReported();
+
+private:
+    QString BatchPath(const QString &name) const { return m_batch + name + ".xml"; }
+    bool WriteBatch(const QString &name, const Map &map) const
+    {
+        return SaveXmlSettings(map, BatchPath(name), nullptr);
+    }
+    // Every element of the file with its text, empty ones too.
+    Map ReadBatch(const QString &name) const
+    {
+        Map map;
+        QXmlStreamReader reader(testutil::ReadFile(BatchPath(name)));
+        if (!reader.readNextStartElement() || reader.name() != QLatin1String("Settings"))
+            return {{"not a settings file", name}};
+        while (reader.readNextStartElement())
+            map.insert(reader.name().toString(), reader.readElementText());
+        if (reader.hasError())
+            map.insert(QStringLiteral("damaged"), reader.errorString());
+        return map;
+    }
+    QStringList BatchFiles() const { return QDir(m_batch).entryList(QDir::Files | QDir::Hidden); }
+    void SetLast(const QString &name)
+    {
+        QVERIFY(m_conf->SetSetting(EKey::LastSelectedBatch, name));
+    }
+    QString Last() const { return m_dirs->LoadConf().value("last_selected_batch").toString(); }
+    // Runs the editor through the batch record; act plays the operator.
+    // A dialog that act leaves open is then rejected, as by Escape or the
+    // window's close button.
+    void Edit(const Act &act)
+    {
+        m_ui->dialogs.enqueue([act](QDialog *d) {
+            auto *dlg = qobject_cast<EditBatchDlg *>(d);
+            if (!dlg)
+                return -1;
+            bool ended = false;
+            QObject::connect(dlg, &QDialog::finished, [&ended] { ended = true; });
+            act(dlg, dlg->Form());
+            if (!ended)
+                dlg->reject();
+            return dlg->result();
+        });
+        QWidget window;
+        m_def->Edit(&window, &m_starter, QDir(m_batch).path(), QDir(m_templates).path(),
+                    m_conf.get());
+    }
+    // The next name dialog gets name typed and confirmed, or cancelled.
+    void TypeName(const QString &name, bool confirm = true)
+    {
+        m_ui->dialogs.enqueue([this, name, confirm](QDialog *d) {
+            auto *dlg = qobject_cast<NewBatchDlg *>(d);
+            if (!dlg)
+                return -1;
+            m_typedBefore.append(dlg->Name());
+            dlg->Form()->editNewName->setText(name);
+            if (confirm)
+                dlg->accept();
+            else
+                dlg->reject();
+            return dlg->result();
+        });
+    }
+    QStringList Messages() const
+    {
+        QStringList texts;
+        for (const auto &q : m_ui->questions) {
+            if (q.kind != QLatin1String("dialog"))
+                texts.append(q.kind + ':' + q.title + ':' + q.text);
+        }
+        return texts;
+    }
+
+    std::unique_ptr<CConfFolders> m_dirs;
+    std::unique_ptr<CVeskConf> m_conf;
+    std::unique_ptr<ScriptedUi> m_ui;
+    std::unique_ptr<CBatchDefinition> m_def;
+    CRecordingStarter m_starter;
+    QString m_batch;
+    QString m_templates;
+    QStringList m_typedBefore;
+};
+
+void TestEditBatchDlg::init()
+{
+    m_dirs = std::make_unique<CConfFolders>();
+    QVERIFY(m_dirs->IsValid());
+    QVERIFY(m_dirs->WriteInit({}));
+    m_conf = std::make_unique<CVeskConf>(m_dirs->app, m_dirs->data);
+    QVERIFY(m_conf->InitSucceeded());
+    m_ui = std::make_unique<ScriptedUi>();
+    m_def = std::make_unique<CBatchDefinition>();
+    m_starter.calls.clear();
+    m_typedBefore.clear();
+    m_batch = m_dirs->data + "batch/";
+    m_templates = m_dirs->data + "templates/";
+    QVERIFY(QDir().mkpath(m_batch));
+    QVERIFY(QDir().mkpath(m_templates));
+    for (const char *name : {"Alpha", "Beta", "Gamma"})
+        QVERIFY(SaveXmlSettings({}, m_templates + name + ".xml", nullptr));
+}
+
+void TestEditBatchDlg::cleanup()
+{
+    m_def.reset();
+    m_ui.reset();
+    m_conf.reset();
+    CVeskConf::ResetCurrent();
+    m_dirs.reset();
+}
+
+void TestEditBatchDlg::form()
+{
+    EditBatchDlg dlg(m_def.get());
+    Ui::EditBatchDlg *f = dlg.Form();
+    QCOMPARE(dlg.objectName(), QStringLiteral("EditBatchDlg"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit Batch"));
+    QCOMPARE(dlg.size(), QSize(690, 498));
+    QCOMPARE(dlg.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(dlg.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    QVERIFY(!dlg.windowIcon().isNull());
+    QVERIFY(f->groupSummary->isHidden());
+    QVERIFY(f->checkFoundOnly->isHidden());
+    QVERIFY(!f->checkInclTable->isHidden());
+    QCOMPARE(f->checkPauseMessage->text(),
+             QStringLiteral("Display following message\nbefore next batch job:"));
+    QCOMPARE(f->selTemplateList->dragDropMode(), QAbstractItemView::InternalMove);
+    QCOMPARE(Entries(f->batchListCtrl), QStringList({"New Batch Entry", "Second Batch Entry"}));
+    const QList<QAbstractButton *> iconButtons{
+        f->btnAdd,         f->btnRemove,         f->btnAddTempl,
+        f->btnRemoveTempl, f->btnStartAreaCheck, f->btnStartBatch};
+    for (QAbstractButton *b : iconButtons)
+        QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+
+    NewBatchDlg name;
+    QCOMPARE(name.objectName(), QStringLiteral("NewBatchDlg"));
+    QCOMPARE(name.windowTitle(), QStringLiteral("New Batch"));
+    QCOMPARE(name.size(), QSize(400, 90));
+    QCOMPARE(name.Form()->label->text(), QStringLiteral("New Batch Name:"));
+    name.Form()->editNewName->setText(QStringLiteral(" typed "));
+    QCOMPARE(name.Name(), QStringLiteral(" typed "));
+    name.Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(name.result(), int(QDialog::Accepted));
+}
+
+void TestEditBatchDlg::loadAndSave_data()
+{
+    QTest::addColumn<Map>("stored");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<Map>("saved");
+
+    const Map full{{"dest_folder", "/data/out"},
+                   {"check_save_measurement", "true"},
+                   {"check_save_screenshot", "TRUE"},
+                   {"check_tablescreenshot", "1"},
+                   {"check_save_excel", "true"},
+                   {"check_create_collection", "yes"},
+                   {"check_collection_foundonly", "true"},
+                   {"check_pause_message", "true"},
+                   {"pause_message", "Turn the tray"},
+                   {"template_count", "3"},
+                   {"template_0", "Beta"},
+                   {"template_1", "Alpha"},
+                   {"template_2", "Beta"}};
+    QTest::newRow("every value")
+        << full << QStringList{"/data/out", "Turn the tray", "on",    "on",  "on", "on", "on", "on",
+                               "on",        "Beta",          "Alpha", "Beta"}
+        << With(BlankBatch(), {{"dest_folder", "/data/out"},
+                               {"check_save_measurement", "true"},
+                               {"check_save_screenshot", "true"},
+                               {"check_tablescreenshot", "true"},
+                               {"check_save_excel", "true"},
+                               {"check_create_collection", "true"},
+                               {"check_collection_foundonly", "true"},
+                               {"check_pause_message", "true"},
+                               {"pause_message", "Turn the tray"},
+                               {"template_count", "3"},
+                               {"template_0", "Beta"},
+                               {"template_1", "Alpha"},
+                               {"template_2", "Beta"}});
+    QTest::newRow("no keys") << Map() << QStringList{"",    "Click Ok to continue...",
+                                                     "off", "off",
+                                                     "off", "off",
+                                                     "off", "off",
+                                                     "off"}
+                             << BlankBatch();
+    QTest::newRow("empty pause message")
+        << Map{{"pause_message", ""}, {"check_pause_message", "true"}}
+        << QStringList{"",  "Click Ok to continue...", "off", "off", "off", "off", "off", "off",
+                       "on"}
+        << With(BlankBatch(), {{"check_pause_message", "true"}});
+    QTest::newRow("templates gone, other keys dropped")
+        << Map{{"template_count", "4"}, {"template_0", "Gone"},  {"template_1", "Gamma"},
+               {"template_2", "alpha"}, {"template_3", "Alpha"}, {"foreign", "kept?"}}
+        << QStringList{"",     "Click Ok to continue...",
+                       "off",  "off",
+                       "off",  "off",
+                       "off",  "off",
+                       "off",  "Gamma",
+                       "Alpha"}
+        << With(BlankBatch(),
+                {{"template_count", "2"}, {"template_0", "Gamma"}, {"template_1", "Alpha"}});
+}
+
+// What a file shows, and that closing writes exactly the shown values.
+void TestEditBatchDlg::loadAndSave()
+{
+    QFETCH(Map, stored);
+    QFETCH(QStringList, shown);
+    QFETCH(Map, saved);
+    QVERIFY(WriteBatch("Only", stored));
+    QStringList seen;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        seen = Shown(f);
+        f->btnClose->click();
+    });
+    QCOMPARE(seen, shown);
+    QCOMPARE(ReadBatch("Only"), saved);
+    QCOMPARE(BatchFiles(), QStringList{"Only.xml"});
+    QCOMPARE(Messages(), QStringList());
+}
+
+void TestEditBatchDlg::rememberedBatch_data()
+{
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("shown"); // the batch the fields show
+    QTest::newRow("second") << "Second"
+                            << "Second";
+    QTest::newRow("first") << "First"
+                           << "First";
+    QTest::newRow("none") << ""
+                          << "First";
+    QTest::newRow("gone") << "Gone"
+                          << "First";
+    QTest::newRow("other case") << "second"
+                                << "First";
+}
+
+// The remembered batch is shown; without one the first entry is loaded, so
+// that its name never receives blank values.
+void TestEditBatchDlg::rememberedBatch()
+{
+    QFETCH(QString, last);
+    QFETCH(QString, shown);
+    const Map first{{"dest_folder", "/one"},
+                    {"template_count", "1"},
+                    {"template_0", "Alpha"},
+                    {"pause_message", "First pause"}};
+    const Map second{{"dest_folder", "/two"},
+                     {"template_count", "2"},
+                     {"template_0", "Gone"},
+                     {"template_1", "Gamma"}};
+    QVERIFY(WriteBatch("First", first));
+    QVERIFY(WriteBatch("Second", second));
+    SetLast(last);
+
+    QString current;
+    QString dest;
+    Map onDisk;
+    Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        current = f->batchListCtrl->currentText();
+        dest = f->editDestFolder->text();
+        QCOMPARE(dlg->CurrentBatch(), current);
+        onDisk = ReadBatch("Second");
+    });
+    QCOMPARE(current, shown);
+    QCOMPARE(dest, shown == "First" ? QStringLiteral("/one") : QStringLiteral("/two"));
+    QCOMPARE(Last(), shown);
+    // The remembered batch was saved once from its freshly loaded fields.
+    const Map secondAsShown = With(
+        BlankBatch(), {{"dest_folder", "/two"}, {"template_count", "1"}, {"template_0", "Gamma"}});
+    QCOMPARE(onDisk, shown == "Second" ? secondAsShown : second);
+    // The end of the dialog saved the shown batch and nothing else.
+    QCOMPARE(ReadBatch(shown), shown == "Second" ? secondAsShown : With(BlankBatch(), first));
+    QCOMPARE(BatchFiles(), QStringList({"First.xml", "Second.xml"}));
+}
+
+void TestEditBatchDlg::selectionSavesTheBatchBefore()
+{
+    QVERIFY(WriteBatch("First", {{"dest_folder", "/one"}}));
+    QVERIFY(WriteBatch("Second", {{"dest_folder", "/two"}, {"check_save_excel", "true"}}));
+    SetLast("First");
+    QString destAfterMove;
+    bool excelAfterMove = false;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        f->editDestFolder->setText("/edited");
+        f->avlTemplateList->setCurrentRow(2);
+        f->btnAddTempl->click();
+        f->batchListCtrl->setCurrentIndex(1);
+        destAfterMove = f->editDestFolder->text();
+        excelAfterMove = f->checkCheckSaveExcel->isChecked();
+        f->editDestFolder->setText("/second edited");
+    });
+    QCOMPARE(destAfterMove, QStringLiteral("/two"));
+    QVERIFY(excelAfterMove);
+    QCOMPARE(ReadBatch("First"),
+             With(BlankBatch(),
+                  {{"dest_folder", "/edited"}, {"template_count", "1"}, {"template_0", "Gamma"}}));
+    QCOMPARE(ReadBatch("Second"),
+             With(BlankBatch(), {{"dest_folder", "/second edited"}, {"check_save_excel", "true"}}));
+    QCOMPARE(Last(), QStringLiteral("Second"));
+}
+
+// A damaged file is shown as nothing and written as nothing: its bytes stay
+// for the operator to repair or remove.
+void TestEditBatchDlg::damagedFileIsNeverSavedOver()
+{
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<Settings>\n <dest_folder>/x</dest";
+    QVERIFY(testutil::WriteFile(BatchPath("Bad"), damaged));
+    QVERIFY(WriteBatch("Good", {{"dest_folder", "/good"}}));
+    SetLast("Bad");
+    QString destShown;
+    bool loaded = true;
+    Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        destShown = f->editDestFolder->text();
+        loaded = dlg->LoadBatch("Bad");
+        f->editDestFolder->setText("/typed");
+        f->btnStartAreaCheck->click(); // saves the shown batch, if it is one
+    });
+    QVERIFY(!loaded);
+    QCOMPARE(destShown, QString());
+    QCOMPARE(testutil::ReadFile(BatchPath("Bad")), damaged);
+    QCOMPARE(m_starter.calls, QStringList{"Bad:area"});
+
+    // Moving on from it saves nothing either, and the next batch loads.
+    m_starter.calls.clear();
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        f->batchListCtrl->setCurrentText("Good");
+        destShown = f->editDestFolder->text();
+        f->btnClose->click();
+    });
+    QCOMPARE(destShown, QStringLiteral("/good"));
+    QCOMPARE(testutil::ReadFile(BatchPath("Bad")), damaged);
+    QCOMPARE(ReadBatch("Good"), With(BlankBatch(), {{"dest_folder", "/good"}}));
+}
+
+void TestEditBatchDlg::addBatch_data()
+{
+    QTest::addColumn<QStringList>("typed"); // confirmed in turn, then cancel
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("messages");
+    const QString dup = QStringLiteral("information::Batch name already exits!");
+    const QString bad = QStringLiteral("information::Please enter a batch name that is not "
+                                       "empty and holds no \"/\" or \"\\\" and is not \"..\"!");
+    QTest::newRow("new") << QStringList{"Third"} << QStringList{"First", "Second", "Third"}
+                         << QStringList();
+    QTest::newRow("duplicate, then other")
+        << QStringList{"Second", "Third"} << QStringList{"First", "Second", "Third"}
+        << QStringList{dup};
+    QTest::newRow("duplicate, then cancel")
+        << QStringList{"First"} << QStringList{"First", "Second"} << QStringList{dup};
+    QTest::newRow("other case") << QStringList{"second"} << QStringList{"First", "Second", "second"}
+                                << QStringList();
+    QTest::newRow("unsafe names") << QStringList{"", "  ", "..", "a/b", "..\\up", "../First", "Ok"}
+                                  << QStringList{"First", "Second", "Ok"}
+                                  << QStringList{bad, bad, bad, bad, bad, bad};
+    QTest::newRow("cancel") << QStringList() << QStringList{"First", "Second"} << QStringList();
+}
+
+void TestEditBatchDlg::addBatch()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, messages);
+    QVERIFY(WriteBatch("First", {{"dest_folder", "/one"}}));
+    QVERIFY(WriteBatch("Second", {{"dest_folder", "/two"}}));
+    SetLast("Second");
+
+    QStringList listed;
+    QString current;
+    QMap<QString, QByteArray> before;
+    QMap<QString, QByteArray> afterAdd;
+    for (int i = 0; i < messages.size(); ++i)
+        m_ui->buttons.enqueue(QMessageBox::Ok);
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        before = m_dirs->DataFiles();
+        // An accepted name ends the dialog loop, so the last one is
+        // accepted or the loop ends with a cancel.
+        for (const QString &name : typed)
+            TypeName(name);
+        const bool endsAccepted = !typed.isEmpty() && entries.size() > 2;
+        if (!endsAccepted)
+            TypeName(QString(), false);
+        f->btnAdd->click();
+        listed = Entries(f->batchListCtrl);
+        current = f->batchListCtrl->currentText();
+        afterAdd = m_dirs->DataFiles();
+    });
+    QCOMPARE(listed, entries);
+    QCOMPARE(current, QStringLiteral("Second"));
+    QCOMPARE(Messages(), messages);
+    // Nothing is written by adding.
+    QCOMPARE(afterAdd, before);
+    // The dialog came back with the name typed before.
+    QCOMPARE(m_typedBefore.size(), typed.size() + (entries.size() > 2 ? 0 : 1));
+    for (int i = 1; i < m_typedBefore.size(); ++i)
+        QCOMPARE(m_typedBefore[i], typed[i - 1]);
+    QCOMPARE(m_ui->Unanswered(), 0);
+}
+
+// A new batch has no file; selected, it takes the values shown and is
+// written under its name.
+void TestEditBatchDlg::addedBatchTakesShownValues()
+{
+    QVERIFY(WriteBatch("First", {{"dest_folder", "/one"}, {"check_save_excel", "true"}}));
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        TypeName("Fresh");
+        f->btnAdd->click();
+        f->batchListCtrl->setCurrentText("Fresh");
+        f->editDestFolder->setText("/fresh");
+        f->btnClose->click();
+    });
+    QCOMPARE(ReadBatch("First"),
+             With(BlankBatch(), {{"dest_folder", "/one"}, {"check_save_excel", "true"}}));
+    QCOMPARE(ReadBatch("Fresh"),
+             With(BlankBatch(), {{"dest_folder", "/fresh"}, {"check_save_excel", "true"}}));
+    QCOMPARE(Last(), QStringLiteral("Fresh"));
+
+    // Into an empty list the first new batch is selected at once.
+    QVERIFY(QFile::remove(BatchPath("First")));
+    QVERIFY(QFile::remove(BatchPath("Fresh")));
+    SetLast(QString());
+    QString current;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        QCOMPARE(f->batchListCtrl->count(), 0);
+        TypeName("Lone");
+        f->btnAdd->click();
+        current = f->batchListCtrl->currentText();
+        f->btnClose->click();
+    });
+    QCOMPARE(current, QStringLiteral("Lone"));
+    QCOMPARE(BatchFiles(), QStringList{"Lone.xml"});
+}
+
+void TestEditBatchDlg::removeBatch()
+{
+    QVERIFY(WriteBatch("A", {{"dest_folder", "/a"}}));
+    QVERIFY(WriteBatch("B", {{"dest_folder", "/b"}}));
+    QVERIFY(WriteBatch("C", {{"dest_folder", "/c"}}));
+    SetLast("B");
+    QStringList listed;
+    QString dest;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        f->editDestFolder->setText("/b edited");
+        f->btnRemove->click();
+        listed = Entries(f->batchListCtrl);
+        dest = f->editDestFolder->text();
+        QVERIFY(!QFile::exists(BatchPath("B")));
+        f->btnClose->click();
+    });
+    QCOMPARE(listed, QStringList({"A", "C"}));
+    QCOMPARE(Messages(), QStringList());
+    // The neighbour was loaded, and the removed batch not written again.
+    QVERIFY(dest == "/a" || dest == "/c");
+    QCOMPARE(BatchFiles(), QStringList({"A.xml", "C.xml"}));
+    QCOMPARE(ReadBatch("A").value("dest_folder").toString(), QStringLiteral("/a"));
+    QCOMPARE(ReadBatch("C").value("dest_folder").toString(), QStringLiteral("/c"));
+}
+
+// The last batch removed: the fields still hold its values, and nothing
+// writes them back, not even under an empty name.
+void TestEditBatchDlg::removeOnlyBatch()
+{
+    QVERIFY(WriteBatch("Only", {{"dest_folder", "/only"}}));
+    int count = -1;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        f->btnRemove->click();
+        count = f->batchListCtrl->count();
+        f->btnRemove->click(); // nothing left to remove
+        f->btnClose->click();
+    });
+    QCOMPARE(count, 0);
+    QCOMPARE(BatchFiles(), QStringList());
+    QCOMPARE(Last(), QStringLiteral("Only"));
+}
+
+void TestEditBatchDlg::templateButtons()
+{
+    QVERIFY(WriteBatch("T", {{"template_count", "1"}, {"template_0", "Alpha"}}));
+    QStringList selected;
+    QStringList available;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        for (int i = 0; i < f->avlTemplateList->count(); ++i)
+            available.append(f->avlTemplateList->item(i)->text());
+        f->avlTemplateList->setCurrentRow(1);
+        f->btnAddTempl->click();
+        f->btnAddTempl->click();
+        f->selTemplateList->setCurrentRow(0);
+        f->btnRemoveTempl->click();
+        f->avlTemplateList->clearSelection();
+        f->btnAddTempl->click(); // nothing selected, nothing added
+        for (int i = 0; i < f->selTemplateList->count(); ++i)
+            selected.append(f->selTemplateList->item(i)->text());
+        f->btnClose->click();
+    });
+    QCOMPARE(available, QStringList({"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(selected, QStringList({"Beta", "Beta"}));
+    QCOMPARE(ReadBatch("T"),
+             With(BlankBatch(),
+                  {{"template_count", "2"}, {"template_0", "Beta"}, {"template_1", "Beta"}}));
+}
+
+void TestEditBatchDlg::browse_data()
+{
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<QString>("dest");
+    QTest::newRow("chosen") << QStringList{"/media/usb/results"} << "/media/usb/results";
+    QTest::newRow("cancelled") << QStringList{""} << "/start";
+}
+
+void TestEditBatchDlg::browse()
+{
+    QFETCH(QStringList, answer);
+    QFETCH(QString, dest);
+    QVERIFY(WriteBatch("B", {{"dest_folder", "/start"}}));
+    m_ui->files.enqueue(answer);
+    QString shown;
+    QMap<QString, QByteArray> before;
+    QMap<QString, QByteArray> afterBrowse;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        before = m_dirs->DataFiles();
+        f->btnBrowseDest->click();
+        shown = f->editDestFolder->text();
+        afterBrowse = m_dirs->DataFiles();
+    });
+    QCOMPARE(shown, dest);
+    QCOMPARE(afterBrowse, before);
+    QCOMPARE(m_ui->questions.size(), 2);
+    QCOMPARE(m_ui->questions[1].kind, QStringLiteral("folder"));
+    QCOMPARE(m_ui->questions[1].title,
+             QStringLiteral("Select target folder for batch measurement results"));
+    QCOMPARE(m_ui->questions[1].text, QStringLiteral("/start"));
+}
+
+void TestEditBatchDlg::startButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dest"); // "<root>" is a fresh temporary directory
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("start, existing folder")
+        << "btnStartBatch"
+        << "<root>" << 1 << QStringList{"Job:run"} << QStringList() << false;
+    QTest::newRow("start, new folder")
+        << "btnStartBatch"
+        << "<root>/new" << 1 << QStringList{"Job:run"} << QStringList() << true;
+    QTest::newRow("start, empty folder")
+        << "btnStartBatch"
+        << "" << 0 << QStringList()
+        << QStringList{"information:Error:Please enter a valid destination folder!"} << false;
+    QTest::newRow("start, uncreatable folder")
+        << "btnStartBatch"
+        << "<root>/missing/new" << 0 << QStringList()
+        << QStringList{"information:Error:Unable to create destination folder!"} << false;
+    QTest::newRow("area check, empty folder")
+        << "btnStartAreaCheck"
+        << "" << 2 << QStringList{"Job:area"} << QStringList() << false;
+    QTest::newRow("area check, uncreatable folder")
+        << "btnStartAreaCheck"
+        << "<root>/missing/new" << 2 << QStringList{"Job:area"} << QStringList() << false;
+}
+
+// Both buttons save first; only a start that passes its folder test ends the
+// editor, and the record hands the request on.
+void TestEditBatchDlg::startButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dest);
+    QFETCH(int, result);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, created);
+    QTemporaryDir root;
+    dest.replace(QStringLiteral("<root>"), root.path());
+    QVERIFY(WriteBatch("Job", {{"dest_folder", "/old"}}));
+    QVERIFY(WriteBatch("Other", {{"dest_folder", "/other"}}));
+    SetLast("Job");
+
+    int ended = -1;
+    bool openAfterClick = false;
+    Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        f->editDestFolder->setText(dest);
+        f->checkCheckSaveMeasurement->setChecked(true);
+        dlg->setResult(-1);
+        dlg->findChild<QPushButton *>(button)->click();
+        ended = dlg->result();
+        openAfterClick = ended == -1;
+        QCOMPARE(dlg->BatchToStart(), QStringLiteral("Job"));
+    });
+    QCOMPARE(openAfterClick, result == 0);
+    if (result != 0)
+        QCOMPARE(ended, result);
+    QCOMPARE(m_starter.calls, calls);
+    QCOMPARE(Messages(), messages);
+    QCOMPARE(QFileInfo(dest).isDir() && dest != root.path(), created);
+    QCOMPARE(ReadBatch("Job"),
+             With(BlankBatch(), {{"dest_folder", dest}, {"check_save_measurement", "true"}}));
+    const Map other{{"dest_folder", "/other"}};
+    QCOMPARE(ReadBatch("Other"), other);
+}
+
+// A batch that cannot be written is reported with its file and the reason;
+// the old file stays whole, and a start waits for a save that worked.
+void TestEditBatchDlg::failedSaveIsReported()
+{
+    const Map stored{{"dest_folder", "/stored"}, {"template_count", "0"}};
+    QVERIFY(WriteBatch("Job", stored));
+    const QByteArray before = testutil::ReadFile(BatchPath("Job"));
+    QTemporaryDir root;
+    QStringList calls;
+    Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        f->editDestFolder->setText(root.path() + "/a folder name long enough to pass the cap");
+        {
+            CFileSizeLimit limit(64);
+            dlg->setResult(-1);
+            f->btnStartBatch->click();
+            QCOMPARE(dlg->result(), -1);
+            QCOMPARE(testutil::ReadFile(BatchPath("Job")), before);
+        }
+        f->btnStartBatch->click();
+    });
+    QCOMPARE(m_starter.calls, QStringList{"Job:run"});
+    const QStringList messages = Messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith("warning::"), qPrintable(messages[0]));
+    QVERIFY2(messages[0].contains(BatchPath("Job")), qPrintable(messages[0]));
+    // The reason follows the file.
+    QVERIFY2(messages[0].section(BatchPath("Job"), 1).trimmed().size() > 2,
+             qPrintable(messages[0]));
+    QCOMPARE(ReadBatch("Job").value("dest_folder").toString(),
+             root.path() + "/a folder name long enough to pass the cap");
+}
+
+QTEST_MAIN(TestEditBatchDlg)
+#include "tst_editbatchdlg.moc"
