@@ -1,0 +1,461 @@
+// The template editor: its form, loading and clamping the values, the
+// signal-quality choice, the net list, the position buttons, and Ok with a
+// name that would leave the template folder.
+#include "batch/templateeditordlg.h"
+#include "batch/templatehost.h"
+#include "tests/support/widgets/modaldriver.h"
+#include "tests/support/widgets/scriptedui.h"
+#include "tests/support/widgets/widgettest.h"
+#include "ui_templateeditordlg.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class CTestEditorHost : public CTemplateEditorHost
+{
+public:
+    SLimits TableLimits() override
+    {
+        ++limitReads;
+        return limits;
+    }
+    SPosition LastTablePosition() const override { return position; }
+
+    SLimits limits;
+    SPosition position;
+    int limitReads = 0;
+};
+
+// Values as a template would hand them over.
+void Fill(QSettingsDlgPaldDesktop &dlg)
+{
+    dlg.scanValidation = 4;
+    dlg.lowLightLimit = 30;
+    dlg.highLightLimit = 300;
+    dlg.lightDistance = 120;
+    dlg.signalQuality = 60;
+    dlg.useSignalQuality = 1;
+    dlg.scanSpeed = 3;
+    dlg.recalPositionX = 20;
+    dlg.recalPositionY = 21;
+    dlg.startPositionX = 50;
+    dlg.startPositionY = 60;
+    dlg.endPositionX = 400;
+    dlg.endPositionY = 300;
+    dlg.scanlineStepX = 3;
+}
+
+QList<int> Values(const QSettingsDlgPaldDesktop &d)
+{
+    return {d.scanValidation, d.lowLightLimit,  d.highLightLimit, d.lightDistance,
+            d.signalQuality,  d.useSignalQuality, d.scanSpeed,    d.recalPositionX,
+            d.recalPositionY, d.startPositionX, d.startPositionY, d.endPositionX,
+            d.endPositionY,   d.scanlineStepX};
+}
+
+void ClickOk(QSettingsDlgPaldDesktop &dlg)
+{
+    dlg.Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+class TestTemplateEditorDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitZerakResources(); }
+
+    void form();
+    void loadAndConfirm_data();
+    void loadAndConfirm();
+    void signalQuality_data();
+    void signalQuality();
+    void nets();
+    void positionButtons_data();
+    void positionButtons();
+    void cancelAfterPositionButton();
+    void nameOnOk_data();
+    void nameOnOk();
+    void modalRunStaysOpenOnRefusedName();
+};
+
+void TestTemplateEditorDlg::form()
+{
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("Template_1"), nullptr, nullptr);
+    Ui::QSettingsDlgPaldDesktop *f = dlg.Form();
+    QCOMPARE(dlg.objectName(), QStringLiteral("QSettingsDlgPaldDesktop"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Measurement Settings"));
+    QCOMPARE(dlg.size(), QSize(725, 398));
+    QCOMPARE(dlg.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(dlg.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(dlg.font().pointSize(), 11);
+    QVERIFY(!dlg.windowIcon().isNull());
+    QVERIFY(dlg.isSizeGripEnabled());
+    QCOMPARE(dlg.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(dlg.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    // Layout nesting.
+    QCOMPARE(dlg.layout(), f->verticalLayout_2);
+    QCOMPARE(f->verticalLayout_2->itemAt(0)->layout(), f->verticalLayout);
+    QCOMPARE(f->verticalLayout->contentsMargins(), QMargins());
+    QCOMPARE(f->verticalLayout->itemAt(0)->layout(), f->horizontalLayout_5);
+    QCOMPARE(f->verticalLayout->itemAt(1)->layout(), f->formLayout_2);
+    QCOMPARE(f->verticalLayout->itemAt(2)->widget(), f->buttonBox);
+    QCOMPARE(f->horizontalLayout_5->contentsMargins().top(), 0);
+    QCOMPARE(f->formLayout_2->contentsMargins(), QMargins());
+
+    const struct
+    {
+        QLabel *label;
+        const char *text;
+        QWidget *field; // the field of its form row, if any
+    } labels[] = {
+        {f->labelConfig, "Set Values for:", nullptr},
+        {f->label_17, "Auto select NET:", nullptr},
+        {f->label_2, "Light-Difference:", f->spin_light_diff},
+        {f->label_3, "Scan-Result Validation:", f->spin_scan_validation},
+        {f->label_6, "Signal-Quality(%):", nullptr},
+        {f->label_5, "Overflow-Limit:", f->spin_high_light_limit},
+        {f->label_4, "Low-Light Limit(%):", f->spin_low_light_limit},
+        {f->label_8, "Line-Step X[mm]:", f->spin_scan_linestep_x},
+        {f->label_7, "Scanning-Speed", f->spin_scanning_speed},
+        {f->label_9, "Recal Position [mm]:", nullptr},
+        {f->label_10, "Start Position [mm]:", nullptr},
+        {f->label_14, "End Position [mm]:", nullptr},
+        {f->label, "X:", nullptr},
+        {f->label_11, "Y:", nullptr},
+        {f->label_12, "X:", nullptr},
+        {f->label_13, "Y:", nullptr},
+        {f->label_15, "X:", nullptr},
+        {f->label_16, "Y:", nullptr},
+    };
+    for (const auto &l : labels) {
+        QCOMPARE(l.label->text(), QString::fromLatin1(l.text));
+        if (l.field)
+            QCOMPARE(f->formLayout_2->labelForField(l.field), l.label);
+    }
+    QCOMPARE(f->labelConfig->font().pointSize(), 12);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter;
+    for (QLabel *l : {f->label_17, f->label_2, f->label_6, f->label_5, f->label_4, f->label_8,
+                      f->label_7, f->label_9, f->label_10, f->label_14})
+        QCOMPARE(l->alignment(), right);
+    QCOMPARE(f->label_3->alignment(), Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
+    const QString blue = QStringLiteral("background-color: rgb(80, 183, 255)\n");
+    const QString orange = QStringLiteral("background-color: rgb(255, 170, 0)");
+    for (QLabel *l : {f->label_2, f->label_5, f->label_4})
+        QCOMPARE(l->styleSheet(), blue);
+    for (QLabel *l : {f->label_9, f->label_10, f->label_14})
+        QCOMPARE(l->styleSheet(), orange);
+    QCOMPARE(f->label_6->styleSheet(), QString());
+
+    const struct
+    {
+        QSpinBox *spin;
+        int minimum, maximum, step, value;
+    } spins[] = {
+        {f->spin_light_diff, -600, 600, 10, 0},
+        {f->spin_scan_validation, 2, 10, 1, 2},
+        {f->spin_high_light_quality, 0, 99, 1, 0},
+        {f->spin_high_light_limit, 0, 1000, 10, 0},
+        {f->spin_low_light_limit, 0, 99, 1, 0},
+        {f->spin_scan_linestep_x, 1, 10, 1, 1},
+        {f->spin_scanning_speed, 1, 3, 1, 1},
+        {f->spin_recal_position_x, 0, 500, 1, 6},
+        {f->spin_recal_position_y, 0, 500, 1, 6},
+        {f->spin_start_position_x, 0, 500, 1, 6},
+        {f->spin_start_position_y, 0, 500, 1, 6},
+        {f->spin_end_position_x, 0, 500, 1, 10},
+        {f->spin_end_position_y, 0, 500, 1, 10},
+    };
+    for (const auto &s : spins) {
+        QCOMPARE(s.spin->minimum(), s.minimum);
+        QCOMPARE(s.spin->maximum(), s.maximum);
+        QCOMPARE(s.spin->singleStep(), s.step);
+        QCOMPARE(s.spin->value(), s.value);
+        QCOMPARE(s.spin->alignment(), Qt::AlignCenter);
+        QCOMPARE(s.spin->focusPolicy(), Qt::StrongFocus);
+    }
+    QCOMPARE(f->spin_recal_position_x->minimumWidth(), 60);
+    QCOMPARE(f->spin_recal_position_x->maximumWidth(), 75);
+
+    QCOMPARE(f->autoNetList->count(), 0);
+    QVERIFY(!f->autoNetList->isEditable());
+    QCOMPARE(f->autoNetList->minimumWidth(), 120);
+    for (QWidget *w : std::initializer_list<QWidget *>{f->autoNetList, f->btnGetRecalPos, f->btnGetStartPos,
+                                                       f->btnGetStopPos, f->buttonBox})
+        QCOMPARE(w->focusPolicy(), Qt::StrongFocus);
+    for (QPushButton *b : {f->btnGetRecalPos, f->btnGetStartPos, f->btnGetStopPos})
+        QCOMPARE(b->text(), QStringLiteral("Get current Device Position"));
+    QCOMPARE(f->sq_ignore->text(), QStringLiteral("ignore Quality"));
+    QCOMPARE(f->sq_max->text(), QStringLiteral("use as max. Value"));
+    QCOMPARE(f->sq_valid->text(), QStringLiteral("use as Valid"));
+    QCOMPARE(f->horizontalLayout->indexOf(f->sq_max), 2);
+    QCOMPARE(f->buttonBox->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QVERIFY(f->templateName->text().isEmpty()); // until LoadValues
+}
+
+void TestTemplateEditorDlg::loadAndConfirm_data()
+{
+    // What the caller sets (the 14 values), what the widgets then show
+    // and what confirming hands back.
+    QTest::addColumn<QList<int>>("given");
+    QTest::addColumn<bool>("narrowLimits");
+    QTest::addColumn<QList<int>>("confirmed");
+    QTest::newRow("in range") << QList<int>{4, 30, 300, 120, 60, 1, 3, 20, 21, 50, 60, 400, 300, 3}
+                              << false
+                              << QList<int>{4, 30, 300, 120, 60, 1, 3, 20, 21, 50, 60, 400, 300, 3};
+    // The constructor's end x 495 is beyond the default table limit.
+    QTest::newRow("end x 495") << QList<int>{4, 30, 300, 120, 60, 0, 3, 6, 6, 6, 6, 495, 330, 3}
+                               << false
+                               << QList<int>{4, 30, 300, 120, 60, 0, 3, 6, 6, 6, 6, 494, 330, 3};
+    QTest::newRow("outside the form's ranges")
+        << QList<int>{1, -5, 2000, -900, 100, 2, 9, 0, 0, 0, 900, 900, 0, 0} << false
+        << QList<int>{2, 0, 1000, -600, 99, 2, 3, 6, 6, 6, 331, 494, 6, 1};
+    // Limits of init_wqm.xml: x 10 .. 300, y 20 .. 200.
+    QTest::newRow("narrow table") << QList<int>{4, 30, 300, 120, 60, 0, 3, 6, 6, 50, 60, 400, 300, 3}
+                                  << true
+                                  << QList<int>{4, 30, 300, 120, 60, 0, 3, 10, 20, 50, 60, 300, 200, 3};
+}
+
+void TestTemplateEditorDlg::loadAndConfirm()
+{
+    QFETCH(QList<int>, given);
+    QFETCH(bool, narrowLimits);
+    QFETCH(QList<int>, confirmed);
+    CTestEditorHost host;
+    if (narrowLimits)
+        host.limits = {10, 300, 20, 200};
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, &host);
+    int *const members[] = {&dlg.scanValidation, &dlg.lowLightLimit,  &dlg.highLightLimit,
+                            &dlg.lightDistance,  &dlg.signalQuality,  &dlg.useSignalQuality,
+                            &dlg.scanSpeed,      &dlg.recalPositionX, &dlg.recalPositionY,
+                            &dlg.startPositionX, &dlg.startPositionY, &dlg.endPositionX,
+                            &dlg.endPositionY,   &dlg.scanlineStepX};
+    for (int i = 0; i < 14; ++i)
+        *members[i] = given.at(i);
+    dlg.LoadValues();
+    QCOMPARE(host.limitReads, 1);
+    const auto *f = dlg.Form();
+    QCOMPARE(f->spin_start_position_x->minimum(), narrowLimits ? 10 : 6);
+    QCOMPARE(f->spin_recal_position_y->maximum(), narrowLimits ? 200 : 331);
+    QCOMPARE(f->spin_end_position_x->value(), confirmed.at(11));
+    QCOMPARE(f->templateName->text(), QStringLiteral("T"));
+
+    // Nothing changes before the operator confirms.
+    QCOMPARE(Values(dlg), given);
+    ClickOk(dlg);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(Values(dlg), confirmed);
+    QCOMPARE(dlg.templateName, QStringLiteral("T"));
+}
+
+void TestTemplateEditorDlg::signalQuality_data()
+{
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("checked"); // empty: none
+    QTest::addColumn<QString>("choose");  // empty: no choice
+    QTest::addColumn<int>("confirmed");
+    QTest::newRow("0") << 0 << "sq_ignore" << "" << 0;
+    QTest::newRow("1") << 1 << "sq_valid" << "" << 1;
+    QTest::newRow("2") << 2 << "sq_max" << "" << 2;
+    QTest::newRow("5 kept") << 5 << "" << "" << 5;
+    QTest::newRow("5 then max") << 5 << "" << "sq_max" << 2;
+    QTest::newRow("0 then valid") << 0 << "sq_ignore" << "sq_valid" << 1;
+}
+
+void TestTemplateEditorDlg::signalQuality()
+{
+    QFETCH(int, given);
+    QFETCH(QString, checked);
+    QFETCH(QString, choose);
+    QFETCH(int, confirmed);
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, nullptr);
+    Fill(dlg);
+    dlg.useSignalQuality = given;
+    dlg.LoadValues();
+    const auto *f = dlg.Form();
+    for (QRadioButton *b : {f->sq_ignore, f->sq_valid, f->sq_max})
+        QCOMPARE(b->isChecked(), b->objectName() == checked);
+    if (!choose.isEmpty())
+        dlg.findChild<QRadioButton *>(choose)->click();
+    ClickOk(dlg);
+    QCOMPARE(dlg.useSignalQuality, confirmed);
+}
+
+void TestTemplateEditorDlg::nets()
+{
+    const QStringList offered{QString(), QStringLiteral("NetA"), QStringLiteral("PLS")};
+    for (const QString &net : {QStringLiteral("PLS"), QStringLiteral("Gone"), QStringLiteral("pls")}) {
+        QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, nullptr);
+        Fill(dlg);
+        dlg.autoNet = net;
+        dlg.SetNetList({QStringLiteral("First")});
+        dlg.SetNetList(offered); // appended
+        dlg.LoadValues();
+        QCOMPARE(dlg.Form()->autoNetList->count(), 4);
+        ClickOk(dlg);
+        // A net not offered shows, and becomes, the first entry.
+        QCOMPARE(dlg.autoNet, net == QLatin1String("PLS") ? net : QStringLiteral("First"));
+    }
+}
+
+void TestTemplateEditorDlg::positionButtons_data()
+{
+    QTest::addColumn<bool>("withHost");
+    QTest::addColumn<QList<double>>("position"); // x1, y1, x2, y2
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("no package yet") << true << QList<double>{0, 0, 0, 0} << false << 6 << 6;
+    QTest::newRow("no main window") << false << QList<double>{120, 45, 0, 0} << false << 6 << 6;
+    QTest::newRow("truncated") << true << QList<double>{120.9, 45.2, 300, 300} << false << 120 << 45;
+    QTest::newRow("second position") << true << QList<double>{120.9, 45.2, 200.7, 99.99} << true
+                                     << 200 << 99;
+    QTest::newRow("beyond the table") << true << QList<double>{600, -5, 0, 0} << false << 494 << 6;
+    QTest::newRow("wild values") << true << QList<double>{1e300, nan, 0, 0} << false << 494 << 6;
+}
+
+void TestTemplateEditorDlg::positionButtons()
+{
+    QFETCH(bool, withHost);
+    QFETCH(QList<double>, position);
+    QFETCH(bool, second);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    CTestEditorHost host;
+    host.position = {position.at(0), position.at(1), position.at(2), position.at(3), second};
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, withHost ? &host : nullptr);
+    Fill(dlg);
+    dlg.LoadValues();
+    const auto *f = dlg.Form();
+    const struct
+    {
+        QPushButton *button;
+        QSpinBox *x, *y;
+    } rows[] = {{f->btnGetRecalPos, f->spin_recal_position_x, f->spin_recal_position_y},
+                {f->btnGetStartPos, f->spin_start_position_x, f->spin_start_position_y},
+                {f->btnGetStopPos, f->spin_end_position_x, f->spin_end_position_y}};
+    for (const auto &row : rows) {
+        // Each button fills its own row only.
+        QList<int> others;
+        for (const auto &other : rows) {
+            if (other.button != row.button)
+                others << other.x->value() << other.y->value();
+        }
+        row.button->click();
+        QCOMPARE(row.x->value(), x);
+        QCOMPARE(row.y->value(), y);
+        QList<int> after;
+        for (const auto &other : rows) {
+            if (other.button != row.button)
+                after << other.x->value() << other.y->value();
+        }
+        QCOMPARE(after, others);
+    }
+    ClickOk(dlg);
+    QCOMPARE(Values(dlg).mid(7, 6), (QList<int>{x, y, x, y, x, y}));
+}
+
+void TestTemplateEditorDlg::cancelAfterPositionButton()
+{
+    CTestEditorHost host;
+    host.position = {120.9, 45.2, 0, 0, false};
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, &host);
+    Fill(dlg);
+    dlg.LoadValues();
+    const QList<int> before = Values(dlg);
+    dlg.Form()->btnGetStartPos->click();
+    QCOMPARE(dlg.Form()->spin_start_position_x->value(), 120);
+    dlg.Form()->buttonBox->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(Values(dlg), before);
+    QVERIFY(dlg.templateName.isEmpty());
+}
+
+void TestTemplateEditorDlg::nameOnOk_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "Template_3" << "Line_A" << true;
+    QTest::newRow("cleared") << "Template_3" << "" << false;
+    QTest::newRow("blanks") << "Template_3" << "   " << false;
+    QTest::newRow("slash") << "Template_3" << "a/b" << false;
+    QTest::newRow("backslash") << "Template_3" << "a\\b" << false;
+    QTest::newRow("dot dot") << "Template_3" << ".." << false;
+    // The typed name is not used for "Default" nor without a name.
+    QTest::newRow("Default cleared") << "Default" << "" << true;
+    QTest::newRow("Default slash") << "Default" << "../x" << true;
+    QTest::newRow("no name") << "" << "" << true;
+}
+
+void TestTemplateEditorDlg::nameOnOk()
+{
+    QFETCH(QString, initial);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    ScriptedUi ui;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QSettingsDlgPaldDesktop dlg(initial, nullptr, nullptr);
+    Fill(dlg);
+    dlg.LoadValues();
+    const QList<int> before = Values(dlg);
+    dlg.Form()->templateName->setText(typed);
+    dlg.Form()->spin_scan_linestep_x->setValue(7);
+    ClickOk(dlg);
+    QCOMPARE(dlg.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    if (accepted) {
+        QVERIFY(ui.questions.isEmpty());
+        QCOMPARE(dlg.templateName, typed);
+        QCOMPARE(dlg.scanlineStepX, 7);
+    } else {
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(ui.questions.at(0).kind, QStringLiteral("information"));
+        QCOMPARE(ui.questions.at(0).title, QStringLiteral("Measurement Settings"));
+        QVERIFY(ui.questions.at(0).text.startsWith(QStringLiteral("Please enter a valid template name!")));
+        // Nothing taken over; the operator may correct the name.
+        QCOMPARE(Values(dlg), before);
+        QVERIFY(dlg.templateName.isEmpty());
+        dlg.Form()->templateName->setText(QStringLiteral("Line_B"));
+        ClickOk(dlg);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.templateName, QStringLiteral("Line_B"));
+        QCOMPARE(dlg.scanlineStepX, 7);
+    }
+}
+
+void TestTemplateEditorDlg::modalRunStaysOpenOnRefusedName()
+{
+    ScriptedUi ui;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    bool openAfterRefusal = false;
+    CModalDriver::WhenModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(w);
+        QVERIFY(dlg);
+        dlg->Form()->templateName->clear();
+        CModalDriver::Click(CModalDriver::ButtonByText(w, QStringLiteral("OK")));
+        openAfterRefusal = dlg->isVisible();
+        dlg->Form()->templateName->setText(QStringLiteral("Line_A"));
+        CModalDriver::Click(CModalDriver::ButtonByText(w, QStringLiteral("OK")));
+    });
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("Template_3"), nullptr, nullptr);
+    Fill(dlg);
+    dlg.LoadValues();
+    const int result = dlg.exec();
+    QVERIFY(CModalDriver::ActionRan());
+    QVERIFY(!CModalDriver::Failed());
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(dlg.templateName, QStringLiteral("Line_A"));
+    QCOMPARE(ui.questions.size(), 1);
+}
+
+QTEST_MAIN(TestTemplateEditorDlg)
+#include "tst_templateeditordlg.moc"
