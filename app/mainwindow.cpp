@@ -137,6 +137,7 @@ void MainWindow::Construct()
     QGuiApplication::setApplicationDisplayName(once.appDisplayName);
     // The statistics reach the template record through the configuration.
     m_conf.currentTemplate = &m_template;
+    m_template.SetParentWindow(this);
     m_batchStatus = std::make_unique<CBatchStatusDlg>(this);
     m_chipDriver->SetSpiSpeed(once.spiSpeed);
     QSpectrumWidget *view = ui->spectralView;
