@@ -8,6 +8,22 @@ class QWidget;
 class CMeasurementTemplate;
 class CVeskConf;
 
+// Keys of a batch file.
+namespace BatchKey {
+inline constexpr char DestFolder[] = "dest_folder";
+inline constexpr char SaveMeasurement[] = "check_save_measurement";
+inline constexpr char SaveScreenshot[] = "check_save_screenshot";
+inline constexpr char TableScreenshot[] = "check_tablescreenshot";
+inline constexpr char SaveExcel[] = "check_save_excel";
+inline constexpr char CreateCollection[] = "check_create_collection";
+inline constexpr char CollectionFoundOnly[] = "check_collection_foundonly";
+inline constexpr char PauseMessage[] = "check_pause_message";
+inline constexpr char PauseText[] = "pause_message";
+inline constexpr char TemplateCount[] = "template_count";
+// "template_<index>".
+QString Template(int index);
+} // namespace BatchKey
+
 // What the batch editor's start buttons ask of the main window.
 class CBatchStarter
 {
@@ -68,6 +84,12 @@ public:
     // Parent of Start's warning.
     void SetParentWindow(QWidget *parent) { m_parent = parent; }
     const QSettings::SettingsMap &Store() const { return m_store; }
+
+    // How a batch file's values read: a boolean is false when empty, "0" or
+    // "false" (any case), true otherwise; the count is a decimal number, 0
+    // when the text is none.
+    static bool BoolValue(const QSettings::SettingsMap &map, const char *key);
+    static int CountValue(const QSettings::SettingsMap &map);
 
 private:
     QString m_batchFolder;

@@ -34,7 +34,8 @@ public:
     // An empty name becomes the record's name, then "Default"; name receives
     // the name used.
     bool SaveNamed(QString &name);
-    // The first "Template_<n>" (n = 1 .. 4999) without a file.
+    // The first "Template_<n>" (n = 1 .. 4999) without a file; empty when
+    // all of them exist, and the caller refuses to create one.
     QString NewTemplateName() const;
     void Remove(const QString &name);
     QVariant Value(const QString &key, const QVariant &defaultValue) const;
@@ -42,7 +43,8 @@ public:
     // Lists the folder's templates into combo ("Default" first) and keeps
     // nets as the identification nets the editor offers.
     void FillTemplateList(const QString &folder, QComboBox *combo, const QStringList &nets);
-    // Seconds one scan of the template takes; 0 when its file is unreadable.
+    // Seconds one scan of the template takes; 0 when its file is unreadable
+    // or damaged. A line step below 1 counts as a single line.
     double EstimateDuration(const QString &name) const;
     // Correction factors per material name, kept in the template's file.
     bool SaveCorrections(const QString &name, const QMap<QString, double> &corrections);
@@ -56,6 +58,9 @@ public:
     QStringList TemplateList() const { return m_templateList; }
     QStringList NetList() const { return m_netList; }
     const QSettings::SettingsMap &Store() const { return m_store; }
+    // Parent of the warnings about files that cannot be written (the main
+    // window); Edit uses its own parent while it runs.
+    void SetParentWindow(QWidget *parent) { m_parent = parent; }
 
     // The template's values, set directly by the owner.
     int scanValidation = 4;
@@ -80,4 +85,5 @@ private:
     QString m_name;
     QString m_folder;
     QSettings::SettingsMap m_store;
+    QWidget *m_parent = nullptr;
 };

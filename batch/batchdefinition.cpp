@@ -1,0 +1,184 @@
+#include "batch/batchdefinition.h"
+
+#include "batch/measurementtemplate.h"
+#include "batch/settingsfiles.h"
+#include "core/xmlsettings.h"
+#include "dialogs/messagebox.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+QString BatchKey::Template(int index)
+{
+    return QStringLiteral("template_%1").arg(index);
+}
+
+CBatchDefinition::CBatchDefinition() = default;
+
+bool CBatchDefinition::BoolValue(const QSettings::SettingsMap &map, const char *key)
+{
+    const QString text = SettingsValue(map, QLatin1String(key)).toString();
+    return !(text.isEmpty() || text == QLatin1String("0")
+             || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+}
+
+int CBatchDefinition::CountValue(const QSettings::SettingsMap &map)
+{
+    bool ok = false;
+    const int count =
+        SettingsValue(map, QLatin1String(BatchKey::TemplateCount)).toString().toInt(&ok, 10);
+    return ok ? count : 0;
+}
+
+QString CBatchDefinition::FilePath(const QString &name) const
+{
+    return SettingsFilePath(m_batchFolder, name);
+}
+
+void CBatchDefinition::RemoveFile(const QString &name)
+{
+    QFile::remove(FilePath(name));
+}
+
+bool CBatchDefinition::IsSaveMeasurement() const
+{
+    return BoolValue(m_store, BatchKey::SaveMeasurement);
+}
+
+bool CBatchDefinition::IsSaveScreenshot() const
+{
+    return BoolValue(m_store, BatchKey::SaveScreenshot);
+}
+
+bool CBatchDefinition::IsTableScreenshot() const
+{
+    return BoolValue(m_store, BatchKey::TableScreenshot);
+}
+
+bool CBatchDefinition::IsSaveExcel() const
+{
+    return BoolValue(m_store, BatchKey::SaveExcel);
+}
+
+bool CBatchDefinition::IsCreateCollection() const
+{
+    return BoolValue(m_store, BatchKey::CreateCollection);
+}
+
+bool CBatchDefinition::IsCollectionFoundOnly() const
+{
+    return BoolValue(m_store, BatchKey::CollectionFoundOnly);
+}
+
+bool CBatchDefinition::IsPauseMessage() const
+{
+    return BoolValue(m_store, BatchKey::PauseMessage);
+}
+
+QString CBatchDefinition::DestFolder() const
+{
+    return SettingsValue(m_store, QLatin1String(BatchKey::DestFolder)).toString();
+}
+
+QString CBatchDefinition::PauseMessage() const
+{
+    return SettingsValue(m_store, QLatin1String(BatchKey::PauseText)).toString();
+}
+
+int CBatchDefinition::TemplateCount() const
+{
+    return CountValue(m_store);
+}
+
+QString CBatchDefinition::TemplateName(int index) const
+{
+    if (index < 0 || index >= TemplateCount())
+        return QString();
+    return SettingsValue(m_store, BatchKey::Template(index)).toString();
+}
+
+QString CBatchDefinition::NextTemplateName(int &counter) const
+{
+    ++counter;
+    return TemplateName(counter);
+}
+
+double CBatchDefinition::ComputeDurations(const CMeasurementTemplate &record)
+{
+    m_durations.clear();
+    double total = 0.0;
+    const int count = TemplateCount();
+    for (int i = 0; i < count; ++i) {
+        const double duration = record.EstimateDuration(TemplateName(i));
+        m_durations.append(duration);
+        total += duration;
+    }
+    return total;
+}
+
+double CBatchDefinition::TemplateDuration(int index) const
+{
+    if (index < 0 || index >= TemplateCount() || index >= m_durations.size())
+        return -1.0;
+    return m_durations.at(index);
+}
+
+double CBatchDefinition::RemainingDuration(int index) const
+{
+    if (index < 0 || index >= TemplateCount())
+        return -1.0;
+    double total = 0.0;
+    for (int i = index; i < m_durations.size(); ++i)
+        total += m_durations.at(i);
+    return total;
+}
+
+void CBatchDefinition::ResetRunning()
+{
+    m_running = false;
+    m_areaCheckRunning = false;
+}
+
+void CBatchDefinition::SetFolders(const QString &batchFolder, const QString &templateFolder)
+{
+    m_batchFolder = batchFolder;
+    m_templateFolder = templateFolder;
+}
+
+bool CBatchDefinition::Start(const QString &name, bool areaCheck)
+{
+    if (areaCheck)
+        m_areaCheckRunning = true;
+    else
+        m_running = true;
+
+    // A file cut short or damaged is refused whole: a batch run on half of
+    // its entries or without its options would look like a finished one.
+    QFile file(FilePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray content = file.readAll();
+    file.close();
+    if (!IsXmlSettingsDocument(content))
+        return false;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap map;
+    if (!ReadXmlSettings(buffer, map))
+        return false;
+    m_store = map;
+
+    // An empty folder would name the current directory.
+    const QString dest = DestFolder();
+    if (!dest.isEmpty()) {
+        if (QDir(dest).exists())
+            return true;
+        if (QDir().mkdir(dest))
+            return true;
+    }
+    ShowWarningBox(m_parent, QString(),
+                   QStringLiteral("Unable to create Batch target folder!\n\n") + dest,
+                   QMessageBox::Ok);
+    return false;
+}

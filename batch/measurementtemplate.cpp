@@ -1,0 +1,346 @@
+#include "batch/measurementtemplate.h"
+
+#include "batch/settingsfiles.h"
+#include "batch/templateeditordlg.h"
+#include "core/xmlsettings.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/uiservices.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kTemplateDefaultName = QStringLiteral("Default");
+const QString kTemplateCorrectionCount = QStringLiteral("correction/count");
+
+QString TemplateCorrectionKey(int index, const char *field)
+{
+    return QStringLiteral("correction/correction_%1/%2").arg(index).arg(QLatin1String(field));
+}
+
+enum class ETemplateRead { Read, Missing, Refused };
+
+// Takes a template file only when it is a whole settings document, so that a
+// truncated file is never half-loaded and then saved back cut short. map is
+// replaced only on Read.
+ETemplateRead ReadTemplateFile(const QString &path, QSettings::SettingsMap &map)
+{
+    QFile file(path);
+    if (!file.exists())
+        return ETemplateRead::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return ETemplateRead::Refused;
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError || !IsXmlSettingsDocument(content))
+        return ETemplateRead::Refused;
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QSettings::SettingsMap read;
+    if (!ReadXmlSettings(buffer, read))
+        return ETemplateRead::Refused;
+    map = read;
+    return ETemplateRead::Read;
+}
+
+int TemplateInt(const QSettings::SettingsMap &map, const char *key, int defaultValue)
+{
+    // A text that is not a whole number reads as 0.
+    return SettingsValue(map, QLatin1String(key), defaultValue).toInt();
+}
+
+void TemplateWarn(QWidget *parent, const QString &text)
+{
+    ShowWarningBox(parent, QStringLiteral("WQM"), text, QMessageBox::Ok);
+}
+
+void TemplateWarnBadName(QWidget *parent, const QString &name)
+{
+    TemplateWarn(parent, QStringLiteral("\"%1\" is not a valid template name: a name must not be "
+                                        "empty and must not contain \"/\" or \"\\\".")
+                             .arg(name));
+}
+
+bool TemplateWrite(QWidget *parent, const QSettings::SettingsMap &map, const QString &path)
+{
+    QString error;
+    if (SaveXmlSettings(map, path, &error))
+        return true;
+    TemplateWarn(parent, QStringLiteral("The template could not be saved to %1 (%2).")
+                             .arg(QDir::toNativeSeparators(path), error));
+    return false;
+}
+
+} // namespace
+
+CMeasurementTemplate::CMeasurementTemplate() = default;
+
+QString CMeasurementTemplate::FilePath(const QString &name) const
+{
+    return SettingsFilePath(m_folder, name);
+}
+
+bool CMeasurementTemplate::Load(const QString &name)
+{
+    m_name.clear();
+    if (!IsSafeEntryName(name))
+        return false;
+    QSettings::SettingsMap map;
+    if (ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read)
+        return false;
+    m_store = map;
+    m_name = name;
+
+    scanValidation = TemplateInt(m_store, "scan_validation", 3);
+    scanSpeed = TemplateInt(m_store, "scan_speed", 3);
+    lowLightLimit = TemplateInt(m_store, "low_light_limit", 20);
+    lightDistance = TemplateInt(m_store, "light_distance", 150);
+    highLightLimit = TemplateInt(m_store, "high_light_limit", 300);
+    signalQuality = TemplateInt(m_store, "signal_quality", 60);
+    useSignalQuality = TemplateInt(m_store, "use_signal_quality", 0);
+    recalPositionX = TemplateInt(m_store, "recal_position_x", 6);
+    recalPositionY = TemplateInt(m_store, "recal_position_y", 6);
+    startPositionX = TemplateInt(m_store, "start_position_x", 6);
+    startPositionY = TemplateInt(m_store, "start_position_y", 6);
+    endPositionX = TemplateInt(m_store, "end_position_x", 494);
+    endPositionY = TemplateInt(m_store, "end_position_y", 331);
+    scanlineStepX = TemplateInt(m_store, "scanline_step_x", 3);
+    autoNet = SettingsValue(m_store, QStringLiteral("auto_net"), QString()).toString();
+    return true;
+}
+
+bool CMeasurementTemplate::Save(const QString &path)
+{
+    const struct
+    {
+        const char *key;
+        int value;
+    } values[] = {
+        {"scan_validation", scanValidation},   {"scan_speed", scanSpeed},
+        {"low_light_limit", lowLightLimit},    {"light_distance", lightDistance},
+        {"high_light_limit", highLightLimit},  {"signal_quality", signalQuality},
+        {"use_signal_quality", useSignalQuality}, {"recal_position_x", recalPositionX},
+        {"recal_position_y", recalPositionY},  {"start_position_x", startPositionX},
+        {"start_position_y", startPositionY},  {"end_position_x", endPositionX},
+        {"end_position_y", endPositionY},      {"scanline_step_x", scanlineStepX},
+    };
+    for (const auto &v : values)
+        SetSettingsValue(m_store, QLatin1String(v.key), v.value);
+    SetSettingsValue(m_store, QStringLiteral("auto_net"), autoNet);
+    return TemplateWrite(m_parent, m_store, path);
+}
+
+bool CMeasurementTemplate::SaveNamed(QString &name)
+{
+    if (name.isEmpty())
+        name = m_name;
+    if (name.isEmpty())
+        name = kTemplateDefaultName;
+    if (!IsSafeEntryName(name)) {
+        TemplateWarnBadName(m_parent, name);
+        return false;
+    }
+    return Save(FilePath(name));
+}
+
+QString CMeasurementTemplate::NewTemplateName() const
+{
+    for (unsigned i = 1; i <= 4999; ++i) {
+        const QString name = QStringLiteral("Template_%1").arg(i);
+        if (!QFileInfo::exists(FilePath(name)))
+            return name;
+    }
+    return QString();
+}
+
+void CMeasurementTemplate::Remove(const QString &name)
+{
+    if (IsSafeEntryName(name))
+        QFile::remove(FilePath(name));
+}
+
+QVariant CMeasurementTemplate::Value(const QString &key, const QVariant &defaultValue) const
+{
+    return SettingsValue(m_store, key, defaultValue);
+}
+
+void CMeasurementTemplate::SetValue(const QString &key, const QVariant &value, bool save)
+{
+    SetSettingsValue(m_store, key, value);
+    if (save) {
+        QString name;
+        SaveNamed(name);
+    }
+}
+
+void CMeasurementTemplate::FillTemplateList(const QString &folder, QComboBox *combo,
+                                            const QStringList &nets)
+{
+    m_folder = folder;
+    if (combo)
+        combo->clear();
+    m_templateList = QStringList{kTemplateDefaultName};
+    for (const QString &name : ListSettingsFiles(folder)) {
+        if (name.compare(kTemplateDefaultName, Qt::CaseInsensitive) != 0)
+            m_templateList.append(name);
+    }
+    if (combo)
+        combo->addItems(m_templateList);
+    m_netList = nets;
+}
+
+double CMeasurementTemplate::EstimateDuration(const QString &name) const
+{
+    int startX = startPositionX;
+    int startY = startPositionY;
+    int endX = endPositionX;
+    int endY = endPositionY;
+    int step = scanlineStepX;
+    if (!name.isEmpty() && name != m_name) {
+        QSettings::SettingsMap map;
+        if (!IsSafeEntryName(name) || ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read)
+            return 0.0;
+        startX = TemplateInt(map, "start_position_x", 6);
+        startY = TemplateInt(map, "start_position_y", 6);
+        endX = TemplateInt(map, "end_position_x", 494);
+        endY = TemplateInt(map, "end_position_y", 331);
+        step = TemplateInt(map, "scanline_step_x", 3);
+    }
+    // A line step below 1 (only a hand-edited file holds one) scans a single
+    // line rather than dividing by zero.
+    long long lines = 1;
+    if (step > 0) {
+        const long long q = (static_cast<long long>(endX) - startX) / (2LL * step);
+        lines = 2 * q + 1;
+    }
+    const double h = (static_cast<double>(endY) - startY) / 10.0 - 2.0;
+    const double perLine = h > 0 ? 0.149 * h + 1.176 : 1.176;
+    return perLine * static_cast<double>(lines) + 36.0;
+}
+
+bool CMeasurementTemplate::SaveCorrections(const QString &name,
+                                           const QMap<QString, double> &corrections)
+{
+    if (!IsSafeEntryName(name)) {
+        TemplateWarnBadName(m_parent, name);
+        return false;
+    }
+    const QString path = FilePath(name);
+    QSettings::SettingsMap map;
+    if (ReadTemplateFile(path, map) == ETemplateRead::Refused) {
+        // Writing the factors alone over it would lose the rest of the file.
+        TemplateWarn(m_parent, QStringLiteral("The correction factors were not saved: %1 cannot "
+                                              "be read or is damaged.")
+                                   .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    QSettings::SettingsMap written;
+    int i = 0;
+    for (auto it = corrections.constBegin(); it != corrections.constEnd(); ++it, ++i) {
+        SetSettingsValue(written, TemplateCorrectionKey(i, "material"), it.key());
+        SetSettingsValue(written, TemplateCorrectionKey(i, "correct"), it.value());
+    }
+    SetSettingsValue(written, kTemplateCorrectionCount, corrections.size());
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+        map.insert(it.key(), it.value());
+    if (!TemplateWrite(m_parent, map, path))
+        return false;
+    // The loaded template's store is written whole by its next save; without
+    // the new factors that save would bring the old ones back.
+    if (name == m_name) {
+        for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+            m_store.insert(it.key(), it.value());
+    }
+    return true;
+}
+
+bool CMeasurementTemplate::LoadCorrections(const QString &name,
+                                           QMap<QString, double> &corrections) const
+{
+    corrections.clear();
+    QSettings::SettingsMap map;
+    if (!IsSafeEntryName(name) || ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read)
+        return false;
+    const int count = SettingsValue(map, kTemplateCorrectionCount, 0).toInt();
+    for (int i = 0; i < count; ++i) {
+        const QString material =
+            SettingsValue(map, TemplateCorrectionKey(i, "material"), QStringLiteral("0")).toString();
+        corrections.insert(material,
+                           SettingsValue(map, TemplateCorrectionKey(i, "correct"), 1.0).toDouble());
+    }
+    return true;
+}
+
+bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorHost *host)
+{
+    QSettingsDlgPaldDesktop dlg(name, parent, host);
+    if (!name.isEmpty())
+        Load(name);
+
+    dlg.scanValidation = scanValidation;
+    dlg.lowLightLimit = lowLightLimit;
+    dlg.highLightLimit = highLightLimit;
+    dlg.lightDistance = lightDistance;
+    dlg.signalQuality = signalQuality;
+    dlg.useSignalQuality = useSignalQuality;
+    dlg.scanSpeed = scanSpeed;
+    dlg.recalPositionX = recalPositionX;
+    dlg.recalPositionY = recalPositionY;
+    dlg.startPositionX = startPositionX;
+    dlg.startPositionY = startPositionY;
+    dlg.endPositionX = endPositionX;
+    dlg.endPositionY = endPositionY;
+    dlg.scanlineStepX = scanlineStepX;
+    dlg.autoNet = autoNet;
+    dlg.SetNetList(m_netList);
+    dlg.LoadValues();
+
+    if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
+        return false;
+
+    scanValidation = dlg.scanValidation;
+    lowLightLimit = dlg.lowLightLimit;
+    highLightLimit = dlg.highLightLimit;
+    lightDistance = dlg.lightDistance;
+    signalQuality = dlg.signalQuality;
+    useSignalQuality = dlg.useSignalQuality;
+    scanSpeed = dlg.scanSpeed;
+    recalPositionX = dlg.recalPositionX;
+    recalPositionY = dlg.recalPositionY;
+    startPositionX = dlg.startPositionX;
+    startPositionY = dlg.startPositionY;
+    endPositionX = dlg.endPositionX;
+    endPositionY = dlg.endPositionY;
+    scanlineStepX = dlg.scanlineStepX;
+    autoNet = dlg.autoNet;
+
+    if (name.isEmpty())
+        return true;
+
+    // Editing "Default" ignores a typed name.
+    QString target = name;
+    if (name != kTemplateDefaultName && dlg.templateName != name)
+        target = dlg.templateName;
+    QWidget *const oldParent = m_parent;
+    if (parent)
+        m_parent = parent;
+    // The editor refuses a name outside the folder already; SaveNamed warns
+    // again for a caller that filled the dialog another way.
+    QString used = target;
+    const bool saved = !target.isEmpty() && SaveNamed(used);
+    if (target.isEmpty())
+        TemplateWarnBadName(m_parent, target);
+    m_parent = oldParent;
+    if (!saved)
+        return false;
+    // The old file goes only once the new one is whole on disk.
+    if (used != name) {
+        Remove(name);
+        name = used;
+    }
+    return true;
+}

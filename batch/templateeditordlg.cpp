@@ -1,0 +1,161 @@
+#include "batch/templateeditordlg.h"
+
+#include "batch/settingsfiles.h"
+#include "batch/templatehost.h"
+#include "dialogs/messagebox.h"
+
+#include "ui_templateeditordlg.h"
+
+#include <QtMath>
+
+namespace {
+
+// A device position far outside the table (or not a number at all) must not
+// overflow the conversion; the spin boxes clamp it anyway.
+int EditorWholeMm(double mm)
+{
+    if (!qIsFinite(mm))
+        return 0;
+    return static_cast<int>(qBound(-1.0e6, mm, 1.0e6));
+}
+
+} // namespace
+
+QSettingsDlgPaldDesktop::QSettingsDlgPaldDesktop(const QString &initialName, QWidget *parent,
+                                                 CTemplateEditorHost *host)
+    : QDialog(parent)
+    , m_host(host)
+    , m_initialName(initialName)
+    , ui(std::make_unique<Ui::QSettingsDlgPaldDesktop>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+QSettingsDlgPaldDesktop::~QSettingsDlgPaldDesktop() = default;
+
+void QSettingsDlgPaldDesktop::SetNetList(const QStringList &nets)
+{
+    ui->autoNetList->addItems(nets);
+}
+
+void QSettingsDlgPaldDesktop::LoadValues()
+{
+    ui->spin_scan_validation->setValue(scanValidation);
+    ui->spin_low_light_limit->setValue(lowLightLimit);
+    ui->spin_light_diff->setValue(lightDistance);
+    ui->spin_high_light_limit->setValue(highLightLimit);
+    ui->spin_high_light_quality->setValue(signalQuality);
+    ui->spin_scanning_speed->setValue(scanSpeed);
+    ui->spin_recal_position_x->setValue(recalPositionX);
+    ui->spin_recal_position_y->setValue(recalPositionY);
+    ui->spin_start_position_x->setValue(startPositionX);
+    ui->spin_start_position_y->setValue(startPositionY);
+    ui->spin_end_position_x->setValue(endPositionX);
+    ui->spin_end_position_y->setValue(endPositionY);
+    ui->spin_scan_linestep_x->setValue(scanlineStepX);
+
+    ui->sq_ignore->setChecked(useSignalQuality == 0);
+    ui->sq_valid->setChecked(useSignalQuality == 1);
+    ui->sq_max->setChecked(useSignalQuality == 2);
+
+    ui->templateName->setText(m_initialName);
+    const int net = ui->autoNetList->findText(autoNet, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (net >= 0)
+        ui->autoNetList->setCurrentIndex(net);
+
+    const CTemplateEditorHost::SLimits limits =
+        m_host ? m_host->TableLimits() : CTemplateEditorHost::SLimits();
+    QSpinBox *const xs[] = {ui->spin_start_position_x, ui->spin_end_position_x,
+                            ui->spin_recal_position_x};
+    QSpinBox *const ys[] = {ui->spin_start_position_y, ui->spin_end_position_y,
+                            ui->spin_recal_position_y};
+    for (int i = 0; i < 3; ++i) {
+        xs[i]->setMinimum(limits.minX);
+        xs[i]->setMaximum(limits.maxX);
+        ys[i]->setMinimum(limits.minY);
+        ys[i]->setMaximum(limits.maxY);
+    }
+}
+
+void QSettingsDlgPaldDesktop::GetDevicePosition(int &x, int &y) const
+{
+    x = 0;
+    y = 0;
+    if (!m_host)
+        return;
+    const CTemplateEditorHost::SPosition p = m_host->LastTablePosition();
+    x = EditorWholeMm(p.second ? p.x2 : p.x1);
+    y = EditorWholeMm(p.second ? p.y2 : p.y1);
+}
+
+void QSettingsDlgPaldDesktop::accept()
+{
+    // The typed name is used only when an existing template other than
+    // "Default" is edited; there it becomes a file name in the folder.
+    const bool nameUsed = !m_initialName.isEmpty() && m_initialName != QLatin1String("Default");
+    if (nameUsed && !IsSafeEntryName(ui->templateName->text())) {
+        ShowInformationBox(this, windowTitle(),
+                           QStringLiteral("Please enter a valid template name!\nA name must not "
+                                          "be empty and must not contain \"/\" or \"\\\"."),
+                           QMessageBox::Ok);
+        ui->templateName->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+void QSettingsDlgPaldDesktop::on_buttonBox_accepted()
+{
+    // Runs after accept(); a refused name left the dialog open and the
+    // values as the caller set them.
+    if (result() != QDialog::Accepted)
+        return;
+    scanValidation = ui->spin_scan_validation->value();
+    lowLightLimit = ui->spin_low_light_limit->value();
+    lightDistance = ui->spin_light_diff->value();
+    highLightLimit = ui->spin_high_light_limit->value();
+    signalQuality = ui->spin_high_light_quality->value();
+    scanSpeed = ui->spin_scanning_speed->value();
+    recalPositionX = ui->spin_recal_position_x->value();
+    recalPositionY = ui->spin_recal_position_y->value();
+    startPositionX = ui->spin_start_position_x->value();
+    startPositionY = ui->spin_start_position_y->value();
+    endPositionX = ui->spin_end_position_x->value();
+    endPositionY = ui->spin_end_position_y->value();
+    scanlineStepX = ui->spin_scan_linestep_x->value();
+
+    if (ui->sq_ignore->isChecked())
+        useSignalQuality = 0;
+    else if (ui->sq_valid->isChecked())
+        useSignalQuality = 1;
+    else if (ui->sq_max->isChecked())
+        useSignalQuality = 2;
+
+    templateName = ui->templateName->text();
+    autoNet = ui->autoNetList->currentText();
+}
+
+void QSettingsDlgPaldDesktop::on_btnGetRecalPos_clicked()
+{
+    int x, y;
+    GetDevicePosition(x, y);
+    ui->spin_recal_position_x->setValue(x);
+    ui->spin_recal_position_y->setValue(y);
+}
+
+void QSettingsDlgPaldDesktop::on_btnGetStartPos_clicked()
+{
+    int x, y;
+    GetDevicePosition(x, y);
+    ui->spin_start_position_x->setValue(x);
+    ui->spin_start_position_y->setValue(y);
+}
+
+void QSettingsDlgPaldDesktop::on_btnGetStopPos_clicked()
+{
+    int x, y;
+    GetDevicePosition(x, y);
+    ui->spin_end_position_x->setValue(x);
+    ui->spin_end_position_y->setValue(y);
+}
