@@ -241,7 +241,9 @@ void TestStatisticWindow::bars()
     zero.Recalculate();
     w.SetModel(&zero);
     w.UpdateView();
-    QCOMPARE(Bars(w).labels, overall ? QStringList{"AA", "BB", "CC"} : QStringList{"CC"});
+    const QStringList expectedLabels =
+        overall ? QStringList{"AA", "BB", "CC"} : QStringList{"CC"};
+    QCOMPARE(Bars(w).labels, expectedLabels);
     QCOMPARE(Bars(w).keys.first(), 0.0);
 }
 
