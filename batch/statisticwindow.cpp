@@ -26,18 +26,18 @@
 
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
-// Made once per run, like the chart's other process-wide values.
-std::optional<QFont> g_statsTickFont;
+// Made once per run. Never destroyed at exit: a font must not outlive the
+// application object, which a static one would.
+QFont *g_statsTickFont = nullptr;
 int g_statsPageCounter = 1;
 
 const QFont &StatsTickFont()
 {
     if (!g_statsTickFont)
-        g_statsTickFont.emplace(QStringLiteral("Arial"), 14);
+        g_statsTickFont = new QFont(QStringLiteral("Arial"), 14);
     return *g_statsTickFont;
 }
 
@@ -97,7 +97,8 @@ int CStatisticWindow::PageCounter()
 
 void CStatisticWindow::ResetProcessState()
 {
-    g_statsTickFont.reset();
+    delete g_statsTickFont;
+    g_statsTickFont = nullptr;
     g_statsPageCounter = 1;
 }
 
@@ -208,6 +209,7 @@ void CStatisticWindow::SetUpChart()
 
 void CStatisticWindow::UpdateView()
 {
+    m_updatePending = false;
     if (!m_model || !m_proxy)
         return;
     QCustomPlot *plot = ui->plotBox;
@@ -262,7 +264,18 @@ void CStatisticWindow::UpdateView()
 
 void CStatisticWindow::onDataChanged(const QModelIndex &, const QModelIndex &)
 {
-    UpdateView();
+    // A batch job announces every value it adds; one rebuild for all of
+    // them, once the event loop runs again, unless UpdateView comes first.
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_updatePending)
+                UpdateView();
+        },
+        Qt::QueuedConnection);
 }
 
 void CStatisticWindow::SectionClicked(int)

@@ -130,6 +130,7 @@ private slots:
     void bars();
     void barsFollowSorting();
     void sixtyBarsKeepTheLimit();
+    void oneRebuildPerJob();
     void displayTypeStored();
     void columnsHiddenAndKept();
     void templateCorrections();
@@ -288,6 +289,34 @@ void TestStatisticWindow::sixtyBarsKeepTheLimit()
     QCOMPARE(w.Form()->plotBox->xAxis->range().upper, 50.0);
 }
 
+void TestStatisticWindow::oneRebuildPerJob()
+{
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.UpdateView();
+    QSignalSpy replots(w.Form()->plotBox, &QCustomPlot::afterReplot);
+    // A job announces each of its 50 values.
+    model.SetCurrentFile(2);
+    for (int i = 0; i < 50; ++i)
+        model.AddValue(QStringLiteral("M%1").arg(i), i + 1, true);
+    model.Recalculate();
+    QCOMPARE(replots.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(Bars(w).labels.size(), 53);
+    const int oneRebuild = replots.count();
+    QVERIFY(oneRebuild > 0);
+    // An explicit update takes the place of the pending one.
+    model.AddValue(QStringLiteral("PE"), 1, true);
+    model.Recalculate();
+    w.UpdateView();
+    const int afterExplicit = replots.count();
+    QCoreApplication::processEvents();
+    QCOMPARE(replots.count(), afterExplicit);
+    QVERIFY(afterExplicit > oneRebuild);
+}
+
 void TestStatisticWindow::displayTypeStored()
 {
     QVERIFY(m_conf->SetSetting(EKey::StatsDisplayType, 1));
@@ -367,12 +396,15 @@ void TestStatisticWindow::templateCorrections()
     QCOMPARE(combo->itemText(0), QString());
     QCOMPARE(combo->itemText(2), QStringLiteral("T1"));
 
+    w.Form()->selOverallPercent->click();
+    QCOMPARE(Bars(w).values, (QVector<double>{50, 50}));
     combo->setCurrentIndex(2);
     QCOMPARE(w.TemplateName(), QStringLiteral("T1"));
     QCOMPARE(model.Correction(QStringLiteral("PE")), 2.0);
     QVERIFY(model.data(model.index(0, CBatchResultCol::ColOverall)).toDouble() == 200.0 / 3.0);
-    // The chart followed the change.
-    QCOMPARE(Bars(w).labels.size(), 2);
+    // The chart follows once the event loop runs.
+    QCoreApplication::processEvents();
+    QCOMPARE(Bars(w).values, (QVector<double>{200.0 / 3.0, 100.0 / 3.0}));
 
     // Attaching again keeps the entries and the template in use.
     w.SetModel(&model);
