@@ -75,6 +75,7 @@ private slots:
     void rowsOverPages();
     void hiddenColumnAndNoHeaders();
     void headerOnly();
+    void longWordWrapsInside();
     void rowsThatNeverFit_data();
     void rowsThatNeverFit();
 
@@ -216,6 +217,27 @@ void TestTablePrinter::headerOnly()
     QCOMPARE(pages.size(), 1);
     QCOMPARE(Occurrences(pages, QStringLiteral("Alpha")), 1);
     QCOMPARE(Occurrences(pages, QStringLiteral("Beta")), 1);
+}
+
+void TestTablePrinter::longWordWrapsInside()
+{
+    // A word far wider than its column goes on in the lines below instead
+    // of being cut off at the cell's edge.
+    const QString word(40, QLatin1Char('W'));
+    QStandardItemModel model(1, 4);
+    model.setItem(0, 0, new QStandardItem(word));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("next")));
+    const QString path = m_dir.filePath(QStringLiteral("word.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("word.pdf"));
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    QVERIFY(table.PrintTable(&model, {1, 1, 1, 1}));
+    QVERIFY(painter.end());
+    const QString text = PdfPages(path).join(QString());
+    QVERIFY2(!text.contains(word), qPrintable(text));
+    QCOMPARE(text.count(QLatin1Char('W')), 40);
+    QVERIFY(text.contains(QStringLiteral("next")));
 }
 
 void TestTablePrinter::rowsThatNeverFit_data()
