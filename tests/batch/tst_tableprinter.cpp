@@ -47,6 +47,24 @@ QStringList PdfPages(const QString &path)
     return pages;
 }
 
+// The top of the first word on each page, in PDF points.
+QVector<double> FirstWordTops(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\""));
+    QVector<double> tops;
+    const QStringList pages = html.split(QStringLiteral("<page "));
+    for (int i = 1; i < pages.size(); ++i) {
+        const QRegularExpressionMatch m = word.match(pages.at(i));
+        tops.append(m.hasMatch() ? m.captured(1).toDouble() : -1.0);
+    }
+    return tops;
+}
+
 int Occurrences(const QStringList &pages, const QString &word)
 {
     const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word)));
@@ -177,6 +195,12 @@ void TestTablePrinter::rowsOverPages()
     const QString all = pages.join(QString());
     for (int r = 1; r < 60; ++r)
         QVERIFY(all.indexOf(QStringLiteral("r%1x0").arg(r - 1)) < all.indexOf(QStringLiteral("r%1x0").arg(r)));
+    // The first page's table starts at 580, the later pages' at 50
+    // (printer pixels at 96 dpi: 3/4 of a PDF point).
+    const QVector<double> tops = FirstWordTops(path);
+    QCOMPARE(tops.size(), pages.size());
+    QVERIFY2(qAbs((tops.at(0) - tops.at(1)) / 0.75 - 530.0) < 1.0,
+             qPrintable(QStringLiteral("%1 %2").arg(tops.at(0)).arg(tops.at(1))));
     // One callback per page, each at the page origin.
     QCOMPARE(prepare.origins.size(), pages.size());
     for (const QPointF &o : prepare.origins)
