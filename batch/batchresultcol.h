@@ -1,0 +1,113 @@
+#pragma once
+
+#include "batch/runningstats.h"
+
+#include <QAbstractTableModel>
+#include <QMap>
+#include <QString>
+
+// Per-type record of the result model: the statistics of the values (or
+// per-file percentages) of one material type, whether the type takes part
+// in the shares, and its share of all active types in percent.
+struct TypeStats : RunningStats
+{
+    TypeStats() { InitRunningStats(*this); }
+    bool active = true;
+    double overall = 0.0;
+};
+
+// One type in one measurement.
+struct FileEntry
+{
+    double percentage = 0.0;
+    bool active = false;
+    double value = 0.0;
+};
+
+// One measurement of the series.
+struct FileResult
+{
+    QMap<QString, FileEntry> entries;
+    // The sum of the active entries' values, cut to a whole number after each
+    // addition. Held as a double: a count beyond the int range must not
+    // overflow.
+    double total = 0.0;
+
+    // A second value for a type replaces the first.
+    void SetValue(const QString &type, double value, bool active);
+    // A total of 0 gives every entry 0 %.
+    void UpdatePercents();
+};
+
+// The values a series of measurements reports per material type, with
+// per-type statistics as a table of 13 columns. Filled by the batch run
+// (run counts per job) and by the CSV merge (one value per data line);
+// shown by the statistics window. Rows are the types in QString order.
+class CBatchResultCol : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        ColType = 0,
+        ColCorrection,
+        ColCounterSum,
+        ColAverageSum,
+        ColMinSum,
+        ColMaxSum,
+        ColStdDevSum,
+        ColCounterPercent,
+        ColAveragePercent,
+        ColMinPercent,
+        ColMaxPercent,
+        ColStdDevPercent,
+        ColOverall,
+        ColumnCount
+    };
+
+    explicit CBatchResultCol(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // A value of 0 is ignored: the model collects found materials only.
+    // Percentages and shares wait for Recalculate.
+    void AddValue(const QString &type, double value, bool active);
+    void SetCurrentFile(int index);
+    int CurrentFile() const { return m_currentFile; }
+    // Off: AddValue stays quiet. On: the whole table is announced changed.
+    void SetUpdating(bool on);
+    // Forgets files and statistics; the correction factors stay.
+    void Clear();
+    void Recalculate();
+    void SetActive(const QString &type, bool active);
+    void SetCorrection(const QString &type, double factor);
+    void SetCorrections(const QMap<QString, double> &corrections);
+    void GetCorrections(QMap<QString, double> &out) const;
+    // 1.0 for a type without a stored factor.
+    double Correction(const QString &type) const;
+
+    const QMap<int, FileResult> &Files() const { return m_files; }
+    const QMap<QString, TypeStats> &Sums() const { return m_sums; }
+    const QMap<QString, TypeStats> &Percents() const { return m_percents; }
+    // The type of a row; empty outside the table.
+    QString TypeAt(int row) const;
+
+signals:
+    void editCompleted(const QString &text);
+
+private:
+    void EmitWholeTableChanged();
+
+    QMap<int, FileResult> m_files;
+    QMap<QString, TypeStats> m_sums;
+    QMap<QString, TypeStats> m_percents;
+    QMap<QString, double> m_corrections;
+    int m_currentFile = 0;
+    bool m_notify = true;
+};
