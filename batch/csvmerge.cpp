@@ -1,0 +1,300 @@
+#include "batch/csvmerge.h"
+
+#include "batch/batchresultcol.h"
+#include "core/numeric.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+const QString kCsvMergeHeaderType = QStringLiteral("Type");
+
+// A value as a 32-bit integer, truncated toward zero; out-of-range values
+// stop at the limits, an infinite sum or a value that is no number gives 0.
+qint32 CsvMergeTrunc32(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (v <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
+
+// Sums of huge counters can overflow to infinity; the file shows 0 then
+// rather than "inf" or "nan".
+double CsvMergeFinite(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QString CsvMergeFixed(const QLocale &l, double v, int decimals)
+{
+    return l.toString(CsvMergeFinite(v), 'f', decimals);
+}
+
+// The file's text in the encoding the measurement export writes with.
+QByteArray CsvMergeEncode(const QString &text)
+{
+    QByteArray bytes;
+    {
+        QTextStream out(&bytes, QIODevice::WriteOnly);
+        out << text;
+    }
+    return bytes;
+}
+
+// Replaces path with text in one step. On failure the old file is whole and
+// reason says why.
+bool CsvMergeWriteFile(const QString &path, const QString &text, QString *reason)
+{
+    const QByteArray bytes = CsvMergeEncode(text);
+    QSaveFile file(path);
+    // Unbuffered, so that a short write (a full disk) shows in write()'s
+    // count instead of passing inside commit().
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
+        *reason = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool CsvMergeSameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace
+
+MergeStats::MergeStats()
+{
+    InitRunningStats(counters);
+    InitRunningStats(percents);
+}
+
+CCsvMerge::CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale, CBatchResultCol *model)
+    : m_options(options)
+    , m_locale(locale)
+    , m_model(model)
+{}
+
+QLocale CCsvMerge::ReadLocale(QLocale base)
+{
+    base.setNumberOptions(QLocale::OmitGroupSeparator);
+    return base;
+}
+
+QString CCsvMerge::StatsPath(const QString &destination)
+{
+    QString path = destination;
+    path.remove(QStringLiteral(".csv"), Qt::CaseSensitive);
+    return path + QStringLiteral("-stats.csv");
+}
+
+double CCsvMerge::Number(const QString &text) const
+{
+    bool ok = false;
+    const double v = m_locale.toDouble(text, &ok);
+    // "inf" and "nan" are no counts either.
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString CCsvMerge::AddFile(QIODevice *in)
+{
+    QString error;
+    try {
+        QTextStream stream(in);
+        bool first = true;
+        QString line;
+        while (stream.readLineInto(&line) && !line.isEmpty()) {
+            if (first) {
+                first = false;
+                // The file's header line: with "first header only" it goes on
+                // while nothing has been written, else as "include header" says.
+                const bool goesOn =
+                    m_options.firstHeaderOnly ? m_nothingWritten : m_options.includeHeader;
+                if (!goesOn)
+                    continue;
+            }
+            HandleLine(line);
+        }
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    m_table += QLatin1Char('\n');
+    return error;
+}
+
+void CCsvMerge::HandleLine(QString line)
+{
+    line.remove(QLatin1Char(' '));
+    line.remove(m_locale.groupSeparator());
+    QStringList fields = line.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    if (fields.size() != 4)
+        return;
+    const QString &type = fields.at(0);
+    if (type == kCsvMergeHeaderType) {
+        if (m_nothingWritten)
+            WriteLine(fields);
+        return;
+    }
+    // A failed conversion gives 0, as QString::toInt does.
+    const int active = fields.at(1).toInt(nullptr, 10);
+    const double counter = Number(fields.at(2));
+    const double percent = Number(fields.at(3));
+    if (m_model)
+        m_model->AddValue(type, counter, active != 0);
+    MergeStats &stats = m_stats[type];
+    AddToRunningStats(stats.counters, counter);
+    if (active != 0) {
+        AddToRunningStats(stats.percents, percent);
+        stats.active = active;
+    }
+    WriteLine(fields);
+}
+
+void CCsvMerge::WriteLine(QStringList fields)
+{
+    if (!m_options.includeActive)
+        fields.removeAt(1);
+    m_table += fields.join(QLatin1Char(';'));
+    m_table += QLatin1Char('\n');
+    m_nothingWritten = false;
+}
+
+void CCsvMerge::ComputeOverall()
+{
+    // The total is an unsigned 32-bit count, truncated after each addition.
+    double total = 0.0;
+    for (const MergeStats &s : qAsConst(m_stats)) {
+        if (s.active == 0)
+            continue;
+        total = std::trunc(total + CsvMergeFinite(s.counters.sum));
+        total = qBound(0.0, total, double(std::numeric_limits<quint32>::max()));
+    }
+    for (MergeStats &s : m_stats) {
+        if (s.active == 0)
+            continue;
+        s.overall =
+            total == 0.0 ? 0.0 : CsvMergeFinite(RoundDecimals(100.0 * s.counters.sum / total, 4));
+    }
+}
+
+QString CCsvMerge::StatsText() const
+{
+    const QLocale &l = m_locale;
+    QString text = QStringLiteral("Type;Active;CounterSum;AverageSum;MinSum;MaxSum;StdDeviationSum;"
+                                  "CounterPercent;AveragePercent;MinPercent;MaxPercent;"
+                                  "StdDeviationPercent;PercentOverAll\n");
+    const QString na = QStringLiteral("n.a.");
+    for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
+        const MergeStats &s = it.value();
+        const RunningStats &c = s.counters;
+        const RunningStats &p = s.percents;
+        const QStringList fields = {
+            it.key(),
+            QString::number(s.active),
+            l.toString(CsvMergeTrunc32(c.sum)),
+            l.toString(CsvMergeTrunc32(c.mean)),
+            QString::number(CsvMergeTrunc32(c.minimum)),
+            QString::number(CsvMergeTrunc32(c.maximum)),
+            l.toString(CsvMergeTrunc32(c.stdDev)),
+            CsvMergeFixed(l, p.sum, 6),
+            CsvMergeFixed(l, p.mean, 4),
+            s.active == 0 ? na : CsvMergeFixed(l, p.minimum, 4),
+            s.active == 0 ? na : CsvMergeFixed(l, p.maximum, 4),
+            CsvMergeFixed(l, p.stdDev, 2),
+            CsvMergeFixed(l, s.overall, 4),
+        };
+        text += fields.join(QLatin1Char(';'));
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &destination,
+                                      const SCsvMergeOptions &options, CBatchResultCol *model,
+                                      const QLocale &locale)
+{
+    using EStatus = SCsvMergeResult::EStatus;
+    SCsvMergeResult result;
+    if (files.isEmpty() || destination.isEmpty())
+        return result;
+    const QString statsPath = StatsPath(destination);
+    for (const QString &input : files) {
+        for (const QString &output : {destination, statsPath}) {
+            if (CsvMergeSameFile(input, output)) {
+                result.status = EStatus::SameAsInput;
+                result.file = output;
+                return result;
+            }
+        }
+    }
+
+    if (model)
+        model->Clear();
+    // Refused early when the folder cannot take the file; the text is
+    // written only after every input has been read.
+    {
+        QSaveFile probe(destination);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            result.status = EStatus::TableFailed;
+            result.file = destination;
+            result.reason = probe.errorString();
+            return result;
+        }
+        probe.cancelWriting();
+    }
+
+    CCsvMerge merge(options, locale, model);
+    if (model)
+        model->SetUpdating(false);
+    for (int i = 0; i < files.size(); ++i) {
+        QFile in(files.at(i));
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        if (model)
+            model->SetCurrentFile(i);
+        const QString error = merge.AddFile(&in);
+        if (!error.isEmpty())
+            result.readErrors.append({files.at(i), error});
+    }
+    if (model)
+        model->SetUpdating(true);
+
+    if (!CsvMergeWriteFile(destination, merge.Table(), &result.reason)) {
+        result.status = EStatus::TableFailed;
+        result.file = destination;
+        return result;
+    }
+    merge.ComputeOverall();
+    if (!CsvMergeWriteFile(statsPath, merge.StatsText(), &result.reason)) {
+        result.status = EStatus::StatsFailed;
+        result.file = statsPath;
+        return result;
+    }
+    if (model)
+        model->Recalculate();
+    result.status = EStatus::Done;
+    return result;
+}
