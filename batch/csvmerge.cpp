@@ -126,7 +126,13 @@ QString CCsvMerge::AddFile(QIODevice *in)
         QTextStream stream(in);
         bool first = true;
         QString line;
-        while (stream.readLineInto(&line) && !line.isEmpty()) {
+        while (stream.readLineInto(&line)) {
+            // The stream takes one carriage return off a line end; a line
+            // written in text mode on another system may carry more.
+            while (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.isEmpty())
+                break;
             if (first) {
                 first = false;
                 // The file's header line: with "first header only" it goes on

@@ -310,8 +310,9 @@ void TestCsvMerge::lines_data()
         << QByteArray("PE;1;3;60\nType;Active;Counter;%\nPP;1;2;40\n")
         << QByteArray("PE;1;3;60\nPP;1;2;40\n\n") << QStringLiteral("PE:1:3:1 PP:1:2:1");
     QTest::newRow("carriage returns")
-        << QByteArray("Type;Active;Counter;%\r\nPE;1;3;60\r\n")
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+        << QByteArray("Type;Active;Counter;%\r\nPE;1;3;60\r\r\nPP;1;2;40\r\n\r\r\nPS;1;1;1\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\n\n")
+        << QStringLiteral("PE:1:3:1 PP:1:2:1");
 }
 
 void TestCsvMerge::lines()
