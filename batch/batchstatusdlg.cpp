@@ -1,0 +1,116 @@
+#include "batch/batchstatusdlg.h"
+
+#include "batch/batchdefinition.h"
+#include "batch/measurementtemplate.h"
+
+#include "ui_batchstatusdlg.h"
+
+#include <QtMath>
+
+namespace {
+
+// Device position units per millimetre of the table.
+constexpr double kStatusUnitsPerMm = 26.666;
+
+void StatusColourEntry(QListWidget *list, int index, const QColor &colour)
+{
+    if (QListWidgetItem *entry = list->item(index))
+        entry->setData(Qt::BackgroundRole, colour);
+}
+
+} // namespace
+
+CBatchStatusDlg::CBatchStatusDlg(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::CBatchStatusDlg>())
+{
+    ui->setupUi(this);
+}
+
+CBatchStatusDlg::~CBatchStatusDlg() = default;
+
+void CBatchStatusDlg::Init(CBatchDefinition *batch, CMeasurementTemplate *record)
+{
+    m_batch = batch;
+    m_record = record;
+    ui->listTemplates->clear();
+    if (!batch)
+        return;
+    for (int i = 0; i < batch->TemplateCount(); ++i)
+        ui->listTemplates->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(batch->TemplateName(i)));
+    const double total = record ? batch->ComputeDurations(*record) : 0.0;
+    ui->lblTimeETA->setText(FormatDuration(total));
+}
+
+void CBatchStatusDlg::MarkTemplateDone(int index)
+{
+    StatusColourEntry(ui->listTemplates, index, QColor(0, 255, 0));
+}
+
+void CBatchStatusDlg::SetCurrentTemplate(int index)
+{
+    m_current = index;
+    StatusColourEntry(ui->listTemplates, index, QColor(255, 255, 0));
+    ui->lblCurTemplate->setText(m_batch ? m_batch->TemplateName(index) : QString());
+}
+
+void CBatchStatusDlg::UpdateActiveEta(int position)
+{
+    if (m_current == -1 || !m_batch || !m_record)
+        return;
+    const double eta = ActiveEta(m_batch->TemplateDuration(m_current), position,
+                                 m_record->startPositionX, m_record->endPositionX);
+    ui->lblETAActive->setText(FormatDuration(eta));
+}
+
+double CBatchStatusDlg::ActiveEta(double duration, int position, int startX, int endX)
+{
+    // A template scanning a single column has no fraction to go by.
+    if (startX == endX)
+        return duration;
+    const double remaining = endX - position / kStatusUnitsPerMm;
+    return duration * remaining / (static_cast<double>(endX) - startX);
+}
+
+void CBatchStatusDlg::ShowTimeFrame(bool visible)
+{
+    ui->frameTime->setVisible(visible);
+}
+
+void CBatchStatusDlg::ShowCancelButton(bool visible, const QString &text)
+{
+    ui->btnCancel->setVisible(visible);
+    if (!text.isEmpty())
+        ui->btnCancel->setText(text);
+}
+
+QString CBatchStatusDlg::FormatDuration(double seconds)
+{
+    // Bounded first: a wild estimate must not overflow the conversion.
+    const int s = qIsFinite(seconds) ? static_cast<int>(qBound(-1.0e9, seconds, 1.0e9)) : 0;
+    const int m = s / 60;
+    const int r = s % 60;
+    if (r <= 30 && m != 0)
+        return QStringLiteral("%1 %2min").arg(QStringLiteral("aprox.")).arg(m);
+    return QStringLiteral("%1 %2min").arg(QStringLiteral("<")).arg(m + 1);
+}
+
+void CBatchStatusDlg::on_btnCancel_clicked()
+{
+    emit CancelBatchStatus();
+}
+
+void CBatchStatusDlg::on_btnStop_clicked()
+{
+    emit CancelBatchStatus();
+}
+
+void CBatchStatusDlg::on_btnPause_clicked()
+{
+    emit Pause();
+}
+
+void CBatchStatusDlg::on_btnNext_clicked()
+{
+    emit PlayNext();
+}

@@ -1,0 +1,416 @@
+#include "batch/statisticwindow.h"
+
+#include "batch/batchresultcol.h"
+#include "batch/measurementtemplate.h"
+#include "core/settingskeys.h"
+#include "core/veskconf.h"
+#include "dialogs/printersource.h"
+#include "dialogs/uiservices.h"
+#include "identification/material.h"
+#include "identification/materialdetectorbase.h"
+#include "identification/materialproviders.h"
+#include "ui_statisticwindow.h"
+#include "view/axislimits.h"
+#include "view/coloredbars.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QPicture>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSignalMapper>
+#include <QSortFilterProxyModel>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Made once per run, like the chart's other process-wide values.
+std::optional<QFont> g_statsTickFont;
+int g_statsPageCounter = 1;
+
+const QFont &StatsTickFont()
+{
+    if (!g_statsTickFont)
+        g_statsTickFont.emplace(QStringLiteral("Arial"), 14);
+    return *g_statsTickFont;
+}
+
+const int kStatsColumnStretch[CBatchResultCol::ColumnCount] = {15, 23, 15, 15, 15, 15, 23,
+                                                               23, 23, 23, 23, 23, 23};
+
+QString StatsColumnKey(int column)
+{
+    return QStringLiteral("Stats/columns/col%1_visible").arg(column);
+}
+
+} // namespace
+
+QString NumberFormatDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    const double v = value.toDouble();
+    if (v == std::numeric_limits<double>::max() || v == -std::numeric_limits<double>::max())
+        return QStringLiteral("NA");
+    return locale.toString(v, 'f', 4);
+}
+
+CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colorProvider,
+                                   CMaterialDetectorBase *materialDetector)
+    : QDialog(parent), detector(materialDetector), m_columnMapper(new QSignalMapper(this)),
+      ui(new Ui_CStatisticWindow), m_colorProvider(colorProvider)
+{
+    ui->setupUi(this);
+    ui->btnExport->hide();
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    m_header = ui->tableView->horizontalHeader();
+    connect(m_header, &QHeaderView::sectionClicked, this, &CStatisticWindow::SectionClicked);
+    connect(m_columnMapper, &QSignalMapper::mappedObject, this,
+            &CStatisticWindow::ColumnActionClicked);
+    // The number columns; Type and the value counters keep the plain display.
+    for (int column : {1, 6, 7, 8, 9, 10, 11, 12})
+        ui->tableView->setItemDelegateForColumn(column, new NumberFormatDelegate(this));
+    CVeskConf *conf = CVeskConf::Current();
+    const int displayType = conf ? conf->IntSetting(EKey::StatsDisplayType) : 0;
+    if (displayType != 0)
+        ui->selOverallPercent->setChecked(true);
+    else
+        ui->selAveragePercent->setChecked(true);
+    SetUpChart();
+}
+
+CStatisticWindow::~CStatisticWindow()
+{
+    ui->tableView->setModel(nullptr);
+    delete m_proxy;
+    delete ui;
+}
+
+int CStatisticWindow::PageCounter()
+{
+    return g_statsPageCounter;
+}
+
+void CStatisticWindow::ResetProcessState()
+{
+    g_statsTickFont.reset();
+    g_statsPageCounter = 1;
+}
+
+void CStatisticWindow::SetModel(CBatchResultCol *model)
+{
+    if (m_model)
+        disconnect(m_model, &CBatchResultCol::dataChanged, this, &CStatisticWindow::onDataChanged);
+    m_model = model;
+    if (m_proxy) {
+        ui->tableView->setModel(nullptr);
+        delete m_proxy;
+        m_proxy = nullptr;
+    }
+    if (!model)
+        return;
+    m_proxy = new QSortFilterProxyModel;
+    m_proxy->setSourceModel(model);
+    ui->tableView->setModel(m_proxy);
+    const bool connected = connect(model, &CBatchResultCol::dataChanged, this,
+                                   &CStatisticWindow::onDataChanged);
+    qDebug().noquote() << (connected ? "SIGNAL SLOT connection successful"
+                                     : "SIGNAL SLOT connection ERROR");
+    BuildColumnMenu();
+}
+
+void CStatisticWindow::BuildColumnMenu()
+{
+    // A new attachment replaces the menu and its actions.
+    delete m_columnMenu;
+    m_columnMenu = new QMenu(this);
+    CVeskConf *conf = CVeskConf::Current();
+    for (int n = 0; n < m_model->columnCount(); ++n) {
+        auto *action = new QAction(m_model->headerData(n, Qt::Horizontal).toString(), m_columnMenu);
+        action->setCheckable(true);
+        const bool visible = conf ? conf->GetConfValue(StatsColumnKey(n), true).toBool() : true;
+        action->setChecked(visible);
+        action->setData(n);
+        m_columnMenu->addAction(action);
+        ui->tableView->setColumnHidden(n, !visible);
+        connect(action, &QAction::triggered, m_columnMapper, qOverload<>(&QSignalMapper::map));
+        m_columnMapper->setMapping(action, action);
+    }
+    FillTemplateCombo();
+    ui->btnShowHideColumn->setMenu(m_columnMenu);
+}
+
+void CStatisticWindow::FillTemplateCombo()
+{
+    CVeskConf *conf = CVeskConf::Current();
+    if (!conf || !conf->currentTemplate)
+        return;
+    // Refilled for every attachment; the template in use stays selected
+    // and its factors stay with the model.
+    const QSignalBlocker blocker(ui->lstTemplates);
+    ui->lstTemplates->clear();
+    ui->lstTemplates->addItem(QString());
+    ui->lstTemplates->addItems(conf->currentTemplate->TemplateList());
+    const int current = ui->lstTemplates->findText(m_templateName, Qt::MatchExactly);
+    ui->lstTemplates->setCurrentIndex(qMax(current, 0));
+}
+
+void CStatisticWindow::ColumnActionClicked(QObject *object)
+{
+    auto *action = qobject_cast<QAction *>(object);
+    if (!action)
+        return;
+    const int n = action->data().toInt();
+    const bool visible = action->isChecked();
+    ui->tableView->setColumnHidden(n, !visible);
+    if (CVeskConf *conf = CVeskConf::Current())
+        conf->SetValue(StatsColumnKey(n), visible, true);
+}
+
+void CStatisticWindow::SetUpChart()
+{
+    QCustomPlot *plot = ui->plotBox;
+    QCPAxis *x = plot->xAxis;
+    QCPAxis *y = plot->yAxis;
+    CAxisLimiter::Of(x)->setAutomaticTicks(false);
+    x->setTickLabelRotation(60);
+    x->setTickLength(0, 4);
+    x->grid()->setVisible(false);
+    x->setSubTicks(false);
+    x->setLabel(QString());
+    x->setPadding(60);
+    y->setRange(0, 100);
+    y->setPadding(5);
+    y->setLabel(QString());
+    y->ticker()->setTickCount(10);
+    y->grid()->setVisible(true);
+    y->grid()->setPen(QPen(QColor(0, 0, 0, 25), 0, Qt::SolidLine));
+    y->grid()->setSubGridVisible(true);
+    y->grid()->setSubGridPen(QPen(QColor(0, 0, 0, 25), 0, Qt::DotLine));
+    x->setTickLabelFont(StatsTickFont());
+    y->setTickLabelFont(StatsTickFont());
+    plot->legend->setVisible(false);
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
+    plot->legend->setBrush(QBrush(QColor(255, 255, 255, 200)));
+    plot->legend->setBorderPen(QPen(QColor(130, 130, 130, 200)));
+    QFont legendFont = font();
+    legendFont.setPointSize(12);
+    plot->legend->setFont(legendFont);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    CAxisLimiter::Of(x)->setRangeLimits(QCPRange(-1, 500), QCPRange(0, 50));
+    CAxisLimiter::Of(y)->setRangeLimits(QCPRange(0, 500), QCPRange(10, 110));
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void CStatisticWindow::UpdateView()
+{
+    if (!m_model || !m_proxy)
+        return;
+    QCustomPlot *plot = ui->plotBox;
+    plot->clearPlottables();
+    m_bars = nullptr;
+    SetUpChart();
+    m_bars = new QCPColoredBars(plot->xAxis, plot->yAxis);
+    m_bars->setLabelFont(plot->legend->font());
+    auto *box = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
+    box->setBrush(QBrush(QColor(60, 60, 255, 100), Qt::Dense6Pattern));
+    box->setWidth(0.6);
+    const bool overall = ui->selOverallPercent->isChecked();
+
+    QVector<double> keys;
+    QVector<double> values;
+    QVector<QColor> colors;
+    QVector<QString> labels;
+    const QMap<QString, TypeStats> &sums = m_model->Sums();
+    const QMap<QString, TypeStats> &percents = m_model->Percents();
+    for (int r = 0; r < m_proxy->rowCount(); ++r) {
+        const QString name = m_proxy->index(r, 0).data(Qt::DisplayRole).toString();
+        const auto sit = sums.constFind(name);
+        if (sit == sums.constEnd())
+            continue;
+        const TypeStats &s = sit.value();
+        const TypeStats p = percents.value(name, TypeStats());
+        const double v = overall ? s.overall : p.mean;
+        if (s.sum == 0.0 || v == 0.0 || !p.active)
+            continue;
+        QColor color(Qt::black);
+        if (detector) {
+            color = QColor(255, 0, 0);
+            CMaterial *material = detector->FindMaterialByName(name);
+            if (material && m_colorProvider)
+                color = m_colorProvider->MaterialColor(material->id);
+        }
+        const double key = keys.size();
+        keys.append(key);
+        values.append(v);
+        colors.append(color);
+        labels.append(name);
+        box->addData(key, p.minimum, qMax(p.mean - p.stdDev, p.minimum), p.mean,
+                     qMin(p.mean + p.stdDev, p.maximum), p.maximum);
+    }
+    m_bars->setWidth(0.6);
+    m_bars->setData(keys, values, colors, labels, false);
+    CAxisLimiter::Of(plot->xAxis)->setManualTickLabels(labels);
+    plot->xAxis->setTickLabels(true);
+    plot->xAxis->setRange(-0.2, keys.size());
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void CStatisticWindow::onDataChanged(const QModelIndex &, const QModelIndex &)
+{
+    UpdateView();
+}
+
+void CStatisticWindow::SectionClicked(int)
+{
+    UpdateView();
+}
+
+void CStatisticWindow::StoreTemplateCorrections()
+{
+    CVeskConf *conf = CVeskConf::Current();
+    if (m_templateName.isEmpty() || !conf || !conf->currentTemplate || !m_model)
+        return;
+    QMap<QString, double> corrections;
+    m_model->GetCorrections(corrections);
+    conf->currentTemplate->SaveCorrections(m_templateName, corrections);
+}
+
+void CStatisticWindow::StoreDisplayType()
+{
+    if (CVeskConf *conf = CVeskConf::Current())
+        conf->SetSetting(EKey::StatsDisplayType, ui->selAveragePercent->isChecked() ? 0 : 1);
+}
+
+void CStatisticWindow::on_lstTemplates_currentIndexChanged(const QString &text)
+{
+    StoreTemplateCorrections();
+    CVeskConf *conf = CVeskConf::Current();
+    if (!conf || !conf->currentTemplate)
+        return;
+    // The empty entry names no file: no factors.
+    m_corrections.clear();
+    if (!text.isEmpty())
+        conf->currentTemplate->LoadCorrections(text, m_corrections);
+    m_templateName = text;
+    if (m_model)
+        m_model->SetCorrections(m_corrections);
+    ui->tableView->setEnabled(false);
+    ui->tableView->setEnabled(true);
+}
+
+void CStatisticWindow::on_selAveragePercent_clicked()
+{
+    on_selOverallPercent_clicked();
+}
+
+void CStatisticWindow::on_selOverallPercent_clicked()
+{
+    UpdateView();
+    StoreDisplayType();
+}
+
+void CStatisticWindow::on_CStatisticWindow_finished(int)
+{
+    StoreTemplateCorrections();
+    StoreDisplayType();
+}
+
+void CStatisticWindow::on_btnPrint_clicked()
+{
+    Test();
+}
+
+void CStatisticWindow::Test()
+{
+    std::unique_ptr<QPagedPaintDevice> device = CPrinterSource::Current().CreateReportPrinter();
+    auto *printer = dynamic_cast<QPrinter *>(device.get());
+    std::unique_ptr<QPrinter> ownPrinter;
+    if (!printer) {
+        ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer = ownPrinter.get();
+    }
+    QPrintPreviewDialog preview(printer);
+    preview.setObjectName(QStringLiteral("statisticsPreview"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &CStatisticWindow::print);
+    CUiServices::Current().Exec(&preview);
+}
+
+void CStatisticWindow::PrintFailed(QPrinter *printer, const QString &reason)
+{
+    const QString target = printer->outputFileName().isEmpty()
+                               ? printer->printerName()
+                               : QDir::toNativeSeparators(printer->outputFileName());
+    CUiServices::Current().MessageBox(
+        QMessageBox::Warning, this, QStringLiteral("Print Statistics"),
+        QStringLiteral("The statistics were not printed on %1: %2")
+            .arg(target.isEmpty() ? QStringLiteral("the printer") : target, reason),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void CStatisticWindow::print(QPrinter *printer)
+{
+    if (!printer)
+        return;
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        qWarning() << "can't start printer";
+        PrintFailed(printer, QStringLiteral("the printer could not be started"));
+        return;
+    }
+    if (!m_proxy || !m_model) {
+        painter.end();
+        PrintFailed(printer, QStringLiteral("there are no statistics to print"));
+        return;
+    }
+    CTablePrinter table(&painter, printer);
+    QVector<int> stretch;
+    QVector<QString> headers;
+    for (int c = 0; c < m_proxy->columnCount(); ++c) {
+        const int s = c < CBatchResultCol::ColumnCount ? kStatsColumnStretch[c] : 0;
+        stretch.append(ui->tableView->isColumnHidden(c) ? 0 : s);
+        headers.append(m_model->headerData(c, Qt::Horizontal).toString());
+    }
+    g_statsPageCounter = 1;
+    table.SetPagePrepare(this);
+    table.SetPageMargin(0, 0, 50, 20, 580);
+    if (!table.PrintTable(m_proxy, stretch, headers)) {
+        qWarning() << table.LastError();
+        painter.end();
+        PrintFailed(printer, table.LastError());
+        return;
+    }
+    if (!painter.end())
+        PrintFailed(printer, QStringLiteral("the printout could not be finished"));
+}
+
+void CStatisticWindow::PreparePage(QPainter *painter)
+{
+    painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    if (g_statsPageCounter == 1) {
+        QImage logo(logoPath.isEmpty() ? QStringLiteral(":/img/logo") : logoPath);
+        if (logo.isNull()) {
+            qWarning() << "statistics logo not readable:" << logoPath;
+        } else {
+            logo = logo.scaledToHeight(50, Qt::SmoothTransformation);
+            if (logo.width() > 1500)
+                logo = logo.scaledToWidth(1500, Qt::SmoothTransformation);
+            painter->drawImage(painter->viewport().width() - logo.width(), 0, logo);
+        }
+        painter->save();
+        painter->translate(10, 50);
+        QPicture chart;
+        QCPPainter chartPainter(&chart);
+        ui->plotBox->toPainter(&chartPainter, 700, 525);
+        chartPainter.end();
+        painter->drawPicture(0, 0, chart);
+        painter->restore();
+    }
+    painter->drawText(QPoint(10, painter->viewport().height() - 10),
+                      QStringLiteral("Page %1").arg(g_statsPageCounter));
+    ++g_statsPageCounter;
+}

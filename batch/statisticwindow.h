@@ -1,0 +1,99 @@
+#pragma once
+
+#include "batch/tableprinter.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class CBatchResultCol;
+class CMaterialColorProvider;
+class CMaterialDetectorBase;
+class QCPColoredBars;
+class QHeaderView;
+class QMenu;
+class QPrinter;
+class QSignalMapper;
+class QSortFilterProxyModel;
+class Ui_CStatisticWindow;
+
+// Four decimals in the view's locale; "NA" for the limits of an empty
+// record.
+class NumberFormatDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit NumberFormatDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+};
+
+// The statistics of a batch result model per material type: its table
+// (sortable, columns can be hidden), a bar chart of the average or overall
+// percentages with the spread of the per-measurement percentages, printing
+// of chart and table through a print preview, and the choice of the template
+// whose correction factors apply. Non-modal; the owner keeps it for its
+// whole life and detaches the model before the model dies.
+class CStatisticWindow : public QDialog, public PagePrepare
+{
+    Q_OBJECT
+
+public:
+    CStatisticWindow(QWidget *parent, CMaterialColorProvider *colorProvider,
+                     CMaterialDetectorBase *detector);
+    ~CStatisticWindow() override;
+
+    // Null detaches.
+    void SetModel(CBatchResultCol *model);
+    CBatchResultCol *Model() const { return m_model; }
+    // Rebuilds the chart from the attached model.
+    void UpdateView();
+    void PreparePage(QPainter *painter) override;
+
+    Ui_CStatisticWindow *Form() const { return ui; }
+    QCPColoredBars *Bars() const { return m_bars; }
+    QString TemplateName() const { return m_templateName; }
+    QMap<QString, double> Corrections() const { return m_corrections; }
+    // The page counter of the printed statistics, one per process.
+    static int PageCounter();
+    // Forgets the process-wide values (chart font, page counter); for tests.
+    static void ResetProcessState();
+
+    // Written directly by the owners: the image printed at the top right of
+    // the first page (empty: the built-in logo), and the current detector.
+    QString logoPath;
+    CMaterialDetectorBase *detector;
+
+public slots:
+    void ColumnActionClicked(QObject *object);
+    void on_btnPrint_clicked();
+    // The print preview.
+    void Test();
+    void print(QPrinter *printer);
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void on_lstTemplates_currentIndexChanged(const QString &text);
+    void on_selAveragePercent_clicked();
+    void on_selOverallPercent_clicked();
+    void on_CStatisticWindow_finished(int result);
+    void SectionClicked(int section);
+
+private:
+    void SetUpChart();
+    void BuildColumnMenu();
+    void FillTemplateCombo();
+    void StoreTemplateCorrections();
+    void StoreDisplayType();
+    void PrintFailed(QPrinter *printer, const QString &reason);
+
+    QCPColoredBars *m_bars = nullptr;
+    QHeaderView *m_header;
+    QSignalMapper *m_columnMapper;
+    QMap<QString, double> m_corrections;
+    QString m_templateName;
+    Ui_CStatisticWindow *ui;
+    CMaterialColorProvider *m_colorProvider;
+    CBatchResultCol *m_model = nullptr;
+    QSortFilterProxyModel *m_proxy = nullptr;
+    QPointer<QMenu> m_columnMenu;
+};

@@ -1,0 +1,672 @@
+// The template record and its files: estimates, listing, new names, loading
+// and saving with unknown keys kept, refusals of damaged files and of names
+// that leave the folder, failed writes, correction factors and the edit
+// flows, driven through the scripted editor run.
+#include "batch/measurementtemplate.h"
+#include "batch/templateeditordlg.h"
+#include "core/xmlsettings.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/testutil.h"
+#include "tests/support/widgets/scriptedui.h"
+#include "tests/support/widgets/widgettest.h"
+#include "ui_templateeditordlg.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Map = QSettings::SettingsMap;
+
+bool WriteTemplate(const QString &path, const Map &map)
+{
+    QString error;
+    const bool ok = SaveXmlSettings(map, path, &error);
+    if (!ok)
+        qWarning() << path << error;
+    return ok;
+}
+
+Map ReadTemplate(const QString &path)
+{
+    Map map;
+    LoadXmlSettings(map, path);
+    return map;
+}
+
+// The 14 values and auto_net, for comparing records.
+QVariantList Values(const CMeasurementTemplate &t)
+{
+    return {t.scanValidation,   t.lowLightLimit,  t.highLightLimit, t.lightDistance,
+            t.signalQuality,    t.useSignalQuality, t.scanSpeed,    t.recalPositionX,
+            t.recalPositionY,   t.startPositionX, t.startPositionY, t.endPositionX,
+            t.endPositionY,     t.scanlineStepX,  t.autoNet};
+}
+
+QStringList Files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+const Map kTemplate3{
+    {QStringLiteral("scan_validation"), QStringLiteral("5")},
+    {QStringLiteral("light_distance"), QStringLiteral("120")},
+    {QStringLiteral("end_position_x"), QStringLiteral("400")},
+    {QStringLiteral("auto_net"), QStringLiteral("NetB")},
+    {QStringLiteral("MaterialColor_7"), QStringLiteral("#ff0000")},
+    {QStringLiteral("correction/count"), QStringLiteral("1")},
+    {QStringLiteral("correction/correction_0/material"), QStringLiteral("PP")},
+    {QStringLiteral("correction/correction_0/correct"), QStringLiteral("1.25")},
+    {QStringLiteral("vendor/unknown"), QStringLiteral("kept")},
+};
+
+} // namespace
+
+class TestMeasurementTemplate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitZerakResources(); }
+    void init();
+
+    void constructorValues();
+    void estimate_data();
+    void estimate();
+    void estimateUnreadable();
+    void listing();
+    void newTemplateName();
+    void loadSaveRoundTrip();
+    void loadRefused_data();
+    void loadRefused();
+    void saveFailure_data();
+    void saveFailure();
+    void namesOutsideTheFolder();
+    void corrections();
+    void correctionsEdgeCases();
+    void correctionsOfLoadedTemplateSurviveItsSave();
+    void editFlows_data();
+    void editFlows();
+    void editHandsValuesAndNets();
+    void editRenameWithFullDisk();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+};
+
+void TestMeasurementTemplate::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = m_dir->filePath(QStringLiteral("templates"));
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+void TestMeasurementTemplate::constructorValues()
+{
+    const CMeasurementTemplate t;
+    QCOMPARE(Values(t), (QVariantList{4, 30, 300, 120, 60, 0, 3, 6, 6, 6, 6, 495, 330, 3, QString()}));
+    QVERIFY(t.Name().isEmpty());
+    QVERIFY(t.Store().isEmpty());
+    QVERIFY(qAbs(t.EstimateDuration(QString()) - 966.0128) < 1e-9);
+}
+
+void TestMeasurementTemplate::estimate_data()
+{
+    // Keys of the template file (absent keys take the file defaults 6, 6,
+    // 494, 331, 3) and the seconds one scan takes.
+    QTest::addColumn<Map>("keys");
+    QTest::addColumn<double>("seconds");
+    auto area = [](int sx, int sy, int ex, int ey, int step) {
+        return Map{{QStringLiteral("start_position_x"), sx}, {QStringLiteral("start_position_y"), sy},
+                   {QStringLiteral("end_position_x"), ex},   {QStringLiteral("end_position_y"), ey},
+                   {QStringLiteral("scanline_step_x"), step}};
+    };
+    // 163 lines of 5.7056 s.
+    QTest::newRow("constructor's area") << area(6, 6, 495, 330, 3) << 966.0128;
+    // 163 lines of 5.7205 s.
+    QTest::newRow("no keys") << Map() << 968.4415;
+    QTest::newRow("start is end") << area(100, 100, 100, 100, 3) << 37.176;
+    // h = -0.6: the shortest line time.
+    QTest::newRow("14 mm high") << area(6, 6, 495, 20, 3) << 163 * 1.176 + 36.0;
+    QTest::newRow("one line step exactly") << area(6, 6, 12, 6, 3) << 3 * 1.176 + 36.0;
+    // -60 / 6 = -10: -19 lines, below the fixed 36 s.
+    QTest::newRow("end before start") << area(100, 50, 40, 50, 3) << -19 * 1.176 + 36.0;
+    QTest::newRow("odd remainder truncates toward zero") << area(100, 50, 93, 50, 3) << -1 * 1.176 + 36.0;
+    // A hand-edited step below 1 scans one line instead of dividing by 0.
+    QTest::newRow("step 0") << area(6, 6, 495, 330, 0) << 5.7056 + 36.0;
+    QTest::newRow("negative step") << area(6, 6, 495, 330, -3) << 5.7056 + 36.0;
+    QTest::newRow("step not a number") << Map{{QStringLiteral("scanline_step_x"), QStringLiteral("3mm")}}
+                                       << 5.7205 + 36.0;
+}
+
+void TestMeasurementTemplate::estimate()
+{
+    QFETCH(Map, keys);
+    QFETCH(double, seconds);
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("T")), keys));
+
+    // From the file, the record untouched...
+    const QVariantList before = Values(t);
+    QVERIFY2(qAbs(t.EstimateDuration(QStringLiteral("T")) - seconds) < 1e-9,
+             qPrintable(QString::number(t.EstimateDuration(QStringLiteral("T")), 'f', 6)));
+    QCOMPARE(Values(t), before);
+    // ... and from the record once it holds the template.
+    QVERIFY(t.Load(QStringLiteral("T")));
+    QVERIFY(qAbs(t.EstimateDuration(QString()) - seconds) < 1e-9);
+    QVERIFY(qAbs(t.EstimateDuration(QStringLiteral("T")) - seconds) < 1e-9);
+}
+
+void TestMeasurementTemplate::estimateUnreadable()
+{
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QCOMPARE(t.EstimateDuration(QStringLiteral("missing")), 0.0);
+    QVERIFY(testutil::WriteFile(t.FilePath(QStringLiteral("cut")),
+                                "<?xml version=\"1.0\"?>\n<Settings>\n <start_position_x>6<"));
+    QCOMPARE(t.EstimateDuration(QStringLiteral("cut")), 0.0);
+    // The record's own values are used only for its own name.
+    QVERIFY(t.EstimateDuration(QString()) > 900);
+}
+
+void TestMeasurementTemplate::listing()
+{
+    for (const char *name : {"b.xml", "A.XML", "default.xml", "Template_2.old.xml"})
+        QVERIFY(WriteTemplate(m_folder + QLatin1Char('/') + QLatin1String(name), Map()));
+    CMeasurementTemplate t;
+    QComboBox combo;
+    combo.addItems({QStringLiteral("stale")});
+    const QStringList nets{QString(), QStringLiteral("NetA")};
+    t.FillTemplateList(m_folder, &combo, nets);
+
+    const QStringList expected{QStringLiteral("Default"), QStringLiteral("A"), QStringLiteral("b"),
+                               QStringLiteral("Template_2.old")};
+    QCOMPARE(t.TemplateList(), expected);
+    QStringList shown;
+    for (int i = 0; i < combo.count(); ++i)
+        shown << combo.itemText(i);
+    QCOMPARE(shown, expected);
+    QCOMPARE(t.NetList(), nets);
+    QCOMPARE(t.Folder(), m_folder);
+    QCOMPARE(t.FilePath(QStringLiteral("A")), m_folder + QStringLiteral("/A.xml"));
+
+    // A second fill replaces both lists.
+    t.FillTemplateList(m_dir->filePath(QStringLiteral("none")), &combo, {});
+    QCOMPARE(t.TemplateList(), QStringList{QStringLiteral("Default")});
+    QCOMPARE(combo.count(), 1);
+    QVERIFY(t.NetList().isEmpty());
+}
+
+void TestMeasurementTemplate::newTemplateName()
+{
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QCOMPARE(t.NewTemplateName(), QStringLiteral("Template_1"));
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_2")), Map()));
+    QCOMPARE(t.NewTemplateName(), QStringLiteral("Template_1"));
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_1")), Map()));
+    QCOMPARE(t.NewTemplateName(), QStringLiteral("Template_3"));
+
+    // Every number taken: no name, and the caller refuses.
+    for (int i = 3; i <= 4999; ++i) {
+        QFile f(t.FilePath(QStringLiteral("Template_%1").arg(i)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(t.NewTemplateName(), QString());
+    QVERIFY(QFile::remove(t.FilePath(QStringLiteral("Template_4999"))));
+    QCOMPARE(t.NewTemplateName(), QStringLiteral("Template_4999"));
+}
+
+void TestMeasurementTemplate::loadSaveRoundTrip()
+{
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    Map file = kTemplate3;
+    file.insert(QStringLiteral("scan_speed"), QStringLiteral("fast")); // not a number: 0
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_3")), file));
+
+    QVERIFY(t.Load(QStringLiteral("Template_3")));
+    QCOMPARE(t.Name(), QStringLiteral("Template_3"));
+    // Missing keys take the file defaults, which differ from the
+    // constructor's in five keys.
+    QCOMPARE(Values(t), (QVariantList{5, 20, 300, 120, 60, 0, 0, 6, 6, 6, 6, 400, 331, 3,
+                                      QStringLiteral("NetB")}));
+    QCOMPARE(t.Value(QStringLiteral("/MaterialColor_7/"), QString()).toString(), QStringLiteral("#ff0000"));
+    QCOMPARE(t.Value(QStringLiteral("MaterialColor_8"), QStringLiteral("none")).toString(), QStringLiteral("none"));
+
+    t.lightDistance = -200;
+    t.SetValue(QStringLiteral("MaterialColor_8"), QStringLiteral("#00ff00"), false);
+    QString name;
+    QVERIFY(t.SaveNamed(name));
+    QCOMPARE(name, QStringLiteral("Template_3"));
+
+    const Map saved = ReadTemplate(t.FilePath(QStringLiteral("Template_3")));
+    for (const char *key : {"MaterialColor_7", "vendor/unknown", "correction/count",
+                            "correction/correction_0/material", "correction/correction_0/correct"})
+        QCOMPARE(saved.value(QLatin1String(key)), kTemplate3.value(QLatin1String(key)));
+    QCOMPARE(saved.value(QStringLiteral("MaterialColor_8")).toString(), QStringLiteral("#00ff00"));
+    QCOMPARE(saved.value(QStringLiteral("light_distance")).toString(), QStringLiteral("-200"));
+    QCOMPARE(saved.value(QStringLiteral("scan_speed")).toString(), QStringLiteral("0"));
+    QCOMPARE(saved.value(QStringLiteral("end_position_y")).toString(), QStringLiteral("331"));
+    QCOMPARE(saved.size(), kTemplate3.size() + 1 + 11); // the 15 values, colour 8
+
+    // Loaded again, the record reads what it wrote.
+    CMeasurementTemplate again;
+    again.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(again.Load(QStringLiteral("Template_3")));
+    QCOMPARE(Values(again), Values(t));
+
+    // An empty record name saves as "Default"; SetValue with save does so.
+    CMeasurementTemplate fresh;
+    fresh.FillTemplateList(m_folder, nullptr, {});
+    fresh.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("blue"), true);
+    QCOMPARE(ReadTemplate(fresh.FilePath(QStringLiteral("Default"))).value(QStringLiteral("MaterialColor_1")).toString(),
+             QStringLiteral("blue"));
+}
+
+void TestMeasurementTemplate::loadRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    const QByteArray whole = "<?xml version=\"1.0\"?>\n<Settings>\n <light_distance>10</light_distance>\n"
+                             " <scan_speed>1</scan_speed>\n</Settings>\n";
+    QTest::newRow("missing") << "T" << QByteArray();
+    QTest::newRow("cut short") << "T" << whole.left(whole.size() - 14);
+    QTest::newRow("empty file") << "T" << QByteArray("");
+    QTest::newRow("other root") << "T" << QByteArray("<Other><light_distance>10</light_distance></Other>");
+    QTest::newRow("not xml") << "T" << QByteArray("light_distance=10\n");
+    QTest::newRow("outside the folder") << "../T" << whole;
+    QTest::newRow("empty name") << "" << whole;
+}
+
+void TestMeasurementTemplate::loadRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_3")), kTemplate3));
+    QVERIFY(t.Load(QStringLiteral("Template_3")));
+    const QString path = t.FilePath(name);
+    if (!content.isNull())
+        QVERIFY(testutil::WriteFile(path, content));
+
+    const QVariantList values = Values(t);
+    const Map store = t.Store();
+    QVERIFY(!t.Load(name));
+    QVERIFY(t.Name().isEmpty());
+    QCOMPARE(Values(t), values);
+    QCOMPARE(t.Store(), store);
+
+    // Saving now writes "Default" and never the damaged file.
+    QString saveName;
+    QVERIFY(t.SaveNamed(saveName));
+    QCOMPARE(saveName, QStringLiteral("Default"));
+    if (!content.isNull())
+        QCOMPARE(testutil::ReadFile(path), content);
+    QMap<QString, double> corrections{{QStringLiteral("x"), 2.0}};
+    QVERIFY(!t.LoadCorrections(name, corrections));
+    QVERIFY(corrections.isEmpty());
+}
+
+void TestMeasurementTemplate::saveFailure_data()
+{
+    QTest::addColumn<bool>("diskFull"); // else the folder is gone
+    QTest::newRow("disk full") << true;
+    QTest::newRow("folder gone") << false;
+}
+
+void TestMeasurementTemplate::saveFailure()
+{
+    QFETCH(bool, diskFull);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString path = t.FilePath(QStringLiteral("Template_3"));
+    QVERIFY(WriteTemplate(path, kTemplate3));
+    QVERIFY(t.Load(QStringLiteral("Template_3")));
+    const QByteArray before = testutil::ReadFile(path);
+    t.lightDistance = 300;
+
+    QString name;
+    bool saved, savedNamed;
+    if (diskFull) {
+        CFileSizeLimit full(before.size() / 2);
+        saved = t.Save(path);
+        savedNamed = t.SaveNamed(name);
+    } else {
+        t.FillTemplateList(m_dir->filePath(QStringLiteral("gone")), nullptr, {});
+        saved = t.Save(t.FilePath(QStringLiteral("Template_3")));
+        savedNamed = t.SaveNamed(name);
+    }
+    QVERIFY(!saved);
+    QVERIFY(!savedNamed);
+    QCOMPARE(name, QStringLiteral("Template_3"));
+    QCOMPARE(ui.questions.size(), 2);
+    for (const ScriptedUi::Question &q : ui.questions) {
+        QCOMPARE(q.kind, QStringLiteral("warning"));
+        QVERIFY2(q.text.contains(QStringLiteral("Template_3.xml (")), qPrintable(q.text));
+        QVERIFY2(!q.text.contains(QStringLiteral("()")), qPrintable(q.text)); // a reason
+    }
+    // The old file is whole, and nothing else was left behind.
+    QCOMPARE(testutil::ReadFile(path), before);
+    QCOMPARE(Files(m_folder), QStringList{QStringLiteral("Template_3.xml")});
+}
+
+void TestMeasurementTemplate::namesOutsideTheFolder()
+{
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString outside = m_dir->filePath(QStringLiteral("x.xml"));
+    QVERIFY(WriteTemplate(outside, kTemplate3));
+    const QByteArray before = testutil::ReadFile(outside);
+
+    for (const QString &bad : {QStringLiteral("../x"), QStringLiteral("..\\x"), QStringLiteral("..")}) {
+        QString name = bad;
+        QVERIFY(!t.SaveNamed(name));
+        QVERIFY(!t.SaveCorrections(bad, {{QStringLiteral("PP"), 1.0}}));
+        t.Remove(bad);
+        QCOMPARE(t.EstimateDuration(bad), 0.0);
+    }
+    QCOMPARE(testutil::ReadFile(outside), before);
+    QVERIFY(Files(m_folder).isEmpty());
+    QCOMPARE(ui.questions.size(), 6);
+    for (const ScriptedUi::Question &q : ui.questions)
+        QVERIFY2(q.kind == QLatin1String("warning") && q.text.contains(QStringLiteral("not a valid template name")),
+                 qPrintable(q.text));
+
+    // A plain name is removed; a missing one is no error.
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Gone")), Map()));
+    t.Remove(QStringLiteral("Gone"));
+    t.Remove(QStringLiteral("Gone"));
+    QVERIFY(Files(m_folder).isEmpty());
+}
+
+void TestMeasurementTemplate::corrections()
+{
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    Map file = kTemplate3;
+    file.remove(QStringLiteral("correction/correction_0/material"));
+    file.remove(QStringLiteral("correction/correction_0/correct"));
+    file.remove(QStringLiteral("correction/count"));
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_3")), file));
+
+    const QMap<QString, double> factors{{QStringLiteral("PP"), 1.1}, {QStringLiteral("PE"), 0.9},
+                                        {QStringLiteral("pa"), 1.5}};
+    QVERIFY(t.SaveCorrections(QStringLiteral("Template_3"), factors));
+    const Map saved = ReadTemplate(t.FilePath(QStringLiteral("Template_3")));
+    // Case-sensitive order of the names: PE, PP, pa.
+    QCOMPARE(saved.value(QStringLiteral("correction/count")).toString(), QStringLiteral("3"));
+    QCOMPARE(saved.value(QStringLiteral("correction/correction_0/material")).toString(), QStringLiteral("PE"));
+    QCOMPARE(saved.value(QStringLiteral("correction/correction_0/correct")).toDouble(), 0.9);
+    QCOMPARE(saved.value(QStringLiteral("correction/correction_1/material")).toString(), QStringLiteral("PP"));
+    QCOMPARE(saved.value(QStringLiteral("correction/correction_1/correct")).toDouble(), 1.1);
+    QCOMPARE(saved.value(QStringLiteral("correction/correction_2/material")).toString(), QStringLiteral("pa"));
+    // The file's other keys stay; the record's store is not this template's.
+    for (auto it = file.constBegin(); it != file.constEnd(); ++it)
+        QCOMPARE(saved.value(it.key()), it.value());
+    QVERIFY(t.Store().isEmpty());
+
+    QMap<QString, double> loaded{{QStringLiteral("stale"), 3.0}};
+    QVERIFY(t.LoadCorrections(QStringLiteral("Template_3"), loaded));
+    QCOMPARE(loaded, factors);
+
+    // A template without a file gets one holding the factors only.
+    QVERIFY(t.SaveCorrections(QStringLiteral("Fresh"), {{QStringLiteral("PS"), 2.0}}));
+    QCOMPARE(ReadTemplate(t.FilePath(QStringLiteral("Fresh"))).size(), 3);
+    QVERIFY(t.LoadCorrections(QStringLiteral("Fresh"), loaded));
+    QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("PS"), 2.0}}));
+}
+
+void TestMeasurementTemplate::correctionsEdgeCases()
+{
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QMap<QString, double> loaded;
+
+    // Count 2 without entries: both read as material "0", factor 1.0.
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("A")), {{QStringLiteral("correction/count"), 2}}));
+    QVERIFY(t.LoadCorrections(QStringLiteral("A"), loaded));
+    QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("0"), 1.0}}));
+
+    // A later duplicate overwrites an earlier one.
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("B")),
+                          {{QStringLiteral("correction/count"), 2},
+                           {QStringLiteral("correction/correction_0/material"), QStringLiteral("PP")},
+                           {QStringLiteral("correction/correction_0/correct"), 1.5},
+                           {QStringLiteral("correction/correction_1/material"), QStringLiteral("PP")},
+                           {QStringLiteral("correction/correction_1/correct"), 0.5}}));
+    QVERIFY(t.LoadCorrections(QStringLiteral("B"), loaded));
+    QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("PP"), 0.5}}));
+
+    QVERIFY(!t.LoadCorrections(QStringLiteral("missing"), loaded));
+    QVERIFY(loaded.isEmpty());
+    QVERIFY(!t.LoadCorrections(QString(), loaded));
+
+    // A damaged file is not replaced by the factors alone.
+    const QByteArray cut = "<?xml version=\"1.0\"?>\n<Settings>\n <scan_speed>2</scan_speed>\n <light";
+    QVERIFY(testutil::WriteFile(t.FilePath(QStringLiteral("Cut")), cut));
+    QVERIFY(!t.SaveCorrections(QStringLiteral("Cut"), {{QStringLiteral("PP"), 1.1}}));
+    QCOMPARE(testutil::ReadFile(t.FilePath(QStringLiteral("Cut"))), cut);
+    QVERIFY(!t.LoadCorrections(QStringLiteral("Cut"), loaded));
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("warning"));
+    QVERIFY(ui.questions.at(0).text.contains(QStringLiteral("Cut.xml")));
+
+    // So is a file that cannot be read at all.
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("Folder.xml")));
+    QVERIFY(!t.SaveCorrections(QStringLiteral("Folder"), {{QStringLiteral("PP"), 1.1}}));
+    QCOMPARE(ui.questions.size(), 2);
+}
+
+void TestMeasurementTemplate::correctionsOfLoadedTemplateSurviveItsSave()
+{
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_3")), kTemplate3));
+    QVERIFY(t.Load(QStringLiteral("Template_3")));
+
+    // The statistics window stores new factors; then the operator picks a
+    // material colour, which saves the record's whole store.
+    const QMap<QString, double> factors{{QStringLiteral("PE"), 0.8}, {QStringLiteral("PS"), 1.2}};
+    QVERIFY(t.SaveCorrections(QStringLiteral("Template_3"), factors));
+    t.SetValue(QStringLiteral("MaterialColor_9"), QStringLiteral("#0000ff"), true);
+
+    QMap<QString, double> loaded;
+    QVERIFY(t.LoadCorrections(QStringLiteral("Template_3"), loaded));
+    QCOMPARE(loaded, factors);
+    QCOMPARE(ReadTemplate(t.FilePath(QStringLiteral("Template_3"))).value(QStringLiteral("MaterialColor_9")).toString(),
+             QStringLiteral("#0000ff"));
+}
+
+void TestMeasurementTemplate::editFlows_data()
+{
+    QTest::addColumn<QString>("name");       // the name given to Edit
+    QTest::addColumn<QString>("typed");      // what the operator leaves in the name field
+    QTest::addColumn<bool>("confirm");       // Ok, else Cancel
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("refused");       // Ok was refused, then the operator cancelled
+    QTest::addColumn<QString>("nameAfter");
+    QTest::addColumn<QStringList>("files");  // the folder afterwards
+    QTest::addColumn<QString>("written");    // the file holding the new values, if any
+
+    const QString t3 = QStringLiteral("Template_3");
+    const QStringList onlyT3{QStringLiteral("Template_3.xml")};
+    QTest::newRow("Default ignores a typed name")
+        << "Default" << "Other" << true << true << false << "Default"
+        << QStringList{QStringLiteral("Default.xml"), QStringLiteral("Template_3.xml")} << "Default";
+    QTest::newRow("Default with the name cleared")
+        << "Default" << "" << true << true << false << "Default"
+        << QStringList{QStringLiteral("Default.xml"), QStringLiteral("Template_3.xml")} << "Default";
+    QTest::newRow("same name") << t3 << t3 << true << true << false << t3 << onlyT3 << t3;
+    QTest::newRow("rename") << t3 << "Line_A" << true << true << false << "Line_A"
+                            << QStringList{QStringLiteral("Line_A.xml")} << "Line_A";
+    // A cleared name is refused, not saved under the old name after the
+    // file was deleted.
+    QTest::newRow("cleared name") << t3 << "" << true << false << true << t3 << onlyT3 << "";
+    QTest::newRow("blank name") << t3 << "  " << true << false << true << t3 << onlyT3 << "";
+    QTest::newRow("name leaving the folder") << t3 << "../Line_A" << true << false << true << t3
+                                             << onlyT3 << "";
+    QTest::newRow("backslash") << t3 << "Line\\A" << true << false << true << t3 << onlyT3 << "";
+    QTest::newRow("cancel") << t3 << "Line_A" << false << false << false << t3 << onlyT3 << "";
+    QTest::newRow("no name: nothing saved") << "" << "Line_A" << true << true << false << ""
+                                            << onlyT3 << "";
+}
+
+void TestMeasurementTemplate::editFlows()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(bool, confirm);
+    QFETCH(bool, result);
+    QFETCH(bool, refused);
+    QFETCH(QString, nameAfter);
+    QFETCH(QStringList, files);
+    QFETCH(QString, written);
+
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString t3Path = t.FilePath(QStringLiteral("Template_3"));
+    QVERIFY(WriteTemplate(t3Path, kTemplate3));
+    const QByteArray t3Before = testutil::ReadFile(t3Path);
+
+    bool wasRefused = false;
+    if (refused)
+        ui.buttons.enqueue(QMessageBox::Ok);
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->Form()->templateName->setText(typed);
+        dlg->Form()->spin_light_diff->setValue(-250);
+        dlg->Form()->buttonBox->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        if (confirm && d->result() != QDialog::Accepted) {
+            wasRefused = true;
+            dlg->Form()->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        }
+        return d->result();
+    });
+
+    QString arg = name;
+    QCOMPARE(t.Edit(arg, nullptr, nullptr), result);
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(wasRefused, refused);
+    QCOMPARE(arg, nameAfter);
+    QCOMPARE(Files(m_folder), files);
+    if (refused) {
+        QCOMPARE(ui.questions.size(), 2);
+        QCOMPARE(ui.questions.at(1).kind, QStringLiteral("information"));
+        QVERIFY(ui.questions.at(1).text.startsWith(QStringLiteral("Please enter a valid template name!")));
+    } else {
+        QCOMPARE(ui.questions.size(), 1);
+    }
+    QCOMPARE(t.lightDistance, result ? -250 : 120);
+    if (written.isEmpty()) {
+        if (files.contains(QStringLiteral("Template_3.xml")))
+            QCOMPARE(testutil::ReadFile(t3Path), t3Before);
+    } else {
+        const Map saved = ReadTemplate(t.FilePath(written));
+        QCOMPARE(saved.value(QStringLiteral("light_distance")).toString(), QStringLiteral("-250"));
+        // A renamed template keeps the keys the record does not know.
+        if (name == QLatin1String("Template_3"))
+            QCOMPARE(saved.value(QStringLiteral("vendor/unknown")).toString(), QStringLiteral("kept"));
+    }
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("Line_A.xml"))));
+}
+
+void TestMeasurementTemplate::editHandsValuesAndNets()
+{
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {QString(), QStringLiteral("NetA"), QStringLiteral("NetB")});
+    Map file = kTemplate3;
+    file.insert(QStringLiteral("end_position_x"), 495);
+    file.insert(QStringLiteral("use_signal_quality"), 2);
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_3")), file));
+
+    QStringList nets;
+    QList<int> shown;
+    QString net, shownName;
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        const auto *f = dlg->Form();
+        for (int i = 0; i < f->autoNetList->count(); ++i)
+            nets << f->autoNetList->itemText(i);
+        net = f->autoNetList->currentText();
+        shown = {f->spin_scan_validation->value(), f->spin_light_diff->value(),
+                 f->spin_end_position_x->value(), f->sq_max->isChecked()};
+        shownName = f->templateName->text();
+        f->autoNetList->setCurrentIndex(1);
+        f->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return d->result();
+    });
+    QString name = QStringLiteral("Template_3");
+    QVERIFY(t.Edit(name, nullptr, nullptr));
+    QCOMPARE(ui.questions.at(0).title, QStringLiteral("QSettingsDlgPaldDesktop"));
+    QCOMPARE(ui.questions.at(0).text, QStringLiteral("Measurement Settings"));
+    QCOMPARE(nets, (QStringList{QString(), QStringLiteral("NetA"), QStringLiteral("NetB")}));
+    QCOMPARE(net, QStringLiteral("NetB"));
+    QCOMPARE(shownName, QStringLiteral("Template_3"));
+    QCOMPARE(shown, (QList<int>{5, 120, 494, 1}));
+    // Clamped in the editor, saved clamped.
+    QCOMPARE(t.endPositionX, 494);
+    QCOMPARE(t.autoNet, QStringLiteral("NetA"));
+    QCOMPARE(t.useSignalQuality, 2);
+    const Map saved = ReadTemplate(t.FilePath(QStringLiteral("Template_3")));
+    QCOMPARE(saved.value(QStringLiteral("end_position_x")).toString(), QStringLiteral("494"));
+    QCOMPARE(saved.value(QStringLiteral("auto_net")).toString(), QStringLiteral("NetA"));
+
+    // A name without a file: the record keeps its values under no name.
+    ui.dialogs.enqueue([](QDialog *d) {
+        d->reject();
+        return d->result();
+    });
+    const QVariantList before = Values(t);
+    name = QStringLiteral("Nowhere");
+    QVERIFY(!t.Edit(name, nullptr, nullptr));
+    QCOMPARE(Values(t), before);
+    QVERIFY(t.Name().isEmpty());
+}
+
+void TestMeasurementTemplate::editRenameWithFullDisk()
+{
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString t3Path = t.FilePath(QStringLiteral("Template_3"));
+    QVERIFY(WriteTemplate(t3Path, kTemplate3));
+    const QByteArray before = testutil::ReadFile(t3Path);
+
+    ui.dialogs.enqueue([](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        dlg->Form()->templateName->setText(QStringLiteral("Line_A"));
+        dlg->Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return d->result();
+    });
+    QString name = QStringLiteral("Template_3");
+    {
+        CFileSizeLimit full(16);
+        QVERIFY(!t.Edit(name, nullptr, nullptr));
+    }
+    // The old template stays whole under its name; no new file.
+    QCOMPARE(name, QStringLiteral("Template_3"));
+    QCOMPARE(Files(m_folder), QStringList{QStringLiteral("Template_3.xml")});
+    QCOMPARE(testutil::ReadFile(t3Path), before);
+    QCOMPARE(ui.questions.size(), 2);
+    QCOMPARE(ui.questions.at(1).kind, QStringLiteral("warning"));
+    QVERIFY(ui.questions.at(1).text.contains(QStringLiteral("Line_A.xml")));
+}
+
+QTEST_MAIN(TestMeasurementTemplate)
+#include "tst_measurementtemplate.moc"

@@ -1,0 +1,517 @@
+// The statistics window: bars in table order with the materials' colours,
+// the display type and column choices kept in the settings, the template
+// factors, and printing of chart and table (read back from a PDF), with
+// failures told to the operator.
+#include "batch/batchresultcol.h"
+#include "batch/measurementtemplate.h"
+#include "batch/statisticwindow.h"
+#include "core/settingskeys.h"
+#include "core/veskconf.h"
+#include "core/xmlsettings.h"
+#include "dialogs/printersource.h"
+#include "identification/materialdetector.h"
+#include "identification/materialproviders.h"
+#include "tests/support/conffolders.h"
+#include "tests/support/widgets/scriptedui.h"
+#include "tests/support/widgets/widgettest.h"
+#include "ui_statisticwindow.h"
+#include "view/coloredbars.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class StatsColors : public CMaterialColorProvider
+{
+public:
+    QColor MaterialColor(int materialId) override { return QColor::fromHsv(materialId * 30, 200, 200); }
+};
+
+void AddStatsMaterial(CMaterialDetector &d, int id, const char *name)
+{
+    auto *m = new CMaterial;
+    m->id = id;
+    m->name = QString::fromLatin1(name);
+    d.AddMaterial(m);
+}
+
+// PE in every file (10, 20), PP in the first (30), XX (no material) in the
+// second (5), ZZ switched off.
+void FillStats(CBatchResultCol &m)
+{
+    m.SetCurrentFile(0);
+    m.AddValue(QStringLiteral("PE"), 10, true);
+    m.AddValue(QStringLiteral("PP"), 30, true);
+    m.SetCurrentFile(1);
+    m.AddValue(QStringLiteral("PE"), 20, true);
+    m.AddValue(QStringLiteral("XX"), 5, true);
+    m.AddValue(QStringLiteral("ZZ"), 7, true);
+    m.SetActive(QStringLiteral("ZZ"), false);
+    m.Recalculate();
+}
+
+struct BarsSeen
+{
+    QVector<double> keys;
+    QVector<double> values;
+    QVector<QColor> colors;
+    QStringList labels;
+};
+
+BarsSeen Bars(const CStatisticWindow &w)
+{
+    BarsSeen seen;
+    if (!w.Bars())
+        return seen;
+    for (auto it = w.Bars()->data()->constBegin(); it != w.Bars()->data()->constEnd(); ++it) {
+        seen.keys << it->key;
+        seen.values << it->value;
+        seen.colors << it->color;
+        seen.labels << it->label;
+    }
+    return seen;
+}
+
+QStringList PdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {QStringLiteral("<pdftotext failed>")};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString &path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    return printer;
+}
+
+class StatsPdfSource : public CPrinterSource
+{
+public:
+    explicit StatsPdfSource(const QString &path) : m_path(path) { CPrinterSource::Install(this); }
+    ~StatsPdfSource() override { CPrinterSource::Install(nullptr); }
+    std::unique_ptr<QPagedPaintDevice> CreateReportPrinter() override { return PdfPrinter(m_path); }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+class TestStatisticWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitZerakResources(); }
+    void init();
+    void cleanup();
+
+    void form();
+    void bars_data();
+    void bars();
+    void barsFollowSorting();
+    void sixtyBarsKeepTheLimit();
+    void displayTypeStored();
+    void columnsHiddenAndKept();
+    void templateCorrections();
+    void numberDelegate_data();
+    void numberDelegate();
+    void printChartAndTable();
+    void printThroughPreview();
+    void printFailureTold();
+    void wideLogoCut();
+
+private:
+    std::unique_ptr<CConfFolders> m_dirs;
+    std::unique_ptr<CVeskConf> m_conf;
+};
+
+void TestStatisticWindow::init()
+{
+    CStatisticWindow::ResetProcessState();
+    m_dirs = std::make_unique<CConfFolders>();
+    QVERIFY(m_dirs->IsValid());
+    QVERIFY(m_dirs->WriteInit({{"pixel_count", 32}}));
+    m_conf = std::make_unique<CVeskConf>(m_dirs->app, m_dirs->data);
+    QVERIFY(m_conf->InitSucceeded());
+}
+
+void TestStatisticWindow::cleanup()
+{
+    m_conf.reset();
+    m_dirs.reset();
+}
+
+void TestStatisticWindow::form()
+{
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Measurement Statistics"));
+    QVERIFY(w.Form()->btnExport->isHidden());
+    QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(w.Form()->selAveragePercent->isChecked());
+    // Without a model nothing is drawn and nothing breaks.
+    w.UpdateView();
+    QVERIFY(!w.Bars());
+    w.SetModel(nullptr);
+    QVERIFY(!w.Form()->tableView->model());
+}
+
+void TestStatisticWindow::bars_data()
+{
+    QTest::addColumn<bool>("overall");
+    QTest::addColumn<bool>("withDetector");
+    QTest::newRow("average, colours") << false << true;
+    QTest::newRow("overall, colours") << true << true;
+    QTest::newRow("average, no detector") << false << false;
+}
+
+void TestStatisticWindow::bars()
+{
+    QFETCH(bool, overall);
+    QFETCH(bool, withDetector);
+    StatsColors colors;
+    CMaterialDetector detector(nullptr);
+    AddStatsMaterial(detector, 3, "PE");
+    AddStatsMaterial(detector, 5, "PP");
+    AddStatsMaterial(detector, 6, "ZZ");
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, &colors, withDetector ? &detector : nullptr);
+    w.SetModel(&model);
+    if (overall)
+        w.Form()->selOverallPercent->click();
+    else
+        w.Form()->selAveragePercent->click();
+    const BarsSeen seen = Bars(w);
+    // ZZ is switched off: no bar, and the keys close up.
+    QCOMPARE(seen.labels, (QStringList{"PE", "PP", "XX"}));
+    QCOMPARE(seen.keys, (QVector<double>{0, 1, 2}));
+    // PE: 25 % of file 0, 80 % of file 1; PP: 75 %, 0 %; XX: 0 %, 20 %.
+    // Overall: 30, 30 and 5 of 65.
+    const QVector<double> expected = overall
+        ? QVector<double>{3000.0 / 65, 3000.0 / 65, 500.0 / 65}
+        : QVector<double>{52.5, 37.5, 10.0};
+    QCOMPARE(seen.values, expected);
+    if (withDetector)
+        QCOMPARE(seen.colors, (QVector<QColor>{colors.MaterialColor(3), colors.MaterialColor(5),
+                                               QColor(255, 0, 0)}));
+    else
+        QCOMPARE(seen.colors, QVector<QColor>(3, QColor(Qt::black)));
+    // The spread of PE's percentages: 25 .. 80 around 52.5 +- 27.5.
+    QCPStatisticalBox *box = nullptr;
+    for (int i = 0; i < w.Form()->plotBox->plottableCount(); ++i)
+        if (auto *b = qobject_cast<QCPStatisticalBox *>(w.Form()->plotBox->plottable(i)))
+            box = b;
+    QVERIFY(box);
+    QCOMPARE(box->data()->size(), 3);
+    const QCPStatisticalBoxData pe = *box->data()->constBegin();
+    QCOMPARE(pe.minimum, 25.0);
+    QCOMPARE(pe.lowerQuartile, 25.0);
+    QCOMPARE(pe.median, 52.5);
+    QCOMPARE(pe.upperQuartile, 80.0);
+    QCOMPARE(pe.maximum, 80.0);
+    QCOMPARE(w.Form()->plotBox->xAxis->range().upper, 3.0);
+    QCOMPARE(w.Form()->plotBox->plottableCount(), 2); // rebuilt, not piled up
+    // Types whose percentages are all 0 (their file adds up to 0) get no
+    // bar in average mode; the next bar takes key 0.
+    CBatchResultCol zero;
+    zero.AddValue(QStringLiteral("AA"), 5, true);
+    zero.AddValue(QStringLiteral("BB"), -5, true);
+    zero.SetCurrentFile(1);
+    zero.AddValue(QStringLiteral("CC"), 4, true);
+    zero.Recalculate();
+    w.SetModel(&zero);
+    w.UpdateView();
+    const QStringList expectedLabels =
+        overall ? QStringList{"AA", "BB", "CC"} : QStringList{"CC"};
+    QCOMPARE(Bars(w).labels, expectedLabels);
+    QCOMPARE(Bars(w).keys.first(), 0.0);
+}
+
+void TestStatisticWindow::barsFollowSorting()
+{
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QHeaderView *header = w.Form()->tableView->horizontalHeader();
+    const QPoint counterSum(header->sectionViewportPosition(CBatchResultCol::ColCounterSum) + 5,
+                            header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, counterSum);
+    const QStringList first = Bars(w).labels;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, counterSum);
+    const QStringList second = Bars(w).labels;
+    // CounterSum: XX 5, PE 30, PP 30 (ZZ off); one order, then the other.
+    QCOMPARE(first.first(), header->sortIndicatorOrder() == Qt::AscendingOrder ? "PE" : "XX");
+    QCOMPARE(second.size(), 3);
+    QCOMPARE(first.size(), 3);
+    QVERIFY(first.first() != second.first());
+    QCOMPARE(first.indexOf(QStringLiteral("XX")) == 0 || first.indexOf(QStringLiteral("XX")) == 2,
+             true);
+    QCOMPARE(second.indexOf(QStringLiteral("XX")), 2 - first.indexOf(QStringLiteral("XX")));
+    w.hide();
+}
+
+void TestStatisticWindow::sixtyBarsKeepTheLimit()
+{
+    CBatchResultCol model;
+    for (int i = 0; i < 60; ++i)
+        model.AddValue(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), i + 1, true);
+    model.Recalculate();
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.UpdateView();
+    QCOMPARE(Bars(w).keys.size(), 60);
+    QCOMPARE(w.Form()->plotBox->xAxis->range().lower, -0.2);
+    QCOMPARE(w.Form()->plotBox->xAxis->range().upper, 50.0);
+}
+
+void TestStatisticWindow::displayTypeStored()
+{
+    QVERIFY(m_conf->SetSetting(EKey::StatsDisplayType, 1));
+    {
+        CStatisticWindow w(nullptr, nullptr, nullptr);
+        QVERIFY(w.Form()->selOverallPercent->isChecked());
+        w.Form()->selAveragePercent->click();
+    }
+    QCOMPARE(m_dirs->LoadConf().value(QStringLiteral("stats_display_type")).toInt(), 0);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    QVERIFY(w.Form()->selAveragePercent->isChecked());
+    w.Form()->selOverallPercent->setChecked(true);
+    w.done(QDialog::Accepted); // finished() stores it as well
+    QCOMPARE(m_dirs->LoadConf().value(QStringLiteral("stats_display_type")).toInt(), 1);
+}
+
+void TestStatisticWindow::columnsHiddenAndKept()
+{
+    CBatchResultCol model;
+    FillStats(model);
+    const QString path = m_dirs->data + QStringLiteral("hidden.pdf");
+    {
+        CStatisticWindow w(nullptr, nullptr, nullptr);
+        w.SetModel(&model);
+        QMenu *menu = w.Form()->btnShowHideColumn->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 13);
+        QAction *minSum = menu->actions().at(CBatchResultCol::ColMinSum);
+        QCOMPARE(minSum->text(), QStringLiteral("MinSum"));
+        QVERIFY(minSum->isChecked());
+        minSum->trigger();
+        QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
+        // Attaching again keeps one menu with one action per column.
+        w.SetModel(&model);
+        QCOMPARE(w.Form()->btnShowHideColumn->menu()->actions().size(), 13);
+        QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
+        auto printer = PdfPrinter(path);
+        w.print(printer.get());
+    }
+    const QString table = PdfText(path).join(QString());
+    QVERIFY(table.contains(QStringLiteral("MaxSum")));
+    QVERIFY(!table.contains(QStringLiteral("MinSum")));
+
+    // A restart reads the choice back.
+    m_conf.reset();
+    m_conf = std::make_unique<CVeskConf>(m_dirs->app, m_dirs->data);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
+    QVERIFY(!w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMaxSum));
+    QAction *minSum = w.Form()->btnShowHideColumn->menu()->actions().at(CBatchResultCol::ColMinSum);
+    QVERIFY(!minSum->isChecked());
+    minSum->trigger();
+    QVERIFY(!w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
+}
+
+void TestStatisticWindow::templateCorrections()
+{
+    const QString folder = m_dirs->data + QStringLiteral("templates");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(SaveXmlSettings({{QStringLiteral("correction/count"), QStringLiteral("1")},
+                             {QStringLiteral("correction/correction_0/material"), QStringLiteral("PE")},
+                             {QStringLiteral("correction/correction_0/correct"), QStringLiteral("2")}},
+                            folder + QStringLiteral("/T1.xml"), nullptr));
+    CMeasurementTemplate record;
+    record.FillTemplateList(folder, nullptr, {});
+    m_conf->currentTemplate = &record;
+
+    CBatchResultCol model;
+    model.AddValue(QStringLiteral("PE"), 10, true);
+    model.AddValue(QStringLiteral("PP"), 10, true);
+    model.Recalculate();
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    QComboBox *combo = w.Form()->lstTemplates;
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), QString());
+    QCOMPARE(combo->itemText(2), QStringLiteral("T1"));
+
+    combo->setCurrentIndex(2);
+    QCOMPARE(w.TemplateName(), QStringLiteral("T1"));
+    QCOMPARE(model.Correction(QStringLiteral("PE")), 2.0);
+    QVERIFY(model.data(model.index(0, CBatchResultCol::ColOverall)).toDouble() == 200.0 / 3.0);
+    // The chart followed the change.
+    QCOMPARE(Bars(w).labels.size(), 2);
+
+    // Attaching again keeps the entries and the template in use.
+    w.SetModel(&model);
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->currentText(), QStringLiteral("T1"));
+    QCOMPARE(model.Correction(QStringLiteral("PE")), 2.0);
+
+    // An edited factor goes into the template's file when another is chosen.
+    QVERIFY(model.setData(model.index(1, CBatchResultCol::ColCorrection), 4.0, Qt::EditRole));
+    combo->setCurrentIndex(0);
+    QCOMPARE(model.Correction(QStringLiteral("PP")), 1.0);
+    QMap<QString, double> stored;
+    QVERIFY(record.LoadCorrections(QStringLiteral("T1"), stored));
+    QCOMPARE(stored, (QMap<QString, double>{{QStringLiteral("PE"), 2.0}, {QStringLiteral("PP"), 4.0}}));
+    m_conf->currentTemplate = nullptr;
+}
+
+void TestStatisticWindow::numberDelegate_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("C") << QVariant(2.0) << "C" << "2.0000";
+    QTest::newRow("de_DE") << QVariant(2.0) << "de_DE" << "2,0000";
+    QTest::newRow("de_DE thousands") << QVariant(12345.678) << "de_DE" << "12.345,6780";
+    QTest::newRow("largest") << QVariant(1.7976931348623157e308) << "C" << "NA";
+    QTest::newRow("lowest") << QVariant(-1.7976931348623157e308) << "de_DE" << "NA";
+    QTest::newRow("text") << QVariant(QStringLiteral("x")) << "C" << "0.0000";
+}
+
+void TestStatisticWindow::numberDelegate()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    NumberFormatDelegate d;
+    QCOMPARE(d.displayText(value, QLocale(locale)), text);
+}
+
+void TestStatisticWindow::printChartAndTable()
+{
+    CBatchResultCol model;
+    for (int i = 0; i < 60; ++i) {
+        model.SetCurrentFile(i % 3);
+        model.AddValue(QStringLiteral("Type%1").arg(i, 2, 10, QLatin1Char('0')), i + 1, true);
+    }
+    model.Recalculate();
+    const QLocale before;
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.UpdateView();
+    const QString path = m_dirs->data + QStringLiteral("stats.pdf");
+    auto printer = PdfPrinter(path);
+    w.print(printer.get());
+    const QStringList pages = PdfText(path);
+    QVERIFY2(pages.size() >= 2, qPrintable(pages.join(QStringLiteral("\n----\n"))));
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY2(pages.at(p).contains(QStringLiteral("Page %1").arg(p + 1)), qPrintable(pages.at(p)));
+    QCOMPARE(CStatisticWindow::PageCounter(), pages.size() + 1);
+    QVERIFY(pages.first().contains(QStringLiteral("CounterSum")));
+    QVERIFY(pages.last().contains(QStringLiteral("Type59")));
+    QCOMPARE(QLocale(), before);
+
+    // A second run counts from 1 again.
+    w.print(printer.get());
+    QCOMPARE(CStatisticWindow::PageCounter(), pages.size() + 1);
+    CStatisticWindow::ResetProcessState();
+    QCOMPARE(CStatisticWindow::PageCounter(), 1);
+}
+
+void TestStatisticWindow::printThroughPreview()
+{
+    const QString path = m_dirs->data + QStringLiteral("preview.pdf");
+    StatsPdfSource source(path);
+    ScriptedUi ui;
+    ui.dialogs.enqueue([](QDialog *d) {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(d);
+        if (preview)
+            emit preview->paintRequested(preview->printer());
+        d->reject();
+        return d->result();
+    });
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.Form()->btnPrint->click();
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("dialog"));
+    QCOMPARE(ui.Unanswered(), 0);
+    const QStringList pages = PdfText(path);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages.first().contains(QStringLiteral("StdDevSum")));
+    QVERIFY(pages.first().contains(QStringLiteral("XX")));
+}
+
+void TestStatisticWindow::printFailureTold()
+{
+    ScriptedUi ui;
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    const QString path = m_dirs->data + QStringLiteral("missing/stats.pdf");
+    auto printer = PdfPrinter(path);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+    w.print(printer.get());
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("warning"));
+    QVERIFY2(ui.questions.at(0).text.contains(QDir::toNativeSeparators(path)),
+             qPrintable(ui.questions.at(0).text));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestStatisticWindow::wideLogoCut()
+{
+    // 4000 x 40 scales to 5000 x 50, then to 1500 wide.
+    const QString logoPath = m_dirs->data + QStringLiteral("wide.png");
+    QImage logo(4000, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(logoPath));
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.logoPath = logoPath;
+    QImage page(2000, 1200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    w.PreparePage(&painter);
+    painter.end();
+    QCOMPARE(QColor(page.pixel(1999, 5)), QColor(Qt::red));
+    QCOMPARE(QColor(page.pixel(501, 5)), QColor(Qt::red));
+    QCOMPARE(QColor(page.pixel(499, 5)), QColor(Qt::white));
+    QCOMPARE(CStatisticWindow::PageCounter(), 2);
+    // Later pages carry no logo.
+    page.fill(Qt::white);
+    QPainter second(&page);
+    w.PreparePage(&second);
+    second.end();
+    QCOMPARE(QColor(page.pixel(1999, 5)), QColor(Qt::white));
+}
+
+QTEST_MAIN(TestStatisticWindow)
+#include "tst_statisticwindow.moc"

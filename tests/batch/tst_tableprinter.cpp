@@ -1,0 +1,267 @@
+// The table printer: argument checks before anything is drawn, rows over
+// pages without loss or repetition (read back from a PDF with pdftotext),
+// the page callback once per page at the page origin, hidden columns, and
+// pages on which rows never fit.
+#include "batch/tableprinter.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Records each page callback: where the painter's origin was.
+class RecordingPagePrepare : public PagePrepare
+{
+public:
+    void PreparePage(QPainter *painter) override
+    {
+        origins.append(QPointF(painter->transform().dx(), painter->transform().dy()));
+        painter->setPen(Qt::red); // must not leak into the table
+    }
+    QList<QPointF> origins;
+};
+
+void FillModel(QStandardItemModel &model, int rows, int columns, const QString &prefix)
+{
+    model.setRowCount(rows);
+    model.setColumnCount(columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("%1%2x%3").arg(prefix).arg(r).arg(c)));
+}
+
+// The text of each page of a PDF.
+QStringList PdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {QStringLiteral("<pdftotext failed>")};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+int Occurrences(const QStringList &pages, const QString &word)
+{
+    const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word)));
+    int n = 0;
+    for (const QString &page : pages) {
+        auto it = re.globalMatch(page);
+        while (it.hasNext()) {
+            it.next();
+            ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+class TestTablePrinter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void refusals_data();
+    void refusals();
+    void inactivePainter();
+    void rowsOverPages();
+    void hiddenColumnAndNoHeaders();
+    void headerOnly();
+    void rowsThatNeverFit_data();
+    void rowsThatNeverFit();
+
+private:
+    void SetUpPrinter(QPrinter &printer, const QString &name)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath(name));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestTablePrinter::refusals_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QVector<int>>("stretch");
+    QTest::addColumn<int>("headerCount");
+    QTest::addColumn<int>("marginLeftRight");
+    QTest::addColumn<QString>("error");
+    const QVector<int> ones13(13, 1);
+    QTest::newRow("stretch count") << 13 << QVector<int>(12, 1) << 0 << 0
+                                   << "Different columns count in model and in columnStretch";
+    QTest::newRow("header count") << 13 << ones13 << 12 << 0
+                                  << "Different columns count in model and in headers";
+    QTest::newRow("no width") << 3 << QVector<int>{1, 1, 1} << 3 << 5000 << "wrong table width";
+    QTest::newRow("empty stretch") << 0 << QVector<int>() << 0 << 0 << "wrong stretch";
+    QTest::newRow("negative stretch") << 6 << QVector<int>{1, 1, 1, 1, -2, -3} << 6 << 0
+                                      << "wrong column stretch, columnt: 4 stretch: -2";
+    QTest::newRow("zero sum") << 3 << QVector<int>{0, 0, 0} << 0 << 0 << "wrong stretch";
+}
+
+void TestTablePrinter::refusals()
+{
+    QFETCH(int, columns);
+    QFETCH(QVector<int>, stretch);
+    QFETCH(int, headerCount);
+    QFETCH(int, marginLeftRight);
+    QFETCH(QString, error);
+    QStandardItemModel model;
+    FillModel(model, 4, columns, QStringLiteral("c"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("refused.pdf"));
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    QCOMPARE(table.LastError(), QStringLiteral("No error"));
+    RecordingPagePrepare prepare;
+    table.SetPagePrepare(&prepare);
+    table.SetPageMargin(marginLeftRight, marginLeftRight, 0, 0, 0);
+    QVERIFY(!table.PrintTable(&model, stretch, QVector<QString>(headerCount, QStringLiteral("H"))));
+    QCOMPARE(table.LastError(), error);
+    QVERIFY(prepare.origins.isEmpty()); // nothing drawn
+    painter.end();
+}
+
+void TestTablePrinter::inactivePainter()
+{
+    QStandardItemModel model;
+    FillModel(model, 2, 2, QStringLiteral("c"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("inactive.pdf"));
+    QPainter painter;
+    CTablePrinter table(&painter, &printer);
+    QVERIFY(!table.PrintTable(&model, {1, 1}));
+    QCOMPARE(table.LastError(), QStringLiteral("painter.isActive() == false"));
+    // The error stays after a later success.
+    QVERIFY(painter.begin(&printer));
+    QVERIFY(table.PrintTable(&model, {1, 1}));
+    QCOMPARE(table.LastError(), QStringLiteral("painter.isActive() == false"));
+    painter.end();
+}
+
+void TestTablePrinter::rowsOverPages()
+{
+    QStandardItemModel model;
+    FillModel(model, 60, 3, QStringLiteral("r"));
+    const QString path = m_dir.filePath(QStringLiteral("sixty.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("sixty.pdf"));
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    RecordingPagePrepare prepare;
+    table.SetPagePrepare(&prepare);
+    table.SetPageMargin(0, 0, 50, 20, 580);
+    QVERIFY(table.PrintTable(&model, {1, 2, 1}, {QStringLiteral("First"), QStringLiteral("Second"),
+                                                  QStringLiteral("Third")}));
+    QVERIFY(painter.end());
+
+    const QStringList pages = PdfPages(path);
+    QVERIFY2(pages.size() >= 2, qPrintable(pages.join(QStringLiteral("\n----\n"))));
+    // Every cell exactly once; the header row only on the first page.
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(Occurrences(pages, QStringLiteral("r%1x%2").arg(r).arg(c)), 1);
+    QCOMPARE(Occurrences(pages, QStringLiteral("Second")), 1);
+    QVERIFY(pages.first().contains(QStringLiteral("Second")));
+    // Rows in order across the break.
+    const QString all = pages.join(QString());
+    for (int r = 1; r < 60; ++r)
+        QVERIFY(all.indexOf(QStringLiteral("r%1x0").arg(r - 1)) < all.indexOf(QStringLiteral("r%1x0").arg(r)));
+    // One callback per page, each at the page origin.
+    QCOMPARE(prepare.origins.size(), pages.size());
+    for (const QPointF &o : prepare.origins)
+        QCOMPARE(o, QPointF(0, 0));
+}
+
+void TestTablePrinter::hiddenColumnAndNoHeaders()
+{
+    QStandardItemModel model;
+    FillModel(model, 5, 3, QStringLiteral("h"));
+    const QString path = m_dir.filePath(QStringLiteral("hidden.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("hidden.pdf"));
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    QVERIFY(table.PrintTable(&model, {0, 1, 1}));
+    QVERIFY(painter.end());
+    const QStringList pages = PdfPages(path);
+    QCOMPARE(pages.size(), 1);
+    for (int r = 0; r < 5; ++r) {
+        QCOMPARE(Occurrences(pages, QStringLiteral("h%1x0").arg(r)), 0);
+        QCOMPARE(Occurrences(pages, QStringLiteral("h%1x1").arg(r)), 1);
+        QCOMPARE(Occurrences(pages, QStringLiteral("h%1x2").arg(r)), 1);
+    }
+}
+
+void TestTablePrinter::headerOnly()
+{
+    QStandardItemModel model(0, 2);
+    const QString path = m_dir.filePath(QStringLiteral("header.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("header.pdf"));
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    QVERIFY(table.PrintTable(&model, {1, 1}, {QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    QVERIFY(painter.end());
+    const QStringList pages = PdfPages(path);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(Occurrences(pages, QStringLiteral("Alpha")), 1);
+    QCOMPARE(Occurrences(pages, QStringLiteral("Beta")), 1);
+}
+
+void TestTablePrinter::rowsThatNeverFit_data()
+{
+    QTest::addColumn<int>("viewportHeight");
+    QTest::addColumn<int>("textLines");
+    // A row taller than any page, and a page with no height at all: each row
+    // goes on a page of its own and printing ends.
+    QTest::newRow("row taller than a page") << -1 << 400;
+    QTest::newRow("zero-height page") << 0 << 1;
+}
+
+void TestTablePrinter::rowsThatNeverFit()
+{
+    QFETCH(int, viewportHeight);
+    QFETCH(int, textLines);
+    QStandardItemModel model;
+    FillModel(model, 4, 2, QStringLiteral("t"));
+    QStringList lines;
+    for (int i = 0; i < textLines; ++i)
+        lines << QStringLiteral("line");
+    for (int r = 0; r < 4; ++r)
+        model.item(r, 1)->setText(lines.join(QLatin1Char('\n')));
+    const QString path = m_dir.filePath(QStringLiteral("never.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("never.pdf"));
+    QPainter painter(&printer);
+    if (viewportHeight >= 0)
+        painter.setViewport(QRect(0, 0, painter.viewport().width(), viewportHeight));
+    CTablePrinter table(&painter, &printer);
+    table.SetMaxRowHeight(100000);
+    RecordingPagePrepare prepare;
+    table.SetPagePrepare(&prepare);
+    QVERIFY(table.PrintTable(&model, {1, 1}));
+    QVERIFY(painter.end());
+    // One page per row, no empty page between them.
+    QCOMPARE(prepare.origins.size(), 4);
+    const QStringList pages = PdfPages(path);
+    QCOMPARE(pages.size(), 4);
+    // A page without height squeezes its text to nothing; the tall rows
+    // stay readable, one on each page.
+    if (viewportHeight < 0) {
+        for (int r = 0; r < 4; ++r)
+            QVERIFY(pages.at(r).contains(QStringLiteral("t%1x0").arg(r)));
+    }
+}
+
+QTEST_MAIN(TestTablePrinter)
+#include "tst_tableprinter.moc"
