@@ -51,18 +51,21 @@ QByteArray CsvMergeEncode(const QString &text)
     return bytes;
 }
 
-// Replaces path with text in one step. On failure the old file is whole and
-// reason says why.
-bool CsvMergeWriteFile(const QString &path, const QString &text, QString *reason)
+// Opens the replacement of a file. Unbuffered, so that a short write (a
+// full disk) shows in write()'s count instead of passing inside commit().
+bool CsvMergeOpen(QSaveFile &file, QString *reason)
+{
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
+        return true;
+    *reason = file.errorString();
+    return false;
+}
+
+// Writes text and puts the file in place of the old one in one step. On
+// failure the old file is whole and reason says why.
+bool CsvMergeCommit(QSaveFile &file, const QString &text, QString *reason)
 {
     const QByteArray bytes = CsvMergeEncode(text);
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk) shows in write()'s
-    // count instead of passing inside commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
-        *reason = file.errorString();
-        return false;
-    }
     if (file.write(bytes) != bytes.size()) {
         *reason = file.errorString();
         file.cancelWriting();
@@ -75,13 +78,42 @@ bool CsvMergeWriteFile(const QString &path, const QString &text, QString *reason
     return true;
 }
 
-bool CsvMergeSameFile(const QString &a, const QString &b)
+// Plain digits with at most one decimal point between digits, 15 digits at
+// most: the digits as an integer divided by a power of ten are exact
+// doubles, so the one division rounds like the full conversion. Anything
+// else is left to the locale.
+bool CsvMergeFastNumber(const QStringRef &text, QChar point, double *value)
 {
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (text.isEmpty() || text.size() > 16)
+        return false;
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits = digits * 10 + (c.unicode() - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == point && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count > 15 || decimals == 0)
+        return false;
+    *value = decimals > 0 ? double(digits) / kPowers[decimals] : double(digits);
+    return true;
+}
+
+// The path by which two names of one existing file compare equal.
+QString CsvMergeFileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
 }
 
 } // namespace
@@ -96,6 +128,7 @@ CCsvMerge::CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale, CBa
     : m_options(options)
     , m_locale(locale)
     , m_model(model)
+    , m_decimalPoint(locale.decimalPoint())
 {}
 
 QLocale CCsvMerge::ReadLocale(QLocale base)
@@ -111,8 +144,11 @@ QString CCsvMerge::StatsPath(const QString &destination)
     return path + QStringLiteral("-stats.csv");
 }
 
-double CCsvMerge::Number(const QString &text) const
+double CCsvMerge::Number(const QStringRef &text) const
 {
+    double fast = 0.0;
+    if (CsvMergeFastNumber(text, m_decimalPoint, &fast))
+        return fast;
     bool ok = false;
     const double v = m_locale.toDouble(text, &ok);
     // "inf" and "nan" are no counts either.
@@ -151,23 +187,27 @@ QString CCsvMerge::AddFile(QIODevice *in)
     return error;
 }
 
-void CCsvMerge::HandleLine(QString line)
+void CCsvMerge::HandleLine(QString &line)
 {
     line.remove(QLatin1Char(' '));
     line.remove(m_locale.groupSeparator());
-    QStringList fields = line.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    if (fields.size() != 4)
+    // Exactly four fields; the line is cut in place rather than split, as
+    // a batch's summary reads thousands of them.
+    if (line.count(QLatin1Char(';')) != 3)
         return;
-    const QString &type = fields.at(0);
-    if (type == kCsvMergeHeaderType) {
+    const int s1 = line.indexOf(QLatin1Char(';'));
+    const int s2 = line.indexOf(QLatin1Char(';'), s1 + 1);
+    const int s3 = line.indexOf(QLatin1Char(';'), s2 + 1);
+    if (line.leftRef(s1) == kCsvMergeHeaderType) {
         if (m_nothingWritten)
-            WriteLine(fields);
+            WriteLine(line, s1, s2);
         return;
     }
     // A failed conversion gives 0, as QString::toInt does.
-    const int active = fields.at(1).toInt(nullptr, 10);
-    const double counter = Number(fields.at(2));
-    const double percent = Number(fields.at(3));
+    const int active = line.midRef(s1 + 1, s2 - s1 - 1).toInt(nullptr, 10);
+    const double counter = Number(line.midRef(s2 + 1, s3 - s2 - 1));
+    const double percent = Number(line.midRef(s3 + 1));
+    const QString type = line.left(s1);
     if (m_model)
         m_model->AddValue(type, counter, active != 0);
     MergeStats &stats = m_stats[type];
@@ -176,14 +216,18 @@ void CCsvMerge::HandleLine(QString line)
         AddToRunningStats(stats.percents, percent);
         stats.active = active;
     }
-    WriteLine(fields);
+    WriteLine(line, s1, s2);
 }
 
-void CCsvMerge::WriteLine(QStringList fields)
+// s1 and s2: where the Active field begins and ends.
+void CCsvMerge::WriteLine(const QString &line, int s1, int s2)
 {
-    if (!m_options.includeActive)
-        fields.removeAt(1);
-    m_table += fields.join(QLatin1Char(';'));
+    if (m_options.includeActive) {
+        m_table += line;
+    } else {
+        m_table += line.leftRef(s1);
+        m_table += line.midRef(s2);
+    }
     m_table += QLatin1Char('\n');
     m_nothingWritten = false;
 }
@@ -247,11 +291,14 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
     if (files.isEmpty() || destination.isEmpty())
         return result;
     const QString statsPath = StatsPath(destination);
+    const QString outputs[] = {destination, statsPath};
+    const QString outputKeys[] = {CsvMergeFileKey(destination), CsvMergeFileKey(statsPath)};
     for (const QString &input : files) {
-        for (const QString &output : {destination, statsPath}) {
-            if (CsvMergeSameFile(input, output)) {
+        const QString key = CsvMergeFileKey(input);
+        for (int i = 0; i < 2; ++i) {
+            if (key == outputKeys[i]) {
                 result.status = EStatus::SameAsInput;
-                result.file = output;
+                result.file = outputs[i];
                 return result;
             }
         }
@@ -259,17 +306,13 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
 
     if (model)
         model->Clear();
-    // Refused early when the folder cannot take the file; the text is
-    // written only after every input has been read.
-    {
-        QSaveFile probe(destination);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            result.status = EStatus::TableFailed;
-            result.file = destination;
-            result.reason = probe.errorString();
-            return result;
-        }
-        probe.cancelWriting();
+    // Refused before anything is read when the folder cannot take the file;
+    // the text is written only after every input has been read.
+    QSaveFile table(destination);
+    if (!CsvMergeOpen(table, &result.reason)) {
+        result.status = EStatus::TableFailed;
+        result.file = destination;
+        return result;
     }
 
     CCsvMerge merge(options, locale, model);
@@ -288,13 +331,15 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
     if (model)
         model->SetUpdating(true);
 
-    if (!CsvMergeWriteFile(destination, merge.Table(), &result.reason)) {
+    if (!CsvMergeCommit(table, merge.Table(), &result.reason)) {
         result.status = EStatus::TableFailed;
         result.file = destination;
         return result;
     }
     merge.ComputeOverall();
-    if (!CsvMergeWriteFile(statsPath, merge.StatsText(), &result.reason)) {
+    QSaveFile stats(statsPath);
+    if (!CsvMergeOpen(stats, &result.reason)
+        || !CsvMergeCommit(stats, merge.StatsText(), &result.reason)) {
         result.status = EStatus::StatsFailed;
         result.file = statsPath;
         return result;

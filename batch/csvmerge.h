@@ -94,13 +94,14 @@ public:
                                       const QLocale &locale = ReadLocale());
 
 private:
-    void HandleLine(QString line);
-    void WriteLine(QStringList fields);
-    double Number(const QString &text) const;
+    void HandleLine(QString &line);
+    void WriteLine(const QString &line, int s1, int s2);
+    double Number(const QStringRef &text) const;
 
     SCsvMergeOptions m_options;
     QLocale m_locale;
     CBatchResultCol *m_model;
+    QChar m_decimalPoint;
     MergeStatsMap m_stats;
     QString m_table;
     bool m_nothingWritten = true;

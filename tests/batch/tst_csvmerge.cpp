@@ -182,6 +182,8 @@ private slots:
     void headerOptions();
     void lines_data();
     void lines();
+    void numbersAsTheLocaleReadsThem_data();
+    void numbersAsTheLocaleReadsThem();
     void noNonFiniteNumbers();
     void statsPath_data();
     void statsPath();
@@ -323,6 +325,37 @@ void TestCsvMerge::lines()
     const CCsvMerge merge = MergeBytes(input, CCsvMerge::ReadLocale(QLocale::c()));
     QCOMPARE(merge.Table().toUtf8(), table);
     QCOMPARE(Summary(merge.Stats()), summary);
+}
+
+void TestCsvMerge::numbersAsTheLocaleReadsThem_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("number");
+    for (const char *locale : {"C", "de_DE"}) {
+        const bool german = QLatin1String(locale) == QLatin1String("de_DE");
+        const QString point = german ? QStringLiteral(",") : QStringLiteral(".");
+        for (QString n : {"0", "007", "42", "0.1", "0.3", "2.675", "33.3333", "1e-05",
+                          "123456789012345", "1234567890123456", "12345678901234.5",
+                          "0.000000000000001", "1.", ".5", "1..5", "-12.5", "+3", "1.2.3", "٣"})
+            QTest::addRow("%s %s", locale, qPrintable(n))
+                << QString::fromLatin1(locale) << n.replace(QLatin1Char('.'), point);
+    }
+}
+
+// Every Counter and % field gives exactly the double the locale reads, or 0.
+void TestCsvMerge::numbersAsTheLocaleReadsThem()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, number);
+    const QLocale l = CCsvMerge::ReadLocale(QLocale(locale));
+    bool ok = false;
+    double expected = l.toDouble(number, &ok);
+    if (!ok)
+        expected = 0.0;
+    const CCsvMerge merge = MergeBytes(QStringLiteral("PE;1;%1;%1\n").arg(number).toUtf8(), l);
+    const MergeStats s = merge.Stats().value(QStringLiteral("PE"));
+    QCOMPARE(QString::number(s.counters.sum, 'g', 17), QString::number(expected, 'g', 17));
+    QCOMPARE(QString::number(s.percents.sum, 'g', 17), QString::number(expected, 'g', 17));
 }
 
 // Zero denominators give 0, and sums past the double range or counts past
