@@ -278,7 +278,9 @@ public:
     bool OnlineMode() const { return m_onlineMode; }
 
     // --- Result pad and CSV export (mainwindow_pad.cpp) ---
-    bool ExportMeasureResults(const QString &path, bool silent);
+    // False when the options were cancelled or the file could not be
+    // written; only the latter sets error, and unless silent it is shown.
+    bool ExportMeasureResults(const QString &path, bool silent, QString *error = nullptr);
 public slots:
     void on_btnSavePad_clicked();
     void on_btnLoadPad_clicked();

@@ -79,8 +79,10 @@ void MainWindow::on_btnLoadPad_clicked()
     UpdateResultView(true);
 }
 
-bool MainWindow::ExportMeasureResults(const QString &path, bool silent)
+bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString *error)
 {
+    if (error)
+        error->clear();
     const QFileInfo info(path);
     // Built on every call, shown or not; accepting stores its choices in
     // the run-wide options.
@@ -91,13 +93,26 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent)
     m_conf.SetSetting(EKey::LastExportSavePath, info.absolutePath());
     m_conf.SetSetting(EKey::LastExportSaveName, info.fileName());
 
-    CLockGuard guard(m_detector);
-    if (!CResultCsv::WriteFile(path, *m_detector.GetMaterials(),
-                               CExcelExportDetailsDlg::ExportAllPolymers)) {
-        qDebug() << "- Error, unable to open" << path << "for output";
-        return false;
+    QString reason;
+    {
+        CLockGuard guard(m_detector);
+        if (CResultCsv::WriteFile(path, *m_detector.GetMaterials(),
+                                  CExcelExportDetailsDlg::ExportAllPolymers,
+                                  CResultCsv::NumberLocale(), &reason))
+            return true;
     }
-    return true;
+    qDebug() << "- Error, unable to open" << path << "for output";
+    // A cancel above says nothing; a failed write always has a reason.
+    if (reason.isEmpty())
+        reason = tr("Unknown error");
+    if (error)
+        *error = reason;
+    if (!silent)
+        ShowWarningBox(this, QString(),
+                       tr("The measurement results could not be exported to\n%1\n\n%2")
+                           .arg(QDir::toNativeSeparators(path), reason),
+                       QMessageBox::Ok);
+    return false;
 }
 
 void MainWindow::on_actionExport_Measurement_Results_triggered()

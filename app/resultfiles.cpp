@@ -3,8 +3,10 @@
 #include "core/filedialogrules.h"
 #include "identification/materialdetectorbase.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 #include <limits>
 
@@ -172,11 +174,20 @@ void CResultCsv::Write(QIODevice *device, const CMaterialMap &materials, bool ex
 }
 
 bool CResultCsv::WriteFile(const QString &path, const CMaterialMap &materials, bool exportAll,
-                           const QLocale &locale)
+                           const QLocale &locale, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    Write(&file, materials, exportAll, locale);
-    return file.flush();
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Write(&buffer, materials, exportAll, locale);
+    }
+    QSaveFile file(path);
+    // Unbuffered, so that a short write (a full disk) shows in write()'s
+    // count instead of passing inside commit().
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                    && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
 }

@@ -80,6 +80,8 @@ public:
     // exportAll false leaves out materials with a run count of 0.
     static void Write(QIODevice *device, const CMaterialMap &materials, bool exportAll,
                       const QLocale &locale);
+    // Replaces the file in one step: a failed write leaves the old one whole
+    // and error (when given) says why.
     static bool WriteFile(const QString &path, const CMaterialMap &materials, bool exportAll,
-                          const QLocale &locale = NumberLocale());
+                          const QLocale &locale = NumberLocale(), QString *error = nullptr);
 };

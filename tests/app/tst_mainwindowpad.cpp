@@ -5,6 +5,7 @@
 #include "batch/exportdetailsdlg.h"
 #include "dialogs/screenmessage.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/widgets/modaldriver.h"
 
 #include <QAbstractButton>
@@ -175,6 +176,8 @@ private slots:
     void exportAction_data();
     void exportAction();
     void exportUnopenable();
+    void exportFailureOrCancel_data();
+    void exportFailureOrCancel();
 };
 
 void TestMainWindowPad::init()
@@ -535,6 +538,76 @@ void TestMainWindowPad::exportUnopenable()
     QVERIFY(!QFile::exists(path));
     // The folder is remembered all the same, as the export asked for it.
     QCOMPARE(w.Conf().TextSetting(EKey::LastExportSavePath), out.path() + "/missing");
+}
+
+void TestMainWindowPad::exportFailureOrCancel_data()
+{
+    QTest::addColumn<QString>("cause"); // "cancel", "folder" (missing) or "full" (disk)
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("options cancelled") << "cancel" << false;
+    QTest::newRow("missing folder, asked") << "folder" << false;
+    QTest::newRow("missing folder, silent") << "folder" << true;
+    QTest::newRow("full disk, asked") << "full" << false;
+    QTest::newRow("full disk, silent") << "full" << true;
+}
+
+// A cancel is no failure: it says nothing. A file that cannot be written is
+// reported with its name and the reason, shown unless silent, and an
+// earlier export under that name stays whole.
+void TestMainWindowPad::exportFailureOrCancel()
+{
+    QFETCH(QString, cause);
+    QFETCH(bool, silent);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.path()
+                         + (cause == QLatin1String("folder") ? QStringLiteral("/missing/lot.csv")
+                                                             : QStringLiteral("/lot.csv"));
+    const QByteArray old = "Type;Active;Counter;%\nold;1;1;100\n";
+    if (cause == QLatin1String("full"))
+        QVERIFY(WriteAll(path, old));
+    if (!silent)
+        f.ui.dialogs.enqueue(Options(true, true, cause != QLatin1String("cancel")));
+    if (cause != QLatin1String("cancel"))
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            qPrintable(QStringLiteral("- Error, unable to open \"%1\" for output").arg(path)));
+
+    QString error = QStringLiteral("stale");
+    bool exported = true;
+    {
+        std::unique_ptr<CFileSizeLimit> full;
+        if (cause == QLatin1String("full"))
+            full = std::make_unique<CFileSizeLimit>(10);
+        exported = w.ExportMeasureResults(path, silent, &error);
+    }
+    QVERIFY(!exported);
+    if (cause == QLatin1String("cancel")) {
+        QVERIFY(error.isEmpty());
+        QCOMPARE(f.ui.questions.size(), 1);
+        QCOMPARE(f.ui.questions[0].kind, QStringLiteral("dialog"));
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY(!error.isEmpty());
+    if (silent) {
+        QVERIFY(f.ui.questions.isEmpty());
+    } else {
+        QCOMPARE(f.ui.questions.size(), 2);
+        const ScriptedUi::Question &q = f.ui.questions[1];
+        QCOMPARE(q.kind, QStringLiteral("warning"));
+        QVERIFY2(q.text.contains(QDir::toNativeSeparators(path)) && q.text.contains(error),
+                 qPrintable(q.text));
+    }
+    if (cause == QLatin1String("full"))
+        QCOMPARE(ReadAll(path), old);
+    else
+        QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(),
+             cause == QLatin1String("full") ? 1 : 0);
 }
 
 QTEST_MAIN(TestMainWindowPad)

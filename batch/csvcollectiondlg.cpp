@@ -1,0 +1,197 @@
+#include "batch/csvcollectiondlg.h"
+
+#include "batch/statisticwindow.h"
+#include "core/veskconf.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/uiservices.h"
+#include "ui_csvcollectiondlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The message text, then the file and why it failed on lines of their own.
+QString CsvCollectionFailure(const QString &text, const QString &file, const QString &reason)
+{
+    QString message = text + QStringLiteral("\n\n") + QDir::toNativeSeparators(file);
+    if (!reason.isEmpty())
+        message += QLatin1Char('\n') + reason;
+    return message;
+}
+
+} // namespace
+
+CCreateCsvCollectionTableDlg::CCreateCsvCollectionTableDlg(QWidget *parent, CVeskConf *conf,
+                                                           CMaterialColorProvider *colors,
+                                                           CMaterialDetectorBase *detector)
+    : QDialog(parent, Qt::MSWindowsFixedSizeDialogHint)
+    , m_conf(conf)
+    , m_colors(colors)
+    , m_detector(detector)
+    , ui(std::make_unique<Ui::CCreateCsvCollectionTableDlg>())
+{
+    ui->setupUi(this);
+    ui->btnMerge->hide();
+    if (m_conf) {
+        m_filesChanged = true;
+        ReadSettings();
+    }
+}
+
+CCreateCsvCollectionTableDlg::~CCreateCsvCollectionTableDlg()
+{
+    if (m_statWindow)
+        m_statWindow->SetModel(nullptr);
+}
+
+void CCreateCsvCollectionTableDlg::ReadSettings()
+{
+    QStringList files;
+    m_conf->GetStringList(QLatin1String(kListCsvMerge), files, false);
+    ui->listCollection->addItems(files);
+    ui->editDstFile->setText(m_conf->TextSetting(EKey::CsvMergeLastExportFilename));
+    ui->checkIncActiveCol->setChecked(m_conf->BoolSetting(EKey::CsvMergeCheckIncActiveCol));
+    ui->checkIncFirstHeader->setChecked(m_conf->BoolSetting(EKey::CsvMergeCheckIncFirstHeader));
+    ui->checkIncHeader->setChecked(m_conf->BoolSetting(EKey::CsvMergeCheckIncHeader));
+}
+
+QStringList CCreateCsvCollectionTableDlg::SelectedFiles() const
+{
+    QStringList files;
+    for (int i = 0; i < ui->listCollection->count(); ++i)
+        files.append(ui->listCollection->item(i)->text());
+    return files;
+}
+
+void CCreateCsvCollectionTableDlg::on_btnSelectFiles_clicked()
+{
+    // Both cases of the extension: file names are case-sensitive here and
+    // the measurement export writes ".csv".
+    const QStringList files = CUiServices::Current().OpenFileNames(
+        this, tr("Select Measurement Results to merge"), m_lastSourceFolder,
+        tr("Measurements (*.CSV *.csv);;"));
+    if (files.isEmpty())
+        return;
+    ui->listCollection->addItems(files);
+    m_lastSourceFolder = QFileInfo(files.first()).absolutePath();
+    m_filesChanged = true;
+}
+
+void CCreateCsvCollectionTableDlg::on_btnClearSelection_clicked()
+{
+    ui->listCollection->clear();
+}
+
+void CCreateCsvCollectionTableDlg::on_btnBrowsDestination_clicked()
+{
+    const QString current = ui->editDstFile->text();
+    const QString path = CUiServices::Current().SaveFilePath(
+        this, tr("Destination file"), current.isEmpty() ? m_lastDestinationFolder : current,
+        tr("Excel/CSV (*.csv);;"));
+    if (path.isEmpty())
+        return;
+    ui->editDstFile->setText(path);
+    m_lastDestinationFolder = QFileInfo(path).absolutePath();
+}
+
+void CCreateCsvCollectionTableDlg::on_btnCollect_clicked()
+{
+    const QStringList files = SelectedFiles();
+    if (files.isEmpty()) {
+        ShowWarningBox(this, QString(), tr("Select source files first!"), QMessageBox::Ok);
+        return;
+    }
+    if (ui->editDstFile->text().isEmpty()) {
+        ShowWarningBox(this, QString(), tr("Select a destination file first!"), QMessageBox::Ok);
+        return;
+    }
+    MergeFiles(files, ui->editDstFile->text(), ui->checkIncHeader->isChecked(),
+               ui->checkIncFirstHeader->isChecked(), ui->checkIncActiveCol->isChecked(), false);
+}
+
+SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &files,
+                                                         const QString &destination,
+                                                         bool includeHeader, bool firstHeaderOnly,
+                                                         bool includeActive, bool quiet)
+{
+    using EStatus = SCsvMergeResult::EStatus;
+    SCsvMergeOptions options;
+    options.includeHeader = includeHeader;
+    options.firstHeaderOnly = firstHeaderOnly;
+    options.includeActive = includeActive;
+    const SCsvMergeResult result = CCsvMerge::MergeFiles(files, destination, options, &m_model);
+    if (result.status == EStatus::Done)
+        m_filesChanged = false;
+    if (quiet)
+        return result;
+
+    for (const auto &error : result.readErrors) {
+        QString text = tr("Error during merge: %s");
+        text.replace(QLatin1String("%s"), error.second);
+        CUiServices::Current().MessageBox(QMessageBox::Critical, this, tr("Merge Files"),
+                                          text + QStringLiteral("\n\n")
+                                              + QDir::toNativeSeparators(error.first),
+                                          QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    switch (result.status) {
+    case EStatus::NothingToDo:
+        break;
+    case EStatus::SameAsInput:
+        ShowWarningBox(this, QString(),
+                       CsvCollectionFailure(tr("The destination must not be one of the files to "
+                                               "collect; choose another destination file."),
+                                            result.file, QString()),
+                       QMessageBox::Ok);
+        break;
+    case EStatus::TableFailed:
+        ShowWarningBox(this, QString(),
+                       CsvCollectionFailure(tr("Can not open destination file fro writing!"),
+                                            result.file, result.reason),
+                       QMessageBox::Ok);
+        break;
+    case EStatus::StatsFailed:
+        ShowWarningBox(this, QString(),
+                       CsvCollectionFailure(tr("Can not open stat destination file fro writing!"),
+                                            result.file, result.reason),
+                       QMessageBox::Ok);
+        break;
+    case EStatus::Done:
+        ShowInformationBox(this, tr("Merge Files"),
+                           tr("%1 files sucessfully merged!").arg(files.size()), QMessageBox::Ok);
+        break;
+    }
+    return result;
+}
+
+void CCreateCsvCollectionTableDlg::on_btnShowStats_clicked()
+{
+    if (m_filesChanged)
+        on_btnCollect_clicked();
+    if (!m_statWindow)
+        m_statWindow = std::make_unique<CStatisticWindow>(this, m_colors, m_detector);
+    m_statWindow->SetModel(&m_model);
+    if (m_conf)
+        m_statWindow->logoPath = m_conf->TextSetting(EKey::LogoPath);
+    m_statWindow->show();
+    m_statWindow->UpdateView();
+}
+
+void CCreateCsvCollectionTableDlg::on_btnMerge_clicked()
+{
+    // The button stays hidden; there is no built-in list to merge.
+}
+
+void CCreateCsvCollectionTableDlg::on_CCreateCsvCollectionTableDlg_accepted()
+{
+    if (!m_conf)
+        return;
+    QStringList files = SelectedFiles();
+    for (QString &file : files)
+        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    m_conf->SetStringList(QLatin1String(kListCsvMerge), files, true);
+    m_conf->SetSetting(EKey::CsvMergeLastExportFilename, ui->editDstFile->text());
+    m_conf->SetSetting(EKey::CsvMergeCheckIncActiveCol, ui->checkIncActiveCol->isChecked());
+    m_conf->SetSetting(EKey::CsvMergeCheckIncFirstHeader, ui->checkIncFirstHeader->isChecked());
+    m_conf->SetSetting(EKey::CsvMergeCheckIncHeader, ui->checkIncHeader->isChecked());
+}

@@ -1,0 +1,351 @@
+#include "batch/csvmerge.h"
+
+#include "batch/batchresultcol.h"
+#include "core/numeric.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+const QString kCsvMergeHeaderType = QStringLiteral("Type");
+
+// A value as a 32-bit integer, truncated toward zero; out-of-range values
+// stop at the limits, an infinite sum or a value that is no number gives 0.
+qint32 CsvMergeTrunc32(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (v <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
+
+// Sums of huge counters can overflow to infinity; the file shows 0 then
+// rather than "inf" or "nan".
+double CsvMergeFinite(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QString CsvMergeFixed(const QLocale &l, double v, int decimals)
+{
+    return l.toString(CsvMergeFinite(v), 'f', decimals);
+}
+
+// The file's text in the encoding the measurement export writes with.
+QByteArray CsvMergeEncode(const QString &text)
+{
+    QByteArray bytes;
+    {
+        QTextStream out(&bytes, QIODevice::WriteOnly);
+        out << text;
+    }
+    return bytes;
+}
+
+// Opens the replacement of a file. Unbuffered, so that a short write (a
+// full disk) shows in write()'s count instead of passing inside commit().
+bool CsvMergeOpen(QSaveFile &file, QString *reason)
+{
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
+        return true;
+    *reason = file.errorString();
+    return false;
+}
+
+// Writes text and puts the file in place of the old one in one step. On
+// failure the old file is whole and reason says why.
+bool CsvMergeCommit(QSaveFile &file, const QString &text, QString *reason)
+{
+    const QByteArray bytes = CsvMergeEncode(text);
+    if (file.write(bytes) != bytes.size()) {
+        *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Plain digits with at most one decimal point between digits, 15 digits at
+// most: the digits as an integer divided by a power of ten are exact
+// doubles, so the one division rounds like the full conversion. Anything
+// else is left to the locale.
+bool CsvMergeFastNumber(const QStringRef &text, QChar point, double *value)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (text.isEmpty() || text.size() > 16)
+        return false;
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits = digits * 10 + (c.unicode() - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == point && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count > 15 || decimals == 0)
+        return false;
+    *value = decimals > 0 ? double(digits) / kPowers[decimals] : double(digits);
+    return true;
+}
+
+// The path by which two names of one existing file compare equal.
+QString CsvMergeFileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+} // namespace
+
+MergeStats::MergeStats()
+{
+    InitRunningStats(counters);
+    InitRunningStats(percents);
+}
+
+CCsvMerge::CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale, CBatchResultCol *model)
+    : m_options(options)
+    , m_locale(locale)
+    , m_model(model)
+    , m_decimalPoint(locale.decimalPoint())
+{}
+
+QLocale CCsvMerge::ReadLocale(QLocale base)
+{
+    base.setNumberOptions(QLocale::OmitGroupSeparator);
+    return base;
+}
+
+QString CCsvMerge::StatsPath(const QString &destination)
+{
+    QString path = destination;
+    path.remove(QStringLiteral(".csv"), Qt::CaseSensitive);
+    return path + QStringLiteral("-stats.csv");
+}
+
+double CCsvMerge::Number(const QStringRef &text) const
+{
+    double fast = 0.0;
+    if (CsvMergeFastNumber(text, m_decimalPoint, &fast))
+        return fast;
+    bool ok = false;
+    const double v = m_locale.toDouble(text, &ok);
+    // "inf" and "nan" are no counts either.
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString CCsvMerge::AddFile(QIODevice *in)
+{
+    QString error;
+    try {
+        QTextStream stream(in);
+        bool first = true;
+        QString line;
+        while (stream.readLineInto(&line)) {
+            // The stream takes one carriage return off a line end; a line
+            // written in text mode on another system may carry more.
+            while (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.isEmpty())
+                break;
+            if (first) {
+                first = false;
+                // The file's header line: with "first header only" it goes on
+                // while nothing has been written, else as "include header" says.
+                const bool goesOn =
+                    m_options.firstHeaderOnly ? m_nothingWritten : m_options.includeHeader;
+                if (!goesOn)
+                    continue;
+            }
+            HandleLine(line);
+        }
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    m_table += QLatin1Char('\n');
+    return error;
+}
+
+void CCsvMerge::HandleLine(QString &line)
+{
+    line.remove(QLatin1Char(' '));
+    line.remove(m_locale.groupSeparator());
+    // Exactly four fields; the line is cut in place rather than split, as
+    // a batch's summary reads thousands of them.
+    if (line.count(QLatin1Char(';')) != 3)
+        return;
+    const int s1 = line.indexOf(QLatin1Char(';'));
+    const int s2 = line.indexOf(QLatin1Char(';'), s1 + 1);
+    const int s3 = line.indexOf(QLatin1Char(';'), s2 + 1);
+    if (line.leftRef(s1) == kCsvMergeHeaderType) {
+        if (m_nothingWritten)
+            WriteLine(line, s1, s2);
+        return;
+    }
+    // A failed conversion gives 0, as QString::toInt does.
+    const int active = line.midRef(s1 + 1, s2 - s1 - 1).toInt(nullptr, 10);
+    const double counter = Number(line.midRef(s2 + 1, s3 - s2 - 1));
+    const double percent = Number(line.midRef(s3 + 1));
+    const QString type = line.left(s1);
+    if (m_model)
+        m_model->AddValue(type, counter, active != 0);
+    MergeStats &stats = m_stats[type];
+    AddToRunningStats(stats.counters, counter);
+    if (active != 0) {
+        AddToRunningStats(stats.percents, percent);
+        stats.active = active;
+    }
+    WriteLine(line, s1, s2);
+}
+
+// s1 and s2: where the Active field begins and ends.
+void CCsvMerge::WriteLine(const QString &line, int s1, int s2)
+{
+    if (m_options.includeActive) {
+        m_table += line;
+    } else {
+        m_table += line.leftRef(s1);
+        m_table += line.midRef(s2);
+    }
+    m_table += QLatin1Char('\n');
+    m_nothingWritten = false;
+}
+
+void CCsvMerge::ComputeOverall()
+{
+    // The total is an unsigned 32-bit count, truncated after each addition.
+    double total = 0.0;
+    for (const MergeStats &s : qAsConst(m_stats)) {
+        if (s.active == 0)
+            continue;
+        total = std::trunc(total + CsvMergeFinite(s.counters.sum));
+        total = qBound(0.0, total, double(std::numeric_limits<quint32>::max()));
+    }
+    for (MergeStats &s : m_stats) {
+        if (s.active == 0)
+            continue;
+        s.overall =
+            total == 0.0 ? 0.0 : CsvMergeFinite(RoundDecimals(100.0 * s.counters.sum / total, 4));
+    }
+}
+
+QString CCsvMerge::StatsText() const
+{
+    const QLocale &l = m_locale;
+    QString text = QStringLiteral("Type;Active;CounterSum;AverageSum;MinSum;MaxSum;StdDeviationSum;"
+                                  "CounterPercent;AveragePercent;MinPercent;MaxPercent;"
+                                  "StdDeviationPercent;PercentOverAll\n");
+    const QString na = QStringLiteral("n.a.");
+    for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
+        const MergeStats &s = it.value();
+        const RunningStats &c = s.counters;
+        const RunningStats &p = s.percents;
+        const QStringList fields = {
+            it.key(),
+            QString::number(s.active),
+            l.toString(CsvMergeTrunc32(c.sum)),
+            l.toString(CsvMergeTrunc32(c.mean)),
+            QString::number(CsvMergeTrunc32(c.minimum)),
+            QString::number(CsvMergeTrunc32(c.maximum)),
+            l.toString(CsvMergeTrunc32(c.stdDev)),
+            CsvMergeFixed(l, p.sum, 6),
+            CsvMergeFixed(l, p.mean, 4),
+            s.active == 0 ? na : CsvMergeFixed(l, p.minimum, 4),
+            s.active == 0 ? na : CsvMergeFixed(l, p.maximum, 4),
+            CsvMergeFixed(l, p.stdDev, 2),
+            CsvMergeFixed(l, s.overall, 4),
+        };
+        text += fields.join(QLatin1Char(';'));
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &destination,
+                                      const SCsvMergeOptions &options, CBatchResultCol *model,
+                                      const QLocale &locale)
+{
+    using EStatus = SCsvMergeResult::EStatus;
+    SCsvMergeResult result;
+    if (files.isEmpty() || destination.isEmpty())
+        return result;
+    const QString statsPath = StatsPath(destination);
+    const QString outputs[] = {destination, statsPath};
+    const QString outputKeys[] = {CsvMergeFileKey(destination), CsvMergeFileKey(statsPath)};
+    for (const QString &input : files) {
+        const QString key = CsvMergeFileKey(input);
+        for (int i = 0; i < 2; ++i) {
+            if (key == outputKeys[i]) {
+                result.status = EStatus::SameAsInput;
+                result.file = outputs[i];
+                return result;
+            }
+        }
+    }
+
+    if (model)
+        model->Clear();
+    // Refused before anything is read when the folder cannot take the file;
+    // the text is written only after every input has been read.
+    QSaveFile table(destination);
+    if (!CsvMergeOpen(table, &result.reason)) {
+        result.status = EStatus::TableFailed;
+        result.file = destination;
+        return result;
+    }
+
+    CCsvMerge merge(options, locale, model);
+    if (model)
+        model->SetUpdating(false);
+    for (int i = 0; i < files.size(); ++i) {
+        QFile in(files.at(i));
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        if (model)
+            model->SetCurrentFile(i);
+        const QString error = merge.AddFile(&in);
+        if (!error.isEmpty())
+            result.readErrors.append({files.at(i), error});
+    }
+    if (model)
+        model->SetUpdating(true);
+
+    if (!CsvMergeCommit(table, merge.Table(), &result.reason)) {
+        result.status = EStatus::TableFailed;
+        result.file = destination;
+        return result;
+    }
+    merge.ComputeOverall();
+    QSaveFile stats(statsPath);
+    if (!CsvMergeOpen(stats, &result.reason)
+        || !CsvMergeCommit(stats, merge.StatsText(), &result.reason)) {
+        result.status = EStatus::StatsFailed;
+        result.file = statsPath;
+        return result;
+    }
+    if (model)
+        model->Recalculate();
+    result.status = EStatus::Done;
+    return result;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// Merging measurement CSV files ("Type;Active;Counter;%" and one line per
+// material) into one collection table and a per-type statistics file
+// ("<destination without .csv>-stats.csv"). Widget-free: the collection
+// dialog and the batch run's summary both use it, and the reader is fuzzed.
+
+#include "batch/runningstats.h"
+
+#include <QLocale>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class CBatchResultCol;
+class QIODevice;
+
+// What one merge collected for one material type.
+struct MergeStats
+{
+    MergeStats();
+
+    RunningStats counters; // the Counter field of every counted line
+    RunningStats percents; // the % field of the counted lines marked active
+    int active = 0;        // the last non-zero Active field, 0 when none
+    double overall = 0.0;  // share in percent of all active types' counters
+};
+
+// Ordered by QString comparison of the type name.
+using MergeStatsMap = QMap<QString, MergeStats>;
+
+struct SCsvMergeOptions
+{
+    bool includeHeader = true;
+    bool firstHeaderOnly = true;
+    bool includeActive = true;
+};
+
+// The outcome of CCsvMerge::MergeFiles.
+struct SCsvMergeResult
+{
+    enum class EStatus {
+        Done,        // both files written, the model recalculated
+        NothingToDo, // no input or no destination: nothing touched
+        SameAsInput, // the destination or its statistics file is one of the inputs
+        TableFailed, // the collection table could not be written; it is as before
+        StatsFailed, // the table is written, the statistics file is as before
+    };
+    EStatus status = EStatus::NothingToDo;
+    QString file;   // the file a failure concerns
+    QString reason; // why it failed, from the system
+    // One entry per input whose reading stopped on an exception:
+    // the file and the exception's description.
+    QList<QPair<QString, QString>> readErrors;
+};
+
+class CCsvMerge
+{
+public:
+    // model may be null; otherwise it gets one value per counted line of the
+    // current file (SetCurrentFile is the caller's, see MergeFiles).
+    explicit CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale = ReadLocale(),
+                       CBatchResultCol *model = nullptr);
+
+    // The locale every number is read and written with: base without group
+    // separators in its output. Built per merge, so the process default
+    // locale is never changed.
+    static QLocale ReadLocale(QLocale base);
+    static QLocale ReadLocale() { return ReadLocale(QLocale::system()); }
+    // The destination with every ".csv" removed, then "-stats.csv".
+    static QString StatsPath(const QString &destination);
+
+    // One input: its lines up to the first empty one or the end, then one
+    // empty line in the table. Returns the description of an exception that
+    // stopped the reading, empty when none did.
+    QString AddFile(QIODevice *in);
+
+    // The collection table so far, lines ending in "\n".
+    const QString &Table() const { return m_table; }
+    const MergeStatsMap &Stats() const { return m_stats; }
+
+    // Fills every active record's overall share; a total of 0 gives 0.
+    void ComputeOverall();
+    // The statistics file's text, lines ending in "\n".
+    QString StatsText() const;
+
+    // Reads the files in order into destination and its statistics file,
+    // each replaced in one step (a failed write leaves the old file whole),
+    // and refills model (when not null) as the merge goes. A file that
+    // cannot be opened is skipped; its index stays unused in the model.
+    static SCsvMergeResult MergeFiles(const QStringList &files, const QString &destination,
+                                      const SCsvMergeOptions &options,
+                                      CBatchResultCol *model = nullptr,
+                                      const QLocale &locale = ReadLocale());
+
+private:
+    void HandleLine(QString &line);
+    void WriteLine(const QString &line, int s1, int s2);
+    double Number(const QStringRef &text) const;
+
+    SCsvMergeOptions m_options;
+    QLocale m_locale;
+    CBatchResultCol *m_model;
+    QChar m_decimalPoint;
+    MergeStatsMap m_stats;
+    QString m_table;
+    bool m_nothingWritten = true;
+};

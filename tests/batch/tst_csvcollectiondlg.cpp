@@ -1,0 +1,352 @@
+// The collection dialog: its form, the settings it reads and stores with a
+// configuration (none without), choosing files and the destination, the
+// messages of Collect and of every merge outcome (none when quiet), and
+// showing the statistics of the merge.
+#include "batch/csvcollectiondlg.h"
+#include "batch/statisticwindow.h"
+#include "core/veskconf.h"
+#include "tests/support/conffolders.h"
+#include "tests/support/testutil.h"
+#include "tests/support/widgets/scriptedui.h"
+#include "tests/support/widgets/widgettest.h"
+#include "ui_csvcollectiondlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+class CCollectionConf
+{
+public:
+    CCollectionConf()
+    {
+        QVERIFY(dirs.IsValid());
+        QVERIFY(dirs.WriteInit({}));
+        conf = std::make_unique<CVeskConf>(dirs.app, dirs.data);
+        QVERIFY(conf->InitSucceeded());
+    }
+    ~CCollectionConf() { CVeskConf::ResetCurrent(); }
+
+    CConfFolders dirs;
+    std::unique_ptr<CVeskConf> conf;
+};
+
+QStringList Items(const QListWidget *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+// Two measurement CSV files in dir; their paths.
+QStringList TwoInputs(const QTemporaryDir &dir)
+{
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    const QString b = dir.filePath(QStringLiteral("b.csv"));
+    testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;75\nPP;1;1;25\n");
+    testutil::WriteFile(b, "Type;Active;Counter;%\nPE;1;4;100\n");
+    return {a, b};
+}
+
+} // namespace
+
+class TestCsvCollectionDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitZerakResources(); }
+    void form();
+    void settings();
+    void noSettingsWithoutConfiguration();
+    void chooseFilesAndDestination();
+    void collectNeedsFilesAndDestination_data();
+    void collectNeedsFilesAndDestination();
+    void mergeOutcomes_data();
+    void mergeOutcomes();
+    void showStatistics();
+};
+
+void TestCsvCollectionDlg::form()
+{
+    CCreateCsvCollectionTableDlg dlg;
+    Ui::CCreateCsvCollectionTableDlg *f = dlg.Form();
+    QCOMPARE(dlg.objectName(), QStringLiteral("CCreateCsvCollectionTableDlg"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Collect Measurements"));
+    QCOMPARE(dlg.size(), QSize(534, 457));
+    QVERIFY(dlg.isSizeGripEnabled());
+    QVERIFY(dlg.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    QCOMPARE(f->label_2->font().pointSize(), 16);
+    QVERIFY(!f->label->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!f->btnShowStats->icon().isNull());
+    QVERIFY(f->editDstFile->isReadOnly());
+    QVERIFY(f->btnMerge->isHidden());
+    QCOMPARE(f->checkIncActiveCol->text(), QStringLiteral("Include \"Active column\""));
+    // The form's states stand without a configuration.
+    QCOMPARE((QList<bool>{f->checkIncActiveCol->isChecked(), f->checkIncHeader->isChecked(),
+                          f->checkIncFirstHeader->isChecked()}),
+             (QList<bool>{false, true, true}));
+    QVERIFY(!dlg.FilesChanged());
+
+    // Close accepts.
+    f->btnClose->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+}
+
+// Read at construction, stored with saving when accepted; "\" becomes "/".
+void TestCsvCollectionDlg::settings()
+{
+    CCollectionConf c;
+    CVeskConf &conf = *c.conf;
+    QVERIFY(conf.SetStringList(QLatin1String(kListCsvMerge), {"/m/a.csv", "/m/b.csv"}, false));
+    QVERIFY(conf.SetSetting(EKey::CsvMergeLastExportFilename, QStringLiteral("/m/out.csv")));
+    QVERIFY(conf.SetSetting(EKey::CsvMergeCheckIncActiveCol, true));
+    QVERIFY(conf.SetSetting(EKey::CsvMergeCheckIncHeader, false));
+
+    CCreateCsvCollectionTableDlg dlg(nullptr, &conf);
+    Ui::CCreateCsvCollectionTableDlg *f = dlg.Form();
+    QCOMPARE(Items(f->listCollection), (QStringList{"/m/a.csv", "/m/b.csv"}));
+    QCOMPARE(f->editDstFile->text(), QStringLiteral("/m/out.csv"));
+    QCOMPARE((QList<bool>{f->checkIncActiveCol->isChecked(), f->checkIncHeader->isChecked(),
+                          f->checkIncFirstHeader->isChecked()}),
+             (QList<bool>{true, false, false}));
+    // Collects again before the statistics are shown.
+    QVERIFY(dlg.FilesChanged());
+
+    f->listCollection->addItem(QStringLiteral("C:\\m\\c.csv"));
+    f->checkIncActiveCol->setChecked(false);
+    f->checkIncFirstHeader->setChecked(true);
+    f->btnClose->click();
+
+    const CConfFolders::Map again = c.dirs.LoadConf();
+    QStringList list;
+    conf.GetStringList(QLatin1String(kListCsvMerge), list, false);
+    QCOMPARE(list, (QStringList{"/m/a.csv", "/m/b.csv", "C:/m/c.csv"}));
+    QCOMPARE(SettingsValue(again, QStringLiteral("csv-merge/last_csv_export_filename")).toString(),
+             QStringLiteral("/m/out.csv"));
+    QCOMPARE(SettingsValue(again, QStringLiteral("csv-merge/check_inc_active_col")).toBool(),
+             false);
+    QCOMPARE(SettingsValue(again, QStringLiteral("csv-merge/check_inc_first_header")).toBool(),
+             true);
+    QCOMPARE(SettingsValue(again, QStringLiteral("csv-merge/check_inc_header")).toBool(), false);
+    QCOMPARE(SettingsValue(again, QStringLiteral("csv-merge/last_csv_list/v_2")).toString(),
+             QStringLiteral("C:/m/c.csv"));
+}
+
+void TestCsvCollectionDlg::noSettingsWithoutConfiguration()
+{
+    CCollectionConf c;
+    QVERIFY(c.conf->SetSetting(EKey::CsvMergeLastExportFilename, QStringLiteral("/m/out.csv")));
+    const QByteArray before = testutil::ReadFile(c.conf->ConfPath());
+    {
+        CCreateCsvCollectionTableDlg dlg;
+        QVERIFY(dlg.Form()->editDstFile->text().isEmpty());
+        dlg.Form()->listCollection->addItem(QStringLiteral("/m/x.csv"));
+        dlg.Form()->btnClose->click();
+    }
+    QCOMPARE(testutil::ReadFile(c.conf->ConfPath()), before);
+}
+
+void TestCsvCollectionDlg::chooseFilesAndDestination()
+{
+    ScriptedUi ui;
+    CCreateCsvCollectionTableDlg dlg;
+    Ui::CCreateCsvCollectionTableDlg *f = dlg.Form();
+    dlg.SetSourceFolder(QStringLiteral("/src"));
+    dlg.SetDestinationFolder(QStringLiteral("/dst"));
+
+    ui.files.enqueue({"/m/one/a.csv", "/m/two/b.CSV"});
+    f->btnSelectFiles->click();
+    ui.files.enqueue({});
+    f->btnSelectFiles->click(); // cancelled: nothing changes
+    QCOMPARE(ui.questions.size(), 2);
+    QCOMPARE(ui.questions[0].kind, QStringLiteral("openmany"));
+    QCOMPARE(ui.questions[0].title, QStringLiteral("Select Measurement Results to merge"));
+    QCOMPARE(ui.questions[0].text, QStringLiteral("/src"));
+    QCOMPARE(ui.questions[0].extra, QStringLiteral("Measurements (*.CSV *.csv);;"));
+    QCOMPARE(ui.questions[1].text, QStringLiteral("/m/one"));
+    QCOMPARE(Items(f->listCollection), (QStringList{"/m/one/a.csv", "/m/two/b.CSV"}));
+    QCOMPARE(dlg.SourceFolder(), QStringLiteral("/m/one"));
+    QVERIFY(dlg.FilesChanged());
+
+    // The destination chooser starts in the folder while the field is
+    // empty, then at the chosen file.
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString chosen = out.filePath(QStringLiteral("collect.csv"));
+    ui.files.enqueue({chosen});
+    f->btnBrowsDestination->click();
+    ui.files.enqueue({});
+    f->btnBrowsDestination->click();
+    QCOMPARE(ui.questions[2].kind, QStringLiteral("save"));
+    QCOMPARE(ui.questions[2].title, QStringLiteral("Destination file"));
+    QCOMPARE(ui.questions[2].text, QStringLiteral("/dst"));
+    QCOMPARE(ui.questions[2].extra, QStringLiteral("Excel/CSV (*.csv);;"));
+    QCOMPARE(ui.questions[3].text, chosen);
+    QCOMPARE(f->editDstFile->text(), chosen);
+    QCOMPARE(dlg.DestinationFolder(), out.path());
+
+    f->btnClearSelection->click();
+    QCOMPARE(f->listCollection->count(), 0);
+    QVERIFY(dlg.FilesChanged());
+}
+
+void TestCsvCollectionDlg::collectNeedsFilesAndDestination_data()
+{
+    QTest::addColumn<bool>("files");
+    QTest::addColumn<bool>("destination");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no files") << false << true << "Select source files first!";
+    QTest::newRow("neither") << false << false << "Select source files first!";
+    QTest::newRow("no destination") << true << false << "Select a destination file first!";
+}
+
+void TestCsvCollectionDlg::collectNeedsFilesAndDestination()
+{
+    QFETCH(bool, files);
+    QFETCH(bool, destination);
+    QFETCH(QString, warning);
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList inputs = TwoInputs(dir);
+    CCreateCsvCollectionTableDlg dlg;
+    if (files)
+        dlg.Form()->listCollection->addItems(inputs);
+    if (destination)
+        dlg.Form()->editDstFile->setText(dir.filePath(QStringLiteral("out.csv")));
+    dlg.Form()->btnCollect->click();
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions[0].kind, QStringLiteral("warning"));
+    QVERIFY(ui.questions[0].title.isEmpty());
+    QCOMPARE(ui.questions[0].text, warning);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"a.csv", "b.csv"}));
+}
+
+void TestCsvCollectionDlg::mergeOutcomes_data()
+{
+    QTest::addColumn<QString>("destination"); // in the test's folder
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("kind"); // the message shown, empty for none
+    QTest::addColumn<QString>("text"); // how it begins
+    QTest::addColumn<QString>("file"); // the file it names
+
+    using S = SCsvMergeResult::EStatus;
+    QTest::newRow("done") << "out.csv" << false << int(S::Done) << "information"
+                          << "3 files sucessfully merged!"
+                          << "";
+    QTest::newRow("done, quiet") << "out.csv" << true << int(S::Done) << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("destination is an input")
+        << "a.csv" << false << int(S::SameAsInput) << "warning"
+        << "The destination must not be one of the files to collect"
+        << "a.csv";
+    QTest::newRow("destination folder missing")
+        << "missing/out.csv" << false << int(S::TableFailed) << "warning"
+        << "Can not open destination file fro writing!"
+        << "missing/out.csv";
+    QTest::newRow("destination folder missing, quiet")
+        << "missing/out.csv" << true << int(S::TableFailed) << ""
+        << ""
+        << "";
+    QTest::newRow("statistics file blocked")
+        << "blocked.csv" << false << int(S::StatsFailed) << "warning"
+        << "Can not open stat destination file fro writing!"
+        << "blocked-stats.csv";
+    QTest::newRow("statistics file blocked, quiet")
+        << "blocked.csv" << true << int(S::StatsFailed) << ""
+        << ""
+        << "";
+}
+
+void TestCsvCollectionDlg::mergeOutcomes()
+{
+    QFETCH(QString, destination);
+    QFETCH(bool, quiet);
+    QFETCH(int, status);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, file);
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("blocked-stats.csv")));
+    // A file that cannot be opened still counts in the message.
+    const QStringList inputs = TwoInputs(dir) << dir.filePath(QStringLiteral("gone.csv"));
+
+    CCreateCsvCollectionTableDlg dlg;
+    const SCsvMergeResult r =
+        dlg.MergeFiles(inputs, dir.filePath(destination), true, true, true, quiet);
+    QCOMPARE(int(r.status), status);
+    if (kind.isEmpty()) {
+        QVERIFY(ui.questions.isEmpty());
+    } else {
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(ui.questions[0].kind, kind);
+        QCOMPARE(ui.questions[0].title,
+                 kind == QLatin1String("information") ? QStringLiteral("Merge Files") : QString());
+        QVERIFY2(ui.questions[0].text.startsWith(text), qPrintable(ui.questions[0].text));
+        if (!file.isEmpty()) {
+            QVERIFY2(ui.questions[0].text.contains(QDir::toNativeSeparators(dir.filePath(file))),
+                     qPrintable(ui.questions[0].text));
+            QCOMPARE(r.file, dir.filePath(file));
+        }
+    }
+    // Only a complete merge counts as collected.
+    QCOMPARE(dlg.FilesChanged(), false);
+    QCOMPARE(dlg.Model()->Percents().isEmpty(), status != int(SCsvMergeResult::EStatus::Done));
+}
+
+void TestCsvCollectionDlg::showStatistics()
+{
+    CCollectionConf c;
+    QVERIFY(c.conf->SetSetting(EKey::LogoPath, QStringLiteral("/logos/ours.png")));
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    {
+        CCreateCsvCollectionTableDlg dlg(nullptr, c.conf.get());
+        dlg.Form()->listCollection->clear();
+        dlg.Form()->listCollection->addItems(TwoInputs(dir));
+        dlg.Form()->editDstFile->setText(dst);
+        QVERIFY(!dlg.StatisticWindow());
+
+        // The selection changed since the last merge: it collects first.
+        dlg.Form()->btnShowStats->click();
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(ui.questions[0].text, QStringLiteral("2 files sucessfully merged!"));
+        QVERIFY(QFile::exists(CCsvMerge::StatsPath(dst)));
+        CStatisticWindow *w = dlg.StatisticWindow();
+        QVERIFY(w);
+        QCOMPARE(w->parent(), &dlg);
+        QCOMPARE(w->Model(), dlg.Model());
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->isModal());
+        QCOMPARE(w->logoPath, QStringLiteral("/logos/ours.png"));
+        QCOMPARE(dlg.Model()->rowCount(), 2);
+        QCOMPARE(dlg.Model()->Sums().value(QStringLiteral("PE")).sum, 7.0);
+
+        // Nothing changed since: shown again without collecting.
+        QVERIFY(c.conf->SetSetting(EKey::LogoPath, QString()));
+        QVERIFY(QFile::remove(dst));
+        dlg.Form()->btnShowStats->click();
+        QCOMPARE(ui.questions.size(), 1);
+        QVERIFY(!QFile::exists(dst));
+        QCOMPARE(dlg.StatisticWindow(), w);
+        QVERIFY(w->logoPath.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestCsvCollectionDlg)
+#include "tst_csvcollectiondlg.moc"

@@ -1,0 +1,573 @@
+// Merging measurement CSV files into the collection table and the
+// statistics file: which lines go on, how numbers are read and written, the
+// result model it fills, and what a failed write leaves behind. Files are
+// made by a writer that formats like the measurement export. The system
+// locale is fixed for the life of a process, so the locale tests run in
+// children of this executable started under LC_ALL=C and LC_ALL=de_DE.UTF-8
+// ("--locale-child <name>").
+#include "batch/batchresultcol.h"
+#include "batch/csvmerge.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/testutil.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+namespace {
+
+struct SRow
+{
+    const char *name;
+    int active;
+    quint32 count;
+    double percent;
+};
+
+// A measurement CSV as the measurement export writes it: a text stream in
+// the system locale without group separators, numbers in the stream's
+// default form, line feeds only.
+QByteArray MeasurementCsv(const QList<SRow> &rows)
+{
+    QLocale l = QLocale::system();
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QByteArray bytes;
+    QTextStream out(&bytes, QIODevice::WriteOnly);
+    out.setLocale(l);
+    out << "Type;Active;Counter;%\n";
+    for (const SRow &r : rows)
+        out << QString::fromUtf8(r.name) << ';' << r.active << ';' << r.count << ';' << r.percent
+            << '\n';
+    out.flush();
+    return bytes;
+}
+
+// Numbers of an expected text written with ".": the system locale's
+// decimal separator in their place ("n.a." stays).
+QByteArray InSystemLocale(QByteArray text)
+{
+    const QChar point = QLocale::system().decimalPoint();
+    text.replace('.', point.toLatin1());
+    text.replace(QByteArray("n") + point.toLatin1() + "a" + point.toLatin1(), "n.a.");
+    return text;
+}
+
+const QByteArray kStatsHeader =
+    "Type;Active;CounterSum;AverageSum;MinSum;MaxSum;StdDeviationSum;CounterPercent;"
+    "AveragePercent;MinPercent;MaxPercent;StdDeviationPercent;PercentOverAll\n";
+
+SCsvMergeOptions Options(bool header, bool firstOnly, bool active)
+{
+    SCsvMergeOptions o;
+    o.includeHeader = header;
+    o.firstHeaderOnly = firstOnly;
+    o.includeActive = active;
+    return o;
+}
+
+// One input read from memory, all options on, in locale l.
+CCsvMerge MergeBytes(const QByteArray &bytes, const QLocale &l)
+{
+    CCsvMerge merge(Options(true, true, true), l);
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    merge.AddFile(&in);
+    merge.ComputeOverall();
+    return merge;
+}
+
+// "type:lines:sum:active" per record, in type order.
+QString Summary(const MergeStatsMap &stats)
+{
+    QStringList parts;
+    for (auto it = stats.cbegin(); it != stats.cend(); ++it)
+        parts << QStringLiteral("%1:%2:%3:%4")
+                     .arg(it.key())
+                     .arg(it->counters.count)
+                     .arg(it->counters.sum)
+                     .arg(it->active);
+    return parts.join(QLatin1Char(' '));
+}
+
+QStringList FilesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// Runs inside a child whose system locale is the one named.
+class TestCsvMergeInLocale : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestCsvMergeInLocale(const QString &locale)
+        : m_locale(locale)
+    {}
+
+private slots:
+    void initTestCase() { QCOMPARE(QLocale::system().name(), m_locale); }
+    void roundTrip();
+    void sharesOfActiveTypes();
+
+private:
+    QString m_locale;
+};
+
+// Two exported measurements through the merge to both files, with the
+// process default locale set elsewhere: the merge reads and writes in the
+// system locale and leaves the default alone.
+void TestCsvMergeInLocale::roundTrip()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("job-1.csv"));
+    const QString b = dir.filePath(QStringLiteral("job-2.csv"));
+    QVERIFY(testutil::WriteFile(
+        a, MeasurementCsv({{"PE", 1, 30, 75.0}, {"PP", 1, 10, 25.0}, {"PS", 0, 5, 0.0}})));
+    QVERIFY(testutil::WriteFile(b, MeasurementCsv({{"PE", 1, 1234, 60.5}, {"PP", 1, 766, 39.5}})));
+
+    const QLocale french(QLocale::French, QLocale::Switzerland);
+    QLocale::setDefault(french);
+    CBatchResultCol model;
+    const QString dst = dir.filePath(QStringLiteral("collect.csv"));
+    const SCsvMergeResult r = CCsvMerge::MergeFiles({a, b}, dst, Options(true, true, true), &model);
+    QCOMPARE(QLocale(), french);
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+
+    QCOMPARE(testutil::ReadFile(dst), InSystemLocale("Type;Active;Counter;%\n"
+                                                     "PE;1;30;75\nPP;1;10;25\nPS;0;5;0\n\n"
+                                                     "PE;1;1234;60.5\nPP;1;766;39.5\n\n"));
+    // Shares of 2040 counts: 1264 and 776.
+    QCOMPARE(testutil::ReadFile(dir.filePath(QStringLiteral("collect-stats.csv"))),
+             kStatsHeader
+                 + InSystemLocale("PE;1;1264;632;30;1234;602;135.500000;67.7500;60.5000;75.0000;"
+                                  "7.25;61.9608\n"
+                                  "PP;1;776;388;10;766;378;64.500000;32.2500;25.0000;39.5000;"
+                                  "7.25;38.0392\n"
+                                  "PS;0;5;5;5;5;0;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"));
+
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, CBatchResultCol::ColCounterSum)).toDouble(), 1264.0);
+    QCOMPARE(model.data(model.index(1, CBatchResultCol::ColMaxSum)).toDouble(), 766.0);
+}
+
+void TestCsvMergeInLocale::sharesOfActiveTypes()
+{
+    const CCsvMerge merge =
+        MergeBytes(MeasurementCsv({{"A", 1, 10, 25.0}, {"B", 1, 30, 75.0}, {"C", 0, 5, 0.0}}),
+                   CCsvMerge::ReadLocale());
+    QCOMPARE(
+        merge.StatsText().toUtf8(),
+        kStatsHeader
+            + InSystemLocale("A;1;10;10;10;10;0;25.000000;25.0000;25.0000;25.0000;0.00;25.0000\n"
+                             "B;1;30;30;30;30;0;75.000000;75.0000;75.0000;75.0000;0.00;75.0000\n"
+                             "C;0;5;5;5;5;0;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"));
+}
+
+class TestCsvMerge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inLocale_data();
+    void inLocale();
+    void headerOptions_data();
+    void headerOptions();
+    void lines_data();
+    void lines();
+    void numbersAsTheLocaleReadsThem_data();
+    void numbersAsTheLocaleReadsThem();
+    void noNonFiniteNumbers();
+    void statsPath_data();
+    void statsPath();
+    void refusesInputAsDestination_data();
+    void refusesInputAsDestination();
+    void nothingToMerge();
+    void modelFollowsMerge();
+    void unwritableDestination();
+    void fullDiskKeepsOldFiles();
+};
+
+void TestCsvMerge::inLocale_data()
+{
+    QTest::addColumn<QString>("lcAll");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("C") << "C"
+                       << "C";
+    QTest::newRow("de_DE") << "de_DE.UTF-8"
+                           << "de_DE";
+}
+
+void TestCsvMerge::inLocale()
+{
+    QFETCH(QString, lcAll);
+    QFETCH(QString, name);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), lcAll);
+    env.insert(QStringLiteral("LANG"), lcAll);
+    env.remove(QStringLiteral("LC_NUMERIC"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--locale-child"), name});
+    // The bound only ends a child that hangs; nothing waits for it to pass.
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+}
+
+void TestCsvMerge::headerOptions_data()
+{
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("firstOnly");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("missingFirst");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("summary");
+
+    const QByteArray data = "PE;1;3;60\nPP;0;2;40\n\nPE;1;4;100\n\n";
+    const QString counted = QStringLiteral("PE:2:7:1 PP:1:2:0");
+    QTest::newRow("both header options")
+        << true << true << true << false << ("Type;Active;Counter;%\n" + data) << counted;
+    // A later file's header never appears, also with every header included.
+    QTest::newRow("every header") << true << false << true << false
+                                  << ("Type;Active;Counter;%\n" + data) << counted;
+    QTest::newRow("first header only")
+        << false << true << true << false << ("Type;Active;Counter;%\n" + data) << counted;
+    QTest::newRow("no header") << false << false << true << false << data << counted;
+    QTest::newRow("without the Active column")
+        << true << true << false << false
+        << QByteArray("Type;Counter;%\nPE;3;60\nPP;2;40\n\nPE;4;100\n\n") << counted;
+    // Nothing written yet when the second file begins: its header leads.
+    QTest::newRow("first file missing")
+        << false << true << true << true << QByteArray("Type;Active;Counter;%\nPE;1;4;100\n\n")
+        << QStringLiteral("PE:1:4:1");
+}
+
+void TestCsvMerge::headerOptions()
+{
+    QFETCH(bool, header);
+    QFETCH(bool, firstOnly);
+    QFETCH(bool, active);
+    QFETCH(bool, missingFirst);
+    QFETCH(QByteArray, table);
+    QFETCH(QString, summary);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    const QString b = dir.filePath(QStringLiteral("b.csv"));
+    if (!missingFirst)
+        QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\nPP;0;2;40\n"));
+    QVERIFY(testutil::WriteFile(b, "Type;Active;Counter;%\nPE;1;4;100\n"));
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    const SCsvMergeResult r = CCsvMerge::MergeFiles({a, b}, dst, Options(header, firstOnly, active),
+                                                    nullptr, CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(testutil::ReadFile(dst), table);
+
+    // The same reading from memory gives the same counts.
+    CCsvMerge merge(Options(header, firstOnly, active), CCsvMerge::ReadLocale(QLocale::c()));
+    for (const QString &path : {a, b}) {
+        QFile in(path);
+        if (in.open(QIODevice::ReadOnly))
+            QVERIFY(merge.AddFile(&in).isEmpty());
+    }
+    QCOMPARE(merge.Table().toUtf8(), table);
+    QCOMPARE(Summary(merge.Stats()), summary);
+}
+
+void TestCsvMerge::lines_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("stops at an empty line")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\nPP;1;2;40\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+    QTest::newRow("ends at the first line when it is empty")
+        << QByteArray("\nPE;1;3;60\n") << QByteArray("\n") << QString();
+    QTest::newRow("only rows of four fields")
+        << QByteArray("PE;1;3\nPE;1;3;60;x\nPE;1;4;60\n;;;\n") << QByteArray("PE;1;4;60\n;;;\n\n")
+        << QStringLiteral(":1:0:0 PE:1:4:1");
+    // "P E" and "PE" are one type; "," is the group separator of C.
+    QTest::newRow("spaces and group separators removed")
+        << QByteArray("P E;1;1,234;5 0\nPE;2;6;50\n") << QByteArray("PE;1;1234;50\nPE;2;6;50\n\n")
+        << QStringLiteral("PE:2:1240:2");
+    QTest::newRow("numbers that do not convert count 0")
+        << QByteArray("PE;x;abc;zz\nPP;1;inf;nan\n") << QByteArray("PE;x;abc;zz\nPP;1;inf;nan\n\n")
+        << QStringLiteral("PE:1:0:0 PP:1:0:1");
+    QTest::newRow("the last non-zero Active field")
+        << QByteArray("PE;3;1;1\nPE;0;1;1\nPE;-2;1;1\nPE;0;1;1\n")
+        << QByteArray("PE;3;1;1\nPE;0;1;1\nPE;-2;1;1\nPE;0;1;1\n\n") << QStringLiteral("PE:4:4:-2");
+    QTest::newRow("a header line further down is dropped")
+        << QByteArray("PE;1;3;60\nType;Active;Counter;%\nPP;1;2;40\n")
+        << QByteArray("PE;1;3;60\nPP;1;2;40\n\n") << QStringLiteral("PE:1:3:1 PP:1:2:1");
+    QTest::newRow("carriage returns")
+        << QByteArray("Type;Active;Counter;%\r\nPE;1;3;60\r\r\nPP;1;2;40\r\n\r\r\nPS;1;1;1\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\n\n")
+        << QStringLiteral("PE:1:3:1 PP:1:2:1");
+}
+
+void TestCsvMerge::lines()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, table);
+    QFETCH(QString, summary);
+    const CCsvMerge merge = MergeBytes(input, CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(merge.Table().toUtf8(), table);
+    QCOMPARE(Summary(merge.Stats()), summary);
+}
+
+void TestCsvMerge::numbersAsTheLocaleReadsThem_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("number");
+    for (const char *locale : {"C", "de_DE"}) {
+        const bool german = QLatin1String(locale) == QLatin1String("de_DE");
+        const QString point = german ? QStringLiteral(",") : QStringLiteral(".");
+        for (QString n : {"0", "007", "42", "0.1", "0.3", "2.675", "33.3333", "1e-05",
+                          "123456789012345", "1234567890123456", "12345678901234.5",
+                          "0.000000000000001", "1.", ".5", "1..5", "-12.5", "+3", "1.2.3", "٣"})
+            QTest::addRow("%s %s", locale, qPrintable(n))
+                << QString::fromLatin1(locale) << n.replace(QLatin1Char('.'), point);
+    }
+}
+
+// Every Counter and % field gives exactly the double the locale reads, or 0.
+void TestCsvMerge::numbersAsTheLocaleReadsThem()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, number);
+    const QLocale l = CCsvMerge::ReadLocale(QLocale(locale));
+    bool ok = false;
+    double expected = l.toDouble(number, &ok);
+    if (!ok)
+        expected = 0.0;
+    const CCsvMerge merge = MergeBytes(QStringLiteral("PE;1;%1;%1\n").arg(number).toUtf8(), l);
+    const MergeStats s = merge.Stats().value(QStringLiteral("PE"));
+    QCOMPARE(QString::number(s.counters.sum, 'g', 17), QString::number(expected, 'g', 17));
+    QCOMPARE(QString::number(s.percents.sum, 'g', 17), QString::number(expected, 'g', 17));
+}
+
+// Zero denominators give 0, and sums past the double range or counts past
+// the 32-bit range never show as "inf" or "nan".
+void TestCsvMerge::noNonFiniteNumbers()
+{
+    const QLocale c = CCsvMerge::ReadLocale(QLocale::c());
+    QCOMPARE(MergeBytes("PE;1;0;0\nPP;1;0;0\n", c).StatsText().toUtf8(),
+             kStatsHeader
+                 + "PE;1;0;0;0;0;0;0.000000;0.0000;0.0000;0.0000;0.00;0.0000\n"
+                   "PP;1;0;0;0;0;0;0.000000;0.0000;0.0000;0.0000;0.00;0.0000\n");
+
+    const QString text =
+        MergeBytes("PE;1;1e308;1e308\nPE;1;1e308;1e308\nPP;1;5e9;-5e9\nPS;1;-5e9;1\n", c)
+            .StatsText();
+    QVERIFY2(!text.contains(QLatin1String("nan")) && !text.contains(QLatin1String("inf")),
+             qPrintable(text));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    for (const QString &line : lines)
+        QCOMPARE(line.count(QLatin1Char(';')), 12);
+    QVERIFY(lines.at(2).startsWith(QLatin1String("PP;1;2147483647;2147483647;2147483647;")));
+    QVERIFY(lines.at(3).startsWith(QLatin1String("PS;1;-2147483648;")));
+}
+
+void TestCsvMerge::statsPath_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("stats");
+    QTest::newRow("csv") << "/d/collect.csv"
+                         << "/d/collect-stats.csv";
+    QTest::newRow("without .csv") << "/d/collect"
+                                  << "/d/collect-stats.csv";
+    QTest::newRow("upper case stays") << "/d/collect.CSV"
+                                      << "/d/collect.CSV-stats.csv";
+    QTest::newRow("every .csv removed") << "/d/a.csv.b.csv"
+                                        << "/d/a.b-stats.csv";
+}
+
+void TestCsvMerge::statsPath()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, stats);
+    QCOMPARE(CCsvMerge::StatsPath(destination), stats);
+}
+
+void TestCsvMerge::refusesInputAsDestination_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("the destination") << "out.csv"
+                                     << "out.csv"
+                                     << "out.csv";
+    QTest::newRow("spelt another way") << "out.csv"
+                                       << "./sub/../out.csv"
+                                       << "./sub/../out.csv";
+    QTest::newRow("the statistics file") << "out-stats.csv"
+                                         << "out.csv"
+                                         << "out-stats.csv";
+}
+
+void TestCsvMerge::refusesInputAsDestination()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, destination);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QByteArray bytes = "Type;Active;Counter;%\nPE;1;3;60\n";
+    const QString other = dir.filePath(QStringLiteral("other.csv"));
+    QVERIFY(testutil::WriteFile(other, bytes));
+    QVERIFY(testutil::WriteFile(dir.filePath(input), bytes));
+    CBatchResultCol model;
+    model.AddValue(QStringLiteral("kept"), 1.0, true);
+    const QStringList before = FilesIn(dir.path());
+
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(
+        {other, dir.filePath(input)}, dir.filePath(destination), Options(true, true, true), &model);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::SameAsInput));
+    QCOMPARE(r.file, dir.filePath(named));
+    QCOMPARE(FilesIn(dir.path()), before);
+    QCOMPARE(testutil::ReadFile(dir.filePath(input)), bytes);
+    QCOMPARE(model.rowCount(), 1);
+}
+
+void TestCsvMerge::nothingToMerge()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    QVERIFY(testutil::WriteFile(a, "PE;1;3;60\n"));
+    CBatchResultCol model;
+    model.AddValue(QStringLiteral("kept"), 1.0, true);
+    const SCsvMergeOptions o = Options(true, true, true);
+    QCOMPARE(
+        int(CCsvMerge::MergeFiles({}, dir.filePath(QStringLiteral("out.csv")), o, &model).status),
+        int(SCsvMergeResult::EStatus::NothingToDo));
+    QCOMPARE(int(CCsvMerge::MergeFiles({a}, QString(), o, &model).status),
+             int(SCsvMergeResult::EStatus::NothingToDo));
+    QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("a.csv")});
+    QCOMPARE(model.rowCount(), 1);
+}
+
+// The model is refilled by every merge; a file that cannot be opened keeps
+// its index unused; a Counter of 0 is counted by the merge but not by the
+// model.
+void TestCsvMerge::modelFollowsMerge()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    const QString b = dir.filePath(QStringLiteral("b.csv"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;75\nPP;1;1;25\nPS;1;0;0\n"));
+    QVERIFY(testutil::WriteFile(b, "Type;Active;Counter;%\nPE;1;4;100\n"));
+    const QStringList files = {a, dir.filePath(QStringLiteral("missing.csv")), b};
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CBatchResultCol model;
+    model.SetCorrection(QStringLiteral("PE"), 2.0);
+    for (int run = 0; run < 2; ++run) {
+        const SCsvMergeResult r =
+            CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model);
+        QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    }
+    QCOMPARE(model.Files().keys(), (QList<int>{0, 2}));
+    QCOMPARE(model.Sums().keys(), (QStringList{QStringLiteral("PE"), QStringLiteral("PP")}));
+    QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 7.0);
+    QCOMPARE(model.Percents().value(QStringLiteral("PP")).count, 2.0);
+    // Recalculated with the correction kept: 2 * 7 of 2 * 7 + 1.
+    QCOMPARE(model.Sums().value(QStringLiteral("PE")).overall, 1400.0 / 15.0);
+    QVERIFY(testutil::ReadFile(CCsvMerge::StatsPath(dst)).contains("\nPS;1;0;0;0;0;0;"));
+}
+
+void TestCsvMerge::unwritableDestination()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\n"));
+
+    const QString noFolder = dir.filePath(QStringLiteral("missing/out.csv"));
+    SCsvMergeResult r = CCsvMerge::MergeFiles({a}, noFolder, Options(true, true, true));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::TableFailed));
+    QCOMPARE(r.file, noFolder);
+    QVERIFY(!r.reason.isEmpty());
+
+    // A folder where the statistics file belongs: the table is written,
+    // the model is filled but not recalculated.
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out-stats.csv")));
+    CBatchResultCol model;
+    r = CCsvMerge::MergeFiles({a}, dst, Options(true, true, true), &model);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::StatsFailed));
+    QCOMPARE(r.file, CCsvMerge::StatsPath(dst));
+    QVERIFY(!r.reason.isEmpty());
+    QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n"));
+    QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 3.0);
+    QVERIFY(model.Percents().isEmpty());
+    QCOMPARE(FilesIn(dir.path()),
+             (QStringList{QStringLiteral("a.csv"), QStringLiteral("out.csv")}));
+}
+
+// A disk that fills up mid-write leaves the previous table and statistics
+// file as they were, and no temporary file behind.
+void TestCsvMerge::fullDiskKeepsOldFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\n"));
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    const QString stats = CCsvMerge::StatsPath(dst);
+    QVERIFY(testutil::WriteFile(dst, "old table\n"));
+    QVERIFY(testutil::WriteFile(stats, "old stats\n"));
+
+    {
+        // Room for neither file.
+        CFileSizeLimit full(10);
+        const SCsvMergeResult r = CCsvMerge::MergeFiles({a}, dst, Options(true, true, true));
+        QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::TableFailed));
+        QVERIFY(!r.reason.isEmpty());
+    }
+    QCOMPARE(testutil::ReadFile(dst), QByteArray("old table\n"));
+    QCOMPARE(testutil::ReadFile(stats), QByteArray("old stats\n"));
+    {
+        // Room for the table (33 bytes), not for the statistics file.
+        CFileSizeLimit full(100);
+        const SCsvMergeResult r = CCsvMerge::MergeFiles({a}, dst, Options(true, true, true));
+        QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::StatsFailed));
+        QCOMPARE(r.file, stats);
+    }
+    QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n"));
+    QCOMPARE(testutil::ReadFile(stats), QByteArray("old stats\n"));
+    QCOMPARE(FilesIn(dir.path()),
+             (QStringList{QStringLiteral("a.csv"), QStringLiteral("out-stats.csv"),
+                          QStringLiteral("out.csv")}));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const int child = args.indexOf(QStringLiteral("--locale-child"));
+    if (child >= 0 && child + 1 < args.size()) {
+        TestCsvMergeInLocale test(args.at(child + 1));
+        args.removeAt(child + 1);
+        args.removeAt(child);
+        return QTest::qExec(&test, args);
+    }
+    TestCsvMerge test;
+    return QTest::qExec(&test, args);
+}
+
+#include "tst_csvmerge.moc"
