@@ -139,6 +139,7 @@ void MainWindow::Construct()
     m_conf.currentTemplate = &m_template;
     m_template.SetParentWindow(this);
     m_batchStatus = std::make_unique<CBatchStatusDlg>(this);
+    m_statistics = std::make_unique<CStatisticWindow>(this, this, m_currentDetector);
     m_chipDriver->SetSpiSpeed(once.spiSpeed);
     QSpectrumWidget *view = ui->spectralView;
     view->spectrumList = &m_conf;

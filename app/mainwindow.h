@@ -4,8 +4,10 @@
 #include "app/countdown.h"
 #include "app/soundqueue.h"
 #include "batch/batchdefinition.h"
+#include "batch/batchresultcol.h"
 #include "batch/batchstatusdlg.h"
 #include "batch/measurementtemplate.h"
+#include "batch/statisticwindow.h"
 #include "batch/templatehost.h"
 #include "core/lock.h"
 #include "core/recordingfile.h"
@@ -79,6 +81,7 @@ class MainWindow;
 //   mainwindow_map.cpp        result-map clicks, loading and recomputing
 //   mainwindow_templates.cpp  measurement templates and the working scan settings
 //   mainwindow_batch.cpp      batch runs
+//   mainwindow_statistics.cpp the statistics window and the measurement collection
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -285,7 +288,6 @@ public slots:
     void on_btnSavePad_clicked();
     void on_btnLoadPad_clicked();
     void on_actionExport_Measurement_Results_triggered();
-    void on_actionCreate_Measurement_Collection_triggered();
 public:
 
     // --- Operations of features still to come (mainwindow_pending.cpp) ---
@@ -833,12 +835,29 @@ public slots:
 private:
     // Ends the batch with a warning, keeping every file already written.
     void AbortBatch(const QString &reason);
+    // The finished job's counts into the batch result model and the
+    // statistics window.
+    void AddJobResults();
+    // The job CSV files merged into the run's summary.
+    void WriteBatchSummary();
     CBatchDefinition m_batch;
     std::unique_ptr<CBatchStatusDlg> m_batchStatus;
+    CBatchResultCol m_batchResults;
     QString m_batchName;
     QString m_batchStamp;
     int m_batchEntry = -1;
     QStringList m_batchCsvFiles;
+
+    // --- Statistics and the measurement collection (mainwindow_statistics.cpp) ---
+public:
+    CStatisticWindow &Statistics() { return *m_statistics; }
+    CBatchResultCol &BatchResults() { return m_batchResults; }
+public slots:
+    void on_actionShow_Measurement_Statistic_triggered();
+    void on_actionCreate_Measurement_Collection_triggered();
+
+private:
+    std::unique_ptr<CStatisticWindow> m_statistics;
 
 public:
     // The device's pressed keys; none when the window is built.

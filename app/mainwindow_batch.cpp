@@ -83,15 +83,19 @@ void MainWindow::playNextBatchSlot()
                            .arg(m_templateName));
             return;
         }
+        AddJobResults();
     }
     m_batchStatus->MarkTemplateDone(m_batchEntry);
     const QString name = m_batch.NextTemplateName(m_batchEntry);
     m_templateName = name;
+    if (m_batchEntry == 0)
+        m_batchResults.Clear();
+    m_batchResults.SetCurrentFile(m_batchEntry);
     SetInfoText(23, QString::number(m_batchEntry + 1), true, 0);
 
     if (name.isEmpty()) {
-        if (m_batch.IsCreateCollection() && m_currentDetector)
-            m_currentDetector->ComputePercentages();
+        if (m_batch.IsCreateCollection())
+            WriteBatchSummary();
         EndBatchMode();
         return;
     }
@@ -144,9 +148,10 @@ bool MainWindow::SaveBatchJobFiles()
     if (m_batch.IsSaveExcel()) {
         const QString csv = base + QStringLiteral(".csv");
         m_batchCsvFiles.append(csv);
-        if (!ExportMeasureResults(csv, true)) {
+        QString error;
+        if (!ExportMeasureResults(csv, true, &error)) {
             ShowWarningBox(this, QStringLiteral("WQM"),
-                           tr("Unable to write %1.").arg(QDir::toNativeSeparators(csv)),
+                           tr("Unable to write %1.\n\n%2").arg(QDir::toNativeSeparators(csv), error),
                            QMessageBox::Ok);
             failed.append(csv);
         }

@@ -198,7 +198,7 @@ void MainWindow::SetDetector(CMaterialDetectorBase *detector)
     // Not at start-up; shown without blocking, the operator goes on.
     if (previous && detector)
         ShowStatusMessage(QStringLiteral("Identification with\n") + detector->displayName, 1000);
-    // The statistics window is handed the detector here once it exists.
+    m_statistics->detector = detector;
     ReevaluateSpectra();
 }
 

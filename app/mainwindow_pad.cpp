@@ -127,9 +127,3 @@ void MainWindow::on_actionExport_Measurement_Results_triggered()
         ExportMeasureResults(path, false);
 }
 
-void MainWindow::on_actionCreate_Measurement_Collection_triggered()
-{
-    BeepIfSoundOn();
-    // Waits for the collection dialog, which starts from and stores back
-    // "last_export_src_folder" and "last_export_dst_folder".
-}

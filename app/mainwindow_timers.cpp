@@ -79,8 +79,10 @@ MainWindow::~MainWindow()
     SaveWindowState();
     while (WorkThreadRunning())
         QThread::sleep(1);
-    // The template record goes before the configuration that points to it.
+    // The template record goes before the configuration that points to it,
+    // the result model before the window that shows it.
     m_conf.currentTemplate = nullptr;
+    m_statistics->SetModel(nullptr);
     // The form's widgets go with the window; the form object itself first,
     // before the members it was built beside.
     delete ui;

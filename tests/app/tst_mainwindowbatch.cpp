@@ -107,7 +107,8 @@ public:
         if (!Error().isEmpty() || !out.isValid())
             return false;
         dest = out.path() + QStringLiteral("/results");
-        if (!WriteTemplates() || !WriteBatch(dest, templates))
+        if (!WriteTemplates() || !WriteBatch(dest, templates)
+            || netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty())
             return false;
         MainWindow &w = f->Make();
         return linkedwindow::WaitLinked(w, frames);
@@ -119,9 +120,9 @@ public:
         return Collect([&] { f->timers.Advance(50); }, sent);
     }
 
-    // The device measures a few spectra and reports the end; true once the
-    // window has taken the report.
-    bool MeasureJob()
+    // The device measures a few spectra of material job % 3 and reports
+    // the end; true once the window has taken the report.
+    bool MeasureJob(int job = 0)
     {
         QList<qint32> received;
         QObject listening;
@@ -134,8 +135,8 @@ public:
             || !peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED)))
             return false;
         CSpectrum s;
-        for (int k = 0; k < 6; ++k) {
-            flakesscan::Shape(s, k % 3, k * 7, area);
+        for (int k = 0; k < 8; ++k) {
+            flakesscan::Shape(s, job % 3, k * 7, area);
             if (!peer->SendPackage(flakesscan::Package(area, 0, k, s)))
                 return false;
         }
@@ -270,7 +271,7 @@ void TestMainWindowBatch::threeJobs()
             for (const char *ext : {".msr", ".csv", ".png"})
                 QVERIFY2(QFileInfo(base + ext).size() > 0, qPrintable(base + ext));
         }
-        QVERIFY(site.MeasureJob());
+        QVERIFY(site.MeasureJob(job));
     }
     QByteArrayList sent;
     QVERIFY(site.Step(&sent));
@@ -286,13 +287,40 @@ void TestMainWindowBatch::threeJobs()
         for (const char *ext : {".csv", ".msr", ".png"})
             expected << base + ext;
     }
-    expected << QStringLiteral("Run(%1)-summary.csv").arg(site.stamp);
+    expected << QStringLiteral("Run(%1)-summary.csv").arg(site.stamp)
+             << QStringLiteral("Run(%1)-summary-stats.csv").arg(site.stamp);
     expected.sort();
     QCOMPARE(site.DestFiles(), expected);
     const QByteArray lastRecording =
         testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr"));
     QCOMPARE(testutil::ReadFile(site.JobBase(QStringLiteral("T3"), 3) + ".msr"), lastRecording);
     QVERIFY(QImage(site.JobBase(QStringLiteral("T1"), 1) + ".png").width() > 800); // with table
+
+    // The summary holds every job's lines in job order under one header;
+    // the result model has one file per job, shown by the statistics window.
+    const QStringList summary =
+        QString::fromUtf8(testutil::ReadFile(
+                              QStringLiteral("%1/Run(%2)-summary.csv").arg(site.dest, site.stamp)))
+            .split(QLatin1Char('\n'));
+    int at = 1;
+    for (int job = 0; job < 3; ++job) {
+        const QStringList lines =
+            QString::fromUtf8(testutil::ReadFile(
+                                  site.JobBase(QString::fromLatin1(kTemplates[job].name), job + 1)
+                                  + ".csv"))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 1);
+        if (job == 0)
+            QCOMPARE(summary.value(0), lines[0]);
+        for (const QString &line : lines.mid(1)) {
+            const int found = summary.indexOf(line, at);
+            QVERIFY2(found >= at, qPrintable(line));
+            at = found + 1;
+        }
+    }
+    QCOMPARE(summary.count(summary.value(0)), 1);
+    QCOMPARE(w.BatchResults().Files().size(), 3);
+    QCOMPARE(w.Statistics().Model(), &w.BatchResults());
 
     // The pause question before jobs 2 and 3, nothing else asked.
     QCOMPARE(Infos(ui, askedBefore), QStringList({"WQM: " + kPause, "WQM: " + kPause}));

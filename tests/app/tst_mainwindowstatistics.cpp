@@ -1,0 +1,87 @@
+// The window's statistics window and measurement collection: the logo and
+// the detector the statistics window gets, and the collection dialog's two
+// folders read from and stored back into "conf.xml".
+#include "batch/csvcollectiondlg.h"
+#include "tests/app/mainwindowfixture.h"
+#include "ui_mainwindow.h"
+
+#include <QtTest>
+
+class TestMainWindowStatistics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void showStatistics();
+    void statisticsFollowTheDetector();
+    void collection_data();
+    void collection();
+};
+
+void TestMainWindowStatistics::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+}
+
+void TestMainWindowStatistics::showStatistics()
+{
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("logo_path"), QStringLiteral("/logos/ours.png")}}));
+    MainWindow &w = f.Make();
+    QVERIFY(!w.Statistics().isVisible());
+    w.Form()->actionShow_Measurement_Statistic->trigger();
+    QVERIFY(w.Statistics().isVisible());
+    QCOMPARE(w.Statistics().logoPath, QStringLiteral("/logos/ours.png"));
+    QCOMPARE(w.Statistics().parentWidget(), static_cast<QWidget *>(&w));
+    QCOMPARE(f.ui.questions.size(), 0);
+}
+
+void TestMainWindowStatistics::statisticsFollowTheDetector()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QCOMPARE(w.Statistics().detector, w.CurrentDetector());
+    w.SetDetector(&w.PlsDetector());
+    QCOMPARE(w.Statistics().detector, static_cast<CMaterialDetectorBase *>(&w.PlsDetector()));
+    w.SetDetector(&w.NetworkDetector());
+    QCOMPARE(w.Statistics().detector, static_cast<CMaterialDetectorBase *>(&w.NetworkDetector()));
+}
+
+void TestMainWindowStatistics::collection_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The dialog starts in the folders used last; only an accepted dialog
+// stores the folders it ends in.
+void TestMainWindowStatistics::collection()
+{
+    QFETCH(bool, accepted);
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("last_export_src_folder"), QStringLiteral("/in")},
+                         {QStringLiteral("last_export_dst_folder"), QStringLiteral("/out")}}));
+    MainWindow &w = f.Make();
+    QStringList started;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        auto *dlg = qobject_cast<CCreateCsvCollectionTableDlg *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        started << dlg->SourceFolder() << dlg->DestinationFolder()
+                << (dlg->parentWidget() == &w ? "window" : "other");
+        dlg->SetSourceFolder(QStringLiteral("/in2"));
+        dlg->SetDestinationFolder(QStringLiteral("/out2"));
+        return int(accepted ? QDialog::Accepted : QDialog::Rejected);
+    });
+    w.Form()->actionCreate_Measurement_Collection->trigger();
+    QCOMPARE(started, QStringList({"/in", "/out", "window"}));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_export_src_folder")).toString(),
+             accepted ? QStringLiteral("/in2") : QStringLiteral("/in"));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_export_dst_folder")).toString(),
+             accepted ? QStringLiteral("/out2") : QStringLiteral("/out"));
+}
+
+QTEST_MAIN(TestMainWindowStatistics)
+#include "tst_mainwindowstatistics.moc"
