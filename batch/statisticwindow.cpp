@@ -16,33 +16,59 @@
 #include <QAction>
 #include <QDebug>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QPainter>
-#include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSignalMapper>
 #include <QSortFilterProxyModel>
+#include <QTableView>
 
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
-// Made once per run, like the chart's other process-wide values.
-std::optional<QFont> g_statsTickFont;
+// Made once per run. Never destroyed at exit: a font must not outlive the
+// application object, which a static one would.
+QFont *g_statsTickFont = nullptr;
 int g_statsPageCounter = 1;
 
 const QFont &StatsTickFont()
 {
     if (!g_statsTickFont)
-        g_statsTickFont.emplace(QStringLiteral("Arial"), 14);
+        g_statsTickFont = new QFont(QStringLiteral("Arial"), 14);
     return *g_statsTickFont;
 }
 
 const int kStatsColumnStretch[CBatchResultCol::ColumnCount] = {15, 23, 15, 15, 15, 15, 23,
                                                                23, 23, 23, 23, 23, 23};
+
+// The table as the view shows it: each cell's text as its column's
+// delegate displays it, so the printout carries the same four decimals.
+class StatsPrintModel : public QIdentityProxyModel
+{
+public:
+    explicit StatsPrintModel(const QTableView *view) : m_view(view) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || !value.isValid())
+            return value;
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(
+            m_view->itemDelegateForColumn(index.column()));
+        if (!delegate)
+            delegate = qobject_cast<QStyledItemDelegate *>(m_view->itemDelegate());
+        // As the view draws its cells: no group separators.
+        QLocale locale = m_view->locale();
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        return delegate ? delegate->displayText(value, locale) : value;
+    }
+
+private:
+    const QTableView *m_view;
+};
 
 QString StatsColumnKey(int column)
 {
@@ -97,7 +123,8 @@ int CStatisticWindow::PageCounter()
 
 void CStatisticWindow::ResetProcessState()
 {
-    g_statsTickFont.reset();
+    delete g_statsTickFont;
+    g_statsTickFont = nullptr;
     g_statsPageCounter = 1;
 }
 
@@ -208,6 +235,7 @@ void CStatisticWindow::SetUpChart()
 
 void CStatisticWindow::UpdateView()
 {
+    m_updatePending = false;
     if (!m_model || !m_proxy)
         return;
     QCustomPlot *plot = ui->plotBox;
@@ -262,7 +290,18 @@ void CStatisticWindow::UpdateView()
 
 void CStatisticWindow::onDataChanged(const QModelIndex &, const QModelIndex &)
 {
-    UpdateView();
+    // A batch job announces every value it adds; one rebuild for all of
+    // them, once the event loop runs again, unless UpdateView comes first.
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_updatePending)
+                UpdateView();
+        },
+        Qt::QueuedConnection);
 }
 
 void CStatisticWindow::SectionClicked(int)
@@ -378,7 +417,9 @@ void CStatisticWindow::print(QPrinter *printer)
     g_statsPageCounter = 1;
     table.SetPagePrepare(this);
     table.SetPageMargin(0, 0, 50, 20, 580);
-    if (!table.PrintTable(m_proxy, stretch, headers)) {
+    StatsPrintModel shown(ui->tableView);
+    shown.setSourceModel(m_proxy);
+    if (!table.PrintTable(&shown, stretch, headers)) {
         qWarning() << table.LastError();
         painter.end();
         PrintFailed(printer, table.LastError());
@@ -401,14 +442,19 @@ void CStatisticWindow::PreparePage(QPainter *painter)
                 logo = logo.scaledToWidth(1500, Qt::SmoothTransformation);
             painter->drawImage(painter->viewport().width() - logo.width(), 0, logo);
         }
-        painter->save();
-        painter->translate(10, 50);
-        QPicture chart;
-        QCPPainter chartPainter(&chart);
-        ui->plotBox->toPainter(&chartPainter, 700, 525);
-        chartPainter.end();
-        painter->drawPicture(0, 0, chart);
-        painter->restore();
+        // The chart takes 700 x 525 printer pixels. A recorded picture
+        // would scale its fonts to the printer's resolution and spill over
+        // the table, so it is drawn into an image, finer on finer printers.
+        const QPaintDevice *device = painter->device();
+        const double fine = device ? qBound(1.0, device->logicalDpiY() / 96.0, 4.0) : 1.0;
+        QImage chart(QSize(int(700 * fine), int(525 * fine)), QImage::Format_ARGB32_Premultiplied);
+        chart.fill(Qt::white);
+        {
+            QCPPainter chartPainter(&chart);
+            chartPainter.scale(fine, fine);
+            ui->plotBox->toPainter(&chartPainter, 700, 525);
+        }
+        painter->drawImage(QRectF(10, 50, 700, 525), chart);
     }
     painter->drawText(QPoint(10, painter->viewport().height() - 10),
                       QStringLiteral("Page %1").arg(g_statsPageCounter));

@@ -47,7 +47,8 @@ public:
     // Null detaches.
     void SetModel(CBatchResultCol *model);
     CBatchResultCol *Model() const { return m_model; }
-    // Rebuilds the chart from the attached model.
+    // Rebuilds the chart from the attached model. Changes the model
+    // announces rebuild it once the event loop runs.
     void UpdateView();
     void PreparePage(QPainter *painter) override;
 
@@ -96,4 +97,5 @@ private:
     CBatchResultCol *m_model = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
     QPointer<QMenu> m_columnMenu;
+    bool m_updatePending = false;
 };

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kTablePrinterTextFlags = Qt::AlignLeft | Qt::TextWordWrap;
+constexpr int kTablePrinterWrapAnywhere = Qt::AlignLeft | Qt::TextWrapAnywhere;
 
 } // namespace
 
@@ -156,6 +157,7 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
     int rowsOnPage = 0;
     bool ok = true;
     QVector<QString> texts(columns);
+    QVector<int> flags(columns, kTablePrinterTextFlags);
     for (int j = headers.isEmpty() ? 0 : -1; j < rows; ++j) {
         if (j == 0 && font != m_contentFont) {
             font = m_contentFont;
@@ -168,8 +170,15 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
                 continue;
             texts[c] = j < 0 ? headers[c] : model->index(j, c).data(Qt::DisplayRole).toString();
             const int w = int(std::trunc(widths[c] - m_cellRight - m_cellLeft));
-            const QRect box = measure.boundingRect(QRect(0, 0, w, m_maxRowHeight),
-                                                   kTablePrinterTextFlags, texts[c]);
+            const QRect layout(0, 0, w, m_maxRowHeight);
+            QRect box = measure.boundingRect(layout, kTablePrinterTextFlags, texts[c]);
+            flags[c] = kTablePrinterTextFlags;
+            // A word wider than its column would be cut off at the cell's
+            // edge: such a cell wraps inside words.
+            if (box.width() > w) {
+                flags[c] = kTablePrinterWrapAnywhere;
+                box = measure.boundingRect(layout, flags[c], texts[c]);
+            }
             if (box.height() > h)
                 h = qMin(box.height(), m_maxRowHeight);
         }
@@ -203,8 +212,7 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
             if (widths[c] == 0.0)
                 continue;
             const int w = int(std::trunc(widths[c] - m_cellRight - m_cellLeft));
-            m_painter->drawText(QRect(m_cellLeft, m_cellTop, w, h), kTablePrinterTextFlags,
-                                texts[c]);
+            m_painter->drawText(QRect(m_cellLeft, m_cellTop, w, h), flags[c], texts[c]);
             m_painter->translate(widths[c], 0);
         }
         m_painter->restore();

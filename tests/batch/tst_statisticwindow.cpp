@@ -96,10 +96,12 @@ QStringList PdfText(const QString &path)
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString &path)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    // An office printer's resolution, where the table's headers fit.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setResolution(600);
     return printer;
 }
 
@@ -130,6 +132,7 @@ private slots:
     void bars();
     void barsFollowSorting();
     void sixtyBarsKeepTheLimit();
+    void oneRebuildPerJob();
     void displayTypeStored();
     void columnsHiddenAndKept();
     void templateCorrections();
@@ -288,6 +291,34 @@ void TestStatisticWindow::sixtyBarsKeepTheLimit()
     QCOMPARE(w.Form()->plotBox->xAxis->range().upper, 50.0);
 }
 
+void TestStatisticWindow::oneRebuildPerJob()
+{
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.UpdateView();
+    QSignalSpy replots(w.Form()->plotBox, &QCustomPlot::afterReplot);
+    // A job announces each of its 50 values.
+    model.SetCurrentFile(2);
+    for (int i = 0; i < 50; ++i)
+        model.AddValue(QStringLiteral("M%1").arg(i), i + 1, true);
+    model.Recalculate();
+    QCOMPARE(replots.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(Bars(w).labels.size(), 53);
+    const int oneRebuild = replots.count();
+    QVERIFY(oneRebuild > 0);
+    // An explicit update takes the place of the pending one.
+    model.AddValue(QStringLiteral("PE"), 1, true);
+    model.Recalculate();
+    w.UpdateView();
+    const int afterExplicit = replots.count();
+    QCoreApplication::processEvents();
+    QCOMPARE(replots.count(), afterExplicit);
+    QVERIFY(afterExplicit > oneRebuild);
+}
+
 void TestStatisticWindow::displayTypeStored()
 {
     QVERIFY(m_conf->SetSetting(EKey::StatsDisplayType, 1));
@@ -315,33 +346,33 @@ void TestStatisticWindow::columnsHiddenAndKept()
         QMenu *menu = w.Form()->btnShowHideColumn->menu();
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 13);
-        QAction *minSum = menu->actions().at(CBatchResultCol::ColMinSum);
-        QCOMPARE(minSum->text(), QStringLiteral("MinSum"));
+        QAction *minSum = menu->actions().at(CBatchResultCol::ColMinPercent);
+        QCOMPARE(minSum->text(), QStringLiteral("Min %"));
         QVERIFY(minSum->isChecked());
         minSum->trigger();
-        QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
+        QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinPercent));
         // Attaching again keeps one menu with one action per column.
         w.SetModel(&model);
         QCOMPARE(w.Form()->btnShowHideColumn->menu()->actions().size(), 13);
-        QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
+        QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinPercent));
         auto printer = PdfPrinter(path);
         w.print(printer.get());
     }
     const QString table = PdfText(path).join(QString());
-    QVERIFY(table.contains(QStringLiteral("MaxSum")));
-    QVERIFY(!table.contains(QStringLiteral("MinSum")));
+    QVERIFY2(table.contains(QStringLiteral("Max %")), qPrintable(table));
+    QVERIFY(!table.contains(QStringLiteral("Min %")));
 
     // A restart reads the choice back.
     m_conf.reset();
     m_conf = std::make_unique<CVeskConf>(m_dirs->app, m_dirs->data);
     CStatisticWindow w(nullptr, nullptr, nullptr);
     w.SetModel(&model);
-    QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
-    QVERIFY(!w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMaxSum));
-    QAction *minSum = w.Form()->btnShowHideColumn->menu()->actions().at(CBatchResultCol::ColMinSum);
+    QVERIFY(w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinPercent));
+    QVERIFY(!w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMaxPercent));
+    QAction *minSum = w.Form()->btnShowHideColumn->menu()->actions().at(CBatchResultCol::ColMinPercent);
     QVERIFY(!minSum->isChecked());
     minSum->trigger();
-    QVERIFY(!w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinSum));
+    QVERIFY(!w.Form()->tableView->isColumnHidden(CBatchResultCol::ColMinPercent));
 }
 
 void TestStatisticWindow::templateCorrections()
@@ -367,12 +398,15 @@ void TestStatisticWindow::templateCorrections()
     QCOMPARE(combo->itemText(0), QString());
     QCOMPARE(combo->itemText(2), QStringLiteral("T1"));
 
+    w.Form()->selOverallPercent->click();
+    QCOMPARE(Bars(w).values, (QVector<double>{50, 50}));
     combo->setCurrentIndex(2);
     QCOMPARE(w.TemplateName(), QStringLiteral("T1"));
     QCOMPARE(model.Correction(QStringLiteral("PE")), 2.0);
     QVERIFY(model.data(model.index(0, CBatchResultCol::ColOverall)).toDouble() == 200.0 / 3.0);
-    // The chart followed the change.
-    QCOMPARE(Bars(w).labels.size(), 2);
+    // The chart follows once the event loop runs.
+    QCoreApplication::processEvents();
+    QCOMPARE(Bars(w).values, (QVector<double>{200.0 / 3.0, 100.0 / 3.0}));
 
     // Attaching again keeps the entries and the template in use.
     w.SetModel(&model);
@@ -417,7 +451,7 @@ void TestStatisticWindow::printChartAndTable()
     CBatchResultCol model;
     for (int i = 0; i < 60; ++i) {
         model.SetCurrentFile(i % 3);
-        model.AddValue(QStringLiteral("Type%1").arg(i, 2, 10, QLatin1Char('0')), i + 1, true);
+        model.AddValue(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), i + 1, true);
     }
     model.Recalculate();
     const QLocale before;
@@ -432,8 +466,11 @@ void TestStatisticWindow::printChartAndTable()
     for (int p = 0; p < pages.size(); ++p)
         QVERIFY2(pages.at(p).contains(QStringLiteral("Page %1").arg(p + 1)), qPrintable(pages.at(p)));
     QCOMPARE(CStatisticWindow::PageCounter(), pages.size() + 1);
-    QVERIFY(pages.first().contains(QStringLiteral("CounterSum")));
-    QVERIFY(pages.last().contains(QStringLiteral("Type59")));
+    QVERIFY(pages.first().contains(QStringLiteral("Overall")));
+    // Numbers as the view shows them: T00 has 1 in one of three files.
+    QVERIFY2(pages.first().contains(QStringLiteral("1.0000")), qPrintable(pages.first()));
+    QVERIFY(!pages.join(QString()).contains(QStringLiteral("0.33333")));
+    QVERIFY(pages.last().contains(QStringLiteral("T59")));
     QCOMPARE(QLocale(), before);
 
     // A second run counts from 1 again.
@@ -465,7 +502,7 @@ void TestStatisticWindow::printThroughPreview()
     QCOMPARE(ui.Unanswered(), 0);
     const QStringList pages = PdfText(path);
     QCOMPARE(pages.size(), 1);
-    QVERIFY(pages.first().contains(QStringLiteral("StdDevSum")));
+    QVERIFY2(pages.first().contains(QStringLiteral("Overall")), qPrintable(pages.first()));
     QVERIFY(pages.first().contains(QStringLiteral("XX")));
 }
 
@@ -485,6 +522,19 @@ void TestStatisticWindow::printFailureTold()
     QVERIFY2(ui.questions.at(0).text.contains(QDir::toNativeSeparators(path)),
              qPrintable(ui.questions.at(0).text));
     QVERIFY(!QFile::exists(path));
+
+    // Every column hidden: the table printer refuses, and says why.
+    for (int c = 0; c < model.columnCount(); ++c)
+        w.Form()->tableView->setColumnHidden(c, true);
+    const QString hiddenPath = m_dirs->data + QStringLiteral("nothing.pdf");
+    auto second = PdfPrinter(hiddenPath);
+    w.print(second.get());
+    QCOMPARE(ui.questions.size(), 2);
+    QCOMPARE(ui.questions.at(1).kind, QStringLiteral("warning"));
+    QVERIFY2(ui.questions.at(1).text.contains(QDir::toNativeSeparators(hiddenPath)),
+             qPrintable(ui.questions.at(1).text));
+    QVERIFY2(ui.questions.at(1).text.contains(QStringLiteral("wrong stretch")),
+             qPrintable(ui.questions.at(1).text));
 }
 
 void TestStatisticWindow::wideLogoCut()

@@ -47,6 +47,24 @@ QStringList PdfPages(const QString &path)
     return pages;
 }
 
+// The top of the first word on each page, in PDF points.
+QVector<double> FirstWordTops(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\""));
+    QVector<double> tops;
+    const QStringList pages = html.split(QStringLiteral("<page "));
+    for (int i = 1; i < pages.size(); ++i) {
+        const QRegularExpressionMatch m = word.match(pages.at(i));
+        tops.append(m.hasMatch() ? m.captured(1).toDouble() : -1.0);
+    }
+    return tops;
+}
+
 int Occurrences(const QStringList &pages, const QString &word)
 {
     const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word)));
@@ -75,6 +93,7 @@ private slots:
     void rowsOverPages();
     void hiddenColumnAndNoHeaders();
     void headerOnly();
+    void longWordWrapsInside();
     void rowsThatNeverFit_data();
     void rowsThatNeverFit();
 
@@ -176,6 +195,12 @@ void TestTablePrinter::rowsOverPages()
     const QString all = pages.join(QString());
     for (int r = 1; r < 60; ++r)
         QVERIFY(all.indexOf(QStringLiteral("r%1x0").arg(r - 1)) < all.indexOf(QStringLiteral("r%1x0").arg(r)));
+    // The first page's table starts at 580, the later pages' at 50
+    // (printer pixels at 96 dpi: 3/4 of a PDF point).
+    const QVector<double> tops = FirstWordTops(path);
+    QCOMPARE(tops.size(), pages.size());
+    QVERIFY2(qAbs((tops.at(0) - tops.at(1)) / 0.75 - 530.0) < 1.0,
+             qPrintable(QStringLiteral("%1 %2").arg(tops.at(0)).arg(tops.at(1))));
     // One callback per page, each at the page origin.
     QCOMPARE(prepare.origins.size(), pages.size());
     for (const QPointF &o : prepare.origins)
@@ -216,6 +241,27 @@ void TestTablePrinter::headerOnly()
     QCOMPARE(pages.size(), 1);
     QCOMPARE(Occurrences(pages, QStringLiteral("Alpha")), 1);
     QCOMPARE(Occurrences(pages, QStringLiteral("Beta")), 1);
+}
+
+void TestTablePrinter::longWordWrapsInside()
+{
+    // A word far wider than its column goes on in the lines below instead
+    // of being cut off at the cell's edge.
+    const QString word(40, QLatin1Char('W'));
+    QStandardItemModel model(1, 4);
+    model.setItem(0, 0, new QStandardItem(word));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("next")));
+    const QString path = m_dir.filePath(QStringLiteral("word.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("word.pdf"));
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    QVERIFY(table.PrintTable(&model, {1, 1, 1, 1}));
+    QVERIFY(painter.end());
+    const QString text = PdfPages(path).join(QString());
+    QVERIFY2(!text.contains(word), qPrintable(text));
+    QCOMPARE(text.count(QLatin1Char('W')), 40);
+    QVERIFY(text.contains(QStringLiteral("next")));
 }
 
 void TestTablePrinter::rowsThatNeverFit_data()
