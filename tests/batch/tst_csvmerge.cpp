@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+#include <stdexcept>
 
 namespace {
 
@@ -185,6 +186,7 @@ private slots:
     void numbersAsTheLocaleReadsThem_data();
     void numbersAsTheLocaleReadsThem();
     void noNonFiniteNumbers();
+    void exceptionEndsTheFile();
     void statsPath_data();
     void statsPath();
     void refusesInputAsDestination_data();
@@ -379,6 +381,49 @@ void TestCsvMerge::noNonFiniteNumbers()
         QCOMPARE(line.count(QLatin1Char(';')), 12);
     QVERIFY(lines.at(2).startsWith(QLatin1String("PP;1;2147483647;2147483647;2147483647;")));
     QVERIFY(lines.at(3).startsWith(QLatin1String("PS;1;-2147483648;")));
+}
+
+// A device that gives its data once, then fails the way an exhausted
+// allocator would.
+class CThrowingDevice : public QIODevice
+{
+public:
+    explicit CThrowingDevice(const QByteArray &data)
+        : m_data(data)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_data.isEmpty())
+            throw std::runtime_error("out of memory");
+        const qint64 n = qMin(maxSize, qint64(m_data.size()));
+        memcpy(data, m_data.constData(), size_t(n));
+        m_data.remove(0, int(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
+
+// The rest of the file is skipped, its empty line still written, and the
+// next file read as usual.
+void TestCsvMerge::exceptionEndsTheFile()
+{
+    CCsvMerge merge(Options(true, true, true), CCsvMerge::ReadLocale(QLocale::c()));
+    CThrowingDevice broken("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;4");
+    QCOMPARE(merge.AddFile(&broken), QStringLiteral("out of memory"));
+    QBuffer next;
+    next.setData("Type;Active;Counter;%\nPE;1;4;100\n");
+    QVERIFY(next.open(QIODevice::ReadOnly));
+    QVERIFY(merge.AddFile(&next).isEmpty());
+    QCOMPARE(merge.Table(), QStringLiteral("Type;Active;Counter;%\nPE;1;3;60\n\nPE;1;4;100\n\n"));
+    QCOMPARE(Summary(merge.Stats()), QStringLiteral("PE:2:7:1"));
 }
 
 void TestCsvMerge::statsPath_data()
