@@ -4,6 +4,7 @@
 // fixed for the life of a process: that part runs in children of this
 // executable started under LC_ALL=C and LC_ALL=de_DE.UTF-8
 // ("--locale-child <name>").
+#include "tests/support/localechild.h"
 #include "batch/batchresultcol.h"
 
 #include <QProcess>
@@ -335,29 +336,15 @@ void TestBatchResultCol::correctionActsOnOverallOnly()
 
 void TestBatchResultCol::correctionInLocale_data()
 {
-    QTest::addColumn<QString>("lcAll");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("C") << "C" << "C";
-    QTest::newRow("de_DE") << "de_DE.UTF-8" << "de_DE";
+    localechild::AddRows();
 }
 
 void TestBatchResultCol::correctionInLocale()
 {
     QFETCH(QString, lcAll);
     QFETCH(QString, name);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), lcAll);
-    env.insert(QStringLiteral("LANG"), lcAll);
-    env.remove(QStringLiteral("LC_NUMERIC"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--locale-child"), name});
-    // The bound only ends a child that hangs; nothing waits for it to pass.
-    QVERIFY(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             output.constData());
+    QByteArray output;
+    QVERIFY2(localechild::Run(lcAll, name, &output), output.constData());
 }
 
 void TestBatchResultCol::clearKeepsCorrections()
