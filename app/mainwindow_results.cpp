@@ -10,6 +10,7 @@
 #include "ui_mainwindow.h"
 #include "view/axislimits.h"
 #include "view/backgrounddelegate.h"
+#include "view/chartlegend.h"
 #include "view/coloredbars.h"
 #include "view/spectrumwidget.h"
 
@@ -98,13 +99,7 @@ void MainWindow::SetupResultChart()
     y->grid()->setSubGridPen(QPen(gridColour, 0, Qt::DotLine));
     y->ticker()->setTickCount(10);
 
-    plot->legend->setVisible(false);
-    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
-    plot->legend->setBrush(QBrush(QColor(255, 255, 255, 200)));
-    plot->legend->setBorderPen(QPen(QColor(130, 130, 130, 200)));
-    QFont legendFont = font();
-    legendFont.setPointSize(12);
-    plot->legend->setFont(legendFont);
+    StyleChartLegend(plot, font());
 
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     x->setTickLabelFont(tickFont);

@@ -11,6 +11,7 @@
 #include "identification/materialproviders.h"
 #include "ui_statisticwindow.h"
 #include "view/axislimits.h"
+#include "view/chartlegend.h"
 #include "view/coloredbars.h"
 
 #include <QAction>
@@ -220,13 +221,7 @@ void CStatisticWindow::SetUpChart()
     y->grid()->setSubGridPen(QPen(QColor(0, 0, 0, 25), 0, Qt::DotLine));
     x->setTickLabelFont(StatsTickFont());
     y->setTickLabelFont(StatsTickFont());
-    plot->legend->setVisible(false);
-    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
-    plot->legend->setBrush(QBrush(QColor(255, 255, 255, 200)));
-    plot->legend->setBorderPen(QPen(QColor(130, 130, 130, 200)));
-    QFont legendFont = font();
-    legendFont.setPointSize(12);
-    plot->legend->setFont(legendFont);
+    StyleChartLegend(plot, font());
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     CAxisLimiter::Of(x)->setRangeLimits(QCPRange(-1, 500), QCPRange(0, 50));
     CAxisLimiter::Of(y)->setRangeLimits(QCPRange(0, 500), QCPRange(10, 110));

@@ -145,6 +145,18 @@ public:
         return QTest::qWaitFor([&] { return received.contains(VSK_PKG_FINISH_MEASURE); }, 20000);
     }
 
+    // Starts "Run" and measures its first job; true once the step after it
+    // has run, the pause question answered Ok.
+    bool RunFirstJob(QByteArrayList *sent)
+    {
+        W().StartBatch(QStringLiteral("Run"), false);
+        stamp = W().BatchStamp();
+        if (!Step(sent) || !MeasureJob())
+            return false;
+        f->ui.buttons.enqueue(QMessageBox::Ok);
+        return Step(sent);
+    }
+
     // The files of job n (from 1) of the batch run that is going on.
     QString JobBase(const QString &templateName, int n) const
     {
@@ -350,13 +362,8 @@ void TestMainWindowBatch::linkDropsDuringJob2()
     QVERIFY(site.Prepare({"T1", "T2", "T3"}));
     MainWindow &w = site.W();
     ScriptedUi &ui = site.f->ui;
-    w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
     QByteArrayList sent;
-    QVERIFY(site.Step(&sent));
-    QVERIFY(site.MeasureJob());
-    ui.buttons.enqueue(QMessageBox::Ok);
-    QVERIFY(site.Step(&sent));
+    QVERIFY(site.RunFirstJob(&sent));
     QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
     const QStringList job1 = site.DestFiles();
     QCOMPARE(job1.size(), 3);
@@ -399,13 +406,8 @@ void TestMainWindowBatch::destinationFillsUpDuringJob2()
     QVERIFY(site.Prepare({"T1", "T2", "T3"}));
     MainWindow &w = site.W();
     ScriptedUi &ui = site.f->ui;
-    w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
     QByteArrayList sent;
-    QVERIFY(site.Step(&sent));
-    QVERIFY(site.MeasureJob());
-    ui.buttons.enqueue(QMessageBox::Ok);
-    QVERIFY(site.Step(&sent));
+    QVERIFY(site.RunFirstJob(&sent));
     QVERIFY(site.MeasureJob());
     QMap<QString, QByteArray> job1;
     for (const QString &name : site.DestFiles())

@@ -2,6 +2,7 @@
 // the display type and column choices kept in the settings, the template
 // factors, and printing of chart and table (read back from a PDF), with
 // failures told to the operator.
+#include "tests/support/pdftext.h"
 #include "batch/batchresultcol.h"
 #include "batch/measurementtemplate.h"
 #include "batch/statisticwindow.h"
@@ -82,17 +83,6 @@ BarsSeen Bars(const CStatisticWindow &w)
     return seen;
 }
 
-QStringList PdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {QStringLiteral("<pdftotext failed>")};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString &path)
 {
@@ -358,7 +348,7 @@ void TestStatisticWindow::columnsHiddenAndKept()
         auto printer = PdfPrinter(path);
         w.print(printer.get());
     }
-    const QString table = PdfText(path).join(QString());
+    const QString table = PdfPages(path).join(QString());
     QVERIFY2(table.contains(QStringLiteral("Max %")), qPrintable(table));
     QVERIFY(!table.contains(QStringLiteral("Min %")));
 
@@ -461,7 +451,7 @@ void TestStatisticWindow::printChartAndTable()
     const QString path = m_dirs->data + QStringLiteral("stats.pdf");
     auto printer = PdfPrinter(path);
     w.print(printer.get());
-    const QStringList pages = PdfText(path);
+    const QStringList pages = PdfPages(path);
     QVERIFY2(pages.size() >= 2, qPrintable(pages.join(QStringLiteral("\n----\n"))));
     for (int p = 0; p < pages.size(); ++p)
         QVERIFY2(pages.at(p).contains(QStringLiteral("Page %1").arg(p + 1)), qPrintable(pages.at(p)));
@@ -500,7 +490,7 @@ void TestStatisticWindow::printThroughPreview()
     QCOMPARE(ui.questions.size(), 1);
     QCOMPARE(ui.questions.at(0).kind, QStringLiteral("dialog"));
     QCOMPARE(ui.Unanswered(), 0);
-    const QStringList pages = PdfText(path);
+    const QStringList pages = PdfPages(path);
     QCOMPARE(pages.size(), 1);
     QVERIFY2(pages.first().contains(QStringLiteral("Overall")), qPrintable(pages.first()));
     QVERIFY(pages.first().contains(QStringLiteral("XX")));

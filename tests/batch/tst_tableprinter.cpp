@@ -2,6 +2,7 @@
 // pages without loss or repetition (read back from a PDF with pdftotext),
 // the page callback once per page at the page origin, hidden columns, and
 // pages on which rows never fit.
+#include "tests/support/pdftext.h"
 #include "batch/tableprinter.h"
 
 #include <QPainter>
@@ -34,18 +35,6 @@ void FillModel(QStandardItemModel &model, int rows, int columns, const QString &
             model.setItem(r, c, new QStandardItem(QStringLiteral("%1%2x%3").arg(prefix).arg(r).arg(c)));
 }
 
-// The text of each page of a PDF.
-QStringList PdfPages(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {QStringLiteral("<pdftotext failed>")};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 // The top of the first word on each page, in PDF points.
 QVector<double> FirstWordTops(const QString &path)
