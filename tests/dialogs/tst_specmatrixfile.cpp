@@ -2,15 +2,18 @@
 // collected and in which order, each line byte for byte, a record of its own
 // per file, names beyond Latin-1, and a destination that cannot be written
 // or a disk that fills up.
+#include "core/spectrum.h"
+#include "core/spectrumfile.h"
 #include "dialogs/specmatrixfile.h"
 #include "tests/support/faultyfileops.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unistd.h>
+#include <cmath>
 
 using testutil::ReadFile;
 using testutil::WriteFile;
@@ -99,6 +102,7 @@ private slots:
     void listing();
     void matrixBytes_data();
     void matrixBytes();
+    void lineMatchesRecordText();
     void emptyFolder();
     void secondRunReplaces();
     void unreadableFileGivesNoLine();
@@ -139,6 +143,39 @@ void TestSpecMatrixFile::matrixBytes()
     QCOMPARE(lines, 5);
     // Every listed file moves the progress, the empty one included.
     QCOMPARE(progress, (QList<int>{0, 1, 2, 3, 4, 5}));
+}
+
+void TestSpecMatrixFile::lineMatchesRecordText()
+{
+    // The line is the record's own text line plus the name; values of every
+    // size, the edges of "%g"'s two layouts and roundings among them.
+    QTemporaryDir root;
+    QList<double> values{0.0,       -0.0,      1e-05,     9.99999e-05, 0.0001,    0.000123456,
+                         123456.5,  999999.5,  999999.4,  1e6,         1234567.0, 5e-324,
+                         3.4e38,    -2.5e-7,   0.1,       0.3,         2.675,     1.0000005,
+                         65536.0,   -99999.95, 7.0e-45,   1.17549435e-38};
+    QRandomGenerator random(7);
+    while (values.size() < 32 * 40) {
+        const double mantissa = random.generateDouble() * 2.0 - 1.0;
+        values << mantissa * std::pow(10.0, random.bounded(-12, 12));
+    }
+    const int files = values.size() / 32 + 1;
+    for (int file = 0; file < files; ++file) {
+        QByteArray text;
+        for (int p = 0; p < 32 && file * 32 + p < values.size(); ++p)
+            text += QByteArray::number(100 + (p * 7) % 13) + '\t'
+                    + QByteArray::number(values[file * 32 + p], 'g', 9) + '\n';
+        if (file == files - 1) // what no float holds
+            text = "1\tnan\n2\tinf\n3\t-inf\n4\t1e39\n5\t-1e-50\n";
+        const QString path = root.path() + QStringLiteral("/F%1.SPC").arg(file);
+        QVERIFY(WriteFile(path, text));
+        CSpectrum record(kMaxPixelCount);
+        QVERIFY(ReadSpcFile(path, &record));
+        const QString name = QFileInfo(path).fileName();
+        const QByteArray expected =
+            (record.ToTextLine(name + QLatin1Char('\t')) + name).toUtf8() + kEnd;
+        QCOMPARE(CSpecMatrixFile::Line(QFileInfo(path)), expected);
+    }
 }
 
 void TestSpecMatrixFile::emptyFolder()
