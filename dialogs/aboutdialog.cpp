@@ -5,7 +5,8 @@
 const char *const CAboutDialog::kVersion = "3.3.6.0";
 
 CAboutDialog::CAboutDialog(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::CAboutDialog>())
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::CAboutDialog>())
 {
     ui->setupUi(this);
     ui->lblVersion->setText(QStringLiteral("Ver. ") + QLatin1String(kVersion));

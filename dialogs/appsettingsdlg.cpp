@@ -9,7 +9,9 @@
 #include <QFileInfo>
 
 CAppSettingsDlg::CAppSettingsDlg(CVeskConf *conf, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::CAppSettingsDlg>()), m_conf(conf)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::CAppSettingsDlg>())
+    , m_conf(conf)
 {
     ui->setupUi(this);
     ui->editDestFolder->setText(m_conf->TextSetting(EKey::AutosaveFolder));
@@ -20,8 +22,8 @@ CAppSettingsDlg::CAppSettingsDlg(CVeskConf *conf, QWidget *parent)
 
 CAppSettingsDlg::~CAppSettingsDlg() = default;
 
-QString CAppSettingsDlg::CheckAutosave(bool autosave, const QString &folder,
-                                       const QString &pattern, const QString &dataFolder)
+QString CAppSettingsDlg::CheckAutosave(bool autosave, const QString &folder, const QString &pattern,
+                                       const QString &dataFolder)
 {
     if (pattern.contains(QLatin1Char('/')) || pattern.contains(QLatin1Char('\\')))
         return tr("The file name template may not contain \"/\" or \"\\\".");
@@ -37,10 +39,9 @@ QString CAppSettingsDlg::CheckAutosave(bool autosave, const QString &folder,
         dir = dataFolder.isEmpty() ? QString() : dataFolder + QLatin1Char('/') + dir;
     const QFileInfo target(QDir::cleanPath(dir));
     const QFileInfo parent(target.absolutePath());
-    const bool writable = dir.isEmpty() ? false
-                          : target.exists()
-                              ? target.isDir() && target.isWritable()
-                              : parent.isDir() && parent.isWritable();
+    const bool writable = dir.isEmpty()     ? false
+                          : target.exists() ? target.isDir() && target.isWritable()
+                                            : parent.isDir() && parent.isWritable();
     if (!writable)
         return tr("The destination folder cannot be written:\n%1").arg(folder);
     return QString();
@@ -69,8 +70,8 @@ void CAppSettingsDlg::on_buttonBox_accepted()
     }
     m_conf->SetValue(QStringLiteral("autosave_folder"), folder, true);
     m_conf->SetValue(QStringLiteral("autosave_filename"), pattern, true);
-    m_conf->SetValue(QStringLiteral("show_save_warning"),
-                     ui->checkShowNotSavedMessage->isChecked(), true);
+    m_conf->SetValue(QStringLiteral("show_save_warning"), ui->checkShowNotSavedMessage->isChecked(),
+                     true);
     m_conf->SetValue(QStringLiteral("autosave_single_measurement"),
                      ui->checkAutosaveMeasurement->isChecked(), true);
     accept();

@@ -3,7 +3,8 @@
 #include "ui_datatransfermgr.h"
 
 CDataTransferMgr::CDataTransferMgr(QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::CDataTransferMgr>())
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::CDataTransferMgr>())
 {
     ui->setupUi(this);
 }

@@ -18,8 +18,7 @@ CDeskToolDlgSpecMatrix::~CDeskToolDlgSpecMatrix() = default;
 
 void CDeskToolDlgSpecMatrix::on_btnSelSourceFolder_clicked()
 {
-    const QString folder =
-        CUiServices::Current().ExistingDirectory(
+    const QString folder = CUiServices::Current().ExistingDirectory(
         this, QString(), CFileDialogRules::StartFolder(ui->editSourceFolder->text(), QString()));
     if (!folder.isEmpty())
         ui->editSourceFolder->setText(folder);
@@ -65,9 +64,10 @@ void CDeskToolDlgSpecMatrix::on_pushButton_clicked()
         Warn(cannotWrite);
         return;
     }
-    CUiServices::Current().MessageBox(QMessageBox::Information, this, QString(),
-                                      QStringLiteral("%1 Spectra sucessfully collected.\n").arg(lines),
-                                      QMessageBox::Ok, QMessageBox::NoButton);
+    CUiServices::Current().MessageBox(
+        QMessageBox::Information, this, QString(),
+        QStringLiteral("%1 Spectra sucessfully collected.\n").arg(lines), QMessageBox::Ok,
+        QMessageBox::NoButton);
 }
 
 void CDeskToolDlgSpecMatrix::Warn(const QString &text)

@@ -63,8 +63,7 @@ void BM_SpecMatrix(benchmark::State &state)
     int lines = 0;
     for (auto _ : state) {
         const QFileInfoList files = CSpecMatrixFile::SpectrumFiles(fx.folder);
-        benchmark::DoNotOptimize(
-            CSpecMatrixFile::Write(files, fx.destination, &lines, nullptr));
+        benchmark::DoNotOptimize(CSpecMatrixFile::Write(files, fx.destination, &lines, nullptr));
     }
     if (lines != kFiles)
         state.SkipWithError("not every file gave a line");

@@ -10,8 +10,8 @@
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,7 +22,7 @@ namespace {
 
 // A child of a dialog by its object name; the dialogs' forms belong to
 // another library, so their generated headers are not at hand here.
-template <typename T>
+template<typename T>
 T *Child(QDialog *d, const char *name)
 {
     T *w = d->findChild<T *>(QLatin1String(name));

@@ -71,17 +71,33 @@ void TestAboutDialog::deviceText_data()
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing known") << "" << "" << "unknown";
-    QTest::newRow("number alone") << "" << "12" << "Device: s12";
-    QTest::newRow("number padded") << "" << "7" << "Device: s07";
-    QTest::newRow("three digits") << "" << "123" << "Device: s123";
-    QTest::newRow("text ending in line feeds")
-        << "Firmware 4.2\n\n" << "7" << "Firmware 4.2\nDevice: s07";
-    QTest::newRow("only line feeds") << "\n\n" << "3" << "Device: s03";
-    QTest::newRow("text without number keeps its line feeds")
-        << "Firmware 4.2\n" << "" << "Firmware 4.2\n";
-    QTest::newRow("number that is none") << "" << "abc" << "unknown";
-    QTest::newRow("negative number") << "Firmware" << "-1" << "Firmware";
+    QTest::newRow("nothing known") << ""
+                                   << ""
+                                   << "unknown";
+    QTest::newRow("number alone") << ""
+                                  << "12"
+                                  << "Device: s12";
+    QTest::newRow("number padded") << ""
+                                   << "7"
+                                   << "Device: s07";
+    QTest::newRow("three digits") << ""
+                                  << "123"
+                                  << "Device: s123";
+    QTest::newRow("text ending in line feeds") << "Firmware 4.2\n\n"
+                                               << "7"
+                                               << "Firmware 4.2\nDevice: s07";
+    QTest::newRow("only line feeds") << "\n\n"
+                                     << "3"
+                                     << "Device: s03";
+    QTest::newRow("text without number keeps its line feeds") << "Firmware 4.2\n"
+                                                              << ""
+                                                              << "Firmware 4.2\n";
+    QTest::newRow("number that is none") << ""
+                                         << "abc"
+                                         << "unknown";
+    QTest::newRow("negative number") << "Firmware"
+                                     << "-1"
+                                     << "Firmware";
 }
 
 void TestAboutDialog::deviceText()

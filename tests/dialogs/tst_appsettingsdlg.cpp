@@ -125,8 +125,10 @@ void TestAppSettingsDlg::shows_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("warn");
     QTest::addColumn<bool>("autosave");
-    QTest::newRow("nothing stored") << false << "" << "{n}-{d}-{t}" << true << false;
-    QTest::newRow("stored") << true << "/data/auto" << "{d}_{n}" << false << true;
+    QTest::newRow("nothing stored") << false << ""
+                                    << "{n}-{d}-{t}" << true << false;
+    QTest::newRow("stored") << true << "/data/auto"
+                            << "{d}_{n}" << false << true;
 }
 
 void TestAppSettingsDlg::shows()
@@ -153,17 +155,21 @@ void TestAppSettingsDlg::ok_data()
     QTest::addColumn<bool>("warn");
     QTest::addColumn<bool>("autosave");
     QTest::addColumn<QString>("refusal"); // empty: stored and closed
-    QTest::newRow("autosave off, empty folder") << "" << "{n}-{d}-{t}" << true << false << "";
-    QTest::newRow("autosave on, folder") << "<ok>" << "{d}" << false << true << "";
-    QTest::newRow("empty template") << "<ok>" << "" << true << true << "";
+    QTest::newRow("autosave off, empty folder") << ""
+                                                << "{n}-{d}-{t}" << true << false << "";
+    QTest::newRow("autosave on, folder") << "<ok>"
+                                         << "{d}" << false << true << "";
+    QTest::newRow("empty template") << "<ok>"
+                                    << "" << true << true << "";
     QTest::newRow("autosave on, empty folder")
-        << "" << "{n}" << true << true << "Please select a destination folder";
+        << ""
+        << "{n}" << true << true << "Please select a destination folder";
     QTest::newRow("template with a folder")
-        << "" << "sub/{n}" << true << false
-        << "The file name template may not contain \"/\" or \"\\\".";
+        << ""
+        << "sub/{n}" << true << false << "The file name template may not contain \"/\" or \"\\\".";
     QTest::newRow("autosave on, missing folder")
-        << "<ok>/no/such" << "{n}" << true << true
-        << "The destination folder cannot be written:\n<ok>/no/such";
+        << "<ok>/no/such"
+        << "{n}" << true << true << "The destination folder cannot be written:\n<ok>/no/such";
 }
 
 void TestAppSettingsDlg::ok()
@@ -231,17 +237,26 @@ void TestAppSettingsDlg::check_data()
     QTest::addColumn<QString>("folder"); // "<data>": the data folder
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("absolute folder") << true << "<data>/out" << "{n}" << true;
-    QTest::newRow("relative folder lies under the data folder") << true << "out" << "{n}" << true;
-    QTest::newRow("missing last level is made") << true << "<data>/out/new" << "{n}" << true;
-    QTest::newRow("two missing levels") << true << "<data>/a/b" << "{n}" << false;
-    QTest::newRow("place-holder in the last level") << true << "<data>/out/{d}" << "{n}" << true;
-    QTest::newRow("place-holder above the last level")
-        << true << "<data>/{d}/x" << "{n}" << false;
-    QTest::newRow("a file, not a folder") << true << "<data>/file" << "{n}" << false;
-    QTest::newRow("unwritable folder ignored when off") << false << "<data>/a/b" << "{n}" << true;
-    QTest::newRow("back-slash in template") << false << "" << "a\\b" << false;
-    QTest::newRow("template without place-holders") << false << "" << "fixed" << true;
+    QTest::newRow("absolute folder") << true << "<data>/out"
+                                     << "{n}" << true;
+    QTest::newRow("relative folder lies under the data folder") << true << "out"
+                                                                << "{n}" << true;
+    QTest::newRow("missing last level is made") << true << "<data>/out/new"
+                                                << "{n}" << true;
+    QTest::newRow("two missing levels") << true << "<data>/a/b"
+                                        << "{n}" << false;
+    QTest::newRow("place-holder in the last level") << true << "<data>/out/{d}"
+                                                    << "{n}" << true;
+    QTest::newRow("place-holder above the last level") << true << "<data>/{d}/x"
+                                                       << "{n}" << false;
+    QTest::newRow("a file, not a folder") << true << "<data>/file"
+                                          << "{n}" << false;
+    QTest::newRow("unwritable folder ignored when off") << false << "<data>/a/b"
+                                                        << "{n}" << true;
+    QTest::newRow("back-slash in template") << false << ""
+                                            << "a\\b" << false;
+    QTest::newRow("template without place-holders") << false << ""
+                                                    << "fixed" << true;
 }
 
 void TestAppSettingsDlg::check()

@@ -97,9 +97,12 @@ void TestDeskToolDlgSpecMatrix::destinationChooser_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("typed without suffix") << "out" << "out.int";
-    QTest::newRow("with suffix") << "out.int" << "out.int";
-    QTest::newRow("cancelled clears") << "" << "";
+    QTest::newRow("typed without suffix") << "out"
+                                          << "out.int";
+    QTest::newRow("with suffix") << "out.int"
+                                 << "out.int";
+    QTest::newRow("cancelled clears") << ""
+                                      << "";
 }
 
 void TestDeskToolDlgSpecMatrix::destinationChooser()
@@ -131,22 +134,36 @@ void TestDeskToolDlgSpecMatrix::start_data()
     QTest::addColumn<QByteArray>("written"); // "-": no file
 
     const QByteArray two = "a.spc\t1\t0.5\t0.25\t1\ta.spc\nb.SPC\t0\t2\tb.SPC\n";
-    QTest::newRow("no source") << "" << "m.int" << "warning" << "Select a source folder first!"
-                               << QByteArray("-");
-    QTest::newRow("no destination")
-        << "F" << "" << "warning" << "Select a destination file first!" << QByteArray("-");
+    QTest::newRow("no source") << ""
+                               << "m.int"
+                               << "warning"
+                               << "Select a source folder first!" << QByteArray("-");
+    QTest::newRow("no destination") << "F"
+                                    << ""
+                                    << "warning"
+                                    << "Select a destination file first!" << QByteArray("-");
     QTest::newRow("destination in a missing folder")
-        << "F" << "missing/m.int" << "warning" << "Can not open destination file fro writing!"
-        << QByteArray("-");
+        << "F"
+        << "missing/m.int"
+        << "warning"
+        << "Can not open destination file fro writing!" << QByteArray("-");
     QTest::newRow("destination is a folder")
-        << "F" << "F" << "warning" << "Can not open destination file fro writing!"
-        << QByteArray("-");
-    QTest::newRow("collected") << "F" << "m.int" << "information"
-                               << "2 Spectra sucessfully collected.\n" << two;
+        << "F"
+        << "F"
+        << "warning"
+        << "Can not open destination file fro writing!" << QByteArray("-");
+    QTest::newRow("collected") << "F"
+                               << "m.int"
+                               << "information"
+                               << "2 Spectra sucessfully collected.\n"
+                               << two;
     QTest::newRow("destination beyond Latin-1")
         << "F" << QStringLiteral("\u03A9.int") << "information"
-        << "2 Spectra sucessfully collected.\n" << two;
-    QTest::newRow("folder without spectra") << "E" << "m.int" << "information"
+        << "2 Spectra sucessfully collected.\n"
+        << two;
+    QTest::newRow("folder without spectra") << "E"
+                                            << "m.int"
+                                            << "information"
                                             << "0 Spectra sucessfully collected.\n"
                                             << QByteArray();
 }

@@ -150,10 +150,10 @@ void TestSpecMatrixFile::lineMatchesRecordText()
     // The line is the record's own text line plus the name; values of every
     // size, the edges of "%g"'s two layouts and roundings among them.
     QTemporaryDir root;
-    QList<double> values{0.0,       -0.0,      1e-05,     9.99999e-05, 0.0001,    0.000123456,
-                         123456.5,  999999.5,  999999.4,  1e6,         1234567.0, 5e-324,
-                         3.4e38,    -2.5e-7,   0.1,       0.3,         2.675,     1.0000005,
-                         65536.0,   -99999.95, 7.0e-45,   1.17549435e-38};
+    QList<double> values{0.0,      -0.0,      1e-05,    9.99999e-05,   0.0001,    0.000123456,
+                         123456.5, 999999.5,  999999.4, 1e6,           1234567.0, 5e-324,
+                         3.4e38,   -2.5e-7,   0.1,      0.3,           2.675,     1.0000005,
+                         65536.0,  -99999.95, 7.0e-45,  1.17549435e-38};
     QRandomGenerator random(7);
     while (values.size() < 32 * 40) {
         const double mantissa = random.generateDouble() * 2.0 - 1.0;
@@ -183,8 +183,8 @@ void TestSpecMatrixFile::emptyFolder()
     QTemporaryDir root;
     const QString destination = root.path() + QStringLiteral("/m.int");
     int lines = -1;
-    QVERIFY(CSpecMatrixFile::Write(CSpecMatrixFile::SpectrumFiles(root.path()), destination,
-                                   &lines, nullptr));
+    QVERIFY(CSpecMatrixFile::Write(CSpecMatrixFile::SpectrumFiles(root.path()), destination, &lines,
+                                   nullptr));
     QCOMPARE(lines, 0);
     QVERIFY(QFileInfo(destination).isFile());
     QCOMPARE(QFileInfo(destination).size(), 0);

@@ -43,8 +43,8 @@ ZERAK_SCREEN("setminimumnirdlg", [] {
 
 ZERAK_SCREEN("aboutdialog", [] {
     auto dlg = std::make_unique<CAboutDialog>();
-    dlg->SetDeviceInfo(
-        CAboutDialog::DeviceText(QStringLiteral("Firmware 4.2 (2016-11-03)\n"), QStringLiteral("7")));
+    dlg->SetDeviceInfo(CAboutDialog::DeviceText(QStringLiteral("Firmware 4.2 (2016-11-03)\n"),
+                                                QStringLiteral("7")));
     return std::unique_ptr<QWidget>(std::move(dlg));
 });
 
@@ -76,6 +76,5 @@ ZERAK_SCREEN("appsettingsdlg", [] {
     return std::unique_ptr<QWidget>(std::move(dlg));
 });
 
-ZERAK_SCREEN("datatransfermgr", [] {
-    return std::unique_ptr<QWidget>(std::make_unique<CDataTransferMgr>());
-});
+ZERAK_SCREEN("datatransfermgr",
+             [] { return std::unique_ptr<QWidget>(std::make_unique<CDataTransferMgr>()); });
