@@ -31,12 +31,13 @@ public:
     // be read or holds no pixel line.
     static QByteArray Line(const QFileInfo &file);
 
-    // Reads every file and replaces destination with their lines. The text
-    // is written beside destination first and then renamed over it (through
-    // CFileOps), so a failed write (a full disk) leaves no half-written
-    // file and an existing destination as it was. progress gets each file's
-    // index after the file. *lines: the number of lines; false when the
-    // destination could not be written, *error says why.
+    // Reads every file (a few at a time on worker threads, joined before it
+    // returns) and replaces destination with their lines. The text is
+    // written beside destination first and then renamed over it (through
+    // CFileOps), so a failed write (a full disk) leaves no half-written file
+    // and an existing destination as it was. progress gets each file's
+    // index, in order, on the calling thread. *lines: the number of lines;
+    // false when the destination could not be written, *error says why.
     static bool Write(const QFileInfoList &files, const QString &destination, int *lines,
                       QString *error, const std::function<void(int)> &progress = {});
 };
