@@ -1,0 +1,80 @@
+#include "dialogs/appsettingsdlg.h"
+
+#include "core/filedialogrules.h"
+#include "core/veskconf.h"
+#include "dialogs/uiservices.h"
+#include "ui_appsettingsdlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CAppSettingsDlg::CAppSettingsDlg(CVeskConf *conf, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::CAppSettingsDlg>())
+    , m_conf(conf)
+{
+    ui->setupUi(this);
+    ui->editDestFolder->setText(m_conf->TextSetting(EKey::AutosaveFolder));
+    ui->editFileName->setText(m_conf->TextSetting(EKey::AutosaveFilename));
+    ui->checkShowNotSavedMessage->setChecked(m_conf->BoolSetting(EKey::ShowSaveWarning));
+    ui->checkAutosaveMeasurement->setChecked(m_conf->BoolSetting(EKey::AutosaveSingleMeasurement));
+}
+
+CAppSettingsDlg::~CAppSettingsDlg() = default;
+
+QString CAppSettingsDlg::CheckAutosave(bool autosave, const QString &folder, const QString &pattern,
+                                       const QString &dataFolder)
+{
+    if (pattern.contains(QLatin1Char('/')) || pattern.contains(QLatin1Char('\\')))
+        return tr("The file name template may not contain \"/\" or \"\\\".");
+    if (!autosave)
+        return QString();
+    if (folder.isEmpty())
+        return tr("Please select a destination folder");
+    // Any name stands for the place-holders: they never hold a separator.
+    QString dir = folder;
+    for (const char *field : {"{n}", "{d}", "{t}"})
+        dir.replace(QLatin1String(field), QStringLiteral("x"));
+    if (QDir::isRelativePath(dir))
+        dir = dataFolder.isEmpty() ? QString() : dataFolder + QLatin1Char('/') + dir;
+    const QFileInfo target(QDir::cleanPath(dir));
+    const QFileInfo parent(target.absolutePath());
+    const bool writable = dir.isEmpty()     ? false
+                          : target.exists() ? target.isDir() && target.isWritable()
+                                            : parent.isDir() && parent.isWritable();
+    if (!writable)
+        return tr("The destination folder cannot be written:\n%1").arg(folder);
+    return QString();
+}
+
+void CAppSettingsDlg::on_btnSelectFolder_clicked()
+{
+    const QString start =
+        CFileDialogRules::StartFolder(ui->editDestFolder->text(), m_conf->ConfDir());
+    const QString folder = CUiServices::Current().ExistingDirectory(
+        this, tr("Select target folder for auto save measurement results"), start);
+    if (!folder.isEmpty())
+        ui->editDestFolder->setText(folder);
+}
+
+void CAppSettingsDlg::on_buttonBox_accepted()
+{
+    const QString folder = ui->editDestFolder->text();
+    const QString pattern = ui->editFileName->text();
+    const QString problem = CheckAutosave(ui->checkAutosaveMeasurement->isChecked(), folder,
+                                          pattern, m_conf->ConfDir());
+    if (!problem.isEmpty()) {
+        CUiServices::Current().MessageBox(QMessageBox::Warning, this, tr("WQM"), problem,
+                                          QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    m_conf->SetValue(QStringLiteral("autosave_folder"), folder, true);
+    m_conf->SetValue(QStringLiteral("autosave_filename"), pattern, true);
+    m_conf->SetValue(QStringLiteral("show_save_warning"), ui->checkShowNotSavedMessage->isChecked(),
+                     true);
+    m_conf->SetValue(QStringLiteral("autosave_single_measurement"),
+                     ui->checkAutosaveMeasurement->isChecked(), true);
+    accept();
+}
+
+void CAppSettingsDlg::on_buttonBox_clicked(QAbstractButton *) {}

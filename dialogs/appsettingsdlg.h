@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class CVeskConf;
+class QAbstractButton;
+
+namespace Ui {
+class CAppSettingsDlg;
+}
+
+// The four settings of a finished single measurement: the warning before an
+// unsaved one is replaced, the automatic save, its folder and its file name
+// template. Read when built; Ok checks and stores them, anything else
+// stores nothing.
+class CAppSettingsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CAppSettingsDlg(CVeskConf *conf, QWidget *parent = nullptr);
+    ~CAppSettingsDlg() override;
+
+    // What is wrong with a folder and template before they are stored, or
+    // empty when they may be stored. The template is a file name, so it may
+    // not hold a path separator. With autosave on the folder must be given
+    // and writable the way the automatic save uses it: place-holders filled
+    // in, a relative folder under dataFolder, and only its last level made
+    // when missing.
+    static QString CheckAutosave(bool autosave, const QString &folder, const QString &pattern,
+                                 const QString &dataFolder);
+
+    // For tests and the pictures.
+    Ui::CAppSettingsDlg *Form() const { return ui.get(); }
+
+private slots:
+    void on_btnSelectFolder_clicked();
+    void on_buttonBox_accepted();
+    void on_buttonBox_clicked(QAbstractButton *button);
+
+private:
+    std::unique_ptr<Ui::CAppSettingsDlg> ui;
+    CVeskConf *m_conf;
+};
