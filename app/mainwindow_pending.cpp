@@ -21,7 +21,6 @@ bool MainWindow::FetchDefinitionFromDevice()
 }
 
 void MainWindow::on_threadUpdate() {}                       // device role only
-void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
 void MainWindow::playNextBatchSlot() {}       // waits for the batches
 void MainWindow::EndBatchMode() {}            // waits for the batches
