@@ -138,8 +138,7 @@ SReceiptSettings MainWindow::ReportSettings()
     return s;
 }
 
-void MainWindow::BuildReceiptText(QString &header, QString &rows, QString &date,
-                                  QString &settings)
+void MainWindow::BuildReceiptText(QString &header, QString &rows, QString &date, QString &settings)
 {
     header = CReceiptText::Header(ReportsHeaders(ui->resultTable));
     rows = CReceiptText::Rows(ReportsRows(ui->resultTable));
@@ -149,7 +148,8 @@ void MainWindow::BuildReceiptText(QString &header, QString &rows, QString &date,
 
 void MainWindow::BuildReportLines(QStringList &table, QStringList &settings)
 {
-    table = CReceiptText::ReportTable(ReportsHeaders(ui->resultTable), ReportsRows(ui->resultTable));
+    table =
+        CReceiptText::ReportTable(ReportsHeaders(ui->resultTable), ReportsRows(ui->resultTable));
     settings = CReceiptText::ReportSettings(ReportSettings());
 }
 
@@ -221,10 +221,11 @@ void MainWindow::on_actionSelect_logo_triggered()
     if (!path.isEmpty()) {
         QString error;
         if (QSpectrumWidget::ReadLogo(path, &error).isNull()) {
-            ShowWarningBox(this, QString(),
-                           QStringLiteral("%1 cannot be used as the logo:\n%2\nThe logo stays as it was.")
-                               .arg(QDir::toNativeSeparators(path), error),
-                           QMessageBox::Ok);
+            ShowWarningBox(
+                this, QString(),
+                QStringLiteral("%1 cannot be used as the logo:\n%2\nThe logo stays as it was.")
+                    .arg(QDir::toNativeSeparators(path), error),
+                QMessageBox::Ok);
             return;
         }
     }

@@ -75,10 +75,10 @@ QString CReceiptText::SettingsLines(const SSettings &s)
     const float size = float(qint64(s.areaHeight) * s.areaWidth) / 100.0f;
     return ReceiptPrintf("%+7s %*u %+7s %*u %+6s %*u\n", "ScnSpd", 5, uint(s.scanSpeed), "LowLim",
                          6, uint(s.lowLightLimit), "OvfLim", 5, uint(s.highLightLimit))
-        + ReceiptPrintf("%+7s %*u %+7s %*u %+6s %*u\n", "ScnVal", 5, uint(s.scanValidation),
-                        "LightD", 6, uint(s.lightDistance), "SigQua", 5, uint(quality))
-        + ReceiptPrintf("%+7s %+5s  %+7s %*.0f %+6s %*u\n", "Model", model.constData(), "Size ", 5,
-                        double(size), "StepX", 5, uint(s.xStep));
+           + ReceiptPrintf("%+7s %*u %+7s %*u %+6s %*u\n", "ScnVal", 5, uint(s.scanValidation),
+                           "LightD", 6, uint(s.lightDistance), "SigQua", 5, uint(quality))
+           + ReceiptPrintf("%+7s %+5s  %+7s %*.0f %+6s %*u\n", "Model", model.constData(), "Size ",
+                           5, double(size), "StepX", 5, uint(s.xStep));
 }
 
 QString CReceiptText::Join(const QString &header, const QString &rows, const QString &date,
@@ -102,9 +102,8 @@ QStringList CReceiptText::ReportTable(const SHeaders &headers, const QVector<SRo
         if (row.name.isEmpty())
             lines << mark + tab + row.colour.name();
         else
-            lines << mark + tab + row.name + tab + row.counter + tab
-                         + ReceiptPercent(row.percent) + QLatin1Char('%') + tab
-                         + row.colour.name();
+            lines << mark + tab + row.name + tab + row.counter + tab + ReceiptPercent(row.percent)
+                         + QLatin1Char('%') + tab + row.colour.name();
     }
     return lines;
 }
@@ -114,16 +113,16 @@ QStringList CReceiptText::ReportSettings(const SSettings &s)
     const auto line = [](const char *name, const QString &value) {
         return QLatin1String(name) + QLatin1Char('\t') + value;
     };
-    return {QStringLiteral("Setting:\tValue:"),
-            line("ScnSpd", QString::number(s.scanSpeed)),
-            line("LowLim", QString::number(s.lowLightLimit)),
-            line("OvfLim", QString::number(s.highLightLimit)),
-            line("ScnVal", QString::number(s.scanValidation)),
-            line("LightD", QString::number(s.lightDistance)),
-            line("SigQua", s.useSignalQuality ? QString::number(s.signalQuality)
-                                              : QStringLiteral("-")),
-            line("Model", s.model),
-            line("StepX", QString::number(s.mapXStep))};
+    return {
+        QStringLiteral("Setting:\tValue:"),
+        line("ScnSpd", QString::number(s.scanSpeed)),
+        line("LowLim", QString::number(s.lowLightLimit)),
+        line("OvfLim", QString::number(s.highLightLimit)),
+        line("ScnVal", QString::number(s.scanValidation)),
+        line("LightD", QString::number(s.lightDistance)),
+        line("SigQua", s.useSignalQuality ? QString::number(s.signalQuality) : QStringLiteral("-")),
+        line("Model", s.model),
+        line("StepX", QString::number(s.mapXStep))};
 }
 
 namespace {

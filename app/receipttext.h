@@ -19,10 +19,10 @@ struct SReceiptSettings
     int signalQuality = 0;
     bool useSignalQuality = false;
     QString model;
-    int areaWidth = 0;  // of the working scan settings, in position units
+    int areaWidth = 0; // of the working scan settings, in position units
     int areaHeight = 0;
-    int xStep = 0;      // of the working scan settings (receipt)
-    int mapXStep = 0;   // of the result map's area (report)
+    int xStep = 0;    // of the working scan settings (receipt)
+    int mapXStep = 0; // of the result map's area (report)
 };
 
 // The texts of the two printed forms of a result: the receipt the device

@@ -23,8 +23,9 @@ int CSelectLogoDlg::SelectLogo(QString &path)
 
 void CSelectLogoDlg::on_btnSearch_clicked()
 {
-    const QString file = CUiServices::Current().OpenFileName(
-        this, QStringLiteral("Select logo file"), QString(), QStringLiteral("Images (*.png *.jpg)"));
+    const QString file =
+        CUiServices::Current().OpenFileName(this, QStringLiteral("Select logo file"), QString(),
+                                            QStringLiteral("Images (*.png *.jpg)"));
     if (!file.isEmpty())
         ui->logoPath->setText(file);
 }

@@ -213,7 +213,7 @@ void TestMainWindowReports::receiptGoesToTheDevice()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].title, QStringLiteral("Remarks:"));
     QCOMPARE(asked[0].text, QString());
-    QCOMPARE(asked[0].buttons, 300); // the length
+    QCOMPARE(asked[0].buttons, 300);     // the length
     QCOMPARE(asked[0].defaultButton, 0); // not hidden
     QCOMPARE(NoDeviceWarnings(l.f.ui), 0);
 }
@@ -247,8 +247,8 @@ void TestMainWindowReports::receiptTexts()
     netfixture::Definition def;
     def.materials = {{QStringLiteral("flat"), 0, false}, {QStringLiteral("PE"), 3, false}};
     def.nets = {netfixture::ScoreNet(QStringLiteral("n"), 32, {90}, {3})};
-    def.detectors.append({QStringLiteral("gryT"), QStringLiteral("Standard"), QString(),
-                          QStringLiteral("n"), {}});
+    def.detectors.append(
+        {QStringLiteral("gryT"), QStringLiteral("Standard"), QString(), QStringLiteral("n"), {}});
     QVERIFY(!netfixture::Write(def, MainWindowFixture::DataDir()).isEmpty());
     MainWindow &w = f.Make();
     FillResults(w);
@@ -264,10 +264,11 @@ void TestMainWindowReports::receiptTexts()
     QVERIFY2(!body.contains(QStringLiteral("PE-HD-X")) && !body.contains(QStringLiteral("PS")),
              qPrintable(body));
     QVERIFY2(body.contains(QStringLiteral("+   PP        3  75.0000\n")), qPrintable(body));
-    QVERIFY2(QRegularExpression(QStringLiteral("^Date: \\d\\d\\.\\d\\d\\.\\d\\d     \\d\\d:\\d\\d\\n$"))
-                 .match(date)
-                 .hasMatch(),
-             qPrintable(date));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Date: \\d\\d\\.\\d\\d\\.\\d\\d     \\d\\d:\\d\\d\\n$"))
+            .match(date)
+            .hasMatch(),
+        qPrintable(date));
     const QStringList lines = settings.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[0].endsWith(QStringLiteral("LowLim     25 OvfLim   280")), qPrintable(lines[0]));

@@ -138,8 +138,7 @@ void TestReceiptText::rows_data()
         << QStringLiteral("+   PP       12  37.5000\n"
                           "-  PVC        0   0.0000\n");
     QTest::newRow("long name and counter not cut")
-        << Rows{Material(true, QStringLiteral("PE-HD-X"), QStringLiteral("1234567890"),
-                         100.0)}
+        << Rows{Material(true, QStringLiteral("PE-HD-X"), QStringLiteral("1234567890"), 100.0)}
         << QStringLiteral("+PE-HD-X1234567890 100.0000\n");
     QTest::newRow("percent rounded to four decimals")
         << Rows{Material(true, QStringLiteral("PS"), QStringLiteral("1"), 100.0 / 3.0)}

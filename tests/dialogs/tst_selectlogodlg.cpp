@@ -28,8 +28,8 @@ std::function<int(QDialog *)> Operator(bool browse, const QString &type, bool ok
             dlg->Form()->btnSearch->click();
         if (!type.isNull())
             dlg->Form()->logoPath->setText(type);
-        QAbstractButton *button = dlg->Form()->buttonBox->button(ok ? QDialogButtonBox::Ok
-                                                                    : QDialogButtonBox::Cancel);
+        QAbstractButton *button =
+            dlg->Form()->buttonBox->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
         button->click();
         return dlg->result();
     };
@@ -81,8 +81,8 @@ void TestSelectLogoDlg::selectLogo_data()
     QTest::addColumn<QString>("path"); // afterwards
 
     const QString picked = QStringLiteral("/home/op/pictures/company.jpg");
-    QTest::newRow("ok keeps the path") << false << QStringList() << QString() << true << 1
-                                       << kStored;
+    QTest::newRow("ok keeps the path")
+        << false << QStringList() << QString() << true << 1 << kStored;
     QTest::newRow("ok with a typed path")
         << false << QStringList() << QStringLiteral("/tmp/typed.png") << true << 1
         << QStringLiteral("/tmp/typed.png");
@@ -90,10 +90,10 @@ void TestSelectLogoDlg::selectLogo_data()
     QTest::newRow("ok with a missing file")
         << false << QStringList() << QStringLiteral("no such file.png") << true << 1
         << QStringLiteral("no such file.png");
-    QTest::newRow("ok with an empty line") << false << QStringList() << QStringLiteral("") << true
-                                           << 1 << QString();
-    QTest::newRow("browsed and ok") << true << QStringList{picked} << QString() << true << 1
-                                    << picked;
+    QTest::newRow("ok with an empty line")
+        << false << QStringList() << QStringLiteral("") << true << 1 << QString();
+    QTest::newRow("browsed and ok")
+        << true << QStringList{picked} << QString() << true << 1 << picked;
     QTest::newRow("browsed, then cancelled")
         << true << QStringList{picked} << QString() << false << 0 << kStored;
     QTest::newRow("chooser cancelled, ok")
