@@ -171,6 +171,10 @@ void MainWindow::on_actionPrint_triggered()
 {
     BeepIfSoundOn();
     std::unique_ptr<QPrinter> printer = CPrinterSource::Current().CreateDialogPrinter();
+    if (!printer) {
+        WarnReportNotPrinted(nullptr);
+        return;
+    }
     QString remarks = CReportRemarks::Report();
     bool graphics = m_conf.IntSetting(EKey::PrintGraphics) != 0;
     if (!QTextInputDlgDesktop::GetTextWithOption(QStringLiteral("Remarks:"), remarks,
