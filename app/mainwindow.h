@@ -49,6 +49,7 @@ class QSpectrumWidget;
 class QTableWidgetItem;
 class QKeyEvent; // spectrum slots
 class QMenu;     // spectrum slots
+struct SReceiptSettings; // reports
 
 namespace Ui {
 class MainWindow;
@@ -350,6 +351,27 @@ private:
     int m_segmentX = 0;
 public:
 
+    // --- Reports and receipts (mainwindow_reports.cpp; texts in app/receipttext.*) ---
+    // The receipt's parts as the device prints them.
+    void BuildReceiptText(QString &header, QString &rows, QString &date, QString &settings);
+    // The printed report's table and settings lines.
+    void BuildReportLines(QStringList &table, QStringList &settings);
+public slots:
+    void on_actionPrintReciept_triggered();
+    void on_actionPrint_triggered();
+    void on_actionSelect_logo_triggered();
+    void on_actionPrintViaPC_triggered();
+    void on_btnRemotePrint2_clicked();
+private:
+    // Tells the operator that a report did not come out, naming the target.
+    void WarnReportNotPrinted(QPaintDevice *printer);
+    SReceiptSettings ReportSettings();
+    // Area and line step of the working scan settings; a template sets them.
+    int m_areaWidth = 489;
+    int m_areaHeight = 324;
+    int m_xStep = 3;
+public:
+
     // --- Result table, chart and summary (mainwindow_results.cpp) ---
     void SetupResultChart();
     void UpdateSummary();
@@ -475,7 +497,6 @@ public slots:
     // Features still to come, called by the modes, views and device actions.
     void on_actionShowLiveSpectrum_triggered(bool checked);
     void on_actionGet_Online_Spectrum_triggered(bool checked);
-    void on_btnRemotePrint2_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -5,7 +5,6 @@
 #include "core/filedialogrules.h"
 #include "core/timersource.h"
 #include "dialogs/messagebox.h"
-#include "dialogs/printersource.h"
 #include "dialogs/uiservices.h"
 #include "link/linkendpoints.h"
 #include "link/packagedispatcher.h"
@@ -16,7 +15,6 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QNetworkDatagram>
-#include <QPagedPaintDevice>
 #include <QTcpSocket>
 #include <cstdio>
 
@@ -616,14 +614,6 @@ void MainWindow::SetRemoteNetButtons(const QStringList &entries)
         button->setToolTip(tr("Switch Net on Device to: ") + fields[1]);
         button->setProperty("DETECTOR", fields[2]);
     }
-}
-
-void MainWindow::PrintRemoteReport(const QString &text)
-{
-    ShowStatusMessage(QStringLiteral("Remote printing..."), 2000);
-    std::unique_ptr<QPagedPaintDevice> printer = CPrinterSource::Current().CreateReportPrinter();
-    if (!ui->spectralView->PrintReport(printer.get(), text, nullptr, nullptr, QString(), true))
-        qWarning() << "remote report not printed";
 }
 
 void MainWindow::SaveRemoteScreenCapture(const QHostAddress &address, const QString &devicePath)

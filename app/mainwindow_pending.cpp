@@ -19,7 +19,6 @@ bool MainWindow::FetchDefinitionFromDevice()
 }
 
 void MainWindow::on_threadUpdate() {}                       // device role only
-void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
 
 CSpectrum *MainWindow::LiveSpectrum()

@@ -21,6 +21,11 @@ std::atomic<CPrinterSource *> g_printers{&g_defaultPrinters};
 
 } // namespace
 
+std::unique_ptr<QPrinter> CPrinterSource::CreateDialogPrinter()
+{
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
 void CPrinterSource::Install(CPrinterSource *source)
 {
     g_printers.store(source ? source : &g_defaultPrinters);

@@ -3,6 +3,7 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QPrinter;
 
 // Where printouts that need no print dialog go (a report the device asks
 // for). The default is the system's default printer in high resolution,
@@ -12,6 +13,9 @@ class CPrinterSource
 public:
     virtual ~CPrinterSource() = default;
     virtual std::unique_ptr<QPagedPaintDevice> CreateReportPrinter() = 0;
+    // The printer the print dialog sets up for a report the operator
+    // prints: by default the system's default printer in high resolution.
+    virtual std::unique_ptr<QPrinter> CreateDialogPrinter();
 
     // Process-wide source; nullptr restores the default printer.
     static void Install(CPrinterSource *source);

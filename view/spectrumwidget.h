@@ -142,6 +142,12 @@ public:
     static void PrintTable(const QString &title, QPainter *painter, int left, int top, int right,
                            int bottom, const QStringList &lines, const int *widths,
                            const QFont &headFont, const QFont &bodyFont, QRect *outRect);
+    // The logo picture of a file or resource. A picture of more than
+    // kMaxLogoPixels is not decoded, so a logo never costs more memory than
+    // that; null with the reason in error (when given) for those and for
+    // files that are no readable picture.
+    static constexpr qint64 kMaxLogoPixels = qint64(1) << 24;
+    static QImage ReadLogo(const QString &path, QString *error);
 
     // --- State for the owner and the tests ---
     QRect LastScreenRect() const { return m_lastScreenRect; }

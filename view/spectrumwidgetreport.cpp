@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -54,8 +55,8 @@ int LineHeight(QPainter &painter, const QString &text)
 // the height first could need gigabytes.
 QImage ScaledLogo(const QImage &logo, int height, int maxWidth)
 {
-    if (logo.isNull())
-        return logo;
+    if (logo.isNull() || height <= 0 || maxWidth <= 0)
+        return QImage();
     if (qint64(logo.width()) * height > qint64(maxWidth) * logo.height())
         return logo.scaledToWidth(maxWidth, Qt::FastTransformation);
     return logo.scaledToHeight(height, Qt::FastTransformation);
@@ -258,6 +259,30 @@ void QSpectrumWidget::PrintTable(const QString &title, QPainter *painter, int le
         *outRect = used;
 }
 
+QImage QSpectrumWidget::ReadLogo(const QString &path, QString *error)
+{
+    QImageReader reader(path);
+    // The size from the file's header decides before anything is decoded.
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        if (error)
+            *error = reader.canRead() ? QStringLiteral("The size of the picture cannot be read.")
+                                      : reader.errorString();
+        return QImage();
+    }
+    if (qint64(size.width()) * size.height() > kMaxLogoPixels) {
+        if (error)
+            *error = QStringLiteral("The picture is too large (%1 x %2 pixels).")
+                         .arg(size.width())
+                         .arg(size.height());
+        return QImage();
+    }
+    const QImage logo = reader.read();
+    if (logo.isNull() && error)
+        *error = reader.errorString();
+    return logo;
+}
+
 bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
                                   const QStringList *results, const QStringList *settings,
                                   const QString &footer, bool printGraphics)
@@ -279,9 +304,13 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     const int w = device->width();
     const int h = device->height();
 
-    // Logo and title.
-    const QImage source(logoPath.isEmpty() ? kLogoResource : logoPath);
-    const QImage logo = ScaledLogo(source, kLogoHeight, kLogoMaxWidth);
+    // Logo and title. The logo ends 200 pixels before the right edge; on a
+    // narrow page it is made smaller so that it starts no further left than
+    // the margin, and on a low one so that it stays on the page.
+    const QImage source = ReadLogo(logoPath.isEmpty() ? kLogoResource : logoPath, nullptr);
+    const int logoMaxWidth = std::min(kLogoMaxWidth, w - 200 - kMargin);
+    const QImage logo =
+        ScaledLogo(source, std::min(kLogoHeight, h - 2 * kMargin), logoMaxWidth);
     if (!logo.isNull())
         painter.drawImage(QPoint(w - 200 - logo.width(), kMargin), logo);
     painter.setFont(TitleFont());
@@ -342,7 +371,7 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     painter.setFont(SmallFont());
     painter.drawText(QRect(QPoint(kMargin, cut + 70), QPoint(w - 101, h - 101)),
                      Qt::AlignLeft | Qt::AlignTop, kReportTitle + QLatin1Char(' ') + date);
-    const QImage smallLogo = ScaledLogo(source, kSmallLogoHeight, kLogoMaxWidth);
+    const QImage smallLogo = ScaledLogo(source, kSmallLogoHeight, logoMaxWidth);
     if (!smallLogo.isNull())
         painter.drawImage(QPoint(w - 200 - smallLogo.width(), cut + 10), smallLogo);
     painter.setFont(beforeHeader);

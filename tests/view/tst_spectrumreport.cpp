@@ -7,6 +7,8 @@
 #include "tests/support/widgets/widgettest.h"
 #include "view/spectrumwidget.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
@@ -148,6 +150,44 @@ QString WriteLogo(const QTemporaryDir &dir, const QSize &size)
     return logo.save(path) ? path : QString();
 }
 
+quint32 PngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG file whose header claims size: a small picture with its header's
+// width and height (and checksum) rewritten, so nothing big is ever made.
+QString WriteClaimedPng(const QTemporaryDir &dir, const QSize &size)
+{
+    QImage small(2, 2, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!small.save(&buffer, "PNG"))
+        return QString();
+    // Signature (8), length (4), "IHDR" at 12, width at 16, height at 20,
+    // 13 bytes of data, its checksum at 29.
+    const auto put = [&png](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char(value >> (24 - 8 * i));
+    };
+    put(16, quint32(size.width()));
+    put(20, quint32(size.height()));
+    put(29, PngCrc(png.mid(12, 17)));
+    const QString path = dir.filePath(QStringLiteral("claimed.png"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
+        return QString();
+    return path;
+}
+
 // A map image: four columns, red.
 void RedMap(CResultMap &map)
 {
@@ -224,6 +264,10 @@ private slots:
     void degenerateDevicesTerminate();
     void logo_data();
     void logo();
+    void logoStaysOnThePage_data();
+    void logoStaysOnThePage();
+    void readLogo_data();
+    void readLogo();
     void stateAroundPrinting();
     void nothingPrintedWithoutDeviceOrOffThread();
     void printsToPdf();
@@ -874,6 +918,109 @@ void TestSpectrumReport::logo()
     QCOMPARE(images.size(), 2);
     QCOMPARE(images[0].rect, QRectF(QPointF(l.w - 200 - big.width(), 100), QSizeF(big)));
     QCOMPARE(images[1].rect, QRectF(QPointF(l.w - 200 - small.width(), l.cut + 10), QSizeF(small)));
+}
+
+void TestSpectrumReport::logoStaysOnThePage_data()
+{
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("A4 at 72 dpi, wide logo") << QSize(595, 842) << 72 << QSize(4000, 1000);
+    QTest::newRow("A4 at 72 dpi, tall logo") << QSize(595, 842) << 72 << QSize(300, 3000);
+    QTest::newRow("A5 at 150 dpi") << QSize(874, 1240) << 150 << QSize(2400, 1600);
+    QTest::newRow("A4 at 300 dpi") << kA4 << kDpi << QSize(5000, 2500);
+    QTest::newRow("low strip") << QSize(2480, 500) << kDpi << QSize(800, 400);
+}
+
+void TestSpectrumReport::logoStaysOnThePage()
+{
+    QFETCH(QSize, page);
+    QFETCH(int, dpi);
+    QFETCH(QSize, picture);
+    QTemporaryDir dir;
+    QSpectrumWidget view;
+    view.logoPath = WriteLogo(dir, picture);
+    QVERIFY(!view.logoPath.isEmpty());
+    RecordingPaintDevice device(page, dpi);
+    QVERIFY(view.PrintReport(&device, QString(), nullptr, nullptr, QString(), false));
+    const QList<PaintRecord> images = device.OfKind(PaintRecord::Image);
+    QCOMPARE(images.size(), 2);
+    for (const PaintRecord &r : images) {
+        // Whole, inside the margins and at its proportions: scaled down,
+        // never cut off.
+        QVERIFY2(r.rect.left() >= 100 && r.rect.right() <= page.width() - 200,
+                 qPrintable(QStringLiteral("%1 wide at %2").arg(r.rect.width()).arg(r.rect.x())));
+        QCOMPARE(r.rect.size(), r.sourceSize);
+        const double ratio = double(picture.width()) / picture.height();
+        QVERIFY(qAbs(r.rect.width() / r.rect.height() - ratio) < 0.05 * ratio);
+    }
+    // The header's logo also keeps within the page's height (the second one
+    // goes with the fixed distances of the layout below it).
+    QVERIFY(images[0].rect.top() >= 0 && images[0].rect.bottom() <= page.height());
+}
+
+void TestSpectrumReport::readLogo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("tooLarge"); // refused by its size, before decoding
+
+    QTest::newRow("picture") << QStringLiteral("png") << QSize(640, 200) << true << false;
+    // Only claimed: there are no pixels to decode, but the size lets it try.
+    QTest::newRow("at the limit") << QStringLiteral("claimed") << QSize(4096, 4096) << false
+                                  << false;
+    QTest::newRow("more pixels than the limit")
+        << QStringLiteral("claimed") << QSize(4097, 4096) << false << true;
+    QTest::newRow("gigapixels") << QStringLiteral("claimed") << QSize(60000, 60000) << false
+                                << true;
+    QTest::newRow("text") << QStringLiteral("text") << QSize() << false << false;
+    QTest::newRow("missing") << QStringLiteral("missing") << QSize() << false << false;
+}
+
+void TestSpectrumReport::readLogo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(bool, read);
+    QFETCH(bool, tooLarge);
+    QTemporaryDir dir;
+    QString path;
+    if (kind == QLatin1String("png")) {
+        path = WriteLogo(dir, size);
+    } else if (kind == QLatin1String("claimed")) {
+        path = WriteClaimedPng(dir, size);
+        // The forged header reads as that size, so the limit is what refuses.
+        QCOMPARE(QImageReader(path).size(), size);
+    } else if (kind == QLatin1String("text")) {
+        path = dir.filePath(QStringLiteral("notes.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("These are notes, not a picture.\n");
+    } else {
+        path = dir.filePath(QStringLiteral("gone.png"));
+    }
+    QVERIFY(!path.isEmpty());
+
+    QString error;
+    const QImage logo = QSpectrumWidget::ReadLogo(path, &error);
+    QCOMPARE(!logo.isNull(), read);
+    if (read) {
+        QCOMPARE(logo.size(), size);
+        return;
+    }
+    QVERIFY(!error.isEmpty());
+    const QString large =
+        QStringLiteral("too large (%1 x %2 pixels)").arg(size.width()).arg(size.height());
+    QVERIFY2(error.contains(large) == tooLarge, qPrintable(error));
+
+    // A report with it goes on without a logo.
+    QSpectrumWidget view;
+    view.logoPath = path;
+    RecordingPaintDevice device(kA4, kDpi);
+    QVERIFY(view.PrintReport(&device, QString(), nullptr, nullptr, QString(), false));
+    QVERIFY(device.OfKind(PaintRecord::Image).isEmpty());
+    QVERIFY(!device.TextsEqual(kTitle).isEmpty());
 }
 
 void TestSpectrumReport::stateAroundPrinting()

@@ -1,0 +1,527 @@
+// Reports and receipts of the main window: the receipt as device control 5
+// to a scripted device, the texts read from the result table and the scan
+// settings, the remarks each action remembers, the printed report through
+// the print dialog into a PDF, failed prints, the logo choice and the
+// keyboard's print request.
+#include "app/receipttext.h"
+#include "dialogs/printersource.h"
+#include "dialogs/selectlogodlg.h"
+#include "tests/app/linkedwindow.h"
+#include "tests/support/identification/netfixture.h"
+#include "tests/support/widgets/modaldriver.h"
+#include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using linkedwindow::CLinkedWindow;
+using linkedwindow::NoDeviceWarnings;
+
+namespace {
+
+// Prints every report into PDF files of a temporary folder (or of the
+// folders a test names).
+class PdfPrinters : public CPrinterSource
+{
+public:
+    PdfPrinters()
+    {
+        dialogPdf = dir.filePath(QStringLiteral("report.pdf"));
+        remotePdf = dir.filePath(QStringLiteral("remote.pdf"));
+        CPrinterSource::Install(this);
+    }
+    ~PdfPrinters() override { CPrinterSource::Install(nullptr); }
+
+    std::unique_ptr<QPagedPaintDevice> CreateReportPrinter() override
+    {
+        ++remoteCreated;
+        return Pdf(remotePdf);
+    }
+    std::unique_ptr<QPrinter> CreateDialogPrinter() override
+    {
+        ++dialogCreated;
+        return Pdf(dialogPdf);
+    }
+
+    static bool IsPdf(const QString &path)
+    {
+        QFile pdf(path);
+        return pdf.open(QIODevice::ReadOnly) && pdf.read(5) == "%PDF-" && pdf.size() > 1000;
+    }
+
+    QTemporaryDir dir;
+    QString dialogPdf;
+    QString remotePdf;
+    int dialogCreated = 0;
+    int remoteCreated = 0;
+
+private:
+    static std::unique_ptr<QPrinter> Pdf(const QString &path)
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    }
+};
+
+// A counted material on the window's detector.
+void AddMaterial(MainWindow &w, int id, const QString &name, int count, bool active)
+{
+    auto *m = new CMaterial;
+    m->id = id;
+    m->name = name;
+    m->runCount = quint32(count);
+    m->active = active;
+    w.NetworkDetector().AddMaterial(m);
+}
+
+// Three materials in the result table: two counted ones and one switched
+// off, two of them in colours of their own.
+void FillResults(MainWindow &w)
+{
+    AddMaterial(w, 901, QStringLiteral("PP"), 3, true);
+    AddMaterial(w, 902, QStringLiteral("PE-HD-X"), 1, true);
+    AddMaterial(w, 903, QStringLiteral("PS"), 2, false);
+    w.SetMaterialColor(901, QColor(52, 101, 164));
+    w.SetMaterialColor(903, QColor(204, 0, 0));
+    w.UpdateResultView(true);
+}
+
+// The rows of the result table whose name is one of names, as
+// (row, name) in table order.
+QList<int> RowsNamed(MainWindow &w, const QStringList &names)
+{
+    QList<int> rows;
+    const QTableWidget *table = w.Form()->resultTable;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 1) && names.contains(table->item(r, 1)->text()))
+            rows << r;
+    }
+    return rows;
+}
+
+QList<ScriptedUi::Question> Asked(const ScriptedUi &ui, const QString &kind)
+{
+    QList<ScriptedUi::Question> out;
+    for (const ScriptedUi::Question &q : ui.questions) {
+        if (q.kind == kind)
+            out << q;
+    }
+    return out;
+}
+
+// The receipt the window builds now (the date moves with the clock).
+QString Receipt(MainWindow &w, const QString &remarks)
+{
+    QString header, rows, date, settings;
+    w.BuildReceiptText(header, rows, date, settings);
+    return CReceiptText::Join(header, rows, date, settings, remarks);
+}
+
+QString WriteLogo(const QString &folder, const QString &name)
+{
+    QImage logo(QSize(300, 120), QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString path = QDir(folder).filePath(name);
+    return logo.save(path, "PNG") ? path : QString();
+}
+
+std::function<int(QDialog *)> LogoDialog(QString *shown, const QString &type, bool ok)
+{
+    return [shown, type, ok](QDialog *d) {
+        auto *dlg = qobject_cast<CSelectLogoDlg *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("logoPath"));
+        if (!edit)
+            return int(QDialog::Rejected);
+        *shown = edit->text();
+        edit->setText(type);
+        ok ? dlg->accept() : dlg->reject();
+        return dlg->result();
+    };
+}
+
+} // namespace
+
+class TestMainWindowReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void receiptGoesToTheDevice();
+    void receiptCancelledSendsNothing();
+    void receiptWithoutDevice();
+    void receiptTexts();
+    void reportLines();
+    void remarksRememberedApart();
+    void reportPrintsIntoPdf();
+    void reportCancelled_data();
+    void reportCancelled();
+    void failedPrintsWarn_data();
+    void failedPrintsWarn();
+    void logo_data();
+    void logo();
+    void keyboardPrintRequest();
+};
+
+void TestMainWindowReports::init()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+    CReportRemarks::Reset();
+}
+
+void TestMainWindowReports::receiptGoesToTheDevice()
+{
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    FillResults(w);
+    const QString remarks = QStringLiteral("Lot 7 | bin 2");
+    l.f.ui.texts.enqueue({true, remarks});
+
+    QString before, after;
+    QByteArrayList frames;
+    QVERIFY(l.Collect(
+        [&] {
+            before = Receipt(w, remarks);
+            w.Form()->actionPrintReciept->trigger();
+            after = Receipt(w, remarks);
+        },
+        &frames));
+    QCOMPARE(frames.size(), 1);
+    // Built and sent within the same minute, or across its turn.
+    QVERIFY(frames.first() == DevicePackage::DeviceControlPackage(VSK_CTRL_PRINT_RECEIPT, 0, before)
+            || frames.first()
+                   == DevicePackage::DeviceControlPackage(VSK_CTRL_PRINT_RECEIPT, 0, after));
+    QVERIFY2(before.contains(QStringLiteral("+   PP        3  75.0000\n"
+                                            "+PE-HD-X        1  25.0000\n"
+                                            "-   PS        2   0.0000\n")),
+             qPrintable(before));
+    QVERIFY(before.endsWith(QStringLiteral("|") + remarks));
+
+    const QList<ScriptedUi::Question> asked = Asked(l.f.ui, QStringLiteral("text"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].title, QStringLiteral("Remarks:"));
+    QCOMPARE(asked[0].text, QString());
+    QCOMPARE(asked[0].buttons, 300);     // the length
+    QCOMPARE(asked[0].defaultButton, 0); // not hidden
+    QCOMPARE(NoDeviceWarnings(l.f.ui), 0);
+}
+
+void TestMainWindowReports::receiptCancelledSendsNothing()
+{
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    l.f.ui.texts.enqueue({false, QStringLiteral("typed, then cancelled")});
+    QByteArrayList frames;
+    QVERIFY(l.Collect([&] { l.f.window->Form()->actionPrintReciept->trigger(); }, &frames));
+    QCOMPARE(frames, QByteArrayList());
+    // Not remembered either: the next receipt offers what was entered before.
+    QVERIFY(CReportRemarks::Receipt().isEmpty());
+}
+
+void TestMainWindowReports::receiptWithoutDevice()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    f.ui.texts.enqueue({true, QStringLiteral("x")});
+    w.on_actionPrintReciept_triggered();
+    QCOMPARE(NoDeviceWarnings(f.ui), 1);
+}
+
+void TestMainWindowReports::receiptTexts()
+{
+    MainWindowFixture f;
+    // A definition whose detector the window selects at start.
+    netfixture::Definition def;
+    def.materials = {{QStringLiteral("flat"), 0, false}, {QStringLiteral("PE"), 3, false}};
+    def.nets = {netfixture::ScoreNet(QStringLiteral("n"), 32, {90}, {3})};
+    def.detectors.append(
+        {QStringLiteral("gryT"), QStringLiteral("Standard"), QString(), QStringLiteral("n"), {}});
+    QVERIFY(!netfixture::Write(def, MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    FillResults(w);
+    // A row without its active button ends the rows.
+    const QList<int> rows = RowsNamed(w, {QStringLiteral("PE-HD-X")});
+    QCOMPARE(rows.size(), 1);
+    w.Form()->resultTable->removeCellWidget(rows.first(), 0);
+    w.SetScanSettings(5, 25, 280, 140, 70, 0);
+
+    QString header, body, date, settings;
+    w.BuildReceiptText(header, body, date, settings);
+    QCOMPARE(header, QStringLiteral("  Type  Counter     in %\n"));
+    QVERIFY2(!body.contains(QStringLiteral("PE-HD-X")) && !body.contains(QStringLiteral("PS")),
+             qPrintable(body));
+    QVERIFY2(body.contains(QStringLiteral("+   PP        3  75.0000\n")), qPrintable(body));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Date: \\d\\d\\.\\d\\d\\.\\d\\d     \\d\\d:\\d\\d\\n$"))
+            .match(date)
+            .hasMatch(),
+        qPrintable(date));
+    const QStringList lines = settings.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].endsWith(QStringLiteral("LowLim     25 OvfLim   280")), qPrintable(lines[0]));
+    // Signal quality not in use: 0.
+    QCOMPARE(lines[1], QStringLiteral(" ScnVal     5  LightD    140 SigQua     0"));
+    // Without a measurement the model is the current detector's name.
+    QVERIFY(w.CurrentDetector());
+    const QString model = w.CurrentDetector()->GetDetectorName();
+    QVERIFY(!model.isEmpty());
+    QVERIFY2(lines[2].startsWith(QStringLiteral("  Model ") + model.rightJustified(5)),
+             qPrintable(lines[2]));
+}
+
+void TestMainWindowReports::reportLines()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillResults(w);
+    w.SetScanSettings(5, 25, 280, 140, 70, 0);
+    QString error;
+    QVERIFY(w.SpectrumView()->resultMap.SetArea(100, 100, 10, 900, 6, &error));
+
+    // The colour of a row is its last item's that has one.
+    const QList<int> pe = RowsNamed(w, {QStringLiteral("PE-HD-X")});
+    QCOMPARE(pe.size(), 1);
+    QTableWidget *result = w.Form()->resultTable;
+    result->item(pe.first(), 3)->setData(Qt::BackgroundRole, QVariant());
+    result->item(pe.first(), 2)->setData(Qt::BackgroundRole, QColor(0, 128, 0));
+    result->item(pe.first(), 1)->setData(Qt::BackgroundRole, QColor(1, 2, 3));
+
+    QStringList table, settings;
+    w.BuildReportLines(table, settings);
+    QCOMPARE(table, (QStringList{QStringLiteral("Incl.\tType\t  Counter\tin %\tCol"),
+                                 QStringLiteral("+\tPP\t3\t75.0000%\t#3465a4"),
+                                 QStringLiteral("+\tPE-HD-X\t1\t25.0000%\t#008000"),
+                                 QStringLiteral("-\tPS\t2\t0.0000%\t#cc0000")}));
+    QVERIFY(settings.contains(QStringLiteral("SigQua\t-")));
+    QVERIFY(settings.contains(QStringLiteral("LightD\t140")));
+    QCOMPARE(settings.value(0), QStringLiteral("Setting:\tValue:"));
+    QCOMPARE(settings.last(), QStringLiteral("StepX\t6")); // the result map's
+
+    w.SetScanSettings(5, 25, 280, 140, 70, 1);
+    w.BuildReportLines(table, settings);
+    QVERIFY(settings.contains(QStringLiteral("SigQua\t70")));
+}
+
+void TestMainWindowReports::remarksRememberedApart()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    PdfPrinters printers;
+    f.ui.texts.enqueue({true, QStringLiteral("receipt remark")});
+    w.on_actionPrintReciept_triggered(); // refused: no device; the remark stays
+    f.ui.texts.enqueue({true, QStringLiteral("report remark"), true});
+    f.ui.prints.enqueue(false);
+    w.on_actionPrint_triggered();
+    f.ui.texts.enqueue({false, QStringLiteral("cancelled receipt remark")});
+    w.on_actionPrintReciept_triggered();
+    f.ui.texts.enqueue({false, QString()});
+    w.on_actionPrint_triggered();
+    f.ui.texts.enqueue({false, QString()});
+    w.on_actionPrintReciept_triggered();
+
+    const QList<ScriptedUi::Question> receipt = Asked(f.ui, QStringLiteral("text"));
+    const QList<ScriptedUi::Question> report = Asked(f.ui, QStringLiteral("textoption"));
+    QCOMPARE(receipt.size(), 3);
+    QCOMPARE(report.size(), 2);
+    QCOMPARE(receipt[0].text, QString());
+    QCOMPARE(receipt[1].text, QStringLiteral("receipt remark"));
+    QCOMPARE(receipt[2].text, QStringLiteral("receipt remark"));
+    QCOMPARE(report[0].text, QString());
+    QCOMPARE(report[1].text, QStringLiteral("report remark"));
+}
+
+void TestMainWindowReports::reportPrintsIntoPdf()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillResults(w);
+    PdfPrinters printers;
+    const int beeps = f.sounds.Beeps();
+    f.ui.texts.enqueue({true, QStringLiteral("Batch 7"), false});
+    f.ui.prints.enqueue(true);
+    w.Form()->actionPrint->trigger();
+
+    QCOMPARE(f.sounds.Beeps(), beeps + 1); // "play_win_sound" is on
+    QCOMPARE(printers.dialogCreated, 1);
+    QVERIFY(PdfPrinters::IsPdf(printers.dialogPdf));
+    const QList<ScriptedUi::Question> asked = Asked(f.ui, QStringLiteral("textoption"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].title, QStringLiteral("Remarks:"));
+    QCOMPARE(asked[0].extra, QStringLiteral("Print graphics"));
+    QCOMPARE(asked[0].buttons, 300);
+    QCOMPARE(Asked(f.ui, QStringLiteral("print")).size(), 1);
+    QCOMPARE(Asked(f.ui, QStringLiteral("warning")).size(), 0);
+    // The option is stored for the next report, in the cache and the file.
+    QCOMPARE(w.Conf().IntSetting(EKey::PrintGraphics), 0);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("print_graphics")).toInt(), 0);
+
+    // Offered again as stored.
+    f.ui.texts.enqueue({false, QString()});
+    w.on_actionPrint_triggered();
+    QCOMPARE(Asked(f.ui, QStringLiteral("textoption")).value(1).text, QStringLiteral("Batch 7"));
+}
+
+void TestMainWindowReports::reportCancelled_data()
+{
+    QTest::addColumn<bool>("remarksConfirmed");
+    QTest::addColumn<int>("printQuestions");
+    QTest::newRow("remarks cancelled") << false << 0;
+    QTest::newRow("print dialog cancelled") << true << 1;
+}
+
+void TestMainWindowReports::reportCancelled()
+{
+    QFETCH(bool, remarksConfirmed);
+    QFETCH(int, printQuestions);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    PdfPrinters printers;
+    const QVariant stored = MainWindowFixture::Stored(QStringLiteral("print_graphics"));
+    f.ui.texts.enqueue({remarksConfirmed, QStringLiteral("r"), false});
+    f.ui.prints.enqueue(false);
+    w.on_actionPrint_triggered();
+    QCOMPARE(Asked(f.ui, QStringLiteral("print")).size(), printQuestions);
+    QVERIFY(!QFile::exists(printers.dialogPdf));
+    QCOMPARE(w.Conf().IntSetting(EKey::PrintGraphics), 1);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("print_graphics")), stored);
+}
+
+void TestMainWindowReports::failedPrintsWarn_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("report") << false;
+    QTest::newRow("remote report") << true;
+}
+
+void TestMainWindowReports::failedPrintsWarn()
+{
+    QFETCH(bool, remote);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    PdfPrinters printers;
+    const QString target = printers.dir.filePath(QStringLiteral("no folder/out.pdf"));
+    (remote ? printers.remotePdf : printers.dialogPdf) = target;
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("report not printed")));
+    if (remote) {
+        w.PrintRemoteReport(QStringLiteral("from the device"));
+    } else {
+        f.ui.texts.enqueue({true, QStringLiteral("r"), true});
+        f.ui.prints.enqueue(true);
+        w.on_actionPrint_triggered();
+    }
+    const QList<ScriptedUi::Question> warnings = Asked(f.ui, QStringLiteral("warning"));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].text.contains(target), qPrintable(warnings[0].text));
+    QVERIFY2(warnings[0].text.contains(QStringLiteral("No such file or directory")),
+             qPrintable(warnings[0].text));
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestMainWindowReports::logo_data()
+{
+    QTest::addColumn<QString>("chosen"); // "picture", "text file", "empty"
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("picture") << QStringLiteral("picture") << true << true << 0;
+    QTest::newRow("no logo") << QStringLiteral("empty") << true << true << 0;
+    QTest::newRow("not a picture") << QStringLiteral("text file") << true << false << 1;
+    QTest::newRow("missing file") << QStringLiteral("missing") << true << false << 1;
+    QTest::newRow("cancelled") << QStringLiteral("picture") << false << false << 0;
+}
+
+void TestMainWindowReports::logo()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, ok);
+    QFETCH(bool, stored);
+    QFETCH(int, warnings);
+    MainWindowFixture f;
+    QTemporaryDir dir;
+    const QString previous = WriteLogo(dir.path(), QStringLiteral("previous.png"));
+    QVERIFY(f.StoreConf({{QStringLiteral("logo_path"), previous}}));
+    MainWindow &w = f.Make();
+    QCOMPARE(w.SpectrumView()->logoPath, previous);
+
+    QString path;
+    if (chosen == QLatin1String("picture")) {
+        path = WriteLogo(dir.path(), QStringLiteral("new.png"));
+    } else if (chosen == QLatin1String("text file")) {
+        path = dir.filePath(QStringLiteral("readme.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture\n");
+    } else if (chosen == QLatin1String("missing")) {
+        path = dir.filePath(QStringLiteral("gone.png"));
+    }
+    QString shown;
+    f.ui.dialogs.enqueue(LogoDialog(&shown, path, ok));
+    w.Form()->actionSelect_logo->trigger();
+
+    QCOMPARE(shown, previous);
+    const QString expected = stored ? path : previous;
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("logo_path")).toString(), expected);
+    QCOMPARE(w.SpectrumView()->logoPath, expected);
+    const QList<ScriptedUi::Question> asked = Asked(f.ui, QStringLiteral("warning"));
+    QCOMPARE(asked.size(), warnings);
+    if (warnings)
+        QVERIFY2(asked[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(asked[0].text));
+}
+
+void TestMainWindowReports::keyboardPrintRequest()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    struct SSeen
+    {
+        QString prompt, shown;
+        int maxLength = -1;
+    };
+    const auto keyboard = [](SSeen *seen, const QString &text, bool confirm) {
+        return [seen, text, confirm](QWidget *d) {
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("textInput"));
+            QVERIFY(edit);
+            seen->shown = edit->text();
+            seen->maxLength = edit->maxLength();
+            seen->prompt = d->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
+            edit->setText(text);
+            CModalDriver::Click(d->findChild<QAbstractButton *>(
+                confirm ? QStringLiteral("btnOk") : QStringLiteral("btnESC")));
+        };
+    };
+    SSeen first, second, third;
+    CModalDriver::WhenModal(keyboard(&first, QStringLiteral("for the device"), true));
+    w.Form()->btnRemotePrint2->click();
+    QVERIFY(CModalDriver::ActionRan() && !CModalDriver::Failed());
+    CModalDriver::WhenModal(keyboard(&second, QStringLiteral("dropped"), false));
+    w.Form()->actionPrintViaPC->trigger();
+    QVERIFY(CModalDriver::ActionRan() && !CModalDriver::Failed());
+    CModalDriver::WhenModal(keyboard(&third, QString(), false));
+    w.on_actionPrintViaPC_triggered();
+    QVERIFY(CModalDriver::ActionRan() && !CModalDriver::Failed());
+
+    QCOMPARE(first.prompt, QStringLiteral("Remarks"));
+    QCOMPARE(first.maxLength, 500);
+    QCOMPARE(first.shown, QString());
+    QCOMPARE(second.shown, QStringLiteral("for the device"));
+    QCOMPARE(third.shown, QStringLiteral("for the device"));
+    // Nothing is sent or printed for it.
+    QCOMPARE(f.ui.questions.size(), 0);
+}
+
+QTEST_MAIN(TestMainWindowReports)
+#include "tst_mainwindowreports.moc"
