@@ -83,6 +83,8 @@ class MainWindow;
 //   mainwindow_templates.cpp  measurement templates and the working scan settings
 //   mainwindow_batch.cpp      batch runs
 //   mainwindow_statistics.cpp the statistics window and the measurement collection
+//   mainwindow_reports.cpp    reports, receipts and the logo
+//   mainwindow_tools.cpp      the desktop tool and option dialogs
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -366,10 +368,6 @@ private:
     // Tells the operator that a report did not come out, naming the target.
     void WarnReportNotPrinted(QPaintDevice *printer);
     SReceiptSettings ReportSettings();
-    // Area and line step of the working scan settings; a template sets them.
-    int m_areaWidth = 489;
-    int m_areaHeight = 324;
-    int m_xStep = 3;
 public:
 
     // --- Result table, chart and summary (mainwindow_results.cpp) ---
