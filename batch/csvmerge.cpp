@@ -109,6 +109,22 @@ bool CsvMergeFastNumber(const QStringRef &text, QChar point, double *value)
     return true;
 }
 
+// Plain digits, 9 at most, as QStringRef::toInt reads them; anything else
+// is left to it.
+bool CsvMergeFastInt(const QStringRef &text, int *value)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return false;
+    int v = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    *value = v;
+    return true;
+}
+
 // The path by which two names of one existing file compare equal.
 QString CsvMergeFileKey(const QString &path)
 {
@@ -204,19 +220,38 @@ void CCsvMerge::HandleLine(QString &line)
         return;
     }
     // A failed conversion gives 0, as QString::toInt does.
-    const int active = line.midRef(s1 + 1, s2 - s1 - 1).toInt(nullptr, 10);
+    const QStringRef activeText = line.midRef(s1 + 1, s2 - s1 - 1);
+    int active = 0;
+    if (!CsvMergeFastInt(activeText, &active))
+        active = activeText.toInt(nullptr, 10);
     const double counter = Number(line.midRef(s2 + 1, s3 - s2 - 1));
     const double percent = Number(line.midRef(s3 + 1));
     const QString type = line.left(s1);
     if (m_model)
         m_model->AddValue(type, counter, active != 0);
-    MergeStats &stats = m_stats[type];
+    MergeStats &stats = StatsOf(type);
     AddToRunningStats(stats.counters, counter);
     if (active != 0) {
         AddToRunningStats(stats.percents, percent);
         stats.active = active;
     }
     WriteLine(line, s1, s2);
+}
+
+MergeStats &CCsvMerge::StatsOf(const QString &type)
+{
+    // A copy of Stats() taken by a caller shares the map: the records are
+    // then found again in the map's own copy.
+    if (!m_stats.isDetached()) {
+        m_stats.detach();
+        m_statsByType.clear();
+    }
+    const auto it = m_statsByType.constFind(type);
+    if (it != m_statsByType.constEnd())
+        return *it.value();
+    MergeStats *stats = &m_stats[type];
+    m_statsByType.insert(type, stats);
+    return *stats;
 }
 
 // s1 and s2: where the Active field begins and ends.
@@ -242,6 +277,8 @@ void CCsvMerge::ComputeOverall()
         total = std::trunc(total + CsvMergeFinite(s.counters.sum));
         total = qBound(0.0, total, double(std::numeric_limits<quint32>::max()));
     }
+    // Iterating for writing may copy a shared map.
+    m_statsByType.clear();
     for (MergeStats &s : m_stats) {
         if (s.active == 0)
             continue;

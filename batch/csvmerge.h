@@ -7,6 +7,7 @@
 
 #include "batch/runningstats.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QMap>
 #include <QString>
@@ -97,12 +98,15 @@ private:
     void HandleLine(QString &line);
     void WriteLine(const QString &line, int s1, int s2);
     double Number(const QStringRef &text) const;
+    MergeStats &StatsOf(const QString &type);
 
     SCsvMergeOptions m_options;
     QLocale m_locale;
     CBatchResultCol *m_model;
     QChar m_decimalPoint;
     MergeStatsMap m_stats;
+    // The records of m_stats by type, valid while m_stats is not shared.
+    QHash<QString, MergeStats *> m_statsByType;
     QString m_table;
     bool m_nothingWritten = true;
 };
