@@ -3,9 +3,11 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -176,19 +178,106 @@ void CBatchResultCol::AddValue(const QString &type, double value, bool active)
 {
     if (value == 0.0)
         return;
-    const bool newRow = !m_sums.contains(type);
+    if (!m_notify) {
+        AddQuietValue(type, value, active);
+        return;
+    }
     m_files[m_currentFile].SetValue(type, value, active);
-    if (newRow && m_notify) {
+    TypeStats *s = nullptr;
+    const auto it = m_sums.find(type);
+    if (it != m_sums.end()) {
+        s = &it.value();
+    } else {
         const int row = int(std::distance(m_sums.begin(), m_sums.lowerBound(type)));
         beginInsertRows(QModelIndex(), row, row);
         m_sums.insert(type, TypeStats());
         endInsertRows();
+        // Looked up again: a view's slot may have changed the model.
+        s = &m_sums[type];
     }
-    TypeStats &s = m_sums[type];
-    s.active = active;
-    AddToRunningStats(s, value);
-    if (m_notify)
-        emit dataChanged(QModelIndex(), QModelIndex());
+    s->active = active;
+    AddToRunningStats(*s, value);
+    emit dataChanged(QModelIndex(), QModelIndex());
+}
+
+void CBatchResultCol::AddQuietValue(const QString &type, double value, bool active)
+{
+    int index = 0;
+    const auto it = m_quietTypeIndex.constFind(type);
+    if (it != m_quietTypeIndex.constEnd()) {
+        index = it.value();
+    } else {
+        index = m_quietTypes.size();
+        m_quietTypes.append(type);
+        m_quietTypeIndex.insert(type, index);
+    }
+    m_quietValues.append({index, m_currentFile, value, active});
+}
+
+void CBatchResultCol::ApplyQuietValues()
+{
+    if (m_quietValues.isEmpty())
+        return;
+    // Each type's record is looked up once; the map is not shared after the
+    // first lookup, so the records stay where they are.
+    const int typeCount = m_quietTypes.size();
+    QVector<TypeStats *> sums(typeCount);
+    for (int i = 0; i < typeCount; ++i)
+        sums[i] = &m_sums[m_quietTypes.at(i)];
+    for (const SQuietValue &v : qAsConst(m_quietValues)) {
+        TypeStats &s = *sums[v.type];
+        s.active = v.active;
+        AddToRunningStats(s, v.value);
+    }
+
+    // The files: each run of values of one file goes into its entries in
+    // key order, so a file without entries is built from its end.
+    QVector<int> order(typeCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return m_quietTypes.at(a) < m_quietTypes.at(b); });
+    QVector<int> rank(typeCount);
+    for (int r = 0; r < typeCount; ++r)
+        rank[order.at(r)] = r;
+    QVector<int> run;
+    const int count = m_quietValues.size();
+    for (int begin = 0; begin < count;) {
+        const int file = m_quietValues.at(begin).file;
+        int end = begin + 1;
+        while (end < count && m_quietValues.at(end).file == file)
+            ++end;
+        run.resize(end - begin);
+        std::iota(run.begin(), run.end(), begin);
+        std::stable_sort(run.begin(), run.end(), [this, &rank](int a, int b) {
+            return rank.at(m_quietValues.at(a).type) < rank.at(m_quietValues.at(b).type);
+        });
+        FileResult &f = m_files[file];
+        const bool fresh = f.entries.isEmpty();
+        for (int k = 0; k < run.size(); ++k) {
+            const SQuietValue &v = m_quietValues.at(run.at(k));
+            // A later value of a type replaces an earlier one.
+            if (k + 1 < run.size() && m_quietValues.at(run.at(k + 1)).type == v.type)
+                continue;
+            const QString &type = m_quietTypes.at(v.type);
+            if (fresh) {
+                FileEntry e;
+                e.active = v.active;
+                e.value = v.value;
+                f.entries.insert(f.entries.constEnd(), type, e);
+            } else {
+                f.SetValue(type, v.value, v.active);
+            }
+        }
+        begin = end;
+    }
+    DropQuietValues();
+}
+
+void CBatchResultCol::DropQuietValues()
+{
+    m_quietValues.clear();
+    m_quietTypes.clear();
+    m_quietTypeIndex.clear();
 }
 
 void CBatchResultCol::SetCurrentFile(int index)
@@ -205,6 +294,7 @@ void CBatchResultCol::SetUpdating(bool on)
 {
     m_notify = on;
     if (on) {
+        ApplyQuietValues();
         // Rows added while quiet: views learn the new row count.
         beginResetModel();
         endResetModel();
@@ -215,6 +305,7 @@ void CBatchResultCol::SetUpdating(bool on)
 void CBatchResultCol::Clear()
 {
     beginResetModel();
+    DropQuietValues();
     m_files.clear();
     m_sums.clear();
     m_percents.clear();
@@ -224,19 +315,39 @@ void CBatchResultCol::Clear()
 
 void CBatchResultCol::Recalculate()
 {
+    ApplyQuietValues();
     for (FileResult &f : m_files)
         f.UpdatePercents();
+    // The percent record of each active row, in row order (null for an
+    // inactive one); the map is not shared after the first lookup.
+    QVector<TypeStats *> percents;
+    percents.reserve(m_sums.size());
     double total = 0.0;
     for (auto it = m_sums.constBegin(); it != m_sums.constEnd(); ++it) {
         const TypeStats &s = it.value();
         TypeStats &p = m_percents[it.key()];
         InitRunningStats(p);
         p.active = s.active;
-        if (!s.active)
-            continue;
-        for (FileResult &f : m_files)
-            AddToRunningStats(p, f.entries[it.key()].percentage);
-        total += Correction(it.key()) * s.sum;
+        percents.append(s.active ? &p : nullptr);
+        if (s.active)
+            total += Correction(it.key()) * s.sum;
+    }
+    // Rows and entries share the key order: one walk per file. A file
+    // without an entry for an active type gets an empty one.
+    for (FileResult &f : m_files) {
+        auto e = f.entries.begin();
+        int row = 0;
+        for (auto it = m_sums.constBegin(); it != m_sums.constEnd(); ++it, ++row) {
+            TypeStats *p = percents.at(row);
+            if (!p)
+                continue;
+            const QString &type = it.key();
+            while (e != f.entries.end() && e.key() != type && e.key() < type)
+                ++e;
+            if (e == f.entries.end() || e.key() != type)
+                e = f.entries.insert(e, type, FileEntry());
+            AddToRunningStats(*p, e.value().percentage);
+        }
     }
     for (auto it = m_sums.begin(); it != m_sums.end(); ++it) {
         TypeStats &s = it.value();
@@ -246,6 +357,7 @@ void CBatchResultCol::Recalculate()
 
 void CBatchResultCol::SetActive(const QString &type, bool active)
 {
+    ApplyQuietValues();
     if (!m_sums.contains(type)) {
         beginResetModel();
         m_sums.insert(type, TypeStats());

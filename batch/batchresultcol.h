@@ -3,8 +3,10 @@
 #include "batch/runningstats.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 // Per-type record of the result model: the statistics of the values (or
 // per-file percentages) of one material type, whether the type takes part
@@ -80,7 +82,10 @@ public:
     void AddValue(const QString &type, double value, bool active);
     void SetCurrentFile(int index);
     int CurrentFile() const { return m_currentFile; }
-    // Off: AddValue stays quiet. On: the whole table is announced changed.
+    // Off: AddValue stays quiet and only collects the values; the table,
+    // Files() and Sums() take them in one pass when updating is switched on
+    // again (or Recalculate or SetActive runs), as if added one by one.
+    // On: the whole table is announced changed.
     void SetUpdating(bool on);
     // Forgets files and statistics; the correction factors stay.
     void Clear();
@@ -102,7 +107,20 @@ signals:
     void editCompleted(const QString &text);
 
 private:
+    // One value collected while quiet: an index into m_quietTypes and the
+    // file it was added to.
+    struct SQuietValue
+    {
+        int type;
+        int file;
+        double value;
+        bool active;
+    };
+
     void EmitWholeTableChanged();
+    void AddQuietValue(const QString &type, double value, bool active);
+    void ApplyQuietValues();
+    void DropQuietValues();
 
     QMap<int, FileResult> m_files;
     QMap<QString, TypeStats> m_sums;
@@ -110,4 +128,8 @@ private:
     QMap<QString, double> m_corrections;
     int m_currentFile = 0;
     bool m_notify = true;
+    // Filled while quiet, in the order of arrival.
+    QVector<QString> m_quietTypes;
+    QHash<QString, int> m_quietTypeIndex;
+    QVector<SQuietValue> m_quietValues;
 };

@@ -277,6 +277,8 @@ void CCsvMerge::ComputeOverall()
         total = std::trunc(total + CsvMergeFinite(s.counters.sum));
         total = qBound(0.0, total, double(std::numeric_limits<quint32>::max()));
     }
+    // Iterating for writing may copy a shared map.
+    m_statsByType.clear();
     for (MergeStats &s : m_stats) {
         if (s.active == 0)
             continue;

@@ -9,9 +9,11 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -52,6 +54,73 @@ void CheckCorrectionEdit(const QString &expectedText)
     for (int c = 0; c < m.columnCount(); ++c)
         Cell(m, 0, c);
     QCOMPARE(QLocale().name(), QLocale::c().name());
+}
+
+struct SResultColStep
+{
+    int file;
+    const char *type;
+    double value;
+    bool active;
+};
+
+// Types out of key order, a type twice in one file, a zero, a type
+// switched off and on again, a file visited twice.
+const SResultColStep kResultColSteps[] = {
+    {0, "PP", 4, true},  {0, "pa", 2, true},  {0, "PE", 7, false}, {1, "b9", 3, true},
+    {1, "PP", 5, true},  {1, "b10", 1, true}, {1, "PP", 6, true},  {1, "Pa", 0, true},
+    {2, "PE", 2, true},  {2, "Pa", 9, false}, {2, "pa", 1, true},  {1, "pa", 8, true},
+    {1, "b9", 2, false}, {3, "b10", 5, true}, {3, "PP", 1, true},  {3, "PE", 3, true},
+    {0, "b9", 6, true},  {4, "Pa", 2, true},  {4, "PP", 3, false}, {4, "pa", 4, true},
+};
+
+void AddResultColSteps(CBatchResultCol &m, int from, int to)
+{
+    for (int i = from; i < to; ++i) {
+        const SResultColStep &s = kResultColSteps[i];
+        m.SetCurrentFile(s.file);
+        m.AddValue(QString::fromLatin1(s.type), s.value, s.active);
+    }
+}
+
+void CompareRecords(const QMap<QString, TypeStats> &a, const QMap<QString, TypeStats> &b)
+{
+    QCOMPARE(a.keys(), b.keys());
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const TypeStats &x = it.value();
+        const TypeStats &y = b.value(it.key());
+        const double fx[] = {x.count,  x.sum,     x.sumSquares, x.mean, x.countMeanSquared,
+                             x.stdDev, x.minimum, x.maximum,    x.m2,   x.overall};
+        const double fy[] = {y.count,  y.sum,     y.sumSquares, y.mean, y.countMeanSquared,
+                             y.stdDev, y.minimum, y.maximum,    y.m2,   y.overall};
+        for (int f = 0; f < 10; ++f)
+            QCOMPARE(fx[f], fy[f]);
+        QCOMPARE(x.active, y.active);
+    }
+}
+
+// Everything the model holds and shows, field by field.
+void CompareModels(const CBatchResultCol &a, const CBatchResultCol &b)
+{
+    QCOMPARE(a.Files().keys(), b.Files().keys());
+    for (auto it = a.Files().cbegin(); it != a.Files().cend(); ++it) {
+        const FileResult &y = b.Files().value(it.key());
+        QCOMPARE(it.value().total, y.total);
+        QCOMPARE(it.value().entries.keys(), y.entries.keys());
+        for (auto e = it.value().entries.cbegin(); e != it.value().entries.cend(); ++e) {
+            QCOMPARE(e.value().value, y.entries.value(e.key()).value);
+            QCOMPARE(e.value().active, y.entries.value(e.key()).active);
+            QCOMPARE(e.value().percentage, y.entries.value(e.key()).percentage);
+        }
+    }
+    CompareRecords(a.Sums(), b.Sums());
+    CompareRecords(a.Percents(), b.Percents());
+    QCOMPARE(a.rowCount(), b.rowCount());
+    for (int r = 0; r < a.rowCount(); ++r) {
+        QCOMPARE(Cell(a, r, 0, Qt::CheckStateRole), Cell(b, r, 0, Qt::CheckStateRole));
+        for (int c = 0; c < a.columnCount(); ++c)
+            QCOMPARE(Cell(a, r, c), Cell(b, r, c));
+    }
 }
 
 } // namespace
@@ -110,6 +179,8 @@ private slots:
     void rowWithoutPercentRecord();
     void flagsAndForeignIndex();
     void signalsWhileQuiet();
+    void quietFillMatchesOneByOne_data();
+    void quietFillMatchesOneByOne();
 };
 
 void TestBatchResultCol::emptyModel()
@@ -442,6 +513,58 @@ void TestBatchResultCol::signalsWhileQuiet()
     QCOMPARE(changed.at(1).at(0).value<QModelIndex>(), m.index(0, 0));
     QCOMPARE(changed.at(1).at(1).value<QModelIndex>(), m.index(1, 12));
     QCOMPARE(m.rowCount(), 2);
+}
+
+void TestBatchResultCol::quietFillMatchesOneByOne_data()
+{
+    QTest::addColumn<int>("quietFrom");
+    QTest::addColumn<int>("recalculateAt");
+    const int all = int(std::size(kResultColSteps));
+    QTest::newRow("empty model") << 0 << -1;
+    QTest::newRow("files already filled") << 9 << -1;
+    QTest::newRow("recalculated before") << 9 << 9;
+    QTest::newRow("recalculated while quiet") << 5 << 12;
+    QTest::newRow("nothing while quiet") << all << -1;
+}
+
+void TestBatchResultCol::quietFillMatchesOneByOne()
+{
+    QFETCH(int, quietFrom);
+    QFETCH(int, recalculateAt);
+    const int all = int(std::size(kResultColSteps));
+    CBatchResultCol oneByOne;
+    CBatchResultCol quiet;
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&quiet);
+    for (CBatchResultCol *m : {&oneByOne, &quiet}) {
+        for (int i = 0; i <= all; ++i) {
+            if (i == quietFrom && m == &quiet)
+                m->SetUpdating(false);
+            if (i == recalculateAt)
+                m->Recalculate();
+            if (i < all)
+                AddResultColSteps(*m, i, i + 1);
+        }
+    }
+    // Views saw no new rows yet, unless a Recalculate took the values in.
+    if (recalculateAt <= quietFrom)
+        QCOMPARE(quiet.rowCount(), proxy.rowCount());
+
+    QSignalSpy reset(&quiet, &CBatchResultCol::modelReset);
+    QSignalSpy changed(&quiet, &CBatchResultCol::dataChanged);
+    quiet.SetUpdating(true);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), quiet.index(0, 0));
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>(),
+             quiet.index(quiet.rowCount() - 1, CBatchResultCol::ColumnCount - 1));
+    CompareModels(oneByOne, quiet);
+    oneByOne.Recalculate();
+    quiet.Recalculate();
+    CompareModels(oneByOne, quiet);
+    QCOMPARE(proxy.rowCount(), quiet.rowCount());
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        QCOMPARE(proxy.index(r, 0).data().toString(), quiet.TypeAt(r));
 }
 
 int main(int argc, char **argv)
