@@ -225,7 +225,7 @@ void TestBeagleGpio::converterReadOnTheDataPin()
     bank.NamePin(gpio.takt, "cnv");
     bank.ScriptAdcValue(gpio.data, value);
     QCOMPARE(gpio.ReadAdc(), value);
-    QCOMPARE(bank.reads.value(gpio.data), 12);
+    QCOMPARE(bank.Reads(gpio.data), 12);
     const QStringList log = bank.Log();
     QCOMPARE(log.mid(0, 3), (QStringList{"clk=0", "cs=0", "cnv=1"}));
     QCOMPARE(log.count("clk=1"), 12);
@@ -243,13 +243,13 @@ void TestBeagleGpio::spectrumReadSumsOneReadingPerPixel()
 
     // Without the converter the read is skipped altogether.
     gpio.ReadSpectrum(&spectrum.raw);
-    QCOMPARE(bank.reads.value(gpio.data), 0);
+    QCOMPARE(bank.Reads(gpio.data), 0);
 
     gpio.useConverter = true;
     for (int i = 0; i < spectrum.raw.Count(); ++i)
         bank.ScriptAdcValue(gpio.data, i == 3 ? 0 : 100 + i);
     gpio.ReadSpectrum(&spectrum.raw);
-    QCOMPARE(bank.reads.value(gpio.data), 32 * 12);
+    QCOMPARE(bank.Reads(gpio.data), 32 * 12);
     for (int i = 0; i < spectrum.raw.Count(); ++i)
         QCOMPARE(*spectrum.raw.At(i), i == 3 ? 10u : unsigned(110 + i));
     gpio.ReadSpectrum(nullptr); // ignored
