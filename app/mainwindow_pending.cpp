@@ -6,19 +6,11 @@
 
 void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
 void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
-void MainWindow::SetSleepMode(int, int) {} // device role only: the desktop never sleeps
-
-void MainWindow::LockWorkThread(bool)
-{
-    // Only while the acquisition thread runs, which never happens here.
-}
 
 bool MainWindow::FetchDefinitionFromDevice()
 {
     return false; // waits for the net synchronisation dialog
 }
-
-void MainWindow::on_threadUpdate() {}                       // device role only
 
 
 CSpectrum *MainWindow::LiveSpectrum()
