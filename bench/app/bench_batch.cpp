@@ -543,8 +543,13 @@ void BM_BatchAgainstOneMeasurement(benchmark::State &state)
     // sent, and at the end the summary.
     state.counters["step_work_ms"] = double(workNs) / ms;
     state.counters["batch_without_waits_ms"] = double(batchNs - waitNs) / ms;
+    // The rest: the 20 measurements from the start sent to the finish
+    // handled, each with the window's start and finish work.
+    state.counters["jobs_ms"] = double(batchNs - waitNs - workNs) / ms;
     state.counters["ratio"] = double(batchNs) / double(wholeNs);
     state.counters["ratio_without_waits"] = double(batchNs - waitNs) / double(wholeNs);
+    // What the batch adds to the same spectra measured at once.
+    state.counters["overhead_without_waits"] = double(batchNs - waitNs - wholeNs) / double(wholeNs);
     state.counters["spectra"] = kBatchSpectra;
     state.counters["rss_batch1_MiB"] = rssFirst;
     state.counters["rss_batch5_MiB"] = rssFifth;
