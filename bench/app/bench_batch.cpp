@@ -551,6 +551,8 @@ void BM_BatchAgainstOneMeasurement(benchmark::State &state)
     // What the batch adds to the same spectra measured at once.
     state.counters["overhead_without_waits"] = double(batchNs - waitNs - wholeNs) / double(wholeNs);
     state.counters["spectra"] = kBatchSpectra;
+    // Qt's pixmap cache of the drawn widgets grows to its limit (10 MiB by
+    // default) over the first batches of a process; it is not the batch's.
     state.counters["rss_batch1_MiB"] = rssFirst;
     state.counters["rss_batch5_MiB"] = rssFifth;
     state.counters["rss_end_MiB"] = ResidentMiB();
