@@ -134,16 +134,21 @@ void CStatisticWindow::SetModel(CBatchResultCol *model)
     if (m_model)
         disconnect(m_model, &CBatchResultCol::dataChanged, this, &CStatisticWindow::onDataChanged);
     m_model = model;
-    if (m_proxy) {
-        ui->tableView->setModel(nullptr);
-        delete m_proxy;
-        m_proxy = nullptr;
-    }
-    if (!model)
+    // The new proxy goes in before the old one goes: the view's selection
+    // models for a proxy go with it, but each one made for the empty model
+    // in between would stay until the window closes.
+    QSortFilterProxyModel *old = m_proxy;
+    m_proxy = nullptr;
+    if (!model) {
+        if (old)
+            ui->tableView->setModel(nullptr);
+        delete old;
         return;
+    }
     m_proxy = new QSortFilterProxyModel;
     m_proxy->setSourceModel(model);
     ui->tableView->setModel(m_proxy);
+    delete old;
     const bool connected = connect(model, &CBatchResultCol::dataChanged, this,
                                    &CStatisticWindow::onDataChanged);
     qDebug().noquote() << (connected ? "SIGNAL SLOT connection successful"

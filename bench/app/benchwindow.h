@@ -63,7 +63,11 @@ inline void EnsureApplication()
     static int argc = 1;
     static char name[] = "bench_app";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: at exit its post routines would reach Qt's own
+    // globals made after it and gone before it (the pattern brushes of the
+    // statistics chart).
+    static QApplication *app = new QApplication(argc, argv);
+    Q_UNUSED(app);
     InitBenchWindowResources();
     SetApplicationDirForTesting(QStringLiteral(ZERAK_FACTORY_DIR));
 }

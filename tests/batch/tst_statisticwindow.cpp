@@ -20,11 +20,13 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest>
 
@@ -123,6 +125,7 @@ private slots:
     void barsFollowSorting();
     void sixtyBarsKeepTheLimit();
     void oneRebuildPerJob();
+    void attachedAgainEachJob();
     void displayTypeStored();
     void columnsHiddenAndKept();
     void templateCorrections();
@@ -307,6 +310,30 @@ void TestStatisticWindow::oneRebuildPerJob()
     QCoreApplication::processEvents();
     QCOMPARE(replots.count(), afterExplicit);
     QVERIFY(afterExplicit > oneRebuild);
+}
+
+// A batch attaches the model again after every job: the table's helpers
+// of the earlier attachments go, however many jobs a batch has.
+void TestStatisticWindow::attachedAgainEachJob()
+{
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    const auto helpers = [&w] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.findChildren<QItemSelectionModel *>().size()
+               + w.findChildren<QSortFilterProxyModel *>().size();
+    };
+    w.SetModel(&model);
+    const int once = helpers();
+    for (int job = 0; job < 20; ++job)
+        w.SetModel(&model);
+    QCOMPARE(helpers(), once);
+    w.UpdateView();
+    QCOMPARE(Bars(w).labels, (QStringList{"PE", "PP", "XX"}));
+    QCOMPARE(w.Form()->tableView->model()->rowCount(), model.rowCount());
+    w.SetModel(nullptr);
+    QVERIFY(!w.Form()->tableView->model());
 }
 
 void TestStatisticWindow::displayTypeStored()
