@@ -153,6 +153,10 @@ public:
         for (const flakesscan::SMaterial &m : flakesscan::kMaterials)
             conf.SetValue(QStringLiteral("MaterialColor_%1").arg(m.id),
                           QString::fromLatin1(m.colour), false);
+        if (!benchwindow::WriteClassicTemplate(QStringLiteral("Bench"))) {
+            m_error = "the template could not be written";
+            return;
+        }
         QComboBox *templates = m_window->TemplateCombo();
         templates->addItem(QStringLiteral("Bench"));
         templates->setCurrentIndex(templates->count() - 1);

@@ -8,11 +8,13 @@
 #include "app/mainwindow.h"
 #include "app/soundsink.h"
 #include "core/timersource.h"
+#include "core/xmlsettings.h"
 #include "tests/support/identification/netfixture.h"
 #include "tests/support/link/devicepeer.h"
 #include "tests/support/link/loopbackendpoints.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QFile>
@@ -70,6 +72,30 @@ inline void EnsureApplication()
     Q_UNUSED(app);
     InitBenchWindowResources();
     SetApplicationDirForTesting(QStringLiteral(ZERAK_FACTORY_DIR));
+}
+
+// A template with the limits the flakes scan is made for (scan validation
+// 2, low light 20 %, overflow 300, light difference 150, signal quality not
+// used, the scan area of a new template), written into the window's
+// template folder; selected, it gives the window those working settings.
+inline bool WriteClassicTemplate(const QString &name)
+{
+    if (!QDir().mkpath(MainWindow::TemplateFolder()))
+        return false;
+    QSettings::SettingsMap map;
+    const QVariantMap values{{QStringLiteral("scan_validation"), 2},
+                             {QStringLiteral("low_light_limit"), 20},
+                             {QStringLiteral("high_light_limit"), 300},
+                             {QStringLiteral("light_distance"), 150},
+                             {QStringLiteral("signal_quality"), 60},
+                             {QStringLiteral("use_signal_quality"), 0},
+                             {QStringLiteral("end_position_x"), 495},
+                             {QStringLiteral("end_position_y"), 330}};
+    for (auto it = values.begin(); it != values.end(); ++it)
+        SetSettingsValue(map, it.key(), it.value());
+    return SaveXmlSettings(map, MainWindow::TemplateFolder() + QLatin1Char('/') + name
+                                    + QStringLiteral(".xml"),
+                           nullptr);
 }
 
 inline double ResidentMiB()
