@@ -864,4 +864,20 @@ public:
     CButtonFlags &ButtonFlags() { return m_buttonFlags; }
 private:
     CButtonFlags m_buttonFlags;
+
+    // --- Reference-spectrum thresholds, user groups and samples (mainwindow_refs.cpp) ---
+public:
+    QStringList PlsGroups() const { return m_plsGroups; }
+    QStringList PlsCurrentGroups() const { return m_plsCurrentGroups; }
+public slots:
+    void on_btnHqInc_clicked();
+    void on_btnHqDec_clicked();
+    void on_btnHdInc_clicked();
+    void on_btnHdDec_clicked();
+    void on_btnPlsGrp_clicked();
+    void on_actionDelete_PLS_Samples_triggered();
+
+private:
+    // One step of a threshold: stored at once, shown, spectra re-evaluated.
+    void StepPlsThreshold(bool quality, bool up);
 };
