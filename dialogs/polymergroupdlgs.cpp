@@ -27,7 +27,12 @@ CPolymerGroupNameDlg::CPolymerGroupNameDlg(QWidget *parent, const QString &propo
     ui->label->setText(QStringLiteral("Group name:"));
     ui->editGroupName = new QLineEdit(this);
     ui->editGroupName->setObjectName(QStringLiteral("editGroupName"));
-    ui->editGroupName->setGeometry(80, 10, 291, 20);
+    // The label's place is fixed; a font wider than the form's grows it
+    // and the field gives way, so that "Group name:" is never cut off.
+    const int labelWidth = qMax(71, ui->label->sizeHint().width());
+    ui->label->resize(labelWidth, 21);
+    const int editLeft = qMax(80, 10 + labelWidth + 4);
+    ui->editGroupName->setGeometry(editLeft, 10, 371 - editLeft, 20);
     ui->buttonBox = new QDialogButtonBox(this);
     ui->buttonBox->setObjectName(QStringLiteral("buttonBox"));
     ui->buttonBox->setGeometry(30, 80, 341, 32);

@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -61,7 +62,12 @@ void TestPolymerGroupDlgs::form()
     QCOMPARE(dlg.windowModality(), Qt::ApplicationModal);
     QVERIFY(dlg.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     QCOMPARE(dlg.size(), QSize(383, 123));
-    QCOMPARE(dlg.Form().editGroupName->geometry(), QRect(80, 10, 291, 20));
+    // The field ends where the form puts it and starts after the whole label.
+    const QRect edit = dlg.Form().editGroupName->geometry();
+    QCOMPARE(edit.right() + 1, 371);
+    QVERIFY(edit.left() >= 80);
+    QVERIFY(edit.left() > dlg.Form().label->geometry().right());
+    QVERIFY(dlg.Form().label->width() >= dlg.Form().label->sizeHint().width());
     QCOMPARE(dlg.Form().editGroupName->maxLength(), QLineEdit().maxLength());
     QVERIFY(!dlg.Form().editGroupName->validator());
 }
