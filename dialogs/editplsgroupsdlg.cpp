@@ -43,7 +43,7 @@ QFrame *PlsGroupsFrame(QWidget *parent, const char *name)
     return f;
 }
 
-template <typename L>
+template<typename L>
 L *PlsGroupsLayout(QWidget *on)
 {
     auto *l = new L(on);
@@ -168,8 +168,7 @@ int CEditPlsGroupsDlg::EditGroups(CVeskConf *conf, CPlsDetector *detector, QStri
 }
 
 void CEditPlsGroupsDlg::Setup(CVeskConf *conf, CPlsDetector *detector, const QStringList &groups,
-                              const QStringList &current, const QString &folder,
-                              CBeeper *beeper)
+                              const QStringList &current, const QString &folder, CBeeper *beeper)
 {
     m_conf = conf;
     m_detector = detector;
@@ -336,13 +335,11 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
         b->setChecked(!checked);
         ui->btnSlct->setChecked(false);
         m_detector->LoadGroup(m_conf, group, true);
-        if (CFileOpenDlg::ChooseFiles(m_folder + QStringLiteral("/spectra/"),
-                                      QStringLiteral("Select User-Samples"),
-                                      m_detector->SampleList(), this, m_beeper, 1,
-                                      QStringLiteral("Select User-Samples"),
-                                      QStringLiteral("Sample(s) selected"),
-                                      QStringLiteral("Delete User-Sample"),
-                                      QStringLiteral("Select for: ") + group, QString())
+        if (CFileOpenDlg::ChooseFiles(
+                m_folder + QStringLiteral("/spectra/"), QStringLiteral("Select User-Samples"),
+                m_detector->SampleList(), this, m_beeper, 1, QStringLiteral("Select User-Samples"),
+                QStringLiteral("Sample(s) selected"), QStringLiteral("Delete User-Sample"),
+                QStringLiteral("Select for: ") + group, QString())
             == 1)
             m_detector->SaveGroup(m_conf, group);
     } else if (checked) {

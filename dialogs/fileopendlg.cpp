@@ -44,7 +44,7 @@ QFrame *FileOpenFrame(QWidget *parent, const char *name)
     return f;
 }
 
-template <typename L>
+template<typename L>
 L *FileOpenLayout(QWidget *on, bool tight)
 {
     auto *l = new L(on);
@@ -61,8 +61,8 @@ L *FileOpenLayout(QWidget *on, bool tight)
 // the slots are connected by.
 struct CFileOpenDlg::SForm
 {
-    QPushButton *btnDelete, *btnSearch, *btnOk, *btnMultiSpec, *btnClear, *btnAll, *btnUp,
-        *btnDn, *btnEsc;
+    QPushButton *btnDelete, *btnSearch, *btnOk, *btnMultiSpec, *btnClear, *btnAll, *btnUp, *btnDn,
+        *btnEsc;
     QLabel *lblTitle;
     QList<QPushButton *> files;
     QList<QPushButton *> letters;
@@ -143,7 +143,8 @@ struct CFileOpenDlg::SForm
         middle->setMaximumWidth(75);
         auto *middleLayout = FileOpenLayout<QVBoxLayout>(middle, false);
         middleLayout->setContentsMargins(0, 0, 0, 0);
-        static const struct {
+        static const struct
+        {
             const char *name, *text;
             char start, end;
         } ranges[] = {{"btnAE", "A-E", 'a', 'e'},
@@ -221,8 +222,7 @@ CFileOpenDlg::CFileOpenDlg(QWidget *parent)
         connect(b, &QAbstractButton::clicked, &m_beepMapper, qOverload<>(&QSignalMapper::map));
     }
     connect(&m_fileMapper, &QSignalMapper::mappedWidget, this, &CFileOpenDlg::buttonClicked);
-    connect(&m_letterMapper, &QSignalMapper::mappedWidget, this,
-            &CFileOpenDlg::buttonJumpClicked);
+    connect(&m_letterMapper, &QSignalMapper::mappedWidget, this, &CFileOpenDlg::buttonJumpClicked);
     connect(&m_beepMapper, &QSignalMapper::mappedWidget, this, &CFileOpenDlg::buttonClickedBeep);
     QMetaObject::connectSlotsByName(this);
 }
@@ -235,10 +235,9 @@ QLabel *CFileOpenDlg::TitleLabel() const
 }
 
 int CFileOpenDlg::ChooseFiles(const QString &folder, const QString &title, QStringList &selection,
-                              QWidget *parent, CBeeper *beeper, int mode,
-                              const QString &multiTitle, const QString &countSuffix,
-                              const QString &deleteTitle, const QString &initialLabel,
-                              const QString &extension)
+                              QWidget *parent, CBeeper *beeper, int mode, const QString &multiTitle,
+                              const QString &countSuffix, const QString &deleteTitle,
+                              const QString &initialLabel, const QString &extension)
 {
     CFileOpenDlg dlg(parent);
     dlg.m_selection = selection;
@@ -309,8 +308,8 @@ void CFileOpenDlg::ShowPage()
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         QPushButton *b = m_fileButtons.at(j);
         // Shown as it is: '&' would make a mnemonic.
-        b->setText(QString(dot < 0 ? name : name.left(dot)).replace(QLatin1Char('&'),
-                                                                    QStringLiteral("&&")));
+        b->setText(QString(dot < 0 ? name : name.left(dot))
+                       .replace(QLatin1Char('&'), QStringLiteral("&&")));
         b->setProperty("filename", name);
         b->show();
     }
@@ -470,8 +469,8 @@ void CFileOpenDlg::on_btnSearch_clicked()
 {
     Beep();
     QString text = m_searchText;
-    if (QTextInputDlg::GetText(QStringLiteral("Find spectrum"), text, this, m_beeper, 10,
-                               nullptr, false)
+    if (QTextInputDlg::GetText(QStringLiteral("Find spectrum"), text, this, m_beeper, 10, nullptr,
+                               false)
         != 0) {
         m_searchText = text;
         LoadFolder(m_folder);

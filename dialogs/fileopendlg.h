@@ -33,10 +33,9 @@ public:
     // "1..4" is checked), mode 1 several, mode 2 several without the delete
     // button. An empty extension means ".SPC".
     static int ChooseFiles(const QString &folder, const QString &title, QStringList &selection,
-                           QWidget *parent, CBeeper *beeper, int mode,
-                           const QString &multiTitle, const QString &countSuffix,
-                           const QString &deleteTitle, const QString &initialLabel,
-                           const QString &extension);
+                           QWidget *parent, CBeeper *beeper, int mode, const QString &multiTitle,
+                           const QString &countSuffix, const QString &deleteTitle,
+                           const QString &initialLabel, const QString &extension);
 
     void SetMode(int mode);
     void LoadFolder(const QString &folder);

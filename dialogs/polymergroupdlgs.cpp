@@ -104,7 +104,8 @@ void Ui::CEditPolymerGroupDlg::setupUi(QDialog *dialog)
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setText(QStringLiteral("Remove Polymer"));
     verticalLayout_2->addWidget(pushButton);
-    verticalLayout_2->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    verticalLayout_2->addItem(
+        new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     horizontalLayout->addLayout(verticalLayout_2);
     verticalLayout->addLayout(horizontalLayout);
 

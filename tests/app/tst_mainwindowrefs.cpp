@@ -59,13 +59,20 @@ void TestMainWindowRefs::thresholds_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("initial");
     QTest::addColumn<int>("value");
-    QTest::newRow("default, quality up") << QVariant() << "btnHqInc" << "HitQ\n90%" << 91;
-    QTest::newRow("quality up at 100") << QVariant(100) << "btnHqInc" << "HitQ\n100%" << 100;
-    QTest::newRow("quality down at 0") << QVariant(0) << "btnHqDec" << "HitQ\n0%" << 0;
-    QTest::newRow("stored above range") << QVariant(150) << "btnHqDec" << "HitQ\n150%" << 100;
-    QTest::newRow("default, difference down") << QVariant() << "btnHdDec" << "HitD\n10%" << 9;
-    QTest::newRow("difference up at 100") << QVariant(100) << "btnHdInc" << "HitD\n100%" << 100;
-    QTest::newRow("difference down at 0") << QVariant(0) << "btnHdDec" << "HitD\n0%" << 0;
+    QTest::newRow("default, quality up") << QVariant() << "btnHqInc"
+                                         << "HitQ\n90%" << 91;
+    QTest::newRow("quality up at 100") << QVariant(100) << "btnHqInc"
+                                       << "HitQ\n100%" << 100;
+    QTest::newRow("quality down at 0") << QVariant(0) << "btnHqDec"
+                                       << "HitQ\n0%" << 0;
+    QTest::newRow("stored above range") << QVariant(150) << "btnHqDec"
+                                        << "HitQ\n150%" << 100;
+    QTest::newRow("default, difference down") << QVariant() << "btnHdDec"
+                                              << "HitD\n10%" << 9;
+    QTest::newRow("difference up at 100") << QVariant(100) << "btnHdInc"
+                                          << "HitD\n100%" << 100;
+    QTest::newRow("difference down at 0") << QVariant(0) << "btnHdDec"
+                                          << "HitD\n0%" << 0;
 }
 
 void TestMainWindowRefs::thresholds()
@@ -75,8 +82,8 @@ void TestMainWindowRefs::thresholds()
     QFETCH(QString, initial);
     QFETCH(int, value);
     const bool quality = button.startsWith(QLatin1String("btnHq"));
-    const QString key = quality ? QStringLiteral("pls/hitquality")
-                                : QStringLiteral("pls/hitdifference");
+    const QString key =
+        quality ? QStringLiteral("pls/hitquality") : QStringLiteral("pls/hitdifference");
     MainWindowFixture f;
     QVariantMap values{{QStringLiteral("other/setting"), QStringLiteral("kept")}};
     if (stored.isValid())
@@ -152,8 +159,7 @@ void TestMainWindowRefs::groupEditorAccepted()
     w.Form()->btnPlsGrp->click();
 
     QCOMPARE(w.PlsCurrentGroups(), (QStringList{"Dev 1", russian}));
-    QCOMPARE(w.PlsDetector().SampleList(),
-             (QStringList{"a.SPC", QString::fromUtf8("Проба.SPC")}));
+    QCOMPARE(w.PlsDetector().SampleList(), (QStringList{"a.SPC", QString::fromUtf8("Проба.SPC")}));
     QCOMPARE(w.PlsDetector().ReferenceCount(), 2);
     // Read back from the file.
     const auto stored = MainWindowFixture::StoredConf();

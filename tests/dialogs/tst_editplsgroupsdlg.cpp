@@ -237,7 +237,8 @@ void TestEditPlsGroupsDlg::rename()
     QCOMPARE(start, QStringLiteral("PE"));
     QCOMPARE(text, message);
     QCOMPARE(dlg.Groups(), groups);
-    QCOMPARE(dlg.CurrentGroups(), QStringList{"PE"}); // a renamed group stays current by its old name
+    QCOMPARE(dlg.CurrentGroups(),
+             QStringList{"PE"}); // a renamed group stays current by its old name
     QVERIFY(!Button(&dlg, "btnEdit")->isChecked());
     // The press itself changes no check.
     QPushButton *pressed = dlg.GroupButtons().at(1);
@@ -329,9 +330,12 @@ void TestEditPlsGroupsDlg::membersStoredAtOnce_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("sample");
-    QTest::newRow("plain") << "PE" << "a.SPC";
-    QTest::newRow("digits first") << "01" << "02.SPC";
-    QTest::newRow("blank") << "Dev 1" << "Probe 1.SPC";
+    QTest::newRow("plain") << "PE"
+                           << "a.SPC";
+    QTest::newRow("digits first") << "01"
+                                  << "02.SPC";
+    QTest::newRow("blank") << "Dev 1"
+                           << "Probe 1.SPC";
     QTest::newRow("non-Latin-1") << QString::fromUtf8("Группа") << QString::fromUtf8("Проба.SPC");
 }
 

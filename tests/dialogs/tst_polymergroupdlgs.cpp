@@ -45,8 +45,8 @@ void TestPolymerGroupDlgs::nameAsTyped()
     CModalDriver::WhenModal([&](QWidget *) {
         if (!typed.isNull())
             dlg.Form().editGroupName->setText(typed);
-        QPushButton *b = dlg.Form().buttonBox->button(confirm ? QDialogButtonBox::Ok
-                                                              : QDialogButtonBox::Cancel);
+        QPushButton *b =
+            dlg.Form().buttonBox->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
         CModalDriver::Click(b);
     });
     QCOMPARE(dlg.exec(), confirm ? int(QDialog::Accepted) : int(QDialog::Rejected));

@@ -22,10 +22,10 @@ QString RefsSampleFolder()
 {
     static QTemporaryDir dir;
     static const bool filled = [] {
-        const char *const names[] = {"ABS-black", "ABS-grey", "PA6", "PA66-GF30", "PBT",
-                                     "PC", "PE-HD", "PE-LD", "PET-bottle", "PMMA",
-                                     "POM", "PP-copo", "PP-homo", "PS", "PVC",
-                                     "SAN", "TPU"};
+        const char *const names[] = {"ABS-black", "ABS-grey", "PA6",     "PA66-GF30",  "PBT",
+                                     "PC",        "PE-HD",    "PE-LD",   "PET-bottle", "PMMA",
+                                     "POM",       "PP-copo",  "PP-homo", "PS",         "PVC",
+                                     "SAN",       "TPU"};
         for (const char *n : names)
             QFile(dir.path() + QLatin1Char('/') + QLatin1String(n) + QStringLiteral(".SPC"))
                 .open(QIODevice::WriteOnly);
@@ -35,7 +35,7 @@ QString RefsSampleFolder()
     return dir.path() + QLatin1Char('/');
 }
 
-template <typename D>
+template<typename D>
 std::unique_ptr<QWidget> RefsTouch(std::unique_ptr<D> dlg)
 {
     dlg->setStyleSheet(ApplicationStyleSheet(true));
@@ -78,8 +78,8 @@ ZERAK_SCREEN("fileopendlg_members", [] {
 ZERAK_SCREEN("fileopendlg_delete", [] {
     // The delete chooser: mode 2, three chosen.
     auto dlg = std::make_unique<CFileOpenDlg>();
-    dlg->SetSelection({QStringLiteral("ABS-grey.SPC"), QStringLiteral("PBT.SPC"),
-                       QStringLiteral("PE-LD.SPC")});
+    dlg->SetSelection(
+        {QStringLiteral("ABS-grey.SPC"), QStringLiteral("PBT.SPC"), QStringLiteral("PE-LD.SPC")});
     dlg->SetMode(2);
     dlg->SetTexts(QStringLiteral("Delete Spectrum"), QStringLiteral("Delete Spectrum"),
                   QStringLiteral("Delete Spectrum"), QStringLiteral("Delete Spectrum"));
@@ -106,9 +106,8 @@ ZERAK_SCREEN("polymergroupnamedlg", [] {
         std::make_unique<CPolymerGroupNameDlg>(nullptr, QStringLiteral("PE-HD_grp")));
 });
 
-ZERAK_SCREEN("editpolymergroupdlg", [] {
-    return std::unique_ptr<QWidget>(std::make_unique<CEditPolymerGroupDlg>());
-});
+ZERAK_SCREEN("editpolymergroupdlg",
+             [] { return std::unique_ptr<QWidget>(std::make_unique<CEditPolymerGroupDlg>()); });
 
 ZERAK_SCREEN("mainwindow-touch-pls", [] {
     // The touch layout with the reference-spectrum detector on: its group
