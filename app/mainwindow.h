@@ -89,6 +89,7 @@ class MainWindow;
 //   mainwindow_reports.cpp    reports, receipts and the logo
 //   mainwindow_tools.cpp      the desktop tool and option dialogs
 //   mainwindow_devicerole.cpp device role: GPIO driver, acquisition cycle, keys, sleep
+//   mainwindow_refs.cpp       reference-spectrum thresholds, user groups and samples
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -922,4 +923,20 @@ private:
     std::unique_ptr<CIRWorkThread> m_workThread;
     std::unique_ptr<CDeviceHost> m_deviceHost;
     std::unique_ptr<CDeviceCycle> m_deviceCycle;
+
+    // --- Reference-spectrum thresholds, user groups and samples (mainwindow_refs.cpp) ---
+public:
+    QStringList PlsGroups() const { return m_plsGroups; }
+    QStringList PlsCurrentGroups() const { return m_plsCurrentGroups; }
+public slots:
+    void on_btnHqInc_clicked();
+    void on_btnHqDec_clicked();
+    void on_btnHdInc_clicked();
+    void on_btnHdDec_clicked();
+    void on_btnPlsGrp_clicked();
+    void on_actionDelete_PLS_Samples_triggered();
+
+private:
+    // One step of a threshold: stored at once, shown, spectra re-evaluated.
+    void StepPlsThreshold(bool quality, bool up);
 };

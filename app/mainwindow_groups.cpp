@@ -4,7 +4,8 @@
 #include "app/mainwindow.h"
 
 #include "app/polymergroups.h"
-#include "dialogs/textinputdlgdesktop.h"
+#include "dialogs/polymergroupdlgs.h"
+#include "dialogs/uiservices.h"
 #include "ui_mainwindow.h"
 
 #include <QPushButton>
@@ -47,10 +48,10 @@ void MainWindow::on_actionGroup_Polymers_triggered()
     QTableWidget *table = ui->resultTable;
     const auto material = [this](int row) { return MaterialAtRow(row); };
     QString name = PolymerGroups::ProposedName(ChosenRows(table, material).materials.value(0));
-    // The group name dialog of its own is still to come; the desktop text
-    // input asks the same.
-    if (!QTextInputDlgDesktop::GetText(QStringLiteral("Group name:"), name, this, 32767, false))
+    CPolymerGroupNameDlg dlg(this, name);
+    if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
         return;
+    name = dlg.GroupName();
     // Chosen again: while the dialog ran, a received start report may have
     // emptied the table and deleted the items chosen before.
     const SChosenRows chosen = ChosenRows(table, material);

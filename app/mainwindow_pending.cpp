@@ -4,8 +4,6 @@
 
 #include "core/timersource.h"
 
-void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
-void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
 
 bool MainWindow::FetchDefinitionFromDevice()
 {

@@ -2,10 +2,12 @@
 // that stay and go, the group's row, and "conf.xml" read back from the file
 // after each step.
 #include "core/xmlsettings.h"
+#include "dialogs/polymergroupdlgs.h"
 #include "tests/app/mainwindowfixture.h"
 #include "ui_mainwindow.h"
 
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <functional>
@@ -14,7 +16,20 @@ using Map = QSettings::SettingsMap;
 
 namespace {
 
-const QString kGroupPrompt = QStringLiteral("Group name:");
+// Answers the group name dialog: keeps the proposed name, types name and
+// confirms.
+std::function<int(QDialog *)> NameAnswer(const QString &name, QString *proposed)
+{
+    return [name, proposed](QDialog *d) {
+        auto *dlg = qobject_cast<CPolymerGroupNameDlg *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        *proposed = dlg->GroupName();
+        dlg->Form().editGroupName->setText(name);
+        dlg->accept();
+        return dlg->result();
+    };
+}
 
 Map OnDisk()
 {
@@ -94,12 +109,11 @@ CMaterial *Material(MainWindow &w, int id)
 class CInterruptingUi : public ScriptedUi
 {
 public:
-    bool TextInput(const QString &prompt, QString *text, QWidget *parent, int maxLength,
-                   bool hidden) override
+    int Exec(QDialog *dialog) override
     {
         if (meanwhile)
             meanwhile();
-        return ScriptedUi::TextInput(prompt, text, parent, maxLength, hidden);
+        return ScriptedUi::Exec(dialog);
     }
     std::function<void()> meanwhile;
 };
@@ -150,14 +164,16 @@ void TestMainWindowGroups::groupKeepsFirstRow()
     // PE first, its count cell as well, then PP; PP's row lies above PE's.
     Select(table, {{"PE", 1}, {"PE", 2}, {"PP", 1}});
     QVERIFY(RowOf(table, "PP") < RowOf(table, "PE"));
-    f.ui.texts.enqueue({true, QStringLiteral("Olefins")});
+    QString proposed;
+    f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("Olefins"), &proposed));
 
     w.Form()->actionGroup_Polymers->trigger();
 
     QCOMPARE(f.ui.questions.size(), 1);
-    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("text"));
-    QCOMPARE(f.ui.questions[0].title, kGroupPrompt);
-    QCOMPARE(f.ui.questions[0].text, QStringLiteral("PE_grp"));
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("dialog"));
+    QCOMPARE(f.ui.questions[0].title, QStringLiteral("CPolymerGroupNameDlg"));
+    QCOMPARE(f.ui.questions[0].text, QStringLiteral("Edit Polymer Group"));
+    QCOMPARE(proposed, QStringLiteral("PE_grp"));
 
     const CMaterial *group = Material(w, 200);
     QVERIFY(group && group->IsGroup());
@@ -214,11 +230,12 @@ void TestMainWindowGroups::nothingSelectedMakesEmptyGroup()
     QTableWidget *table = w.Form()->resultTable;
     // Cells outside the name column choose nothing.
     Select(table, {{"PP", 2}, {"PE", 3}});
-    f.ui.texts.enqueue({true, QStringLiteral("Empty")});
+    QString proposed;
+    f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("Empty"), &proposed));
 
     w.Form()->actionGroup_Polymers->trigger();
 
-    QCOMPARE(f.ui.questions.value(0).text, QStringLiteral("_grp"));
+    QCOMPARE(proposed, QStringLiteral("_grp"));
     const CMaterial *group = Material(w, 200);
     QVERIFY(group && group->IsGroup());
     // Without a row of its own it gets one from the rebuild.
@@ -240,11 +257,12 @@ void TestMainWindowGroups::tableEmptiedWhileNaming()
     {
         CInterruptingUi ui;
         ui.meanwhile = [&w] { w.ResetResultView(true); };
-        ui.texts.enqueue({true, QStringLiteral("Late")});
+        QString proposed;
+        ui.dialogs.enqueue(NameAnswer(QStringLiteral("Late"), &proposed));
 
         w.Form()->actionGroup_Polymers->trigger();
 
-        QCOMPARE(ui.questions.value(0).text, QStringLiteral("PP_grp"));
+        QCOMPARE(proposed, QStringLiteral("PP_grp"));
     }
     CUiServices::Install(&f.ui);
 
@@ -266,7 +284,8 @@ void TestMainWindowGroups::ungroupRestoresMembers()
     const Map before = OnDisk();
     QTableWidget *table = w.Form()->resultTable;
     Select(table, {{"PS", 1}, {"PP", 1}});
-    f.ui.texts.enqueue({true, QStringLiteral("Mix")});
+    QString proposed;
+    f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("Mix"), &proposed));
     w.Form()->actionGroup_Polymers->trigger();
     QCOMPARE(Names(table), (QStringList{"Mix", "PE"}));
     QVERIFY(OnDisk() != before);

@@ -1,6 +1,7 @@
 // The result table at the window's start size under both style sheets:
 // every share shows as a whole rounded number, and a name the cell cannot
 // show whole is whole in its tool tip.
+#include "dialogs/polymergroupdlgs.h"
 #include "dialogs/stylesheet.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/widgets/recordingpaintdevice.h"
@@ -9,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QtTest>
@@ -126,7 +128,14 @@ void TestResultCellFit::startSize()
         table->selectionModel()->select(table->model()->index(RowNamed(table, name), 1),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    f.ui.texts.enqueue({true, groupName});
+    f.ui.dialogs.enqueue([groupName](QDialog *d) {
+        auto *dlg = qobject_cast<CPolymerGroupNameDlg *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->Form().editGroupName->setText(groupName);
+        dlg->accept();
+        return dlg->result();
+    });
     w.Form()->actionGroup_Polymers->trigger();
     table->clearSelection();
     QCOMPARE(f.ui.questions.size(), 1);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QSignalMapper>
+#include <QStringList>
+#include <memory>
+
+class CBeeper;
+class CPlsDetector;
+class CVeskConf;
+class QAbstractButton;
+class QPushButton;
+
+// The touch editor of the user groups of the reference-spectrum detector:
+// ten group buttons a page, checked for the current groups; new, rename,
+// delete, and (with a detector) the member samples of a group, which are
+// stored at once. "ALL SAMPLES" cannot be deleted, renamed or edited.
+// Callers use the static EditGroups.
+class CEditPlsGroupsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 10;
+
+    explicit CEditPlsGroupsDlg(QWidget *parent = nullptr);
+    ~CEditPlsGroupsDlg() override;
+
+    // 1 when accepted: groups and current hold the dialog's lists; 0 when
+    // rejected: both untouched. Member edits are stored either way.
+    static int EditGroups(CVeskConf *conf, CPlsDetector *detector, QStringList &groups,
+                          QStringList &current, const QString &folder, QWidget *parent,
+                          CBeeper *beeper);
+
+    void Setup(CVeskConf *conf, CPlsDetector *detector, const QStringList &groups,
+               const QStringList &current, const QString &folder, CBeeper *beeper);
+    void AddButton(QAbstractButton *button, bool beep);
+    void UpdateButtons();
+    void PageUp();
+    void PageDown();
+
+    QStringList Groups() const { return m_groups; }
+    QStringList CurrentGroups() const { return m_current; }
+    int PageStart() const { return m_pageStart; }
+    const QList<QPushButton *> &GroupButtons() const { return m_buttons; }
+
+private slots:
+    void on_btnNew_clicked();
+    void on_btnDel_clicked();
+    void on_btnUp_clicked();
+    void on_btnDn_clicked();
+    void buttonClicked(QWidget *w);
+    void buttonClickedBeep(QWidget *w);
+    void on_btnOk_clicked();
+    void on_btnSlct_clicked(bool checked);
+    void on_btnEdit_clicked(bool checked);
+
+private:
+    struct SForm;
+    void Beep();
+    // Refuses a name the settings cannot hold (empty, "/") with a message.
+    bool AcceptName(const QString &name);
+
+    QStringList m_groups;
+    QStringList m_current;
+    CPlsDetector *m_detector = nullptr;
+    CVeskConf *m_conf = nullptr;
+    QString m_folder;
+    std::unique_ptr<SForm> ui;
+    CBeeper *m_beeper = nullptr;
+    int m_pageStart = 0;
+    QList<QPushButton *> m_buttons;
+    QSignalMapper m_clickMapper;
+    QSignalMapper m_beepMapper;
+};

@@ -1,0 +1,421 @@
+// The user groups editor: paging, the current groups, new, rename and
+// delete with their refusals, the read-only group, and member edits stored
+// at once (read back from the file) whatever the editor's ending.
+#include "core/settingskeys.h"
+#include "core/spectrum.h"
+#include "core/spectrumfile.h"
+#include "core/veskconf.h"
+#include "dialogs/editplsgroupsdlg.h"
+#include "dialogs/fileopendlg.h"
+#include "identification/plsdetector.h"
+#include "tests/support/conffolders.h"
+#include "tests/support/widgets/modaldriver.h"
+#include "tests/support/widgets/recordingbeeper.h"
+#include "tests/support/widgets/scriptedui.h"
+#include "tests/support/widgets/widgettest.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+using Map = QSettings::SettingsMap;
+const QString kAll = QStringLiteral("ALL SAMPLES");
+
+QPushButton *Button(QWidget *d, const char *name)
+{
+    return d->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// The captions of the shown group buttons, "" for a hidden one, and the
+// checked ones marked "*".
+QStringList Page(const CEditPlsGroupsDlg &dlg)
+{
+    QStringList page;
+    for (const QPushButton *b : dlg.GroupButtons())
+        page << (b->isHidden() ? QString() : b->text() + (b->isChecked() ? "*" : ""));
+    while (!page.isEmpty() && page.last().isEmpty())
+        page.removeLast();
+    return page;
+}
+
+QStringList Groups(int count)
+{
+    QStringList g;
+    for (int i = 1; i <= count; ++i)
+        g << QStringLiteral("G%1").arg(i);
+    return g;
+}
+
+// Keeps the screen message's text and ends it with button.
+void MessageWhenModal(QString *text, const QString &button = QString())
+{
+    CModalDriver::WhenModal([text, button](QWidget *w) {
+        *text = w->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+        // A notice without buttons ends with Escape.
+        QAbstractButton *b = button.isEmpty() ? nullptr : CModalDriver::ButtonByText(w, button);
+        if (b)
+            CModalDriver::Click(b);
+        else
+            CModalDriver::Key(w, Qt::Key_Escape);
+    });
+}
+
+void WriteSample(const QString &path)
+{
+    CSpectrum s;
+    for (int i = 0; i < s.PixelCount(); ++i) {
+        s.raw.Set(i, 100u + unsigned(i));
+        s.normalized.Set(i, 0.5f);
+    }
+    QVERIFY(WriteSpcFile(path, &s));
+}
+
+// Types text into the on-screen keyboard and confirms; with a message
+// text, then answers the screen message that follows with OK.
+void TypeWhenModal(const QString &text, QString *start, QString *message = nullptr)
+{
+    CModalDriver::WhenModal([text, start, message](QWidget *w) {
+        auto *edit = w->findChild<QLineEdit *>(QStringLiteral("textInput"));
+        *start = edit->text();
+        edit->setText(text);
+        CModalDriver::Click(Button(w, "btnOk"));
+        if (message)
+            MessageWhenModal(message, QStringLiteral("OK"));
+    });
+}
+
+} // namespace
+
+class TestEditPlsGroupsDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitZerakResources(); }
+    void paging_data();
+    void paging();
+    void pagingShowsChecksOfItsGroups();
+    void plainPressesToggleCurrent();
+    void deleteAsks_data();
+    void deleteAsks();
+    void deletingLastPageGroup();
+    void rename_data();
+    void rename();
+    void newGroup_data();
+    void newGroup();
+    void readOnly_data();
+    void readOnly();
+    void modesExcludeEachOther();
+    void membersStoredAtOnce_data();
+    void membersStoredAtOnce();
+    void acceptedRunHandsListsBack();
+};
+
+void TestEditPlsGroupsDlg::paging_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::newRow("none") << 0 << QStringList() << QStringList();
+    QTest::newRow("ten") << 10 << Groups(10) << Groups(10);
+    QTest::newRow("eleven") << 11 << Groups(10) << QStringList{"G11"};
+}
+
+void TestEditPlsGroupsDlg::paging()
+{
+    QFETCH(int, count);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    CEditPlsGroupsDlg dlg;
+    dlg.Setup(nullptr, nullptr, Groups(count), {}, QString(), nullptr);
+    QCOMPARE(Page(dlg), first);
+    Button(&dlg, "btnUp")->click();
+    QCOMPARE(Page(dlg), first);
+    Button(&dlg, "btnDn")->click();
+    QCOMPARE(Page(dlg), second);
+    Button(&dlg, "btnUp")->click();
+    QCOMPARE(Page(dlg), first);
+    QCOMPARE(dlg.GroupButtons().value(0)->property("group").toString(), first.value(0));
+}
+
+void TestEditPlsGroupsDlg::pagingShowsChecksOfItsGroups()
+{
+    CEditPlsGroupsDlg dlg;
+    dlg.Setup(nullptr, nullptr, Groups(12), {"G1", "G12"}, QString(), nullptr);
+    QCOMPARE(Page(dlg).value(0), QStringLiteral("G1*"));
+    Button(&dlg, "btnDn")->click();
+    QCOMPARE(Page(dlg), (QStringList{"G11", "G12*"}));
+}
+
+void TestEditPlsGroupsDlg::plainPressesToggleCurrent()
+{
+    RecordingBeeper beeper;
+    CEditPlsGroupsDlg dlg;
+    // Names differing only in case are two groups.
+    dlg.Setup(nullptr, nullptr, {kAll, "pe", "PE"}, {"PE"}, QString(), &beeper);
+    dlg.GroupButtons().at(0)->click();
+    dlg.GroupButtons().at(1)->click();
+    QCOMPARE(dlg.CurrentGroups(), (QStringList{"PE", kAll, "pe"}));
+    dlg.GroupButtons().at(2)->click();
+    dlg.GroupButtons().at(0)->click();
+    QCOMPARE(dlg.CurrentGroups(), QStringList{"pe"});
+    QCOMPARE(beeper.durations, (QList<int>{0, 0, 0, 0}));
+}
+
+void TestEditPlsGroupsDlg::deleteAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("yes") << "Yes" << QStringList{kAll, "PET"};
+    QTest::newRow("no") << "No" << QStringList{kAll, "PE", "PET"};
+}
+
+void TestEditPlsGroupsDlg::deleteAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, groups);
+    CEditPlsGroupsDlg dlg;
+    dlg.Setup(nullptr, nullptr, {kAll, "PE", "PET"}, {"PE"}, QString(), nullptr);
+    Button(&dlg, "btnDel")->click();
+    QString text;
+    MessageWhenModal(&text, answer);
+    dlg.GroupButtons().at(1)->click();
+    QVERIFY(CModalDriver::ActionRan());
+    QCOMPARE(text, QStringLiteral("Are you sure to delete group: PE"));
+    QCOMPARE(dlg.Groups(), groups);
+    // The current groups keep a deleted one; the mode ends with the press.
+    QCOMPARE(dlg.CurrentGroups(), QStringList{"PE"});
+    QVERIFY(!Button(&dlg, "btnDel")->isChecked());
+    const QStringList page =
+        answer == "Yes" ? QStringList{kAll, "PET"} : QStringList{kAll, "PE*", "PET"};
+    QCOMPARE(Page(dlg), page);
+}
+
+void TestEditPlsGroupsDlg::deletingLastPageGroup()
+{
+    CEditPlsGroupsDlg dlg;
+    dlg.Setup(nullptr, nullptr, Groups(11), {}, QString(), nullptr);
+    Button(&dlg, "btnDn")->click();
+    Button(&dlg, "btnDel")->click();
+    QString text;
+    MessageWhenModal(&text, QStringLiteral("Yes"));
+    dlg.GroupButtons().at(0)->click();
+    QCOMPARE(Page(dlg), QStringList());
+    Button(&dlg, "btnUp")->click();
+    QCOMPARE(Page(dlg), Groups(10));
+}
+
+void TestEditPlsGroupsDlg::rename_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QString>("message");
+    const QStringList before{kAll, "PE", "PET"};
+    QTest::newRow("new name") << "PP" << QStringList{kAll, "PP", "PET"} << "";
+    QTest::newRow("same name") << "PE" << before << "";
+    QTest::newRow("taken") << "PET" << before << "This group already exits!";
+    QTest::newRow("empty") << "" << before << "A user group needs a name.";
+    QTest::newRow("slash") << "P/E" << before << "A user group name must not contain \"/\".";
+}
+
+void TestEditPlsGroupsDlg::rename()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, groups);
+    QFETCH(QString, message);
+    CEditPlsGroupsDlg dlg;
+    dlg.Setup(nullptr, nullptr, {kAll, "PE", "PET"}, {"PE"}, QString(), nullptr);
+    Button(&dlg, "btnEdit")->click();
+    QString start, text;
+    TypeWhenModal(name, &start, message.isEmpty() ? nullptr : &text);
+    dlg.GroupButtons().at(1)->click();
+    QVERIFY(!CModalDriver::Failed());
+    QCOMPARE(start, QStringLiteral("PE"));
+    QCOMPARE(text, message);
+    QCOMPARE(dlg.Groups(), groups);
+    QCOMPARE(dlg.CurrentGroups(),
+             QStringList{"PE"}); // a renamed group stays current by its old name
+    QVERIFY(!Button(&dlg, "btnEdit")->isChecked());
+    // The press itself changes no check.
+    QPushButton *pressed = dlg.GroupButtons().at(1);
+    QCOMPARE(pressed->isChecked(),
+             dlg.CurrentGroups().contains(pressed->property("group").toString()));
+}
+
+void TestEditPlsGroupsDlg::newGroup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("added") << "Dev 1" << (Groups(10) << "Dev 1") << "";
+    QTest::newRow("taken") << "G3" << Groups(10) << "This group already exits!";
+    QTest::newRow("empty") << "" << Groups(10) << "A user group needs a name.";
+}
+
+void TestEditPlsGroupsDlg::newGroup()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, groups);
+    QFETCH(QString, message);
+    CEditPlsGroupsDlg dlg;
+    dlg.Setup(nullptr, nullptr, Groups(10), {}, QString(), nullptr);
+    QString start, text;
+    TypeWhenModal(name, &start, message.isEmpty() ? nullptr : &text);
+    Button(&dlg, "btnNew")->click();
+    QVERIFY(!CModalDriver::Failed());
+    QVERIFY(start.isEmpty());
+    QCOMPARE(text, message);
+    QCOMPARE(dlg.Groups(), groups);
+    // The page does not move to a new group.
+    QCOMPARE(Page(dlg), Groups(10));
+}
+
+void TestEditPlsGroupsDlg::readOnly_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("detector");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("delete") << "btnDel" << false << true;
+    QTest::newRow("rename") << "btnEdit" << false << true;
+    QTest::newRow("members") << "btnSlct" << true << true;
+    QTest::newRow("members without detector") << "btnSlct" << false << false;
+}
+
+void TestEditPlsGroupsDlg::readOnly()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, detector);
+    QFETCH(bool, refused);
+    CPlsDetector pls(nullptr);
+    CEditPlsGroupsDlg dlg;
+    dlg.Setup(nullptr, detector ? &pls : nullptr, {kAll, "PE"}, {}, QString(), nullptr);
+    QPushButton *modeButton = Button(&dlg, mode.toLatin1().constData());
+    modeButton->click();
+    QString text;
+    if (refused)
+        MessageWhenModal(&text);
+    dlg.GroupButtons().at(0)->click();
+    if (refused) {
+        QCOMPARE(text, QStringLiteral("This group is read only"));
+        QVERIFY(!dlg.GroupButtons().at(0)->isChecked());
+        QVERIFY(dlg.CurrentGroups().isEmpty());
+    } else {
+        QCOMPARE(dlg.CurrentGroups(), QStringList{kAll});
+    }
+    // The mode stays on after a refusal, and in the relay context.
+    QVERIFY(modeButton->isChecked());
+    QCOMPARE(dlg.Groups(), (QStringList{kAll, "PE"}));
+}
+
+void TestEditPlsGroupsDlg::modesExcludeEachOther()
+{
+    CEditPlsGroupsDlg dlg;
+    QPushButton *del = Button(&dlg, "btnDel");
+    QPushButton *edit = Button(&dlg, "btnEdit");
+    QPushButton *slct = Button(&dlg, "btnSlct");
+    del->click();
+    edit->click();
+    QVERIFY(!del->isChecked() && edit->isChecked() && !slct->isChecked());
+    slct->click();
+    QVERIFY(!del->isChecked() && !edit->isChecked() && slct->isChecked());
+    del->click();
+    QVERIFY(del->isChecked() && !edit->isChecked() && !slct->isChecked());
+}
+
+void TestEditPlsGroupsDlg::membersStoredAtOnce_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("plain") << "PE"
+                           << "a.SPC";
+    QTest::newRow("digits first") << "01"
+                                  << "02.SPC";
+    QTest::newRow("blank") << "Dev 1"
+                           << "Probe 1.SPC";
+    QTest::newRow("non-Latin-1") << QString::fromUtf8("Группа") << QString::fromUtf8("Проба.SPC");
+}
+
+void TestEditPlsGroupsDlg::membersStoredAtOnce()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, sample);
+    CConfFolders dirs;
+    QVERIFY(dirs.WriteInit(Map{{"pixel_count", 32}}));
+    QVERIFY(QDir().mkpath(dirs.data + "spectra"));
+    WriteSample(dirs.data + "spectra/" + sample);
+    WriteSample(dirs.data + "spectra/zz.SPC");
+    {
+        CVeskConf conf(dirs.app, dirs.data);
+        conf.SetValue(QStringLiteral("other/setting"), QStringLiteral("kept"), false);
+        conf.SetStringList(QLatin1String(kListUserGroups), {kAll, group}, true);
+        CPlsDetector pls(&conf);
+        pls.SetFolder(dirs.data + "spectra/");
+        ScriptedUi ui;
+        QString label;
+        ui.dialogs.enqueue([&](QDialog *d) {
+            d->findChild<QPushButton *>(QStringLiteral("btnSlct"))->click();
+            static_cast<CEditPlsGroupsDlg *>(d)->GroupButtons().at(1)->click();
+            d->reject(); // closed by the window system
+            return d->result();
+        });
+        ui.dialogs.enqueue([&](QDialog *d) {
+            auto *chooser = static_cast<CFileOpenDlg *>(d);
+            label = chooser->TitleLabel()->text();
+            for (QPushButton *b : chooser->FileButtons()) {
+                if (!b->isHidden() && b->property("filename").toString() == sample)
+                    b->click();
+            }
+            d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            return d->result();
+        });
+        QStringList groups{kAll, group};
+        QStringList current{kAll};
+        QCOMPARE(CEditPlsGroupsDlg::EditGroups(&conf, &pls, groups, current, dirs.data, nullptr,
+                                               nullptr),
+                 0);
+        QCOMPARE(groups, (QStringList{kAll, group}));
+        QCOMPARE(current, QStringList{kAll});
+        QCOMPARE(label, QStringLiteral("Select for: ") + group);
+        // The edited group stays loaded until the next reload.
+        QCOMPARE(pls.SampleList(), QStringList{sample});
+        CVeskConf::ResetCurrent();
+    }
+    // The file itself: escaped keys read back, every other setting intact.
+    const Map stored = dirs.LoadConf();
+    QCOMPARE(stored.value(UserGroupSampleKey(group, 0)).toString(), sample);
+    QCOMPARE(stored.value("other/setting").toString(), QStringLiteral("kept"));
+    QCOMPARE(stored.value("pls/grp_list/v_1").toString(), group);
+    QCOMPARE(dirs.Check("conf.xml"), 1);
+    CVeskConf conf(dirs.app, dirs.data);
+    CPlsDetector pls(&conf);
+    pls.SetFolder(dirs.data + "spectra/");
+    QVERIFY(pls.LoadGroup(&conf, group, true));
+    QCOMPARE(pls.SampleList(), QStringList{sample});
+    CVeskConf::ResetCurrent();
+}
+
+void TestEditPlsGroupsDlg::acceptedRunHandsListsBack()
+{
+    // A real modal run. Escape belongs to OK, so it accepts.
+    QKeySequence okKey;
+    CModalDriver::WhenModal([&okKey](QWidget *w) {
+        static_cast<CEditPlsGroupsDlg *>(w)->GroupButtons().at(1)->click();
+        okKey = Button(w, "btnOk")->shortcut();
+        CModalDriver::Click(Button(w, "btnOk"));
+    });
+    QStringList groups{kAll, "PE"};
+    QStringList current;
+    QCOMPARE(CEditPlsGroupsDlg::EditGroups(nullptr, nullptr, groups, current, QString(), nullptr,
+                                           nullptr),
+             1);
+    QVERIFY(!CModalDriver::Failed());
+    QCOMPARE(okKey, QKeySequence(Qt::Key_Escape));
+    QCOMPARE(current, QStringList{"PE"});
+}
+
+QTEST_MAIN(TestEditPlsGroupsDlg)
+#include "tst_editplsgroupsdlg.moc"
