@@ -21,6 +21,7 @@
 #include "dialogs/namedbuttongroup.h"
 #include "dialogs/progressdlg.h"
 #include "dialogs/screenmessage.h"
+#include "dialogs/veskdevicesettingsdlg.h"
 #include "identification/calibrator.h"
 #include "identification/materialdetector.h"
 #include "identification/materialproviders.h"
@@ -864,4 +865,10 @@ public:
     CButtonFlags &ButtonFlags() { return m_buttonFlags; }
 private:
     CButtonFlags m_buttonFlags;
+
+    // --- Remote administration (mainwindow_admin.cpp) ---
+public:
+    VeskDeviceSettingsDlg &DeviceSettingsDialog() { return m_deviceSettings; }
+private:
+    VeskDeviceSettingsDlg m_deviceSettings{this};
 };

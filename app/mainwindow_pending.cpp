@@ -13,11 +13,6 @@ void MainWindow::LockWorkThread(bool)
     // Only while the acquisition thread runs, which never happens here.
 }
 
-bool MainWindow::FetchDefinitionFromDevice()
-{
-    return false; // waits for the net synchronisation dialog
-}
-
 void MainWindow::on_threadUpdate() {}                       // device role only
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
@@ -33,6 +28,5 @@ void MainWindow::on_actionApplication_settings_triggered() {}
 void MainWindow::on_actionCreate_spectra_table_triggered() {}
 void MainWindow::on_actionSet_minimum_NIR_Value_triggered() {}
 void MainWindow::on_actionAbout_Vesk_Software_triggered() {}
-void MainWindow::on_actionUpdate_Firmware_triggered() {}
 void MainWindow::on_btnMenu_clicked() {}
 void MainWindow::on_btnTestMenu_clicked() {}
