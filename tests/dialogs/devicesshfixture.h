@@ -11,6 +11,8 @@
 #include <QHostAddress>
 #include <QtTest>
 
+#include <functional>
+
 // The administration dialogs against the test sshd, which plays the device
 // with its file tree; the dialogs' modal runs are real.
 namespace devicessh {
@@ -32,6 +34,22 @@ inline void CloseNextDialogAfter(ScriptedUi &ui, int ms)
     ui.dialogs.enqueue([ms](QDialog *dialog) {
         QTimer::singleShot(ms, dialog, [dialog] { dialog->reject(); });
         return dialog->exec();
+    });
+}
+
+// Same, closing the window once done() holds (checked every 50 ms).
+inline void CloseNextDialogWhen(ScriptedUi &ui, std::function<bool()> done)
+{
+    ui.dialogs.enqueue([done](QDialog *dialog) {
+        auto *poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [dialog, done] {
+            if (done())
+                dialog->reject();
+        });
+        poll->start(50);
+        const int result = dialog->exec();
+        delete poll;
+        return result;
     });
 }
 
