@@ -464,22 +464,29 @@ void VeskDeviceSettingsDlg::on_fileList_currentIndexChanged(const QString &)
     on_btnLoad_clicked();
 }
 
-bool VeskDeviceSettingsDlg::ReadCopy(const QString &path, QString *text, bool *utf8) const
+bool VeskDeviceSettingsDlg::ReadCopy(const QString &path, QString *text,
+                                     CopyFormat *format) const
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     const QString asUtf8 = QString::fromUtf8(bytes);
-    *utf8 = asUtf8.toUtf8() == bytes;
-    *text = *utf8 ? asUtf8 : QString::fromLatin1(bytes);
+    format->utf8 = asUtf8.toUtf8() == bytes;
+    const int lines = bytes.count('\n');
+    format->crlf = lines > 0 && bytes.count("\r\n") == lines;
+    *text = format->utf8 ? asUtf8 : QString::fromLatin1(bytes);
     return true;
 }
 
-bool VeskDeviceSettingsDlg::WriteCopy(const QString &path, const QString &text, bool utf8) const
+bool VeskDeviceSettingsDlg::WriteCopy(const QString &path, const QString &text,
+                                      const CopyFormat &format) const
 {
+    QString lines = text;
+    if (format.crlf)
+        lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(path);
-    const QByteArray bytes = utf8 ? text.toUtf8() : text.toLatin1();
+    const QByteArray bytes = format.utf8 ? lines.toUtf8() : lines.toLatin1();
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
@@ -488,7 +495,7 @@ void VeskDeviceSettingsDlg::ShowNetFile()
     QString text;
     if (m_netPath.isEmpty())
         return;
-    if (!ReadCopy(m_netCopy, &text, &m_netUtf8)) {
+    if (!ReadCopy(m_netCopy, &text, &m_netFormat)) {
         ShowWarningBox(this, QString(),
                        QStringLiteral("Error loading configuration:\n")
                            + tr("The received file cannot be read."),
@@ -505,7 +512,7 @@ void VeskDeviceSettingsDlg::on_btnSave_clicked()
     if (m_netCopy.isEmpty())
         m_netCopy = QDir::tempPath() + QStringLiteral("/vesk_")
                     + QUuid::createUuid().toString(QUuid::WithBraces);
-    if (!WriteCopy(m_netCopy, m_textEdit->toPlainText(), m_netUtf8)) {
+    if (!WriteCopy(m_netCopy, m_textEdit->toPlainText(), m_netFormat)) {
         ShowWarningBox(this, QString(),
                        QStringLiteral("Error storing configuration:\n")
                            + tr("The local copy cannot be written."),
@@ -532,7 +539,7 @@ void VeskDeviceSettingsDlg::on_fileListOther_currentIndexChanged(const QString &
 void VeskDeviceSettingsDlg::ShowOtherFile()
 {
     QString text;
-    if (!ReadCopy(m_otherCopy, &text, &m_otherUtf8)) {
+    if (!ReadCopy(m_otherCopy, &text, &m_otherFormat)) {
         ShowWarningBox(this, QString(),
                        QStringLiteral("Error loading configuration:\n")
                            + tr("The received file cannot be read."),
@@ -549,7 +556,7 @@ void VeskDeviceSettingsDlg::on_btnSaveOther_clicked()
     if (m_otherCopy.isEmpty())
         m_otherCopy = QDir::tempPath() + QStringLiteral("/vesk_")
                       + QUuid::createUuid().toString(QUuid::WithBraces);
-    if (!WriteCopy(m_otherCopy, m_textEditOther->toPlainText(), m_otherUtf8)) {
+    if (!WriteCopy(m_otherCopy, m_textEditOther->toPlainText(), m_otherFormat)) {
         ShowWarningBox(this, QString(),
                        QStringLiteral("Error storing configuration:\n")
                            + tr("The local copy cannot be written."),

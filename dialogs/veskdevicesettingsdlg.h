@@ -100,10 +100,16 @@ private:
     void ClearOutput();
     void ShowNetFile();
     void ShowOtherFile();
-    // Reads a local copy whole, byte for byte (UTF-8 when it is valid UTF-8,
-    // else Latin-1), and writes it back in the same encoding.
-    bool ReadCopy(const QString &path, QString *text, bool *utf8) const;
-    bool WriteCopy(const QString &path, const QString &text, bool utf8) const;
+    // How a local copy was written, so that it goes back byte for byte.
+    struct CopyFormat
+    {
+        bool utf8 = true; // else Latin-1
+        bool crlf = false; // every line ends in "\r\n" (the text box shows "\n")
+    };
+    // Reads a local copy whole (UTF-8 when it is valid UTF-8, else Latin-1)
+    // and writes it back in the same encoding and line ends.
+    bool ReadCopy(const QString &path, QString *text, CopyFormat *format) const;
+    bool WriteCopy(const QString &path, const QString &text, const CopyFormat &format) const;
     // Ends the running jobs and removes the local copies.
     void EndSession();
 
@@ -128,8 +134,8 @@ private:
     QString m_otherPath;
     int m_downloadKind = NoDownload;
     bool m_uploading = false;
-    bool m_netUtf8 = true;
-    bool m_otherUtf8 = true;
+    CopyFormat m_netFormat;
+    CopyFormat m_otherFormat;
     QStringList m_listing; // names of the net folder listing under way
 
     QTabWidget *m_tabs = nullptr;
