@@ -294,12 +294,18 @@ void CreateFirmwareUpdate::CreateFirmwareSlot()
 
 void CreateFirmwareUpdate::on_readyReadStandardOutput()
 {
-    AppendOutput(QString::fromUtf8(m_runner.readAllStandardOutput()));
+    // A chunk's last line end is the box's own line break.
+    QString text = QString::fromUtf8(m_runner.readAllStandardOutput());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    AppendOutput(text);
 }
 
 void CreateFirmwareUpdate::on_readyReadStandardError()
 {
-    const QString text = QString::fromUtf8(m_runner.readAllStandardError());
+    QString text = QString::fromUtf8(m_runner.readAllStandardError());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     if (!text.isEmpty())
         AppendOutput(text);
 }

@@ -585,12 +585,18 @@ void VeskDeviceSettingsDlg::on_btnStartDevSoftware_clicked()
 
 void VeskDeviceSettingsDlg::on_readyReadStandardOutput()
 {
-    AppendOutput(QString::fromUtf8(m_runner.readAllStandardOutput()));
+    // A chunk's last line end is the box's own line break.
+    QString text = QString::fromUtf8(m_runner.readAllStandardOutput());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    AppendOutput(text);
 }
 
 void VeskDeviceSettingsDlg::on_readyReadStandardError()
 {
-    const QString text = QString::fromUtf8(m_runner.readAllStandardError());
+    QString text = QString::fromUtf8(m_runner.readAllStandardError());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     if (!text.isEmpty())
         AppendOutput(text);
 }
