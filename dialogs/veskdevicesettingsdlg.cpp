@@ -448,12 +448,12 @@ void VeskDeviceSettingsDlg::OnFileInfoAvailable(QSsh::SftpJobId,
 
 void VeskDeviceSettingsDlg::on_btnLoad_clicked()
 {
+    // Only while no other download runs: the text box shows what was asked.
+    if (m_downloadKind != NoDownload)
+        return;
     m_textEdit->clear();
     const QString name = m_fileList->currentText();
     if (name.isEmpty())
-        return;
-    // Only while no other download runs: the text box shows what was asked.
-    if (m_downloadKind != NoDownload)
         return;
     m_netPath = QStringLiteral("/vesk/net/") + name;
     FetchFile(m_netPath, &m_netCopy, NetDownload);

@@ -56,6 +56,7 @@ private slots:
     void uploadErrorInstallsNothing();
     void cancelledChoiceSendsNothing();
     void serverGoneDuringInstall();
+    void machineCommandsOnlyRecorded();
 
 private:
     QString Device(const QString &path) const { return m_server.LocalPath(path); }
@@ -217,6 +218,25 @@ void TestFirmwareUpdate::serverGoneDuringInstall()
     QVERIFY2(shown.first().startsWith(QStringLiteral("Firmware update returned error:\n")),
              qPrintable(shown.first()));
     QVERIFY(!device.RecordedCommands().contains(QStringLiteral("cmd_reboot.sh ")));
+}
+
+void TestFirmwareUpdate::machineCommandsOnlyRecorded()
+{
+    // What the install and the settings window start on the device never
+    // reaches this machine, called by name or by full path. (The arguments
+    // are harmless should a stub be missing.)
+    QSsh::SshRemoteProcessRunner runner;
+    bool closed = false;
+    connect(&runner, &QSsh::SshRemoteProcessRunner::processClosed, this, [&] { closed = true; });
+    runner.run("/usr/bin/date +%Y; /usr/sbin/hwclock --show; /sbin/reboot --help; "
+               "systemctl --version; killall --version",
+               DeviceSshParameters(m_server.Host(), QStringLiteral("root"), QString()));
+    QVERIFY(QTest::qWaitFor([&] { return closed; }, 30000));
+    QCOMPARE(runner.processExitCode(), 0);
+    QCOMPARE(m_server.RecordedCommands(),
+             QStringList({QStringLiteral("date +%Y"), QStringLiteral("hwclock --show"),
+                          QStringLiteral("reboot --help"), QStringLiteral("systemctl --version"),
+                          QStringLiteral("killall --version")}));
 }
 
 QTEST_MAIN(TestFirmwareUpdate)
