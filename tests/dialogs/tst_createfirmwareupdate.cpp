@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace devicessh;
@@ -66,6 +67,7 @@ private slots:
     void failingScriptSavesNothing();
     void cancelledSaveRemovesTheImage();
     void imageInstallsOnAnotherDevice();
+    void closingMidRunRestoresTheWindow();
 
 private:
     QString Device(const QString &path) const { return m_server.LocalPath(path); }
@@ -334,6 +336,34 @@ void TestCreateFirmwareUpdate::imageInstallsOnAnotherDevice()
                           QStringLiteral("cmd_reboot.sh ")}));
     QVERIFY(!QFileInfo::exists(second.LocalPath(QStringLiteral("/fw.bin"))));
     QVERIFY(!QFileInfo::exists(second.LocalPath(QStringLiteral("/update"))));
+}
+
+void TestCreateFirmwareUpdate::closingMidRunRestoresTheWindow()
+{
+    // A device that answers nothing holds the script upload.
+    QVERIFY(m_server.SignalAll(SIGSTOP) > 0);
+    CreateFirmwareUpdate dialog;
+    Tick(dialog, Net, QString());
+    bool busy = false;
+    m_ui->dialogs.enqueue([&busy](QDialog *d) {
+        QTimer::singleShot(0, d, [d] {
+            d->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+        });
+        QTimer::singleShot(800, d, [d, &busy] {
+            busy = !d->isEnabled() && QApplication::overrideCursor();
+            d->reject(); // the window's close button
+        });
+        return d->exec();
+    });
+    dialog.Exec(Host(), QStringLiteral("root"), QString());
+    m_server.SignalAll(SIGCONT);
+    QVERIFY(busy);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(dialog.isEnabled());
+    // Nothing of the ended run comes back.
+    QTest::qWait(300);
+    QVERIFY(m_ui->questions.size() == 1 && Messages(*m_ui, QStringLiteral("warning")).isEmpty());
+    QVERIFY(!QFileInfo::exists(Device(QStringLiteral("/fw.bin"))));
 }
 
 QTEST_MAIN(TestCreateFirmwareUpdate)
