@@ -24,6 +24,7 @@
 #include "dialogs/namedbuttongroup.h"
 #include "dialogs/progressdlg.h"
 #include "dialogs/screenmessage.h"
+#include "dialogs/veskdevicesettingsdlg.h"
 #include "identification/calibrator.h"
 #include "identification/materialdetector.h"
 #include "identification/materialproviders.h"
@@ -90,6 +91,7 @@ class MainWindow;
 //   mainwindow_tools.cpp      the desktop tool and option dialogs
 //   mainwindow_devicerole.cpp device role: GPIO driver, acquisition cycle, keys, sleep
 //   mainwindow_refs.cpp       reference-spectrum thresholds, user groups and samples
+//   mainwindow_admin.cpp      net fetch, firmware update, remote device settings
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -939,4 +941,10 @@ public slots:
 private:
     // One step of a threshold: stored at once, shown, spectra re-evaluated.
     void StepPlsThreshold(bool quality, bool up);
+
+    // --- Remote administration (mainwindow_admin.cpp) ---
+public:
+    VeskDeviceSettingsDlg &DeviceSettingsDialog() { return m_deviceSettings; }
+private:
+    VeskDeviceSettingsDlg m_deviceSettings{this};
 };

@@ -4,13 +4,6 @@
 
 #include "core/timersource.h"
 
-
-bool MainWindow::FetchDefinitionFromDevice()
-{
-    return false; // waits for the net synchronisation dialog
-}
-
-
 CSpectrum *MainWindow::LiveSpectrum()
 {
     return m_conf.workingSpectrum;
@@ -18,6 +11,5 @@ CSpectrum *MainWindow::LiveSpectrum()
 
 // The dialogs behind these menu entries are still to come.
 void MainWindow::on_actionSettings_triggered() {}
-void MainWindow::on_actionUpdate_Firmware_triggered() {}
 void MainWindow::on_btnMenu_clicked() {}
 void MainWindow::on_btnTestMenu_clicked() {}

@@ -201,7 +201,7 @@ void MainWindow::on_actionDevice_configuration_triggered()
         return;
     if (code != kMaintenanceCode)
         return;
-    // The remote device settings editor opens here once it is built.
+    m_deviceSettings.ShowForHost(m_peerAddress);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

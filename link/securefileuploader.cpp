@@ -1,5 +1,7 @@
 #include "link/securefileuploader.h"
 
+#include "link/devicessh.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -53,14 +55,15 @@ QSsh::SshConnectionParameters
 SecureFileUploader::ConnectionParameters(const QString &host, const QString &user,
                                          const QString &password) const
 {
-    QSsh::SshConnectionParameters parameters;
-    parameters.host = host;
-    parameters.userName = user;
-    parameters.password = password;
-    parameters.timeout = 30;
-    parameters.authenticationType = QSsh::SshConnectionParameters::AuthenticationTypePassword;
-    parameters.port = 22;
-    return parameters;
+    return DeviceSshParameters(host, user, password);
+}
+
+void SecureFileUploader::Cancel()
+{
+    ++m_job; // a queued report of the abandoned job finds a newer one
+    DropConnection();
+    m_pendingOperations = 0;
+    m_outstandingFiles = 0;
 }
 
 void SecureFileUploader::DropConnection()

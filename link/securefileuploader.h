@@ -37,6 +37,10 @@ public:
     void UploadFiles(const QStringList &localFiles, const QString &remoteDir, const QString &host,
                      const QString &user, const QString &password);
 
+    // Abandons the current job: its connection is closed and nothing more
+    // of it is reported. Does nothing when no job runs.
+    void Cancel();
+
     // File operations of the current job that have not finished yet.
     int OutstandingFiles() const { return m_outstandingFiles; }
     // Id of the last directory listing started.

@@ -310,8 +310,11 @@ void TestMainWindowDeviceActions::analyseSwitchesBottomBars()
 
     QCOMPARE(!ui->bottomBar->isHidden(), bottomBar);
     QCOMPARE(!ui->bottomBar2->isHidden(), bottomBar2);
-    // A request has no link test: nothing to warn about.
-    QVERIFY(f.ui.questions.isEmpty());
+    // A request has no link test: nothing to warn about. (The analysis
+    // layout's mode fetches the definition from the device in a window of
+    // its own.)
+    for (const ScriptedUi::Question &q : f.ui.questions)
+        QCOMPARE(q.title, QStringLiteral("NetSyncDialog"));
 }
 
 void TestMainWindowDeviceActions::laserOrHeadTool_data()

@@ -393,7 +393,8 @@ void TestMainWindowModes::analysisWithoutNetDir_data()
     QTest::addColumn<QString>("netDir");
     QTest::addColumn<bool>("deviceConfigBar");
     // Without a network folder the definition is fetched from the device;
-    // the fetch fails here, and the switch completes all the same.
+    // the fetch fails here (its window is closed), and the switch completes
+    // all the same.
     QTest::newRow("no netdir") << "" << false;
     QTest::newRow("netdir set") << "net" << true;
 }
@@ -416,7 +417,9 @@ void TestMainWindowModes::analysisWithoutNetDir()
     QVERIFY(w.Form()->specToolBar->isVisible());
     QVERIFY(w.Form()->specBar->isVisible());
     QCOMPARE(w.Form()->deviceConfigToolBar->isVisible(), deviceConfigBar);
-    QCOMPARE(f.ui.questions.size(), 0);
+    QCOMPARE(f.ui.questions.size(), deviceConfigBar ? 0 : 1);
+    if (!deviceConfigBar)
+        QCOMPARE(f.ui.questions.first().title, QStringLiteral("NetSyncDialog"));
 
     // Leaving the analysis mode hides the device-configuration bar again.
     w.SetMode(0);

@@ -25,6 +25,14 @@ namespace {
 const char *const kBoundFolders[] = {"usr", "etc", "dev"};
 // Top-level names that merged-/usr systems keep as links into /usr.
 const char *const kUsrLinks[] = {"bin", "sbin", "lib", "lib32", "lib64", "libx32"};
+// Commands that would act on a machine: inside the root each one only writes
+// its name and arguments to the command log.
+const char *const kStubbedCommands[] = {"systemctl", "killall", "hwclock", "date",
+                                        "reboot",    "poweroff", "shutdown", "halt"};
+const char kStub[] = "#!/bin/sh\necho \"${0##*/} $*\" >> /var/log/commands.log\n";
+const QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                       | QFile::ExeOther;
 
 // Runs in sshd's own mount namespace and ends with sshd. A watcher holds
 // the pipe from the test on fd 3: when the test ends, however it ends, the
@@ -35,6 +43,11 @@ const char kWrapper[] =
     "for d in \"$@\"; do mount --bind \"/$d\" \"$root/$d\"; done\n"
     "mount --bind \"$shadow\" \"$root/etc/shadow\"\n"
     "for d in \"$@\"; do [ \"$d\" = dev ] || mount -o remount,bind,ro \"$root/$d\"; done\n"
+    // The machine's own commands that would act on it are the recording
+    // stubs inside the root, also when called by their full path.
+    "for s in \"$root\"/stubs/*; do n=${s##*/}; for d in usr/bin usr/sbin; do\n"
+    "  t=\"$root/$d/$n\"; if [ -f \"$t\" ] && [ ! -L \"$t\" ]; then mount --bind \"$s\" \"$t\"; fi\n"
+    "done; done\n"
     "exec 3<&0\n"
     "chroot \"$root\" /usr/sbin/sshd -D -e -f /sshd/sshd_config </dev/null 3<&- &\n"
     "sshd=$!\n"
@@ -186,9 +199,14 @@ bool SshdServer::BuildRoot(QString *error)
               && WriteText(vesk + QStringLiteral("/net/net_b.txt"), "4 5 6\n")
               && WriteText(vesk + QStringLiteral("/spectra/sample.SPC"), "100\t0.5\n")
               && WriteText(vesk + QStringLiteral("/cmds/cmd_reboot.sh"),
-                           "#!/bin/sh\necho reboot requested\n",
-                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                               | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+                           "#!/bin/sh\necho \"cmd_reboot.sh $*\" >> /var/log/commands.log\n"
+                           "echo reboot requested\n",
+                           kExecutable)
+              && WriteText(m_root + QStringLiteral("/var/log/commands.log"), QByteArray());
+    for (const char *name : kStubbedCommands)
+        ok = ok
+             && WriteText(m_root + QStringLiteral("/stubs/") + QString::fromLatin1(name), kStub,
+                          kExecutable);
     // Root with an empty password; only sshd's mount namespace sees it.
     ok = ok
          && WriteText(m_base.path() + QStringLiteral("/shadow"), "root::19000:0:99999:7:::\n",
@@ -239,7 +257,9 @@ bool SshdServer::TryStart(QString *error, bool *portTaken, bool samePort)
                           "PrintMotd no\n"
                           "PrintLastLog no\n"
                           "MaxStartups 100:30:200\n"
-                          "LogLevel INFO\n";
+                          "LogLevel INFO\n"
+                          // The stubs come first, for commands the machine lacks too.
+                          "SetEnv PATH=/stubs:/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin\n";
     if (m_options.refuseSessions)
         config += "MaxSessions 0\n";
     if (m_options.sftp) {
@@ -455,6 +475,14 @@ QString SshdServer::LocalPath(const QString &serverPath) const
 {
     return m_root
            + (serverPath.startsWith(QLatin1Char('/')) ? serverPath : QLatin1Char('/') + serverPath);
+}
+
+QStringList SshdServer::RecordedCommands() const
+{
+    QFile log(LocalPath(QStringLiteral("/var/log/commands.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString SshdServer::Log() const

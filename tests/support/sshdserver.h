@@ -20,7 +20,8 @@
 // one-line shadow file with an empty root password is bound over
 // /etc/shadow, and /vesk is the device's file tree. The device's absolute
 // paths therefore work unchanged, for SFTP and for remote commands alike,
-// and nothing of it is visible outside that namespace.
+// and nothing of it is visible outside that namespace. The commands that would
+// act on a machine are recording stubs in there (RecordedCommands()).
 class SshdServer
 {
 public:
@@ -70,6 +71,10 @@ public:
     qint64 Pid() const;
     // This side's path of a path on the server, e.g. "/vesk/modelno".
     QString LocalPath(const QString &serverPath) const;
+    // What the stubbed machine commands (systemctl, killall, hwclock, date,
+    // reboot, poweroff, shutdown, halt) and the device's reboot script were
+    // called with, one line each: the command's name and its arguments.
+    QStringList RecordedCommands() const;
     // The server's log (sshd -e), for failure messages.
     QString Log() const;
 

@@ -1,0 +1,25 @@
+// Remote administration of the device over SSH: the identification
+// definition fetched for spectrum analysis and the firmware installation.
+#include "app/mainwindow.h"
+
+#include "core/settingskeys.h"
+#include "dialogs/firmwareupdate.h"
+#include "dialogs/netsyncdialog.h"
+
+bool MainWindow::FetchDefinitionFromDevice()
+{
+    const QString folder = DataFolder();
+    NetSyncDialog dialog(this);
+    return dialog.ReceiveNetworks(folder + QLatin1Char('/')
+                                      + m_conf.Setting(EKey::NetFile).toString(),
+                                  folder + QStringLiteral("/net"), m_peerAddress,
+                                  QStringLiteral("root"), QString());
+}
+
+void MainWindow::on_actionUpdate_Firmware_triggered()
+{
+    if (!CheckDeviceConnected(true))
+        return;
+    CFirmwareUpdate dialog(this);
+    dialog.Exec(m_peerAddress);
+}

@@ -1,0 +1,235 @@
+#include "dialogs/netsyncdialog.h"
+
+#include "core/timersource.h"
+#include "dialogs/uiservices.h"
+#include "link/devicessh.h"
+
+#include <QDir>
+#include <QLabel>
+
+namespace {
+
+enum NetSyncMode {
+    NetSyncNone = 0,
+    NetSyncDefinition = 1,
+    NetSyncNetFolder = 2,
+    NetSyncSendFolder = 3,
+    NetSyncReceiveFolder = 4,
+    NetSyncSendFiles = 5,
+    NetSyncCommand = 6
+};
+
+const char kNetSyncDefinition[] = "/vesk/vesk.xml";
+const char kNetSyncNetFolder[] = "/vesk/net";
+const int kNetSyncStepDelayMs = 500;
+
+} // namespace
+
+NetSyncDialog::NetSyncDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_uploader(this)
+{
+    setObjectName(QStringLiteral("NetSyncDialog"));
+    resize(320, 67);
+    setWindowIcon(QIcon(QStringLiteral(":/img/res/zerakwqm.ico")));
+    setWindowTitle(tr("Syncing..."));
+    m_label = new QLabel(tr("Synchronizing networks..."), this);
+    m_label->setObjectName(QStringLiteral("label"));
+    m_label->setGeometry(20, 20, 281, 21);
+    QFont font = m_label->font();
+    font.setPointSize(12);
+    m_label->setFont(font);
+
+    connect(&m_uploader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), this,
+            &NetSyncDialog::TransferFinished);
+    connect(&m_uploader, &SecureFileUploader::fileInfoAvailable, this,
+            &NetSyncDialog::onFileInfoAvailable);
+    connect(&m_uploader, &SecureFileUploader::dataAvailable, this,
+            &NetSyncDialog::onDataAvailable);
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::processClosed, this,
+            &NetSyncDialog::on_processClosed);
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::readyReadStandardOutput, this,
+            &NetSyncDialog::on_readyReadStandardOutput);
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::readyReadStandardError, this,
+            &NetSyncDialog::on_readyReadStandardError);
+    // A command that cannot be started fails instead of leaving the window open.
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::connectionError, this, [this] {
+        if (m_mode == NetSyncCommand)
+            reject();
+    });
+}
+
+NetSyncDialog::~NetSyncDialog() = default;
+
+void NetSyncDialog::SetStatusText(const QString &text)
+{
+    m_label->setText(text);
+}
+
+QString NetSyncDialog::StatusText() const
+{
+    return m_label->text();
+}
+
+bool NetSyncDialog::Run(int mode)
+{
+    m_mode = mode;
+    CTimerSource::Current().SingleShot(kNetSyncStepDelayMs, this, [this] { StartInternSlot(); });
+    return CUiServices::Current().Exec(this) == QDialog::Accepted;
+}
+
+bool NetSyncDialog::ReceiveNetworks(const QString &definitionFile, const QString &netFolder,
+                                    const QHostAddress &host, const QString &user,
+                                    const QString &password)
+{
+    m_localFile = definitionFile;
+    m_localFolder = netFolder;
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    return Run(NetSyncDefinition);
+}
+
+bool NetSyncDialog::SendDirectory(const QString &localFolder, const QString &remoteFolder,
+                                  const QHostAddress &host, const QString &user,
+                                  const QString &password)
+{
+    m_localFolder = localFolder;
+    m_remotePath = remoteFolder;
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    return Run(NetSyncSendFolder);
+}
+
+bool NetSyncDialog::ReceiveDirectory(const QString &remoteFolder, const QString &localFolder,
+                                     const QHostAddress &host, const QString &user,
+                                     const QString &password)
+{
+    m_remotePath = remoteFolder;
+    m_localFolder = localFolder;
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    return Run(NetSyncReceiveFolder);
+}
+
+bool NetSyncDialog::SendFiles(const QStringList &files, const QString &remoteFolder,
+                              const QHostAddress &host, const QString &user,
+                              const QString &password)
+{
+    m_files = files;
+    m_remotePath = remoteFolder;
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    return Run(NetSyncSendFiles);
+}
+
+bool NetSyncDialog::ClearDirectory(const QString &remoteFolder, const QHostAddress &host,
+                                   const QString &user, const QString &password)
+{
+    const QString cleaned = QDir::cleanPath(remoteFolder.trimmed());
+    if (cleaned.isEmpty() || cleaned == QLatin1String("/") || cleaned == QLatin1String("."))
+        return false;
+    m_command = QStringLiteral("rm -Rf ") + remoteFolder + QStringLiteral("/*");
+    m_localFolder.clear();
+    m_remotePath = remoteFolder;
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    return Run(NetSyncCommand);
+}
+
+void NetSyncDialog::StartInternSlot()
+{
+    const QString host = m_host.toString();
+    switch (m_mode) {
+    case NetSyncDefinition:
+        m_uploader.DownloadFile(m_localFile, QString::fromLatin1(kNetSyncDefinition), host, m_user,
+                                m_password);
+        break;
+    case NetSyncNetFolder:
+        m_uploader.DownloadDir(QString::fromLatin1(kNetSyncNetFolder), m_localFolder, host, m_user,
+                               m_password);
+        break;
+    case NetSyncSendFolder:
+        m_uploader.UploadDir(m_localFolder, m_remotePath, host, m_user, m_password, false);
+        break;
+    case NetSyncReceiveFolder:
+        m_uploader.DownloadDir(m_remotePath, m_localFolder, host, m_user, m_password);
+        break;
+    case NetSyncSendFiles:
+        m_uploader.UploadFiles(m_files, m_remotePath, host, m_user, m_password);
+        break;
+    case NetSyncCommand:
+        m_runner.run(m_command.toUtf8(), DeviceSshParameters(host, m_user, m_password));
+        break;
+    default:
+        break;
+    }
+}
+
+void NetSyncDialog::TransferFinished(QSsh::SftpJobId, QString error)
+{
+    if (!error.isEmpty()) {
+        reject();
+        return;
+    }
+    switch (m_mode) {
+    case NetSyncDefinition:
+        m_mode = NetSyncNetFolder;
+        CTimerSource::Current().SingleShot(kNetSyncStepDelayMs, this,
+                                           [this] { StartInternSlot(); });
+        break;
+    case NetSyncSendFiles:
+        if (m_uploader.OutstandingFiles() <= 0)
+            accept();
+        break;
+    case NetSyncNetFolder:
+    case NetSyncSendFolder:
+    case NetSyncReceiveFolder:
+        accept();
+        break;
+    default:
+        break;
+    }
+}
+
+void NetSyncDialog::onFileInfoAvailable(QSsh::SftpJobId, QList<QSsh::SftpFileInfo>) {}
+
+void NetSyncDialog::onDataAvailable(QSsh::SftpJobId, QString) {}
+
+void NetSyncDialog::on_processClosed(int nExit)
+{
+    if (m_mode != NetSyncCommand)
+        return;
+    // Only a command that ran to its end with code 0 did its work.
+    if (nExit == QSsh::SshRemoteProcessRunner::NormalExit && m_runner.processExitCode() == 0)
+        accept();
+    else
+        reject();
+}
+
+void NetSyncDialog::on_readyReadStandardOutput()
+{
+    m_runner.readAllStandardOutput();
+}
+
+void NetSyncDialog::on_readyReadStandardError()
+{
+    m_runner.readAllStandardError();
+}
+
+void NetSyncDialog::done(int result)
+{
+    // Whatever still runs is ended; nothing it reports later counts.
+    const int mode = m_mode;
+    m_mode = NetSyncNone;
+    if (mode != NetSyncNone) {
+        m_uploader.Cancel();
+        if (mode == NetSyncCommand && result != QDialog::Accepted)
+            m_runner.cancel();
+    }
+    QDialog::done(result);
+}

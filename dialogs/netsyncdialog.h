@@ -1,0 +1,76 @@
+#pragma once
+
+#include "link/qssh/sshremoteprocessrunner.h"
+#include "link/securefileuploader.h"
+
+#include <QDialog>
+#include <QHostAddress>
+#include <QStringList>
+
+class QLabel;
+
+// A small modal progress window that carries out one transfer or one remote
+// command on the device over SSH and says whether it succeeded. It shows no
+// message of its own; the caller reports the result.
+//
+// Every job ends by itself: a transfer that fails, a device that cannot be
+// reached or stops answering (after the 30 s connection time-out) and a
+// command that does not exit with code 0 all return false. Closing the window
+// returns false too and ends the running job.
+class NetSyncDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit NetSyncDialog(QWidget *parent = nullptr);
+    ~NetSyncDialog() override;
+
+    void SetStatusText(const QString &text);
+    QString StatusText() const;
+
+    // "/vesk/vesk.xml" to definitionFile, then the folder "/vesk/net" to netFolder.
+    bool ReceiveNetworks(const QString &definitionFile, const QString &netFolder,
+                         const QHostAddress &host, const QString &user, const QString &password);
+    bool SendDirectory(const QString &localFolder, const QString &remoteFolder,
+                       const QHostAddress &host, const QString &user, const QString &password);
+    bool ReceiveDirectory(const QString &remoteFolder, const QString &localFolder,
+                          const QHostAddress &host, const QString &user,
+                          const QString &password);
+    // Finished once the last file has arrived.
+    bool SendFiles(const QStringList &files, const QString &remoteFolder,
+                   const QHostAddress &host, const QString &user, const QString &password);
+    // Runs "rm -Rf " + remoteFolder + "/*". An empty folder or the device's
+    // root is refused (false, nothing run): it would empty the device.
+    bool ClearDirectory(const QString &remoteFolder, const QHostAddress &host,
+                        const QString &user, const QString &password);
+
+    int Mode() const { return m_mode; }
+    QString Command() const { return m_command; }
+
+    void done(int result) override;
+
+private slots:
+    void TransferFinished(QSsh::SftpJobId job, QString error = QString());
+    void StartInternSlot();
+    void onFileInfoAvailable(QSsh::SftpJobId job, QList<QSsh::SftpFileInfo> fileInfoList);
+    void onDataAvailable(QSsh::SftpJobId job, QString data);
+    void on_processClosed(int nExit);
+    void on_readyReadStandardOutput();
+    void on_readyReadStandardError();
+
+private:
+    bool Run(int mode);
+
+    SecureFileUploader m_uploader;
+    QSsh::SshRemoteProcessRunner m_runner;
+    int m_mode = 0;
+    QLabel *m_label = nullptr;
+    QStringList m_files;
+    QString m_localFile;
+    QString m_localFolder;
+    QString m_remotePath;
+    QString m_user;
+    QString m_password;
+    QString m_command;
+    QHostAddress m_host;
+};

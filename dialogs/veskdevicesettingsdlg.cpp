@@ -1,0 +1,636 @@
+#include "dialogs/veskdevicesettingsdlg.h"
+
+#include "core/xmlsettings.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/propertybrowser.h"
+#include "link/devicessh.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kDeviceSettingsFile[] = "/vesk/init_dv.xml";
+const char kDeviceNetFolder[] = "/vesk/net";
+
+QString DeviceSettingsUser()
+{
+    return QStringLiteral("root");
+}
+
+} // namespace
+
+VeskDeviceSettingsDlg::VeskDeviceSettingsDlg(QWidget *parent)
+    : QDialog(parent)
+    , m_imageDialog(this)
+    , m_uploader(this)
+    , m_downloader(this)
+{
+    m_pinNames = PinNames();
+    BuildForm();
+    SetupPropertyBrowser();
+
+    connect(&m_uploader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), this,
+            &VeskDeviceSettingsDlg::UploadFinished);
+    connect(&m_downloader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished),
+            this, &VeskDeviceSettingsDlg::DownloadFinished);
+    connect(&m_downloader, &SecureFileUploader::fileInfoAvailable, this,
+            &VeskDeviceSettingsDlg::OnFileInfoAvailable);
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::readyReadStandardOutput, this,
+            &VeskDeviceSettingsDlg::on_readyReadStandardOutput);
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::readyReadStandardError, this,
+            &VeskDeviceSettingsDlg::on_readyReadStandardError);
+    // The output box says when a command did not do its work.
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::processClosed, this, [this](int status) {
+        if (status != QSsh::SshRemoteProcessRunner::NormalExit)
+            AppendOutput(tr("Command failed: %1").arg(m_runner.processErrorString()));
+        else if (m_runner.processExitCode() != 0)
+            AppendOutput(tr("Command failed: exit code %1").arg(m_runner.processExitCode()));
+    });
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::connectionError, this,
+            [this] { AppendOutput(tr("Command failed: the device cannot be reached")); });
+}
+
+VeskDeviceSettingsDlg::~VeskDeviceSettingsDlg()
+{
+    EndSession();
+    // The browser goes with the form; the managers were made without parent.
+    delete m_tree;
+    m_tree = nullptr;
+    delete m_textManager;
+    delete m_pinManager;
+    delete m_groupManager;
+}
+
+QStringList VeskDeviceSettingsDlg::OtherFiles()
+{
+    return {QStringLiteral("vesk/conf.xml"),      QStringLiteral("vesk/modelno"),
+            QStringLiteral("vesk/version.info"),  QStringLiteral("vesk/conf.xml.org"),
+            QStringLiteral("vesk/vesk.xml"),      QStringLiteral("etc/hostapd.conf"),
+            QStringLiteral("etc/hostapd/hostapd.conf")};
+}
+
+QStringList VeskDeviceSettingsDlg::PinNames()
+{
+    QStringList names;
+    for (uint header : {8u, 9u}) {
+        for (uint pin = 1; pin <= 46; ++pin)
+            names << QString::asprintf("P%u_%u", header, pin);
+    }
+    return names;
+}
+
+void VeskDeviceSettingsDlg::BuildForm()
+{
+    setObjectName(QStringLiteral("VeskDeviceSettingsDlg"));
+    resize(931, 480);
+    setWindowIcon(QIcon(QStringLiteral(":/img/res/zerakwqm.ico")));
+    setWindowTitle(tr("Device Configuration"));
+
+    auto button = [](QWidget *parent, const char *name, const QString &text) {
+        auto *b = new QPushButton(text, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+
+    auto *config = new QWidget;
+    m_btnRequestData = button(config, "btnRequestData", tr("Receive from Device"));
+    m_btnSendData = button(config, "btnSendData", tr("Send To Device"));
+    m_tree = new QtTreePropertyBrowser(config);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_btnRebootDev = button(config, "btnRebootDev", tr("Reboot device"));
+    m_btnDisableWlan = button(config, "btnCmdDisenableWLAN", tr("Disable WLAN"));
+    m_btnStopDevSoftware = button(config, "btnStopDevSoftware", tr("Stop Software on Device"));
+    m_btnEnableWlan = button(config, "btnCmdEnableWLAN", tr("Enable WLAN"));
+    m_btnStartDevSoftware = button(config, "btnStartDevSoftware", tr("Start Software on Device"));
+    m_btnCreateFirmware = button(config, "btnCreateFirmware", tr("Create Firmware..."));
+    m_deviceOutput = new QPlainTextEdit(config);
+    m_deviceOutput->setObjectName(QStringLiteral("editDeviceOutput"));
+    m_deviceOutput->setReadOnly(true);
+    auto *transfer = new QHBoxLayout;
+    transfer->addWidget(m_btnRequestData);
+    transfer->addWidget(m_btnSendData);
+    transfer->addStretch(1);
+    auto *left = new QVBoxLayout;
+    left->addLayout(transfer);
+    left->addWidget(m_tree, 1);
+    auto *commands = new QGridLayout;
+    commands->addWidget(m_btnRebootDev, 0, 0);
+    commands->addWidget(m_btnDisableWlan, 0, 1);
+    commands->addWidget(m_btnStopDevSoftware, 1, 0);
+    commands->addWidget(m_btnEnableWlan, 1, 1);
+    commands->addWidget(m_btnStartDevSoftware, 2, 0);
+    commands->addWidget(m_btnCreateFirmware, 2, 1);
+    auto *right = new QVBoxLayout;
+    right->addLayout(commands);
+    right->addWidget(m_deviceOutput, 1);
+    auto *configLayout = new QHBoxLayout(config);
+    configLayout->addLayout(left, 3);
+    configLayout->addLayout(right, 2);
+    m_tabs->addTab(config, tr("Configuration"));
+
+    auto *nets = new QWidget;
+    m_fileList = new QComboBox(nets);
+    m_fileList->setObjectName(QStringLiteral("fileList"));
+    m_fileList->addItem(tr("loading..."));
+    m_btnLoad = button(nets, "btnLoad", tr("Load"));
+    m_btnLoad->setMaximumWidth(80);
+    m_btnSave = button(nets, "btnSave", tr("Save"));
+    m_textEdit = new QPlainTextEdit(nets);
+    m_textEdit->setObjectName(QStringLiteral("textEdit"));
+    auto *netRow = new QHBoxLayout;
+    netRow->addWidget(m_fileList, 1);
+    netRow->addWidget(m_btnLoad);
+    netRow->addWidget(m_btnSave);
+    auto *netLayout = new QVBoxLayout(nets);
+    netLayout->addLayout(netRow);
+    netLayout->addWidget(m_textEdit, 1);
+    m_tabs->addTab(nets, tr("Networks"));
+
+    auto *others = new QWidget;
+    m_fileListOther = new QComboBox(others);
+    m_fileListOther->setObjectName(QStringLiteral("fileListOther"));
+    m_fileListOther->addItems(OtherFiles());
+    m_btnLoadOther = button(others, "btnLoadOther", tr("Load"));
+    m_btnSaveOther = button(others, "btnSaveOther", tr("Save"));
+    m_textEditOther = new QPlainTextEdit(others);
+    m_textEditOther->setObjectName(QStringLiteral("textEditOther"));
+    auto *otherRow = new QHBoxLayout;
+    otherRow->addWidget(m_fileListOther, 1);
+    otherRow->addWidget(m_btnLoadOther);
+    otherRow->addWidget(m_btnSaveOther);
+    auto *otherLayout = new QVBoxLayout(others);
+    otherLayout->addLayout(otherRow);
+    otherLayout->addWidget(m_textEditOther, 1);
+    m_tabs->addTab(others, tr("Other Files"));
+    m_tabs->setCurrentIndex(0);
+
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs, 1);
+    layout->addWidget(m_buttonBox);
+
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_btnRequestData, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnRequestData_clicked);
+    connect(m_btnSendData, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnSendData_clicked);
+    connect(m_btnRebootDev, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnRebootDev_clicked);
+    connect(m_btnStopDevSoftware, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnStopDevSoftware_clicked);
+    connect(m_btnStartDevSoftware, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnStartDevSoftware_clicked);
+    connect(m_btnCreateFirmware, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnCreateFirmware_clicked);
+    // The WLAN scripts stay out of reach from the desktop: their buttons do nothing.
+    connect(m_btnLoad, &QPushButton::clicked, this, &VeskDeviceSettingsDlg::on_btnLoad_clicked);
+    connect(m_btnSave, &QPushButton::clicked, this, &VeskDeviceSettingsDlg::on_btnSave_clicked);
+    connect(m_fileList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { on_fileList_currentIndexChanged(m_fileList->itemText(index)); });
+    connect(m_btnLoadOther, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnLoadOther_clicked);
+    connect(m_btnSaveOther, &QPushButton::clicked, this,
+            &VeskDeviceSettingsDlg::on_btnSaveOther_clicked);
+    connect(m_fileListOther, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) {
+                on_fileListOther_currentIndexChanged(m_fileListOther->itemText(index));
+            });
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+            &VeskDeviceSettingsDlg::on_tabWidget_currentChanged);
+}
+
+void VeskDeviceSettingsDlg::SetupPropertyBrowser()
+{
+    m_textManager = new QtVariantPropertyManager;
+    m_pinManager = new QtEnumPropertyManager;
+    m_groupManager = new QtGroupPropertyManager;
+    m_deviceGroup = m_groupManager->addProperty(tr("Device Settings"));
+    m_gpioGroup = m_groupManager->addProperty(tr("GPIO Settings"));
+    m_textFactory = new QtVariantEditorFactory(this);
+    m_pinFactory = new QtEnumEditorFactory(this);
+    m_tree->setFactoryForManager(m_textManager, m_textFactory);
+    m_tree->setFactoryForManager(m_pinManager, m_pinFactory);
+    m_tree->addProperty(m_deviceGroup);
+    m_tree->addProperty(m_gpioGroup);
+}
+
+QStringList VeskDeviceSettingsDlg::LocalCopies() const
+{
+    QStringList copies;
+    for (const QString &copy : {m_settingsCopy, m_netCopy, m_otherCopy}) {
+        if (!copy.isEmpty())
+            copies << copy;
+    }
+    return copies;
+}
+
+void VeskDeviceSettingsDlg::ShowForHost(const QHostAddress &host)
+{
+    m_host = host;
+    show();
+    on_btnRequestData_clicked();
+}
+
+bool VeskDeviceSettingsDlg::FetchFile(const QString &devicePath, QString *localCopy, int kind)
+{
+    if (m_downloadKind != NoDownload)
+        return false;
+    m_downloadKind = kind;
+    setEnabled(false);
+    if (localCopy->isEmpty())
+        *localCopy = QDir::tempPath() + QStringLiteral("/vesk_")
+                     + QUuid::createUuid().toString(QUuid::WithBraces);
+    m_downloader.DownloadFile(*localCopy, devicePath, m_host.toString(), DeviceSettingsUser(),
+                              QString());
+    return true;
+}
+
+void VeskDeviceSettingsDlg::StoreFile(const QString &devicePath, const QString &localCopy)
+{
+    m_uploading = true;
+    setEnabled(false);
+    m_uploader.UploadFile(localCopy, devicePath, m_host.toString(), DeviceSettingsUser(),
+                          QString());
+}
+
+void VeskDeviceSettingsDlg::RunCommand(const QString &command)
+{
+    m_runner.run(command.toUtf8(),
+                 DeviceSshParameters(m_host.toString(), DeviceSettingsUser(), QString()));
+}
+
+void VeskDeviceSettingsDlg::AppendOutput(const QString &text)
+{
+    QString all = m_deviceOutput->toPlainText();
+    if (!all.isEmpty())
+        all += QLatin1Char('\n');
+    m_deviceOutput->setPlainText(all + text);
+}
+
+void VeskDeviceSettingsDlg::ClearOutput()
+{
+    m_deviceOutput->clear();
+}
+
+void VeskDeviceSettingsDlg::on_btnRequestData_clicked()
+{
+    FetchFile(QString::fromLatin1(kDeviceSettingsFile), &m_settingsCopy, SettingsDownload);
+}
+
+void VeskDeviceSettingsDlg::DownloadFinished(QSsh::SftpJobId, QString error)
+{
+    const int kind = m_downloadKind;
+    m_downloadKind = NoDownload;
+    if (kind == NoDownload)
+        return; // a job ended with the window
+    setEnabled(!m_uploading);
+    if (!error.isEmpty()) {
+        ShowWarningBox(this, QString(), QStringLiteral("Error loading configuration:\n") + error,
+                       QMessageBox::Ok);
+        return;
+    }
+    switch (kind) {
+    case SettingsDownload:
+        if (!PresentSettings()) {
+            ShowWarningBox(this, QString(),
+                           QStringLiteral("Error loading configuration:\n")
+                               + tr("The received file cannot be read."),
+                           QMessageBox::Ok);
+            return;
+        }
+        ShowInformationBox(this, QString(), QStringLiteral("Configuration sucessfuly received!"),
+                           QMessageBox::Ok);
+        break;
+    case NetListing: {
+        // The whole listing is in: the first entry loads now.
+        const QStringList names = m_listing;
+        m_listing.clear();
+        m_fileList->blockSignals(true);
+        m_fileList->clear();
+        m_fileList->addItems(names);
+        m_fileList->blockSignals(false);
+        if (!names.isEmpty())
+            on_fileList_currentIndexChanged(m_fileList->currentText());
+        break;
+    }
+    case NetDownload:
+        ShowNetFile();
+        break;
+    case OtherDownload:
+        ShowOtherFile();
+        break;
+    default:
+        break;
+    }
+}
+
+bool VeskDeviceSettingsDlg::PresentSettings()
+{
+    QFile copy(m_settingsCopy);
+    if (m_settingsCopy.isEmpty() || !copy.open(QIODevice::ReadOnly)
+        || !IsXmlSettingsDocument(copy.readAll()))
+        return false;
+    copy.close();
+    QSettings::SettingsMap map;
+    if (!LoadXmlSettings(map, m_settingsCopy))
+        return false;
+    m_settings = map;
+
+    m_textManager->clear();
+    for (auto it = m_settings.constBegin(); it != m_settings.constEnd(); ++it) {
+        if (it.key().contains(QLatin1Char('/')))
+            continue;
+        QtProperty *property = m_textManager->addProperty(QVariant::String, it.key());
+        m_textManager->setValue(property, SettingsValue(m_settings, it.key(), QString()));
+        m_deviceGroup->addSubProperty(property);
+    }
+    m_pinManager->clear();
+    for (auto it = m_settings.constBegin(); it != m_settings.constEnd(); ++it) {
+        if (!it.key().startsWith(QLatin1String("pins"), Qt::CaseInsensitive))
+            continue;
+        const QString value = SettingsValue(m_settings, it.key(), QString()).toString();
+        QStringList names = m_pinNames;
+        // Plain equality; a value that is no header pin stays as it is.
+        int index = names.indexOf(value);
+        if (index < 0) {
+            names << value;
+            index = names.size() - 1;
+        }
+        QtProperty *property = m_pinManager->addProperty(it.key());
+        m_pinManager->setEnumNames(property, names);
+        m_pinManager->setValue(property, index);
+        m_gpioGroup->addSubProperty(property);
+    }
+    return true;
+}
+
+void VeskDeviceSettingsDlg::CollectProperties()
+{
+    for (QtProperty *group : {m_deviceGroup, m_gpioGroup}) {
+        for (QtProperty *property : group->subProperties())
+            SetSettingsValue(m_settings, property->propertyName(), property->valueText());
+    }
+}
+
+void VeskDeviceSettingsDlg::on_btnSendData_clicked()
+{
+    CollectProperties();
+    if (m_settingsCopy.isEmpty())
+        m_settingsCopy = QDir::tempPath() + QStringLiteral("/vesk_")
+                         + QUuid::createUuid().toString(QUuid::WithBraces);
+    QString error;
+    if (!SaveXmlSettings(m_settings, m_settingsCopy, &error)) {
+        ShowWarningBox(this, QString(), QStringLiteral("Error storing configuration:\n") + error,
+                       QMessageBox::Ok);
+        return;
+    }
+    StoreFile(QString::fromLatin1(kDeviceSettingsFile), m_settingsCopy);
+}
+
+void VeskDeviceSettingsDlg::UploadFinished(QSsh::SftpJobId, QString error)
+{
+    if (!m_uploading)
+        return;
+    m_uploading = false;
+    setEnabled(m_downloadKind == NoDownload);
+    if (!error.isEmpty())
+        ShowWarningBox(this, QString(), QStringLiteral("Error storing configuration:\n") + error,
+                       QMessageBox::Ok);
+    else
+        ShowInformationBox(this, QString(), QStringLiteral("Configuration sucessfuly stored!"),
+                           QMessageBox::Ok);
+}
+
+void VeskDeviceSettingsDlg::on_tabWidget_currentChanged(int index)
+{
+    if (index == 1) {
+        if (!m_textEdit->toPlainText().isEmpty() || m_downloadKind != NoDownload)
+            return;
+        m_netPath.clear();
+        m_listing.clear();
+        m_downloadKind = NetListing;
+        setEnabled(false);
+        m_downloader.ListDirectory(QString::fromLatin1(kDeviceNetFolder), m_host.toString(),
+                                   DeviceSettingsUser(), QString());
+    } else if (index == 2) {
+        if (m_textEditOther->toPlainText().isEmpty())
+            on_btnLoadOther_clicked();
+    }
+}
+
+void VeskDeviceSettingsDlg::OnFileInfoAvailable(QSsh::SftpJobId,
+                                                QList<QSsh::SftpFileInfo> fileInfoList)
+{
+    if (m_downloadKind != NetListing)
+        return;
+    for (const QSsh::SftpFileInfo &info : qAsConst(fileInfoList)) {
+        if (!info.name.startsWith(QLatin1Char('.')))
+            m_listing << info.name;
+    }
+}
+
+void VeskDeviceSettingsDlg::on_btnLoad_clicked()
+{
+    // Only while no other download runs: the text box shows what was asked.
+    if (m_downloadKind != NoDownload)
+        return;
+    m_textEdit->clear();
+    const QString name = m_fileList->currentText();
+    if (name.isEmpty())
+        return;
+    m_netPath = QStringLiteral("/vesk/net/") + name;
+    FetchFile(m_netPath, &m_netCopy, NetDownload);
+}
+
+void VeskDeviceSettingsDlg::on_fileList_currentIndexChanged(const QString &)
+{
+    on_btnLoad_clicked();
+}
+
+bool VeskDeviceSettingsDlg::ReadCopy(const QString &path, QString *text,
+                                     CopyFormat *format) const
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const QString asUtf8 = QString::fromUtf8(bytes);
+    format->utf8 = asUtf8.toUtf8() == bytes;
+    const int lines = bytes.count('\n');
+    format->crlf = lines > 0 && bytes.count("\r\n") == lines;
+    *text = format->utf8 ? asUtf8 : QString::fromLatin1(bytes);
+    return true;
+}
+
+bool VeskDeviceSettingsDlg::WriteCopy(const QString &path, const QString &text,
+                                      const CopyFormat &format) const
+{
+    QString lines = text;
+    if (format.crlf)
+        lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QSaveFile file(path);
+    const QByteArray bytes = format.utf8 ? lines.toUtf8() : lines.toLatin1();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+void VeskDeviceSettingsDlg::ShowNetFile()
+{
+    QString text;
+    if (m_netPath.isEmpty())
+        return;
+    if (!ReadCopy(m_netCopy, &text, &m_netFormat)) {
+        ShowWarningBox(this, QString(),
+                       QStringLiteral("Error loading configuration:\n")
+                           + tr("The received file cannot be read."),
+                       QMessageBox::Ok);
+        return;
+    }
+    m_textEdit->setPlainText(text);
+}
+
+void VeskDeviceSettingsDlg::on_btnSave_clicked()
+{
+    if (m_netPath.isEmpty())
+        return; // nothing was loaded: there is no file to replace
+    if (m_netCopy.isEmpty())
+        m_netCopy = QDir::tempPath() + QStringLiteral("/vesk_")
+                    + QUuid::createUuid().toString(QUuid::WithBraces);
+    if (!WriteCopy(m_netCopy, m_textEdit->toPlainText(), m_netFormat)) {
+        ShowWarningBox(this, QString(),
+                       QStringLiteral("Error storing configuration:\n")
+                           + tr("The local copy cannot be written."),
+                       QMessageBox::Ok);
+        return;
+    }
+    StoreFile(m_netPath, m_netCopy);
+}
+
+void VeskDeviceSettingsDlg::on_btnLoadOther_clicked()
+{
+    if (m_downloadKind != NoDownload)
+        return;
+    m_textEditOther->clear();
+    m_otherPath = QStringLiteral("/") + m_fileListOther->currentText();
+    FetchFile(m_otherPath, &m_otherCopy, OtherDownload);
+}
+
+void VeskDeviceSettingsDlg::on_fileListOther_currentIndexChanged(const QString &)
+{
+    on_btnLoadOther_clicked();
+}
+
+void VeskDeviceSettingsDlg::ShowOtherFile()
+{
+    QString text;
+    if (!ReadCopy(m_otherCopy, &text, &m_otherFormat)) {
+        ShowWarningBox(this, QString(),
+                       QStringLiteral("Error loading configuration:\n")
+                           + tr("The received file cannot be read."),
+                       QMessageBox::Ok);
+        return;
+    }
+    m_textEditOther->setPlainText(text);
+}
+
+void VeskDeviceSettingsDlg::on_btnSaveOther_clicked()
+{
+    if (m_otherPath.isEmpty())
+        return;
+    if (m_otherCopy.isEmpty())
+        m_otherCopy = QDir::tempPath() + QStringLiteral("/vesk_")
+                      + QUuid::createUuid().toString(QUuid::WithBraces);
+    if (!WriteCopy(m_otherCopy, m_textEditOther->toPlainText(), m_otherFormat)) {
+        ShowWarningBox(this, QString(),
+                       QStringLiteral("Error storing configuration:\n")
+                           + tr("The local copy cannot be written."),
+                       QMessageBox::Ok);
+        return;
+    }
+    StoreFile(m_otherPath, m_otherCopy);
+}
+
+void VeskDeviceSettingsDlg::on_btnRebootDev_clicked()
+{
+    ClearOutput();
+    RunCommand(QStringLiteral("/vesk/cmds/cmd_reboot.sh"));
+}
+
+void VeskDeviceSettingsDlg::on_btnStopDevSoftware_clicked()
+{
+    ClearOutput();
+    RunCommand(QStringLiteral("killall Zerak"));
+}
+
+void VeskDeviceSettingsDlg::on_btnStartDevSoftware_clicked()
+{
+    RunCommand(QStringLiteral("systemctl start zerak.service"));
+}
+
+void VeskDeviceSettingsDlg::on_readyReadStandardOutput()
+{
+    // A chunk's last line end is the box's own line break.
+    QString text = QString::fromUtf8(m_runner.readAllStandardOutput());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    AppendOutput(text);
+}
+
+void VeskDeviceSettingsDlg::on_readyReadStandardError()
+{
+    QString text = QString::fromUtf8(m_runner.readAllStandardError());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (!text.isEmpty())
+        AppendOutput(text);
+}
+
+void VeskDeviceSettingsDlg::on_btnCreateFirmware_clicked()
+{
+    m_imageDialog.Exec(m_host, DeviceSettingsUser(), QString());
+}
+
+void VeskDeviceSettingsDlg::EndSession()
+{
+    m_downloader.Cancel();
+    m_uploader.Cancel();
+    m_runner.cancel();
+    m_downloadKind = NoDownload;
+    m_uploading = false;
+    m_listing.clear();
+    setEnabled(true);
+    // The copies may hold passphrases: none outlives the window.
+    for (QString *copy : {&m_settingsCopy, &m_netCopy, &m_otherCopy}) {
+        if (!copy->isEmpty())
+            QFile::remove(*copy);
+        copy->clear();
+    }
+}
+
+void VeskDeviceSettingsDlg::done(int result)
+{
+    EndSession();
+    QDialog::done(result);
+}
+
+void VeskDeviceSettingsDlg::closeEvent(QCloseEvent *event)
+{
+    EndSession();
+    QDialog::closeEvent(event);
+}

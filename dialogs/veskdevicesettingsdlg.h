@@ -1,0 +1,161 @@
+#pragma once
+
+#include "dialogs/createfirmwareupdate.h"
+#include "link/qssh/sshremoteprocessrunner.h"
+#include "link/securefileuploader.h"
+
+#include <QDialog>
+#include <QHostAddress>
+#include <QSettings>
+#include <QStringList>
+
+class QComboBox;
+class QDialogButtonBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QtEnumEditorFactory;
+class QtEnumPropertyManager;
+class QtGroupPropertyManager;
+class QtProperty;
+class QtTreePropertyBrowser;
+class QtVariantEditorFactory;
+class QtVariantPropertyManager;
+
+// The maintenance window for the device's own configuration: the settings
+// file "/vesk/init_dv.xml" in a property tree, the network data files and a
+// list of other device files as plain text, buttons for remote commands and
+// the firmware image dialog. Modeless; all SSH work as "root" with an empty
+// password.
+//
+// One download at a time; each one ends, also on a connection failure (with
+// a message), so a later fetch always works, and its result goes where it
+// was asked for. The local copies of device files (they may hold WLAN
+// passphrases) live in the temporary folder only while the window is open.
+class VeskDeviceSettingsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum DownloadKind { NoDownload = 0, SettingsDownload = 2, NetListing = 3,
+                        NetDownload = 4, OtherDownload = 5 };
+
+    explicit VeskDeviceSettingsDlg(QWidget *parent = nullptr);
+    ~VeskDeviceSettingsDlg() override;
+
+    void ShowForHost(const QHostAddress &host);
+
+    // The device paths of the "Other Files" tab, relative to "/".
+    static QStringList OtherFiles();
+    // "P8_1" .. "P8_46", "P9_1" .. "P9_46".
+    static QStringList PinNames();
+
+    QSettings::SettingsMap Settings() const { return m_settings; }
+    QtProperty *DeviceGroup() const { return m_deviceGroup; }
+    QtProperty *GpioGroup() const { return m_gpioGroup; }
+    QtVariantPropertyManager *TextManager() const { return m_textManager; }
+    QtEnumPropertyManager *PinManager() const { return m_pinManager; }
+    CreateFirmwareUpdate &ImageDialog() { return m_imageDialog; }
+    int PendingDownload() const { return m_downloadKind; }
+    // The local copies made so far (settings, net file, other file).
+    QStringList LocalCopies() const;
+
+    // Loads the settings copy into the map and rebuilds both groups; false
+    // (map and groups unchanged) when the copy cannot be read.
+    bool PresentSettings();
+    void CollectProperties();
+
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_btnRequestData_clicked();
+    void on_btnSendData_clicked();
+    void on_btnRebootDev_clicked();
+    void on_btnStopDevSoftware_clicked();
+    void on_readyReadStandardOutput();
+    void on_readyReadStandardError();
+    void on_btnLoadOther_clicked();
+    void on_btnSaveOther_clicked();
+    void on_fileListOther_currentIndexChanged(const QString &text);
+    void DownloadFinished(QSsh::SftpJobId job, QString error = QString());
+    void UploadFinished(QSsh::SftpJobId job, QString error = QString());
+    void on_btnStartDevSoftware_clicked();
+    void on_btnLoad_clicked();
+    void on_btnSave_clicked();
+    void on_fileList_currentIndexChanged(const QString &text);
+    void on_tabWidget_currentChanged(int index);
+    void OnFileInfoAvailable(QSsh::SftpJobId job, QList<QSsh::SftpFileInfo> fileInfoList);
+    void on_btnCreateFirmware_clicked();
+
+private:
+    void BuildForm();
+    void SetupPropertyBrowser();
+    bool FetchFile(const QString &devicePath, QString *localCopy, int kind);
+    void StoreFile(const QString &devicePath, const QString &localCopy);
+    void RunCommand(const QString &command);
+    void AppendOutput(const QString &text);
+    void ClearOutput();
+    void ShowNetFile();
+    void ShowOtherFile();
+    // How a local copy was written, so that it goes back byte for byte.
+    struct CopyFormat
+    {
+        bool utf8 = true; // else Latin-1
+        bool crlf = false; // every line ends in "\r\n" (the text box shows "\n")
+    };
+    // Reads a local copy whole (UTF-8 when it is valid UTF-8, else Latin-1)
+    // and writes it back in the same encoding and line ends.
+    bool ReadCopy(const QString &path, QString *text, CopyFormat *format) const;
+    bool WriteCopy(const QString &path, const QString &text, const CopyFormat &format) const;
+    // Ends the running jobs and removes the local copies.
+    void EndSession();
+
+    QSettings::SettingsMap m_settings;
+    QtProperty *m_deviceGroup = nullptr;
+    QtProperty *m_gpioGroup = nullptr;
+    CreateFirmwareUpdate m_imageDialog;
+    QtVariantPropertyManager *m_textManager = nullptr;
+    QtEnumPropertyManager *m_pinManager = nullptr;
+    QtGroupPropertyManager *m_groupManager = nullptr;
+    QtVariantEditorFactory *m_textFactory = nullptr;
+    QtEnumEditorFactory *m_pinFactory = nullptr;
+    QStringList m_pinNames;
+    SecureFileUploader m_uploader;
+    SecureFileUploader m_downloader;
+    QSsh::SshRemoteProcessRunner m_runner;
+    QHostAddress m_host;
+    QString m_settingsCopy;
+    QString m_netCopy;
+    QString m_netPath;
+    QString m_otherCopy;
+    QString m_otherPath;
+    int m_downloadKind = NoDownload;
+    bool m_uploading = false;
+    CopyFormat m_netFormat;
+    CopyFormat m_otherFormat;
+    QStringList m_listing; // names of the net folder listing under way
+
+    QTabWidget *m_tabs = nullptr;
+    QPushButton *m_btnRequestData = nullptr;
+    QPushButton *m_btnSendData = nullptr;
+    QtTreePropertyBrowser *m_tree = nullptr;
+    QPushButton *m_btnRebootDev = nullptr;
+    QPushButton *m_btnDisableWlan = nullptr;
+    QPushButton *m_btnStopDevSoftware = nullptr;
+    QPushButton *m_btnEnableWlan = nullptr;
+    QPushButton *m_btnStartDevSoftware = nullptr;
+    QPushButton *m_btnCreateFirmware = nullptr;
+    QPlainTextEdit *m_deviceOutput = nullptr;
+    QComboBox *m_fileList = nullptr;
+    QPushButton *m_btnLoad = nullptr;
+    QPushButton *m_btnSave = nullptr;
+    QPlainTextEdit *m_textEdit = nullptr;
+    QComboBox *m_fileListOther = nullptr;
+    QPushButton *m_btnLoadOther = nullptr;
+    QPushButton *m_btnSaveOther = nullptr;
+    QPlainTextEdit *m_textEditOther = nullptr;
+    QDialogButtonBox *m_buttonBox = nullptr;
+};

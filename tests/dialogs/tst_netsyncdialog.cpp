@@ -1,0 +1,259 @@
+#include "dialogs/netsyncdialog.h"
+#include "tests/dialogs/devicesshfixture.h"
+#include "tests/support/link/closedport.h"
+#include "tests/support/widgets/widgettest.h"
+
+#include <QTemporaryDir>
+#include <csignal>
+#include <QtTest>
+
+#include <memory>
+
+using namespace devicessh;
+
+class TestNetSyncDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void receiveNetworksFetchesDefinitionThenFolder();
+    void receiveNetworksStopsAtAMissingDefinition();
+    void foldersBothWays();
+    void sendFilesFinishesAfterTheLast();
+    void sendFilesRefusesAnEmptyList();
+    void clearDirectoryRunsTheExactCommand();
+    void clearDirectoryRefusesTheWholeDevice_data();
+    void clearDirectoryRefusesTheWholeDevice();
+    void failingCommandIsAFailure();
+    void unreachableDeviceEndsByItself_data();
+    void unreachableDeviceEndsByItself();
+    void closingMidTransferReturnsFalse();
+
+private:
+    QString Device(const QString &path) const { return m_server.LocalPath(path); }
+
+    SshdServer m_server;
+    std::unique_ptr<CScopedDeviceSshPort> m_port;
+    std::unique_ptr<ScriptedUi> m_ui;
+    std::unique_ptr<QTemporaryDir> m_local;
+};
+
+void TestNetSyncDialog::initTestCase()
+{
+    InitZerakResources();
+    QString error;
+    QVERIFY2(m_server.Start(&error), qPrintable(error));
+}
+
+void TestNetSyncDialog::init()
+{
+    m_port = std::make_unique<CScopedDeviceSshPort>(m_server.Port());
+    m_ui = std::make_unique<ScriptedUi>();
+    m_local = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_local->isValid());
+}
+
+void TestNetSyncDialog::cleanup()
+{
+    m_ui.reset();
+    m_port.reset();
+    m_local.reset();
+}
+
+void TestNetSyncDialog::receiveNetworksFetchesDefinitionThenFolder()
+{
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    const QString def = m_local->filePath(QStringLiteral("vesk.xml"));
+    const QString nets = m_local->filePath(QStringLiteral("net"));
+    QVERIFY(dialog.ReceiveNetworks(def, nets, Host(), QStringLiteral("root"), QString()));
+    QCOMPARE(ReadAll(def), ReadAll(Device(QStringLiteral("/vesk/vesk.xml"))));
+    QCOMPARE(QDir(nets).entryList(QDir::Files),
+             QStringList({QStringLiteral("net_a.txt"), QStringLiteral("net_b.txt")}));
+    QCOMPARE(ReadAll(nets + QStringLiteral("/net_b.txt")), QByteArray("4 5 6\n"));
+    // The caller's window shows the default texts.
+    QCOMPARE(m_ui->questions.value(0).text, QStringLiteral("Syncing..."));
+    QCOMPARE(dialog.StatusText(), QStringLiteral("Synchronizing networks..."));
+}
+
+void TestNetSyncDialog::receiveNetworksStopsAtAMissingDefinition()
+{
+    const QString definition = Device(QStringLiteral("/vesk/vesk.xml"));
+    const QByteArray saved = ReadAll(definition);
+    QVERIFY(QFile::remove(definition));
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    const QString nets = m_local->filePath(QStringLiteral("net"));
+    const bool ok = dialog.ReceiveNetworks(m_local->filePath(QStringLiteral("vesk.xml")), nets,
+                                           Host(), QStringLiteral("root"), QString());
+    QVERIFY(WriteAll(definition, saved));
+    QVERIFY(!ok);
+    QVERIFY(!QFileInfo::exists(nets)); // the folder was never asked for
+}
+
+void TestNetSyncDialog::foldersBothWays()
+{
+    const QString out = m_local->filePath(QStringLiteral("out"));
+    QVERIFY(WriteAll(out + QStringLiteral("/sent.txt"), "sent\r\n\x01"));
+    RunNextDialogForReal(*m_ui);
+    {
+        NetSyncDialog dialog;
+        QVERIFY(dialog.SendDirectory(out, QStringLiteral("/vesk"), Host(),
+                                     QStringLiteral("root"), QString()));
+    }
+    // The folder goes into the remote folder.
+    QCOMPARE(ReadAll(Device(QStringLiteral("/vesk/out/sent.txt"))), QByteArray("sent\r\n\x01"));
+
+    const QString in = m_local->filePath(QStringLiteral("in"));
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    QVERIFY(dialog.ReceiveDirectory(QStringLiteral("/vesk/spectra"), in, Host(),
+                                    QStringLiteral("root"), QString()));
+    QCOMPARE(ReadAll(in + QStringLiteral("/sample.SPC")),
+             ReadAll(Device(QStringLiteral("/vesk/spectra/sample.SPC"))));
+}
+
+void TestNetSyncDialog::sendFilesFinishesAfterTheLast()
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        const QString f = m_local->filePath(QStringLiteral("S%1.SPC").arg(i));
+        QVERIFY(WriteAll(f, QByteArray(20000 * (i + 1), char('a' + i))));
+        files << f;
+    }
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    QVERIFY(dialog.SendFiles(files, QStringLiteral("/vesk/spectra"), Host(),
+                             QStringLiteral("root"), QString()));
+    // Every file is complete when the dialog says so.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ReadAll(Device(QStringLiteral("/vesk/spectra/S%1.SPC").arg(i))),
+                 QByteArray(20000 * (i + 1), char('a' + i)));
+}
+
+void TestNetSyncDialog::sendFilesRefusesAnEmptyList()
+{
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    QVERIFY(!dialog.SendFiles(QStringList(), QStringLiteral("/vesk/spectra"), Host(),
+                              QStringLiteral("root"), QString()));
+}
+
+void TestNetSyncDialog::clearDirectoryRunsTheExactCommand()
+{
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/clear/a.SPC")), "a"));
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/clear/sub/b.SPC")), "b"));
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    QVERIFY(dialog.ClearDirectory(QStringLiteral("/vesk/clear"), Host(), QStringLiteral("root"),
+                                  QString()));
+    QCOMPARE(dialog.Command(), QStringLiteral("rm -Rf /vesk/clear/*"));
+    QVERIFY(QFileInfo::exists(Device(QStringLiteral("/vesk/clear"))));
+    QCOMPARE(QDir(Device(QStringLiteral("/vesk/clear"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+
+    // A folder that is not there is no failure of rm -Rf.
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog again;
+    QVERIFY(again.ClearDirectory(QStringLiteral("/vesk/nothing"), Host(), QStringLiteral("root"),
+                                 QString()));
+}
+
+void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("root") << QStringLiteral("/");
+    QTest::newRow("root twice") << QStringLiteral("//");
+    QTest::newRow("blank") << QStringLiteral("  ");
+}
+
+void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice()
+{
+    QFETCH(QString, folder);
+    NetSyncDialog dialog;
+    QVERIFY(!dialog.ClearDirectory(folder, Host(), QStringLiteral("root"), QString()));
+    QVERIFY(m_ui->questions.isEmpty()); // no window, nothing run
+    QVERIFY(QFileInfo::exists(Device(QStringLiteral("/vesk/vesk.xml"))));
+}
+
+void TestNetSyncDialog::failingCommandIsAFailure()
+{
+    // A mount point cannot be removed: rm exits with 1.
+    QString error;
+    QVERIFY2(m_server.MountTmpfs(QStringLiteral("/vesk/busy/mnt"), 64, &error), qPrintable(error));
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    QVERIFY(!dialog.ClearDirectory(QStringLiteral("/vesk/busy"), Host(), QStringLiteral("root"),
+                                   QString()));
+}
+
+void TestNetSyncDialog::unreachableDeviceEndsByItself_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("receive networks") << 0;
+    QTest::newRow("send folder") << 1;
+    QTest::newRow("receive folder") << 2;
+    QTest::newRow("send files") << 3;
+    QTest::newRow("clear folder") << 4;
+}
+
+void TestNetSyncDialog::unreachableDeviceEndsByItself()
+{
+    QFETCH(int, operation);
+    const quint16 closed = ClosedPort();
+    QVERIFY(closed != 0);
+    CScopedDeviceSshPort nobody(closed);
+    const QString file = m_local->filePath(QStringLiteral("f.SPC"));
+    QVERIFY(WriteAll(file, "x"));
+    // No hand closes the window: the dialog has to end by itself.
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    const QString user = QStringLiteral("root");
+    bool ok = true;
+    switch (operation) {
+    case 0:
+        ok = dialog.ReceiveNetworks(m_local->filePath(QStringLiteral("v.xml")),
+                                    m_local->filePath(QStringLiteral("n")), Host(), user, QString());
+        break;
+    case 1:
+        ok = dialog.SendDirectory(m_local->path(), QStringLiteral("/vesk/x"), Host(), user,
+                                  QString());
+        break;
+    case 2:
+        ok = dialog.ReceiveDirectory(QStringLiteral("/vesk/net"), m_local->filePath("n"), Host(),
+                                     user, QString());
+        break;
+    case 3:
+        ok = dialog.SendFiles({file}, QStringLiteral("/vesk/spectra"), Host(), user, QString());
+        break;
+    default:
+        ok = dialog.ClearDirectory(QStringLiteral("/vesk/spectra"), Host(), user, QString());
+        break;
+    }
+    QVERIFY(!ok);
+}
+
+void TestNetSyncDialog::closingMidTransferReturnsFalse()
+{
+    // A server that answers nothing keeps the transfer going until the
+    // operator closes the window.
+    QVERIFY(m_server.SignalAll(SIGSTOP) > 0);
+    CloseNextDialogAfter(*m_ui, 1500);
+    bool ok = true;
+    {
+        NetSyncDialog dialog;
+        ok = dialog.ReceiveDirectory(QStringLiteral("/vesk/net"), m_local->filePath("n"), Host(),
+                                     QStringLiteral("root"), QString());
+    }
+    m_server.SignalAll(SIGCONT);
+    QVERIFY(!ok);
+    QVERIFY(!QFileInfo::exists(m_local->filePath(QStringLiteral("n/net_a.txt"))));
+}
+
+QTEST_MAIN(TestNetSyncDialog)
+#include "tst_netsyncdialog.moc"
