@@ -22,14 +22,6 @@
 
 namespace {
 
-// The desktop has no detector chip: every line reads low and nothing waits.
-class CDesktopChipDriver final : public IrChipDriver
-{
-protected:
-    void WaitMicroseconds(int) override {}
-    void WaitMilliseconds(int) override {}
-};
-
 // Values of "init_wqm.xml" that keep their first reading for the life of
 // the process, whatever window reads them later.
 struct SProcessValues
@@ -87,7 +79,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Paths stay whole: squeezing them into 8 bits would send a folder
     // named outside Latin-1 somewhere else.
     , m_conf(ApplicationDir(), DataFolder())
-    , m_chipDriver(std::make_unique<CDesktopChipDriver>())
+    , m_chipDriver(std::make_unique<CBeagleGpio>(&m_conf))
     , m_showResultsGroup(new QActionGroup(this))
     , m_displayAsGroup(new QActionGroup(this))
     , m_warmUpGroup(new QActionGroup(this))
@@ -141,6 +133,7 @@ void MainWindow::Construct()
     m_batchStatus = std::make_unique<CBatchStatusDlg>(this);
     m_statistics = std::make_unique<CStatisticWindow>(this, this, m_currentDetector);
     m_chipDriver->SetSpiSpeed(once.spiSpeed);
+    SetupDeviceRole();
     QSpectrumWidget *view = ui->spectralView;
     view->spectrumList = &m_conf;
     view->pixelCount = m_conf.PixelCount();

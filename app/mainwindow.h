@@ -16,7 +16,10 @@
 #include "core/veskconf.h"
 #include "dialogs/beeper.h"
 #include "hardware/hardwarectl.h"
+#include "hardware/beaglegpio.h"
+#include "hardware/devicecycle.h"
 #include "hardware/irchipdriver.h"
+#include "hardware/workthread.h"
 #include "dialogs/buttonprovider.h"
 #include "dialogs/namedbuttongroup.h"
 #include "dialogs/progressdlg.h"
@@ -82,6 +85,7 @@ class MainWindow;
 //   mainwindow_templates.cpp  measurement templates and the working scan settings
 //   mainwindow_batch.cpp      batch runs
 //   mainwindow_statistics.cpp the statistics window and the measurement collection
+//   mainwindow_device.cpp     device role: GPIO driver, acquisition cycle, keys, sleep
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -295,8 +299,6 @@ public:
     void ReloadUserSamples();
     void BuildSpectrumSlots(int flag);
     void InitPlsThresholds();
-    void SetSleepMode(int sleep, int force);
-    void LockWorkThread(bool lock);
     CSpectrum *SelectedSpectrum();
     void DetachSlotSpectra();
     void AttachSlotSpectra();
@@ -313,7 +315,6 @@ public:
     void ShowSpecContextMenu(const QPoint &pos);
     void SpecButtonClicked(QWidget *widget);
     void MaterialButtonClicked(QWidget *widget);
-    void on_threadUpdate();
     // No object of the form carries this name; kept out of the slots so
     // the form's automatic connections find nothing to complain about.
     void on_actionStartScreenTest_triggered();
@@ -512,7 +513,7 @@ private:
     QSignalMapper m_materialMapper;
     CScreenMessage m_screenMessage;
     QString m_text;
-    std::unique_ptr<IrChipDriver> m_chipDriver;
+    std::unique_ptr<CBeagleGpio> m_chipDriver;
     CSoundQueue m_soundQueue;
     SecureFileUploader m_uploader;
     QActionGroup *m_showResultsGroup = nullptr;
@@ -864,4 +865,42 @@ public:
     CButtonFlags &ButtonFlags() { return m_buttonFlags; }
 private:
     CButtonFlags m_buttonFlags;
+
+    // --- Device role: GPIO driver, acquisition worker and cycle, keys, sleep,
+    //     automatic gain, clock check, stepper dialog (mainwindow_device.cpp) ---
+public:
+    CBeagleGpio &Gpio() { return *m_chipDriver; }
+    CHardwareCtl &HardwareCtl() { return *m_hardware; }
+    CDeviceCycle &DeviceCycle() { return *m_deviceCycle; }
+    CIRWorkThread &WorkThread() { return *m_workThread; }
+    void AcquisitionCycle(bool first, bool second);
+    void EmitThreadUpdate();
+    void SetSleepMode(bool sleep, bool force);
+    // Lock (true) or unlock the worker lock while the worker runs.
+    void LockWorkThread(bool lock);
+    void ApplyAutoGain();
+    void CheckSystemClock();
+    // The motor-test flag: while set the acquisition cycle rests.
+    void SetMotorTest(bool on) { m_deviceCycle->motorTest = on; }
+    bool MotorTest() const { return m_deviceCycle->motorTest; }
+    // The form has no F10 action; the key reaches the window here.
+    void on_actionButtonF10Pressed_triggered();
+public slots:
+    void updateDataSlot();
+    void handleUserButtons(int nButtonPressed = 0);
+    void on_threadUpdate();
+    void on_actionButtonLeftPressed_triggered();
+    void on_actionButtonRightPressed_triggered();
+    void on_actionButtonUpPressed_triggered();
+    void on_actionButtonDownPressed_triggered();
+    void on_actionButtonEnterPressed_triggered();
+    void on_actionMotorTest_triggered();
+
+private:
+    // Builds the device role's parts after the driver has its pins.
+    void SetupDeviceRole();
+    void RunDeviceKeyAction(int code);
+    std::unique_ptr<CIRWorkThread> m_workThread;
+    std::unique_ptr<CDeviceHost> m_deviceHost;
+    std::unique_ptr<CDeviceCycle> m_deviceCycle;
 };

@@ -6,19 +6,12 @@
 
 void MainWindow::ReloadUserSamples() {}   // waits for the reference-spectrum controls
 void MainWindow::InitPlsThresholds() {}   // waits for the reference-spectrum controls
-void MainWindow::SetSleepMode(int, int) {} // device role only: the desktop never sleeps
-
-void MainWindow::LockWorkThread(bool)
-{
-    // Only while the acquisition thread runs, which never happens here.
-}
 
 bool MainWindow::FetchDefinitionFromDevice()
 {
     return false; // waits for the net synchronisation dialog
 }
 
-void MainWindow::on_threadUpdate() {}                       // device role only
 void MainWindow::on_btnRemotePrint2_clicked() {}              // waits for the reports
 
 

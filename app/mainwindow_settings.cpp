@@ -59,8 +59,8 @@ void MainWindow::ApplyUiSettings()
         m_plsGroups << QStringLiteral("ALL SAMPLES");
     m_plsCurrentGroups.clear();
     m_conf.CurrentGroups(m_plsCurrentGroups);
-    // The relay outputs and the device keys belong to the chip driver of
-    // the device role; the desktop driver has neither.
+    m_chipDriver->SetRelaisEnabled(m_conf.Setting(EKey::EnableRelais).toInt() != 0);
+    m_chipDriver->SetAllRelais(false);
     m_chipDriver->SetButtonsEnabled(m_conf.Setting(EKey::EnableButtons).toBool());
     QSpectrumWidget *view = ui->spectralView;
     view->highlightWidthFactor = m_conf.FloatSetting(EKey::LastLineWidth);

@@ -55,15 +55,13 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 
 bool MainWindow::WorkThreadRunning() const
 {
-    // The acquisition thread belongs to the device role, which the desktop
-    // program never starts.
-    return false;
+    return m_workThread && m_workThread->isRunning();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    while (WorkThreadRunning())
-        QThread::msleep(50);
+    if (m_workThread)
+        m_workThread->Stop(50, 5000);
     QMainWindow::closeEvent(event);
 }
 
@@ -77,8 +75,8 @@ void MainWindow::SaveWindowState()
 MainWindow::~MainWindow()
 {
     SaveWindowState();
-    while (WorkThreadRunning())
-        QThread::sleep(1);
+    if (m_workThread)
+        m_workThread->Stop(1000, 10000);
     // The template record goes before the configuration that points to it,
     // the result model before the window that shows it.
     m_conf.currentTemplate = nullptr;
