@@ -52,6 +52,9 @@ class QSpectrumWidget;
 class QTableWidgetItem;
 class QKeyEvent; // spectrum slots
 class QMenu;     // spectrum slots
+class CMenuDlg;  // device menu
+class CTestMenu; // device menu
+class CRelaisGroupEditor; // device menu
 
 namespace Ui {
 class MainWindow;
@@ -903,4 +906,25 @@ private:
     std::unique_ptr<CIRWorkThread> m_workThread;
     std::unique_ptr<CDeviceHost> m_deviceHost;
     std::unique_ptr<CDeviceCycle> m_deviceCycle;
+
+    // --- Device menu, service menu and device settings (mainwindow_devicemenu.cpp) ---
+public:
+    CMenuDlg *DeviceMenu();
+    CTestMenu *TestMenu();
+    QString PrintRemarks() const { return m_printRemarks; }
+    // The window's user-group edits of an output; none while the user
+    // groups editor is missing.
+    void SetRelaisGroupEditor(CRelaisGroupEditor *editor) { m_relaisGroupEditor = editor; }
+public slots:
+    void on_actionPrintViaPC_triggered();
+    // Device service actions (mainwindow_deviceservice.cpp).
+    void on_actionStartLedTest_triggered();
+    void on_actionLightOnOff_toggled(bool on);
+    void on_actionSetLedRelay_triggered();
+
+private:
+    CMenuDlg *m_deviceMenu = nullptr; // built at the first use, owned as a child
+    CTestMenu *m_testMenu = nullptr;  // built at the first use, owned as a child
+    QString m_printRemarks;
+    CRelaisGroupEditor *m_relaisGroupEditor = nullptr;
 };

@@ -21,11 +21,8 @@ CSpectrum *MainWindow::LiveSpectrum()
 }
 
 // The dialogs behind these menu entries are still to come.
-void MainWindow::on_actionSettings_triggered() {}
 void MainWindow::on_actionApplication_settings_triggered() {}
 void MainWindow::on_actionCreate_spectra_table_triggered() {}
 void MainWindow::on_actionSet_minimum_NIR_Value_triggered() {}
 void MainWindow::on_actionAbout_Vesk_Software_triggered() {}
 void MainWindow::on_actionUpdate_Firmware_triggered() {}
-void MainWindow::on_btnMenu_clicked() {}
-void MainWindow::on_btnTestMenu_clicked() {}
