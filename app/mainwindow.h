@@ -88,7 +88,7 @@ class MainWindow;
 //   mainwindow_templates.cpp  measurement templates and the working scan settings
 //   mainwindow_batch.cpp      batch runs
 //   mainwindow_statistics.cpp the statistics window and the measurement collection
-//   mainwindow_device.cpp     device role: GPIO driver, acquisition cycle, keys, sleep
+//   mainwindow_devicerole.cpp device role: GPIO driver, acquisition cycle, keys, sleep
 //   mainwindow_pending.cpp    operations of the features still to come
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
@@ -870,7 +870,7 @@ private:
     CButtonFlags m_buttonFlags;
 
     // --- Device role: GPIO driver, acquisition worker and cycle, keys, sleep,
-    //     automatic gain, clock check, stepper dialog (mainwindow_device.cpp) ---
+    //     automatic gain, clock check, stepper dialog (mainwindow_devicerole.cpp) ---
 public:
     CBeagleGpio &Gpio() { return *m_chipDriver; }
     CHardwareCtl &HardwareCtl() { return *m_hardware; }
