@@ -114,6 +114,8 @@ public:
             b->setObjectName(QStringLiteral("btnLed_%1").arg(i + 1));
             b->setText(QStringLiteral("-"));
             b->setMinimumHeight(40);
+            // The ten buttons share the body.
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             b->setFocusPolicy(Qt::NoFocus);
             b->setAutoDefault(false);
             b->setProperty("class", QStringLiteral("btnbig"));

@@ -32,7 +32,8 @@ public:
     void setupUi(QDialog *dlg)
     {
         dlg->setObjectName(QStringLiteral("QSettingsDlg"));
-        dlg->resize(320, 358);
+        // Wide enough for "60 min." beside its label; 320 stays the minimum.
+        dlg->resize(400, 358);
         dlg->setMinimumWidth(320);
         dlg->setBaseSize(320, 0);
         dlg->setWindowTitle(QStringLiteral("Vesk"));
@@ -68,6 +69,8 @@ public:
             s->setObjectName(QString::fromLatin1(name));
             s->setMinimumSize(90, 80);
             s->setMaximumSize(150, 134);
+            // Never narrower than the widest value with its suffix.
+            s->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
             s->setFont(f16);
             s->setFocusPolicy(Qt::NoFocus);
             s->setWrapping(true);
@@ -79,9 +82,12 @@ public:
         };
         lblPowerSave = makeLabel("lblPowerSave", "Power save after:");
         sleepTime = makeSpin("sleepTime", 0, 60, 0, " min.");
+        // "60 min." and "10000" at the touch font need more than 90.
+        sleepTime->setMinimumWidth(125);
         label_2 = makeLabel("label_2", "Scan-Amount:");
         scanCount = makeSpin("scanCount", 10, 10000, 10000, "");
         scanCount->setSingleStep(10);
+        scanCount->setMinimumWidth(105);
         horizontalLayout->addWidget(lblPowerSave);
         horizontalLayout->addWidget(sleepTime);
         horizontalLayout->addWidget(label_2);
