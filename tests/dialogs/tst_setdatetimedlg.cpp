@@ -9,6 +9,7 @@
 #include "tests/support/widgets/recordingbeeper.h"
 
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -145,6 +146,10 @@ void TestSetDateTimeDlg::okSetsTheClocks()
     QCOMPARE(beeper.Count(), 1);
     // Recorded, not run: the process runner is still the recording one.
     QCOMPARE(&CCommandRunner::Current(), static_cast<CCommandRunner *>(&runner));
+    // The device's runner splits the text into an argument list and starts
+    // date itself, no shell: the date and time stay one argument.
+    QCOMPARE(QProcess::splitCommand(runner.Commands().value(0)),
+             QStringList({"date", "--set", date}));
 }
 
 void TestSetDateTimeDlg::dayTheCalendarLacksIsRefused()
