@@ -1,4 +1,7 @@
 #include "core/settingskeys.h"
+#include "core/spectrumfile.h"
+#include "identification/calibrator.h"
+#include "tests/support/fakecounter.h"
 #include "core/spectrum.h"
 #include "core/veskconf.h"
 #include "hardware/beaglegpio.h"
@@ -41,6 +44,28 @@ private:
     SimulatedPinBank &m_bank;
 };
 
+class GpioCalHandler final : public CCalibStateChangedHandler
+{
+public:
+    int OnStateChanged(CStateMachine *machine) override
+    {
+        states << machine->State();
+        return 1;
+    }
+    void OnSpectrumMeasured(CSpectrum *) override {}
+    QVector<int> states;
+};
+
+class GpioManualCalibrator : public CCalibrator
+{
+public:
+    using CCalibrator::CCalibrator;
+
+protected:
+    void ArmTimer(int) override {}
+    void Sleep(int) override {}
+};
+
 } // namespace
 
 class TestBeagleGpio : public QObject
@@ -64,6 +89,7 @@ private slots:
     void measureSpectrumSumsScansAndSwitchesLight_data();
     void measureSpectrumSumsScansAndSwitchesLight();
     void exchangeUserReturnsTheOldWord();
+    void calibrationOnThePinBank();
 
     void relaisLoadStopsAtGapsAndDropsUnknownPins();
     void relaisLookups();
@@ -199,7 +225,7 @@ void TestBeagleGpio::converterReadOnTheDataPin()
     bank.NamePin(gpio.takt, "cnv");
     bank.ScriptAdcValue(gpio.data, value);
     QCOMPARE(gpio.ReadAdc(), value);
-    QCOMPARE(bank.reads.value(gpio.data), 12);
+    QCOMPARE(bank.Reads(gpio.data), 12);
     const QStringList log = bank.Log();
     QCOMPARE(log.mid(0, 3), (QStringList{"clk=0", "cs=0", "cnv=1"}));
     QCOMPARE(log.count("clk=1"), 12);
@@ -217,13 +243,13 @@ void TestBeagleGpio::spectrumReadSumsOneReadingPerPixel()
 
     // Without the converter the read is skipped altogether.
     gpio.ReadSpectrum(&spectrum.raw);
-    QCOMPARE(bank.reads.value(gpio.data), 0);
+    QCOMPARE(bank.Reads(gpio.data), 0);
 
     gpio.useConverter = true;
     for (int i = 0; i < spectrum.raw.Count(); ++i)
         bank.ScriptAdcValue(gpio.data, i == 3 ? 0 : 100 + i);
     gpio.ReadSpectrum(&spectrum.raw);
-    QCOMPARE(bank.reads.value(gpio.data), 32 * 12);
+    QCOMPARE(bank.Reads(gpio.data), 32 * 12);
     for (int i = 0; i < spectrum.raw.Count(); ++i)
         QCOMPARE(*spectrum.raw.At(i), i == 3 ? 10u : unsigned(110 + i));
     gpio.ReadSpectrum(nullptr); // ignored
@@ -302,6 +328,69 @@ void TestBeagleGpio::exchangeUserReturnsTheOldWord()
     QCOMPARE(gpio.ExchangeUser(7), 0);
     QCOMPARE(gpio.ExchangeUser(9), 7);
     QCOMPARE(gpio.ExchangeUser(0), 9);
+}
+
+void TestBeagleGpio::calibrationOnThePinBank()
+{
+    constexpr int kPixel = 13;
+    constexpr int kDarkLevel = 25;
+    FakeCounter counter(1000000, 1000);
+    MakeConf({{"calibration_measure_count_gain", 2}, {"calibration_measure_count_ref", 3},
+              {"use_maxim", 1}});
+    SimulatedPinBank bank;
+    bank.logging = false;
+    CBeagleGpio gpio(m_conf.get(), &bank);
+    gpio.LoadPinConfig();
+    gpio.useConverter = m_conf->IntSetting(EKey::UseMaxim) == 1;
+    bank.SetLevel(gpio.start, 0); // trigger held throughout
+
+    // The detector: lit, a level rising with the potentiometer position and
+    // by one per pixel; dark, a constant offset. Each conversion presents
+    // its value on the data line over 12 reads.
+    int reads = 0;
+    int current = 0;
+    CVeskConf *conf = m_conf.get();
+    bank.SetGenerator(gpio.data, [&] {
+        const int bit = reads % 12;
+        if (bit == 0) {
+            const int pixel = (reads / 12) % 32;
+            const bool lit = conf->Value("LightOn", false).toBool();
+            current = lit ? 1000 + 12 * gpio.gainCounter - kPixel + pixel : kDarkLevel;
+        }
+        ++reads;
+        return (current >> (11 - bit)) & 1;
+    });
+
+    GpioCalHandler handler;
+    GpioManualCalibrator calibrator(&handler, &gpio, m_conf.get());
+    auto tick = [&](int ms) {
+        counter.AdvanceUs(qint64(ms) * 1000);
+        calibrator.timeSlot();
+    };
+    calibrator.Start(kPixel, 2000);
+    QCOMPARE(gpio.GainValue(), 50);
+    tick(50);
+    tick(50);
+    tick(1001);
+    for (int ticks = 0; ticks < 30 && calibrator.State() == 4; ++ticks)
+        tick(50);
+    QCOMPARE(calibrator.State(), 5);
+    tick(1001);
+    tick(1001);
+    QCOMPARE(calibrator.State(), 0);
+    QCOMPARE(handler.states.last(), 0);
+    QCOMPARE(reads % (32 * 12), 0);
+
+    // A plausible pair: the reference just below the target at the
+    // calibration pixel and rising across the pixels, the dark flat.
+    CSpectrum pair[2];
+    QVERIFY(ReadCalibrationPair(m_conf->RefFileName(), pair));
+    const unsigned ref = *pair[1].raw.At(kPixel);
+    QVERIFY2(ref > 1990 && ref <= 2000, qPrintable(QString::number(ref)));
+    QCOMPARE(*pair[1].raw.At(0), ref - kPixel);
+    QCOMPARE(*pair[1].raw.At(31), ref - kPixel + 31);
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(*pair[0].raw.At(i), unsigned(kDarkLevel));
 }
 
 void TestBeagleGpio::relaisLoadStopsAtGapsAndDropsUnknownPins()

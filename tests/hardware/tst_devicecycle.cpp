@@ -407,7 +407,7 @@ void TestDeviceCycle::cycleScenarios()
 
     m_cycle->AcquisitionCycle(false, false);
 
-    const int dataReads = m_bank->reads.value(m_gpio->data);
+    const int dataReads = m_bank->Reads(m_gpio->data);
     QCOMPARE(dataReads, c.measured ? 2 * 32 * 12 : 0);
     QCOMPARE(m_host->infoUpdates.load(), c.measured ? 1 : 0);
     if (!c.measured) {
@@ -475,7 +475,7 @@ void TestDeviceCycle::zeroScanCountDividesNothing()
     m_pixels->Ramp(500, 50, 1200);
     m_bank->SetLevel(m_gpio->start, 0);
     m_cycle->AcquisitionCycle(false, false);
-    QCOMPARE(m_bank->reads.value(m_gpio->data), 0);
+    QCOMPARE(m_bank->Reads(m_gpio->data), 0);
     QCOMPARE(*m_host->target.raw.At(13), 0u);
     QCOMPARE(m_relais->calls, QStringList{"m-3"}); // no range: a bad signal
 }
@@ -614,7 +614,7 @@ void TestDeviceCycle::keyPoll()
     m_cycle->HandleUserButtons(0);
     QVERIFY(m_host->actions.isEmpty());
     for (int pin : kCycleKeyPins)
-        QCOMPARE(m_bank->reads.value(pin), 0);
+        QCOMPARE(m_bank->Reads(pin), 0);
 }
 
 void TestDeviceCycle::keysByMode_data()
@@ -871,7 +871,7 @@ void TestDeviceCycle::workerWithClearedFlagRunsNothing()
     worker.start();
     QVERIFY(worker.wait(10000));
     QCOMPARE(m_host->infoUpdates.load(), 0);
-    QCOMPARE(m_bank->reads.value(m_gpio->start), 0);
+    QCOMPARE(m_bank->Reads(m_gpio->start), 0);
 }
 
 QTEST_MAIN(TestDeviceCycle)

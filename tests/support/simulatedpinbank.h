@@ -6,30 +6,37 @@
 #include <QMutex>
 #include <QQueue>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 // A bank of header pins for the chip driver. Reads come from a per-pin
 // script (one level per read), else from a per-pin generator, else from the
 // pin's resting level (1, like released active-low inputs). Every write is
 // logged as "<pin>=<level>" with the header pin name when one is set, and
-// kept as the pin's level. Thread-safe.
+// kept as the pin's level. Thread-safe. Pins are 0..kPins-1; per-pin state
+// sits in arrays, so a benchmark measures the driver rather than the bank.
 class SimulatedPinBank : public CGpioPort
 {
 public:
+    static constexpr int kPins = 92;
+
+    SimulatedPinBank() { m_levels.fill(1); }
+
     int Read(int pin) override
     {
         QMutexLocker locker(&m_mutex);
-        ++reads[pin];
-        if (m_script.contains(pin) && !m_script[pin].isEmpty())
-            return m_script[pin].dequeue();
-        if (m_generators.contains(pin))
-            return m_generators[pin]();
-        return m_levels.value(pin, 1);
+        const size_t p = Index(pin);
+        ++m_reads[p];
+        if (!m_script[p].isEmpty())
+            return m_script[p].dequeue();
+        if (m_generators[p])
+            return m_generators[p]();
+        return m_levels[p];
     }
     void Write(int pin, bool level) override
     {
         QMutexLocker locker(&m_mutex);
-        m_levels[pin] = level ? 1 : 0;
+        m_levels[Index(pin)] = level ? 1 : 0;
         if (logging)
             log << Name(pin) + (level ? QStringLiteral("=1") : QStringLiteral("=0"));
     }
@@ -39,18 +46,24 @@ public:
     void SetLevel(int pin, int level)
     {
         QMutexLocker locker(&m_mutex);
-        m_levels[pin] = level;
+        m_levels[Index(pin)] = level;
     }
     int Level(int pin)
     {
         QMutexLocker locker(&m_mutex);
-        return m_levels.value(pin, 1);
+        return m_levels[Index(pin)];
+    }
+    // Reads of the pin since the start or the last ClearLog.
+    int Reads(int pin)
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_reads[Index(pin)];
     }
     void Script(int pin, const QList<int> &levels)
     {
         QMutexLocker locker(&m_mutex);
         for (int l : levels)
-            m_script[pin].enqueue(l);
+            m_script[Index(pin)].enqueue(l);
     }
     // The 12 bits of value, most significant first, as the converter's data
     // line presents them.
@@ -64,7 +77,7 @@ public:
     void SetGenerator(int pin, std::function<int()> generator)
     {
         QMutexLocker locker(&m_mutex);
-        m_generators[pin] = std::move(generator);
+        m_generators[Index(pin)] = std::move(generator);
     }
     // Names used in the log; others show as "pin<n>".
     void NamePin(int pin, const QString &name) { m_names[pin] = name; }
@@ -82,11 +95,10 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         log.clear();
-        reads.clear();
+        m_reads.fill(0);
     }
 
     QStringList log;
-    QHash<int, int> reads; // reads per pin
     bool logging = true;
     bool hardware = false;
 
@@ -96,9 +108,16 @@ private:
         return m_names.contains(pin) ? m_names[pin] : QStringLiteral("pin%1").arg(pin);
     }
 
+    static size_t Index(int pin)
+    {
+        Q_ASSERT(pin >= 0 && pin < kPins);
+        return size_t(qBound(0, pin, kPins - 1));
+    }
+
     QMutex m_mutex;
-    QHash<int, QQueue<int>> m_script;
-    QHash<int, std::function<int()>> m_generators;
-    QHash<int, int> m_levels;
+    std::array<QQueue<int>, kPins> m_script;
+    std::array<std::function<int()>, kPins> m_generators;
+    std::array<int, kPins> m_levels;
+    std::array<int, kPins> m_reads{};
     QHash<int, QString> m_names;
 };
