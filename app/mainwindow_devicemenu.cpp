@@ -16,7 +16,9 @@ namespace {
 class CWindowSettingsHost : public CDeviceSettingsHost
 {
 public:
-    explicit CWindowSettingsHost(MainWindow &window) : m_window(window) {}
+    explicit CWindowSettingsHost(MainWindow &window)
+        : m_window(window)
+    {}
     void SetDeviceScanCount(int count) override
     {
         m_window.SetScanCount(unsigned(qMax(count, 0)), false);

@@ -10,7 +10,9 @@ namespace {
 class CWindowRelaisNotice : public CRelaisTestNotice
 {
 public:
-    explicit CWindowRelaisNotice(CScreenMessage &message) : m_message(message) {}
+    explicit CWindowRelaisNotice(CScreenMessage &message)
+        : m_message(message)
+    {}
     void ShowNotice(const QString &text) override { m_message.ShowModeless(text, 0); }
     void CloseNotice() override { m_message.ShowModeless(QString(), 0); }
 

@@ -89,8 +89,8 @@ public:
         lblTitle->setFont(titleFont);
         lblTitle->setMinimumHeight(40);
         lblTitle->setAlignment(Qt::AlignCenter);
-        btnOk = fixedWidth(iconButton(frame_5, "btnOk", QIcon(QStringLiteral(":/img/ok")),
-                                      "btnbig"));
+        btnOk =
+            fixedWidth(iconButton(frame_5, "btnOk", QIcon(QStringLiteral(":/img/ok")), "btnbig"));
         top->addWidget(btnPlsNet);
         top->addWidget(lblTitle);
         top->addWidget(btnOk);
@@ -106,9 +106,8 @@ public:
         gridLayout = new QGridLayout(frame_3);
         gridLayout->setSpacing(0);
         gridLayout->setContentsMargins(0, 0, 0, 0);
-        CRelaisBtn **const slotsOfGrid[] = {&btnLed_1, &btnLed_2, &btnLed_3, &btnLed_4,
-                                            &btnLed_5, &btnLed_6, &btnLed_7, &btnLed_8,
-                                            &btnLed_9, &btnLed_10};
+        CRelaisBtn **const slotsOfGrid[] = {&btnLed_1, &btnLed_2, &btnLed_3, &btnLed_4, &btnLed_5,
+                                            &btnLed_6, &btnLed_7, &btnLed_8, &btnLed_9, &btnLed_10};
         for (int i = 0; i < 10; ++i) {
             auto *b = new CRelaisBtn(frame_3);
             b->setObjectName(QStringLiteral("btnLed_%1").arg(i + 1));

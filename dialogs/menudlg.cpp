@@ -31,8 +31,8 @@ CMenuDlg::CMenuDlg(QWidget *parent, CBeeper *beeper, QObject *target)
     if (!receiver)
         return;
     const char *const targetSlots[] = {
-        SLOT(on_actionMotorTest_triggered()),  SLOT(on_actionSetLedRelay_triggered()),
-        SLOT(on_actionTest_mode_triggered()),  SLOT(on_actionPrintViaPC_triggered()),
+        SLOT(on_actionMotorTest_triggered()), SLOT(on_actionSetLedRelay_triggered()),
+        SLOT(on_actionTest_mode_triggered()), SLOT(on_actionPrintViaPC_triggered()),
         SLOT(on_actionSettings_triggered()),
     };
     for (int i = 0; i < 5; ++i)

@@ -40,8 +40,7 @@ void CRelaisBtn::paintEvent(QPaintEvent *)
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    painter.drawText(QRect(5, 0, width() - 5, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     caption);
+    painter.drawText(QRect(5, 0, width() - 5, height()), Qt::AlignLeft | Qt::AlignVCenter, caption);
 
     QFont font = painter.font();
     font.setPointSize(NamesPointSize(names.size()));

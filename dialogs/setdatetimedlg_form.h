@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -9,8 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QDialog>
-#include <QFont>
 #include <QVariant>
 
 namespace Ui {

@@ -31,8 +31,7 @@ class QSettingsDlg : public QDialog
     Q_OBJECT
 
 public:
-    QSettingsDlg(QWidget *parent, CBeeper *beeper, CVeskConf *settings,
-                 CDeviceSettingsHost *host);
+    QSettingsDlg(QWidget *parent, CBeeper *beeper, CVeskConf *settings, CDeviceSettingsHost *host);
     ~QSettingsDlg() override;
 
     void SetVersionInfo(const QString &text);

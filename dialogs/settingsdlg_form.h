@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QDialog>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QDialog>
-#include <QFont>
 #include <QVariant>
 
 namespace Ui {

@@ -18,8 +18,8 @@ CTestMenu::CTestMenu(QWidget *parent, CBeeper *beeper, QObject *target)
 
     // "Reload Configuration" and Cancel stay off the mapper: they neither
     // beep here nor hide through it.
-    for (QPushButton *b : {ui->btnMenu_1, ui->btnMenu_2, ui->btnMenu_3, ui->btnMenu_5,
-                           ui->btnMenu_6})
+    for (QPushButton *b :
+         {ui->btnMenu_1, ui->btnMenu_2, ui->btnMenu_3, ui->btnMenu_5, ui->btnMenu_6})
         AddButton(b);
 
     QObject *receiver = target ? target : parent;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QDialog>
 #include <QFont>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QVariant>
 
 namespace Ui {

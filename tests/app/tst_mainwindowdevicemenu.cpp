@@ -71,9 +71,9 @@ void TestMainWindowDeviceMenu::serviceActions_data()
     QTest::addColumn<int>("enableRelais"); // stored afterwards, -1: not stored
 
     // Light and auxiliary line 500 ms each, then 400 ms per output.
-    QTest::newRow("LED/relay test") << Action(&Ui::MainWindow::actionStartLedTest) << 0 << ""
-                                    << QStringList() << std::vector<int>{500, 500, 400, 400, 400}
-                                    << -1;
+    QTest::newRow("LED/relay test")
+        << Action(&Ui::MainWindow::actionStartLedTest) << 0 << "" << QStringList()
+        << std::vector<int>{500, 500, 400, 400, 400} << -1;
     QTest::newRow("motor test from the menu")
         << MenuEntry("btnMenu_1") << 1 << "reject" << QStringList{"CStepperCtrlDlg"}
         << std::vector<int>() << -1;

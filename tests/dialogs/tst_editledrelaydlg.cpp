@@ -143,13 +143,15 @@ void TestEditLedRelayDlg::Setup(const SOutputs &outputs)
 {
     CConfFolders::Map init;
     for (int i = 0; i < outputs.count; ++i)
-        init.insert(QStringLiteral("relais/relais_%1/name").arg(i), QStringLiteral("LED %1").arg(i + 1));
+        init.insert(QStringLiteral("relais/relais_%1/name").arg(i),
+                    QStringLiteral("LED %1").arg(i + 1));
     QVERIFY(m_dirs->WriteInit(init));
     CConfFolders::Map conf;
     for (auto it = outputs.materials.begin(); it != outputs.materials.end(); ++it) {
         for (int j = 0; j < it.value().size(); ++j)
-            conf.insert(QStringLiteral("relais/relais_%1/materials/material_%2").arg(it.key()).arg(j),
-                        QString::number(it.value()[j]));
+            conf.insert(
+                QStringLiteral("relais/relais_%1/materials/material_%2").arg(it.key()).arg(j),
+                QString::number(it.value()[j]));
     }
     for (auto it = outputs.groups.begin(); it != outputs.groups.end(); ++it) {
         for (int j = 0; j < it.value().size(); ++j)
@@ -444,9 +446,8 @@ void TestEditLedRelayDlg::killDuringSaveLeavesOldOrNew()
         ScriptedUi ui;
         CEditLedRelayDlg dlg(m_dirs->data, nullptr, nullptr);
         ui.dialogs.enqueue([&](QDialog *d) {
-            CModalDriver::WhenModal([](QWidget *box) {
-                CModalDriver::Click(CModalDriver::ButtonByText(box, "Yes"));
-            });
+            CModalDriver::WhenModal(
+                [](QWidget *box) { CModalDriver::Click(CModalDriver::ButtonByText(box, "Yes")); });
             dlg.Form()->btnClear->click();
             d->reject();
             return d->result();
@@ -551,8 +552,8 @@ void TestEditLedRelayDlg::fittedNames_data()
     QTest::newRow("two") << QStringList{"PP", "PE"} << 14 << "PP, PE";
     QTest::newRow("three") << QStringList{"PP", "PE", "PS"} << 11 << "PP, PE, PS";
     const QString longName(60, QLatin1Char('W'));
-    QTest::newRow("first too high") << QStringList{longName + " " + longName + " " + longName}
-                                    << 14 << "...";
+    QTest::newRow("first too high")
+        << QStringList{longName + " " + longName + " " + longName} << 14 << "...";
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many << QStringLiteral("Material%1").arg(i);

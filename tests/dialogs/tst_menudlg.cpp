@@ -39,7 +39,9 @@ private:
 class LogBeeper : public CBeeper
 {
 public:
-    explicit LogBeeper(QStringList *log) : m_log(log) {}
+    explicit LogBeeper(QStringList *log)
+        : m_log(log)
+    {}
     void Beep(int duration) override { *m_log << QStringLiteral("beep %1").arg(duration); }
 
 private:
@@ -133,14 +135,12 @@ void TestMenuDlg::entryOrder_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("log");
 
-    QTest::newRow("Motor Test") << "btnMenu_1"
-                                << QStringList{"beep 0", "motor (menu hidden)"};
-    QTest::newRow("Set LED/Relay") << "btnMenu_2"
-                                   << QStringList{"beep 0", "ledrelay (menu hidden)"};
-    QTest::newRow("Start Test Mode") << "btnMenu_3"
-                                     << QStringList{"beep 0", "testmode (menu hidden)"};
-    QTest::newRow("Print via PC") << "btnMenu_4"
-                                  << QStringList{"beep 0", "print (menu hidden)"};
+    QTest::newRow("Motor Test") << "btnMenu_1" << QStringList{"beep 0", "motor (menu hidden)"};
+    QTest::newRow("Set LED/Relay")
+        << "btnMenu_2" << QStringList{"beep 0", "ledrelay (menu hidden)"};
+    QTest::newRow("Start Test Mode")
+        << "btnMenu_3" << QStringList{"beep 0", "testmode (menu hidden)"};
+    QTest::newRow("Print via PC") << "btnMenu_4" << QStringList{"beep 0", "print (menu hidden)"};
     QTest::newRow("Settings") << "btnMenu_5" << QStringList{"beep 0", "settings (menu hidden)"};
     QTest::newRow("Cancel") << "btnCancel" << QStringList{"beep 0"};
 }

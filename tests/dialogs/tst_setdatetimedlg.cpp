@@ -78,8 +78,8 @@ void TestSetDateTimeDlg::presetIsSilent_data()
 
     QTest::newRow("ordinary") << QDateTime(QDate(2016, 3, 5), QTime(14, 7))
                               << SFields{2016, 3, 5, 14, 7};
-    QTest::newRow("day 31, midnight") << QDateTime(QDate(2024, 12, 31), QTime(0, 0))
-                                      << SFields{2024, 12, 31, 0, 0};
+    QTest::newRow("day 31, midnight")
+        << QDateTime(QDate(2024, 12, 31), QTime(0, 0)) << SFields{2024, 12, 31, 0, 0};
     // The year box clamps to its bounds.
     QTest::newRow("after 2080") << QDateTime(QDate(2081, 6, 2), QTime(23, 59))
                                 << SFields{2080, 6, 2, 23, 59};

@@ -22,7 +22,9 @@ namespace {
 class RecordingHost : public CDeviceSettingsHost
 {
 public:
-    explicit RecordingHost(CVeskConf *conf) : m_conf(conf) {}
+    explicit RecordingHost(CVeskConf *conf)
+        : m_conf(conf)
+    {}
     void SetDeviceScanCount(int count) override
     {
         counts.append(count);
@@ -98,12 +100,11 @@ void TestSettingsDlg::loadsSilently_data()
     QTest::newRow("stored 0") << CConfFolders::Map{{"measure_count", "0"}} << 0 << true << 10
                               << QList<int>{10};
     QTest::newRow("stored values")
-        << CConfFolders::Map{{"measure_count", "600"}, {"sleep_after", "15"},
-                             {"measure_beep", "0"}}
+        << CConfFolders::Map{{"measure_count", "600"}, {"sleep_after", "15"}, {"measure_beep", "0"}}
         << 15 << false << 600 << QList<int>{600};
     // The form's value is already the maximum: no change, nothing passed on.
-    QTest::newRow("stored maximum") << CConfFolders::Map{{"measure_count", "10000"}} << 0 << true
-                                    << 10000 << QList<int>();
+    QTest::newRow("stored maximum")
+        << CConfFolders::Map{{"measure_count", "10000"}} << 0 << true << 10000 << QList<int>();
 }
 
 void TestSettingsDlg::loadsSilently()
@@ -136,11 +137,11 @@ void TestSettingsDlg::scanCountSteps_data()
     QTest::addColumn<QList<int>>("values");
 
     QTest::newRow("up past 100") << 90 << QList<int>{1, 1, 1} << QList<int>{100, 600, 1100};
-    QTest::newRow("down onto 100") << 90 << QList<int>{1, 1, -1, 1}
-                                   << QList<int>{100, 600, 100, 200};
+    QTest::newRow("down onto 100")
+        << 90 << QList<int>{1, 1, -1, 1} << QList<int>{100, 600, 100, 200};
     QTest::newRow("up onto 1000") << 990 << QList<int>{1, 1} << QList<int>{1000, 1500};
-    QTest::newRow("down onto 1000") << 990 << QList<int>{1, 1, -1, -1}
-                                    << QList<int>{1000, 1500, 1000, 900};
+    QTest::newRow("down onto 1000")
+        << 990 << QList<int>{1, 1, -1, -1} << QList<int>{1000, 1500, 1000, 900};
     QTest::newRow("elsewhere step 10") << 20 << QList<int>{1, -1, -1} << QList<int>{30, 20, 10};
 }
 

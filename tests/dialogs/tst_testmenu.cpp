@@ -127,13 +127,12 @@ void TestTestMenu::buttonOrder_data()
 
     QTest::newRow("Set Original Spectrum")
         << "btnMenu_1" << QStringList{"beep 0", "orgspec (hidden)"} << false;
-    QTest::newRow("Touchscreen-Test") << "btnMenu_3" << QStringList{"beep 0", "screentest"}
-                                      << true;
+    QTest::newRow("Touchscreen-Test") << "btnMenu_3" << QStringList{"beep 0", "screentest"} << true;
     QTest::newRow("Reload Configuration") << "btnMenu_4" << QStringList{"reload"} << true;
-    QTest::newRow("Laser-Offset Calibration") << "btnMenu_5" << QStringList{"beep 0", "laser"}
-                                              << true;
-    QTest::newRow("Laser-0/0 Calibration") << "btnMenu_6" << QStringList{"beep 0", "offset"}
-                                           << true;
+    QTest::newRow("Laser-Offset Calibration")
+        << "btnMenu_5" << QStringList{"beep 0", "laser"} << true;
+    QTest::newRow("Laser-0/0 Calibration")
+        << "btnMenu_6" << QStringList{"beep 0", "offset"} << true;
     QTest::newRow("Cancel") << "btnCancel" << QStringList{"beep 0 (hidden)"} << false;
 }
 

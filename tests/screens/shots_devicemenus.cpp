@@ -44,9 +44,8 @@ ZERAK_SCREEN("devicemenu_touch", [] {
     return OnTouchScreen(std::move(dlg), false);
 });
 
-ZERAK_SCREEN("devicemenu_touch_motor", [] {
-    return OnTouchScreen(std::make_unique<CMenuDlg>(nullptr, nullptr), false);
-});
+ZERAK_SCREEN("devicemenu_touch_motor",
+             [] { return OnTouchScreen(std::make_unique<CMenuDlg>(nullptr, nullptr), false); });
 
 ZERAK_SCREEN("devicesettings_touch", [] {
     auto dlg = std::make_unique<QSettingsDlg>(nullptr, nullptr, nullptr, nullptr);
@@ -82,12 +81,12 @@ namespace {
 std::unique_ptr<QWidget> LedRelayShot(bool userMode)
 {
     auto dlg = std::make_unique<CEditLedRelayDlg>(QString(), nullptr, nullptr);
-    const QList<QStringList> net{{"PP"},
-                                 {"PE", "PS"},
-                                 {"PVC", "PET", "PA"},
-                                 {},
-                                 {"ABS", "PMMA", "POM", "PBT", "PU", "PC", "PA-GF", "PE-HD",
-                                  "PE-LD", "PP-GF", "PS-HI"}};
+    const QList<QStringList> net{
+        {"PP"},
+        {"PE", "PS"},
+        {"PVC", "PET", "PA"},
+        {},
+        {"ABS", "PMMA", "POM", "PBT", "PU", "PC", "PA-GF", "PE-HD", "PE-LD", "PP-GF", "PS-HI"}};
     const QList<QStringList> user{{"Bottles"}, {"Films", "Caps"}, {}, {"Crates"}, {}};
     // Outputs are named by number: the names begin 28 pixels in.
     const QStringList names{"1", "2", "3", "4", "5"};
