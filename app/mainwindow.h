@@ -54,6 +54,9 @@ class QTableWidgetItem;
 class QKeyEvent; // spectrum slots
 class QMenu;     // spectrum slots
 struct SReceiptSettings; // reports
+class CMenuDlg;  // device menu
+class CTestMenu; // device menu
+class CRelaisGroupEditor; // device menu
 
 namespace Ui {
 class MainWindow;
@@ -92,7 +95,8 @@ class MainWindow;
 //   mainwindow_devicerole.cpp device role: GPIO driver, acquisition cycle, keys, sleep
 //   mainwindow_refs.cpp       reference-spectrum thresholds, user groups and samples
 //   mainwindow_admin.cpp      net fetch, firmware update, remote device settings
-//   mainwindow_pending.cpp    operations of the features still to come
+//   mainwindow_devicemenu.cpp device menu, service menu, device settings
+//   mainwindow_deviceservice.cpp  LED/relay test and assignment
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
                    public CBeeper,
@@ -300,7 +304,7 @@ public slots:
     void on_actionExport_Measurement_Results_triggered();
 public:
 
-    // --- Operations of features still to come (mainwindow_pending.cpp) ---
+    // --- Operations the window's parts call on each other ---
     void SetupResultTable();
     void ReloadUserSamples();
     void BuildSpectrumSlots(int flag);
@@ -496,7 +500,7 @@ public slots:
     void on_actionSet_Gain_Down_triggered();
     void on_actionSetOrgSpec_triggered();
 
-    // Features still to come, called by the modes, views and device actions.
+    // Called by the modes, views and device actions.
     void on_actionShowLiveSpectrum_triggered(bool checked);
     void on_actionGet_Online_Spectrum_triggered(bool checked);
 
@@ -947,4 +951,21 @@ public:
     VeskDeviceSettingsDlg &DeviceSettingsDialog() { return m_deviceSettings; }
 private:
     VeskDeviceSettingsDlg m_deviceSettings{this};
+
+    // --- Device menu, service menu and device settings (mainwindow_devicemenu.cpp) ---
+public:
+    CMenuDlg *DeviceMenu();
+    CTestMenu *TestMenu();
+    // Who edits an output's user groups; none: the user groups editor.
+    void SetRelaisGroupEditor(CRelaisGroupEditor *editor) { m_relaisGroupEditor = editor; }
+public slots:
+    // Device service actions (mainwindow_deviceservice.cpp).
+    void on_actionStartLedTest_triggered();
+    void on_actionLightOnOff_toggled(bool on);
+    void on_actionSetLedRelay_triggered();
+
+private:
+    CMenuDlg *m_deviceMenu = nullptr; // built at the first use, owned as a child
+    CTestMenu *m_testMenu = nullptr;  // built at the first use, owned as a child
+    CRelaisGroupEditor *m_relaisGroupEditor = nullptr;
 };

@@ -335,3 +335,8 @@ void MainWindow::ShowSpecContextMenu(const QPoint &pos)
     FillSpecContextMenu(&menu);
     menu.exec(SpectrumView()->mapToGlobal(pos));
 }
+
+CSpectrum *MainWindow::LiveSpectrum()
+{
+    return m_conf.workingSpectrum;
+}

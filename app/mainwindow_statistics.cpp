@@ -4,10 +4,12 @@
 
 #include "batch/csvcollectiondlg.h"
 #include "core/settingskeys.h"
+#include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QDir>
 
 void MainWindow::on_actionShow_Measurement_Statistic_triggered()
 {

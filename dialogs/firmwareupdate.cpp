@@ -5,6 +5,7 @@
 #include "dialogs/uiservices.h"
 #include "link/devicessh.h"
 
+#include <QIcon>
 #include <QLabel>
 
 namespace {
