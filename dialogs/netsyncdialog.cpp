@@ -4,6 +4,7 @@
 #include "dialogs/uiservices.h"
 #include "link/devicessh.h"
 
+#include <QIcon>
 #include <QDir>
 #include <QLabel>
 
