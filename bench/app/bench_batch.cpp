@@ -49,6 +49,8 @@
 #include <string>
 #include <variant>
 
+using benchwindow::RunFor;
+using benchwindow::RunUntil;
 using benchwindow::CSilentSounds;
 using benchwindow::EnsureApplication;
 using benchwindow::ResidentMiB;
@@ -426,25 +428,6 @@ private:
         }
         for (const QByteArray &package : *answer)
             m_peer->SendPackage(package);
-    }
-
-    bool RunUntil(const std::function<bool()> &done, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < timeoutMs) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
-    }
-
-    void RunFor(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
     }
 
     bool m_files;

@@ -43,6 +43,8 @@
 #include <functional>
 #include <memory>
 
+using benchwindow::RunFor;
+using benchwindow::RunUntil;
 using benchwindow::CNoPauseTimers;
 using benchwindow::CSilentSounds;
 using benchwindow::EnsureApplication;
@@ -253,25 +255,6 @@ private:
     {
         QObject::disconnect(m_feed);
         m_feed = {};
-    }
-
-    bool RunUntil(const std::function<bool()> &done, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < timeoutMs) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
-    }
-
-    void RunFor(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
     }
 
     CNoPauseTimers m_timers;

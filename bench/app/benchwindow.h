@@ -18,6 +18,8 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QFile>
+#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -96,6 +98,28 @@ inline bool WriteClassicTemplate(const QString &name)
     return SaveXmlSettings(map, MainWindow::TemplateFolder() + QLatin1Char('/') + name
                                     + QStringLiteral(".xml"),
                            nullptr);
+}
+
+// Runs the event loop until done answers true or timeoutMs have passed;
+// the answer of done at the end.
+inline bool RunUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// Runs the event loop for ms milliseconds.
+inline void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 inline double ResidentMiB()
