@@ -65,9 +65,8 @@ QByteArray UserSampleBytes(int size, int seed)
 
 QStringList UserSampleEntries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden
-                                      | QDir::System,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // A file of this process is open for writing in `folder`: a download on
@@ -76,7 +75,8 @@ bool UserSampleBeingWritten(const QString &folder)
 {
     const QString prefix = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
     const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+    for (const QString &fd :
+         fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
         if (QFile::symLinkTarget(fds.filePath(fd)).startsWith(prefix))
             return true;
     }
@@ -518,8 +518,7 @@ void TestMainWindowUserSamples::serverGoneMidTransfer()
     const QString watched = download ? target : Device(QStringLiteral("/vesk/spectra"));
     bool killed = false;
     RunNextTransfer([this, watched, &killed] {
-        if (!killed
-            && (!UserSampleEntries(watched).isEmpty() || UserSampleBeingWritten(watched))) {
+        if (!killed && (!UserSampleEntries(watched).isEmpty() || UserSampleBeingWritten(watched))) {
             killed = true;
             m_server.Kill();
         }
@@ -531,10 +530,11 @@ void TestMainWindowUserSamples::serverGoneMidTransfer()
 
     QVERIFY(killed);
     // One message, the failure.
-    QCOMPARE(UserSampleKinds(ui), QStringList({download ? "folder" : "openmany", "dialog",
-                                               "warning"}));
-    QCOMPARE(ui.questions.last().text, download ? QStringLiteral("User Spectra download failed!")
-                                                : QStringLiteral("Selected Spectra upload failed!"));
+    QCOMPARE(UserSampleKinds(ui),
+             QStringList({download ? "folder" : "openmany", "dialog", "warning"}));
+    QCOMPARE(ui.questions.last().text, download
+                                           ? QStringLiteral("User Spectra download failed!")
+                                           : QStringLiteral("Selected Spectra upload failed!"));
     // No part of the file is left behind in the local folder.
     QCOMPARE(UserSampleEntries(target), QStringList());
 
