@@ -941,6 +941,11 @@ public slots:
     void on_btnHdDec_clicked();
     void on_btnPlsGrp_clicked();
     void on_actionDelete_PLS_Samples_triggered();
+    // User samples and identification data on the device, over SSH.
+    void on_actionSend_to_Device_triggered();
+    void on_actionDownload_specta_from_device_triggered();
+    void on_actionUpload_spectra_to_device_triggered();
+    void on_actionClear_all_spectra_on_device_triggered();
 
 private:
     // One step of a threshold: stored at once, shown, spectra re-evaluated.

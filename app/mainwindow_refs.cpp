@@ -1,13 +1,21 @@
 // The reference-spectrum detector's thresholds, the operator's user groups
-// and deleting user samples.
+// deleting user samples, and moving identification data and user samples
+// between the desktop and the device.
 #include "app/mainwindow.h"
 
 #include "core/settingskeys.h"
 #include "dialogs/editplsgroupsdlg.h"
 #include "dialogs/fileopendlg.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/netsyncdialog.h"
+#include "dialogs/uiservices.h"
 #include "ui_mainwindow.h"
 
 namespace {
+
+const char kRefsDeviceRoot[] = "/vesk";
+const char kRefsDeviceSpectra[] = "/vesk/spectra";
+const char kRefsDeviceUser[] = "root";
 
 QString RefsThresholdText(bool quality, int value)
 {
@@ -85,4 +93,82 @@ void MainWindow::on_actionDelete_PLS_Samples_triggered()
     if (CFileOpenDlg::ChooseFiles(UserSampleFolder(), title, m_plsDetector.SampleList(), this, this,
                                   2, title, title, QString(), QString(), QString()))
         ReevaluateSpectra();
+}
+
+void MainWindow::on_actionSend_to_Device_triggered()
+{
+    if (!CheckDeviceConnected(true))
+        return;
+    if (m_deviceConfigFolder.isEmpty())
+        return;
+    if (ShowWarningBox(this, QString(), tr("Are you sure to overwrite all Network Data on Device?"),
+                       QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    NetSyncDialog dialog(this);
+    if (dialog.SendDirectory(m_deviceConfigFolder + QStringLiteral("/."),
+                             QLatin1String(kRefsDeviceRoot), m_peerAddress,
+                             QLatin1String(kRefsDeviceUser), QString()))
+        ShowInformationBox(this, QString(), tr("Configuration sucessfully stored on device."),
+                           QMessageBox::Ok);
+    else
+        ShowWarningBox(this, QString(), tr("Sending Spectra to Device failed!"), QMessageBox::Ok);
+}
+
+void MainWindow::on_actionDownload_specta_from_device_triggered()
+{
+    const QString folder = CUiServices::Current().ExistingDirectory(
+        this, tr("Select target folder for Spectra"), QString());
+    if (folder.isEmpty())
+        return;
+    NetSyncDialog dialog(this);
+    dialog.setWindowTitle(tr("Download User Spectra from device"));
+    dialog.SetStatusText(tr("Downloading..."));
+    if (dialog.ReceiveDirectory(QLatin1String(kRefsDeviceSpectra), folder, m_peerAddress,
+                                QLatin1String(kRefsDeviceUser), QString()))
+        ShowInformationBox(this, QString(), tr("User-Spectra sucessfully downloaded."),
+                           QMessageBox::Ok);
+    else
+        ShowWarningBox(this, QString(), tr("User Spectra download failed!"), QMessageBox::Ok);
+}
+
+void MainWindow::on_actionUpload_spectra_to_device_triggered()
+{
+    const QStringList files = CUiServices::Current().OpenFileNames(
+        this, tr("Select spectra to upload"), QString(), tr("Spectra (*.SPC);;"));
+    if (files.isEmpty())
+        return;
+    NetSyncDialog dialog(this);
+    dialog.setWindowTitle(tr("Upload spectra to device"));
+    dialog.SetStatusText(tr("Uploading..."));
+    if (dialog.SendFiles(files, QLatin1String(kRefsDeviceSpectra), m_peerAddress,
+                         QLatin1String(kRefsDeviceUser), QString()))
+        ShowInformationBox(this, QString(), tr("Selected Spectra sucessfully uploaded."),
+                           QMessageBox::Ok);
+    else
+        ShowWarningBox(this, QString(), tr("Selected Spectra upload failed!"), QMessageBox::Ok);
+}
+
+void MainWindow::on_actionClear_all_spectra_on_device_triggered()
+{
+    if (ShowWarningBox(this, QString(),
+                       tr("Are you really sure to remove all User-Spectra from device?"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (ShowWarningBox(this, QString(),
+                       tr("Please confirm the removal of all User-Spectra from device. Click Yes."),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    NetSyncDialog dialog(this);
+    dialog.setWindowTitle(tr("Removing spectra from device"));
+    dialog.SetStatusText(tr("Removing..."));
+    if (dialog.ClearDirectory(QLatin1String(kRefsDeviceSpectra), m_peerAddress,
+                              QLatin1String(kRefsDeviceUser), QString()))
+        ShowInformationBox(this, QString(), tr("Spectra sucessfully removed on device."),
+                           QMessageBox::Ok);
+    else
+        ShowWarningBox(this, QString(), tr("Removing spectra from device failed!"),
+                       QMessageBox::Ok);
 }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -23,6 +24,18 @@ enum NetSyncMode {
 const char kNetSyncDefinition[] = "/vesk/vesk.xml";
 const char kNetSyncNetFolder[] = "/vesk/net";
 const int kNetSyncStepDelayMs = 500;
+
+// The folder as one shell word: as it is when it holds only harmless
+// characters, else in single quotes.
+QString NetSyncShellWord(const QString &path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
 
 } // namespace
 
@@ -133,7 +146,8 @@ bool NetSyncDialog::ClearDirectory(const QString &remoteFolder, const QHostAddre
     const QString cleaned = QDir::cleanPath(remoteFolder.trimmed());
     if (cleaned.isEmpty() || cleaned == QLatin1String("/") || cleaned == QLatin1String("."))
         return false;
-    m_command = QStringLiteral("rm -Rf ") + remoteFolder + QStringLiteral("/*");
+    // The glob stays outside the quotes so that the shell still expands it.
+    m_command = QStringLiteral("rm -Rf ") + NetSyncShellWord(remoteFolder) + QStringLiteral("/*");
     m_localFolder.clear();
     m_remotePath = remoteFolder;
     m_host = host;

@@ -39,8 +39,9 @@ public:
     // Finished once the last file has arrived.
     bool SendFiles(const QStringList &files, const QString &remoteFolder,
                    const QHostAddress &host, const QString &user, const QString &password);
-    // Runs "rm -Rf " + remoteFolder + "/*". An empty folder or the device's
-    // root is refused (false, nothing run): it would empty the device.
+    // Runs "rm -Rf " + remoteFolder + "/*", the folder in single quotes when
+    // it holds characters outside [A-Za-z0-9_./-]. An empty folder or the
+    // device's root is refused (false, nothing run): it would empty the device.
     bool ClearDirectory(const QString &remoteFolder, const QHostAddress &host,
                         const QString &user, const QString &password);
 

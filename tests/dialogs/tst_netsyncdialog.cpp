@@ -26,6 +26,8 @@ private slots:
     void sendFilesFinishesAfterTheLast();
     void sendFilesRefusesAnEmptyList();
     void clearDirectoryRunsTheExactCommand();
+    void clearDirectoryQuotesTheFolder_data();
+    void clearDirectoryQuotesTheFolder();
     void clearDirectoryRefusesTheWholeDevice_data();
     void clearDirectoryRefusesTheWholeDevice();
     void failingCommandIsAFailure();
@@ -163,6 +165,42 @@ void TestNetSyncDialog::clearDirectoryRunsTheExactCommand()
                                  QString()));
 }
 
+void TestNetSyncDialog::clearDirectoryQuotesTheFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("plain") << "/vesk/q_1.-x"
+                           << "rm -Rf /vesk/q_1.-x/*";
+    QTest::newRow("space") << "/vesk/q a"
+                           << "rm -Rf '/vesk/q a'/*";
+    QTest::newRow("quote") << "/vesk/q'b"
+                           << "rm -Rf '/vesk/q'\\''b'/*";
+    QTest::newRow("command substitution") << "/vesk/q$(rm -Rf vesk)"
+                                          << "rm -Rf '/vesk/q$(rm -Rf vesk)'/*";
+    QTest::newRow("separator") << "/vesk/q;rm -Rf vesk;"
+                               << "rm -Rf '/vesk/q;rm -Rf vesk;'/*";
+    QTest::newRow("non-Latin-1") << QStringLiteral("/vesk/q\u03a9")
+                                 << QStringLiteral("rm -Rf '/vesk/q\u03a9'/*");
+}
+
+void TestNetSyncDialog::clearDirectoryQuotesTheFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, command);
+    // Files in the folder go, the folder and everything beside it stay.
+    QVERIFY(WriteAll(Device(folder + QStringLiteral("/a.SPC")), "a"));
+    QVERIFY(WriteAll(Device(folder + QStringLiteral("/sub/b.SPC")), "b"));
+    RunNextDialogForReal(*m_ui);
+    NetSyncDialog dialog;
+    QVERIFY(dialog.ClearDirectory(folder, Host(), QStringLiteral("root"), QString()));
+    QCOMPARE(dialog.Command(), command);
+    QVERIFY(QFileInfo(Device(folder)).isDir());
+    QCOMPARE(QDir(Device(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+    QVERIFY(QFileInfo::exists(Device(QStringLiteral("/vesk/vesk.xml"))));
+    QVERIFY(QFileInfo::exists(Device(QStringLiteral("/vesk/spectra/sample.SPC"))));
+}
+
 void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice_data()
 {
     QTest::addColumn<QString>("folder");
@@ -170,6 +208,7 @@ void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice_data()
     QTest::newRow("root") << QStringLiteral("/");
     QTest::newRow("root twice") << QStringLiteral("//");
     QTest::newRow("blank") << QStringLiteral("  ");
+    QTest::newRow("climbs to the root") << QStringLiteral("/vesk/..");
 }
 
 void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice()
