@@ -147,17 +147,55 @@ void CBeagleGpio::SetLight(bool on)
     m_port->Write(laser, on);
 }
 
+int CBeagleGpio::ConvertOnPort()
+{
+    // The lines of IrChipDriver::ReadAdc in the same order, straight on the
+    // port: the caller holds the lock for the whole read.
+    m_port->Write(sclk, false);
+    m_port->Write(cs_ad, false);
+    m_port->Write(takt, true);
+    int weight = 4096;
+    int sum = 0;
+    for (int bit = 0; bit < 12; ++bit) {
+        m_port->Write(sclk, true);
+        m_port->Write(sclk, false);
+        weight /= 2;
+        if (m_port->Read(data) != 0)
+            sum += weight;
+    }
+    m_port->Write(takt, false);
+    m_port->Write(cs_ad, true);
+    return sum;
+}
+
 int CBeagleGpio::ReadAdc()
 {
     CLockGuard lock(*this);
-    return useConverter ? IrChipDriver::ReadAdc() : 0;
+    if (!useConverter)
+        return 0;
+    CGpioSequence sequence(*m_port);
+    return ConvertOnPort();
 }
 
 void CBeagleGpio::ReadSpectrum(CValueContainer<unsigned int> *values)
 {
+    // One lock for the whole spectrum rather than one per line operation;
+    // the lines are those of IrChipDriver::ReadSpectrum.
     CLockGuard lock(*this);
-    if (useConverter)
-        IrChipDriver::ReadSpectrum(values);
+    if (!useConverter || !values)
+        return;
+    CGpioSequence sequence(*m_port);
+    const int n = values->Count();
+    m_port->Write(cs_ad, true);
+    m_port->Write(sclk, true);
+    for (int i = 0; i < n; ++i) {
+        // Every pixel is converted, even one whose value cannot be read back;
+        // a zero reading leaves the value and its changed flag alone.
+        const unsigned int *v = values->At(i);
+        const int r = ConvertOnPort();
+        if (r != 0 && v)
+            values->Set(i, *v + unsigned(r));
+    }
 }
 
 void CBeagleGpio::WaitReady(int milliseconds)

@@ -48,7 +48,9 @@ public:
 //
 // Every line operation takes the driver's recursive lock. The relay lookups
 // and their save do not: they run on the GUI thread, or on the worker while
-// it holds the worker lock.
+// it holds the worker lock. The converter and spectrum reads take the lock
+// once and drive the port directly, in the line order of IrChipDriver; an
+// override of the converter's line operations does not reach them.
 class CBeagleGpio : public IrChipDriver, public CRelaisOutputs
 {
 public:
@@ -154,6 +156,9 @@ protected:
     void WaitMilliseconds(int milliseconds) override;
 
 private:
+    // One conversion on the port; the caller holds the lock.
+    int ConvertOnPort();
+
     CVeskConf *m_conf;
     CGpioPort *m_port;
     int m_userWord = 0;

@@ -12,6 +12,24 @@ public:
     // Whether real lines sit behind the port; only then do the driver's
     // power-up waits spend time.
     virtual bool HasHardware() const { return false; }
+    // Bracket a run of line operations of one thread (a converter read), so
+    // that a port guarding its lines with a lock takes it once for the run.
+    // Calls nest; the lines and their order are the same as without.
+    virtual void BeginSequence() {}
+    virtual void EndSequence() {}
+};
+
+// Scope guard over CGpioPort::BeginSequence/EndSequence.
+class CGpioSequence
+{
+public:
+    explicit CGpioSequence(CGpioPort &port) : m_port(port) { m_port.BeginSequence(); }
+    ~CGpioSequence() { m_port.EndSequence(); }
+    CGpioSequence(const CGpioSequence &) = delete;
+    CGpioSequence &operator=(const CGpioSequence &) = delete;
+
+private:
+    CGpioPort &m_port;
 };
 
 // The desktop has no header pins: every read gives 1 (active-low inputs

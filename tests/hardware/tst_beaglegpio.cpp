@@ -5,6 +5,7 @@
 #include "core/spectrum.h"
 #include "core/veskconf.h"
 #include "hardware/beaglegpio.h"
+#include "hardware/irchipdriver.h"
 #include "tests/support/conffolders.h"
 #include "tests/support/faketimers.h"
 #include "tests/support/simulatedpinbank.h"
@@ -66,6 +67,31 @@ protected:
     void Sleep(int) override {}
 };
 
+// The converter's lines one operation at a time through the generic reads of
+// IrChipDriver, on the pins of a loaded driver: what the driver's own reads
+// must put on the lines.
+class GpioGenericLines : public IrChipDriver
+{
+public:
+    GpioGenericLines(const CBeagleGpio &pins, SimulatedPinBank &bank) : m_pins(pins), m_bank(bank) {}
+    void SetConvertLine(bool level) override { m_bank.Write(m_pins.takt, level); }
+    void SetAdcSelect(bool level) override { m_bank.Write(m_pins.cs_ad, level); }
+    void SetAdcClock(bool level) override { m_bank.Write(m_pins.sclk, level); }
+    bool ReadAdcData() override { return m_bank.Read(m_pins.data) != 0; }
+
+private:
+    const CBeagleGpio &m_pins;
+    SimulatedPinBank &m_bank;
+};
+
+void GpioNameConverterPins(SimulatedPinBank &bank, const CBeagleGpio &gpio)
+{
+    bank.NamePin(gpio.cs_ad, "cs");
+    bank.NamePin(gpio.sclk, "clk");
+    bank.NamePin(gpio.takt, "cnv");
+    bank.NamePin(gpio.data, "data");
+}
+
 } // namespace
 
 class TestBeagleGpio : public QObject
@@ -84,6 +110,8 @@ private slots:
     void converterReadOnTheDataPin_data();
     void converterReadOnTheDataPin();
     void spectrumReadSumsOneReadingPerPixel();
+    void readsDriveTheLinesOfTheGenericRead_data();
+    void readsDriveTheLinesOfTheGenericRead();
     void gainStepsOnTheGainPins();
     void startKeyIsActiveLow();
     void measureSpectrumSumsScansAndSwitchesLight_data();
@@ -253,6 +281,55 @@ void TestBeagleGpio::spectrumReadSumsOneReadingPerPixel()
     for (int i = 0; i < spectrum.raw.Count(); ++i)
         QCOMPARE(*spectrum.raw.At(i), i == 3 ? 10u : unsigned(110 + i));
     gpio.ReadSpectrum(nullptr); // ignored
+}
+
+void TestBeagleGpio::readsDriveTheLinesOfTheGenericRead_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("step");
+    QTest::newRow("rising") << 100 << 37;
+    QTest::newRow("zeros between") << 0 << 4095; // every other pixel reads 0
+    QTest::newRow("full scale") << 4095 << 0;
+}
+
+void TestBeagleGpio::readsDriveTheLinesOfTheGenericRead()
+{
+    QFETCH(int, first);
+    QFETCH(int, step);
+    MakeConf(Map());
+    SimulatedPinBank bank;
+    CBeagleGpio gpio(m_conf.get(), &bank);
+    gpio.LoadPinConfig();
+    gpio.useConverter = true;
+    SimulatedPinBank genericBank;
+    GpioGenericLines generic(gpio, genericBank);
+    GpioNameConverterPins(bank, gpio);
+    GpioNameConverterPins(genericBank, gpio);
+
+    // Two scans and a single conversion, the same readings on both banks.
+    for (SimulatedPinBank *b : {&bank, &genericBank}) {
+        for (int scan = 0; scan < 2; ++scan) {
+            for (int i = 0; i < 32; ++i)
+                b->ScriptAdcValue(gpio.data, (first + step * (i + scan)) % 4096);
+        }
+        b->ScriptAdcValue(gpio.data, 0x5A3);
+    }
+    CSpectrum spectrum;
+    CSpectrum expected;
+    spectrum.raw.Fill(7);
+    expected.raw.Fill(7);
+    for (int scan = 0; scan < 2; ++scan) {
+        gpio.ReadSpectrum(&spectrum.raw);
+        generic.IrChipDriver::ReadSpectrum(&expected.raw);
+    }
+    QCOMPARE(gpio.ReadAdc(), 0x5A3);
+    QCOMPARE(generic.IrChipDriver::ReadAdc(), 0x5A3);
+
+    QCOMPARE(bank.Log(), genericBank.Log());
+    QCOMPARE(bank.Reads(gpio.data), genericBank.Reads(gpio.data));
+    QCOMPARE(bank.Reads(gpio.data), (2 * 32 + 1) * 12);
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(*spectrum.raw.At(i), *expected.raw.At(i));
 }
 
 void TestBeagleGpio::gainStepsOnTheGainPins()
