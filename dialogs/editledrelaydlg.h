@@ -11,7 +11,7 @@
 
 class CBeagleGpio;
 class CBeeper;
-class CRelais;
+struct CRelais;
 class CRelaisBtn;
 class CVeskConf;
 class QPushButton;
