@@ -1,3 +1,4 @@
+#include "tests/app/sshdendpoints.h"
 #include "dialogs/propertybrowser.h"
 #include "link/devicessh.h"
 #include "tests/app/mainwindowfixture.h"
@@ -9,26 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-// The device's address is where the test sshd listens.
-class CAdminEndpoints
-{
-public:
-    explicit CAdminEndpoints(quint16 linkPort)
-    {
-        m_endpoints.firstDevice = QHostAddress(QStringLiteral("127.0.0.1"));
-        m_endpoints.secondDevice = QHostAddress(QStringLiteral("127.0.0.3"));
-        m_endpoints.deviceRolePeer = QHostAddress(QStringLiteral("127.0.0.4"));
-        m_endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
-        m_endpoints.port = linkPort;
-        m_previous = CLinkEndpoints::InstallForTesting(&m_endpoints);
-    }
-    ~CAdminEndpoints() { CLinkEndpoints::InstallForTesting(m_previous); }
-
-private:
-    CLinkEndpoints m_endpoints;
-    const CLinkEndpoints *m_previous = nullptr;
-};
 
 QStringList Texts(const ScriptedUi &ui, const QString &kind)
 {
@@ -58,7 +39,7 @@ void TestMainWindowAdmin::analysisFetchesTheDefinitionFromTheDevice()
     QString error;
     QVERIFY2(server.Start(&error), qPrintable(error));
     CScopedDeviceSshPort port(server.Port());
-    CAdminEndpoints endpoints(FreeUdpPort());
+    CSshdEndpoints endpoints(FreeUdpPort());
     MainWindowFixture f(true, MainWindowFixture::Link::AsInstalled);
     QVERIFY(f.SetInitValues({{QStringLiteral("netdir"), QString()}}));
     MainWindow &w = f.Make();

@@ -1,5 +1,6 @@
 // The window's transfers of identification data and user samples to and from
 // the device, against the test sshd that plays the device with its file tree.
+#include "tests/app/sshdendpoints.h"
 #include "dialogs/netsyncdialog.h"
 #include "link/devicessh.h"
 #include "tests/app/mainwindowfixture.h"
@@ -15,26 +16,6 @@
 #include <memory>
 
 namespace {
-
-// The device's address is where the test sshd listens.
-class CUserSampleEndpoints
-{
-public:
-    explicit CUserSampleEndpoints(quint16 linkPort)
-    {
-        m_endpoints.firstDevice = QHostAddress(QStringLiteral("127.0.0.1"));
-        m_endpoints.secondDevice = QHostAddress(QStringLiteral("127.0.0.3"));
-        m_endpoints.deviceRolePeer = QHostAddress(QStringLiteral("127.0.0.4"));
-        m_endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
-        m_endpoints.port = linkPort;
-        m_previous = CLinkEndpoints::InstallForTesting(&m_endpoints);
-    }
-    ~CUserSampleEndpoints() { CLinkEndpoints::InstallForTesting(m_previous); }
-
-private:
-    CLinkEndpoints m_endpoints;
-    const CLinkEndpoints *m_previous = nullptr;
-};
 
 QByteArray UserSampleRead(const QString &path)
 {
@@ -145,7 +126,7 @@ private:
 
     SshdServer m_server;
     std::unique_ptr<CScopedDeviceSshPort> m_port;
-    std::unique_ptr<CUserSampleEndpoints> m_endpoints;
+    std::unique_ptr<CSshdEndpoints> m_endpoints;
     std::unique_ptr<MainWindowFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_local;
     CTransferSeen m_seen;
@@ -165,7 +146,7 @@ void TestMainWindowUserSamples::init()
         QVERIFY2(m_server.Start(&error), qPrintable(error));
     }
     m_port = std::make_unique<CScopedDeviceSshPort>(m_server.Port());
-    m_endpoints = std::make_unique<CUserSampleEndpoints>(FreeUdpPort());
+    m_endpoints = std::make_unique<CSshdEndpoints>(FreeUdpPort());
     m_local = std::make_unique<QTemporaryDir>();
     QVERIFY(m_local->isValid());
     m_seen = CTransferSeen();
