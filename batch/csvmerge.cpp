@@ -207,6 +207,9 @@ void CCsvMerge::HandleLine(QString &line)
 {
     line.remove(QLatin1Char(' '));
     line.remove(m_locale.groupSeparator());
+    // Blanks after a carriage return hid it from the reader's line end.
+    while (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
     // Exactly four fields; the line is cut in place rather than split, as
     // a batch's summary reads thousands of them.
     if (line.count(QLatin1Char(';')) != 3)

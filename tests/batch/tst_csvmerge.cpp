@@ -302,6 +302,10 @@ void TestCsvMerge::lines_data()
         << QByteArray("Type;Active;Counter;%\r\nPE;1;3;60\r\r\nPP;1;2;40\r\n\r\r\nPS;1;1;1\n")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\n\n")
         << QStringLiteral("PE:1:3:1 PP:1:2:1");
+    // Read back, the table must give the same table.
+    QTest::newRow("carriage return before trailing blanks")
+        << QByteArray("Type;Active;Counter;%\r \nPE;1;3;60\r  \n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
 }
 
 void TestCsvMerge::lines()
