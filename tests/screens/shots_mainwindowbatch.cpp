@@ -69,6 +69,9 @@ std::unique_ptr<QWidget> BatchWindow()
     w->StartBatch(QStringLiteral("Line"), false);
     w->playNextBatchSlot();
     w->BatchStatus().hide();
+    // The pictures after this one share the data folder.
+    QDir(MainWindow::TemplateFolder()).removeRecursively();
+    QDir(MainWindow::BatchFolder()).removeRecursively();
     w->resize(1400, 900);
     return w;
 }
