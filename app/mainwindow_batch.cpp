@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 void MainWindow::on_actionEdit_Batch_triggered()
 {
     m_batch.Edit(this, this, BatchFolder(), TemplateFolder(), &m_conf);
@@ -73,11 +75,17 @@ void MainWindow::playNextBatchSlot()
     // A step scheduled before the batch was stopped finds nothing to do.
     if (!m_batchRunning && !m_areaCheckRunning)
         return;
+    // The job's files and the next template change several settings: one
+    // save of them for the step. Released before the step asks or tells
+    // the operator anything (only a failed file's own warning comes
+    // earlier), so that no setting waits unsaved behind an open box.
+    std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
     if (!m_templateName.isEmpty() && !m_areaCheckRunning) {
         const bool saved = SaveBatchJobFiles();
         if (m_currentDetector)
             m_currentDetector->AccumulateCounters();
         if (!saved) {
+            saveHold.reset();
             AbortBatch(tr("The files of batch job %1 (%2) could not be written.")
                            .arg(m_batchEntry + 1)
                            .arg(m_templateName));
@@ -94,12 +102,14 @@ void MainWindow::playNextBatchSlot()
     SetInfoText(23, QString::number(m_batchEntry + 1), true, 0);
 
     if (name.isEmpty()) {
+        saveHold.reset();
         if (m_batch.IsCreateCollection())
             WriteBatchSummary();
         EndBatchMode();
         return;
     }
     if (m_batchEntry > 0 && m_batch.IsPauseMessage()) {
+        saveHold.reset();
         ShowInformationBox(this, QStringLiteral("WQM"), m_batch.PauseMessage(), QMessageBox::Ok,
                            QMessageBox::NoButton);
         // The box lets events through: the operator may have stopped the
@@ -108,12 +118,14 @@ void MainWindow::playNextBatchSlot()
             return;
     }
     if (!m_linkUp) {
+        saveHold.reset();
         AbortBatch(tr("The device is not connected."));
         return;
     }
     m_batchStatus->SetCurrentTemplate(m_batchEntry);
     m_templateCombo->setCurrentText(name);
     if (m_templateCombo->currentText() != name) {
+        saveHold.reset();
         ShowInformationBox(this, QStringLiteral("WQM"),
                            QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
                            QMessageBox::NoButton);
@@ -122,10 +134,12 @@ void MainWindow::playNextBatchSlot()
     if (m_template.Name() != name && QFileInfo(m_template.FilePath(name)).isFile()) {
         // Measuring with the previous template's settings would fill the
         // job with results nobody asked for.
+        saveHold.reset();
         AbortBatch(tr("The template \"%1\" could not be read.").arg(name));
         return;
     }
     if (m_areaCheckRunning) {
+        saveHold.reset();
         on_actionCheckScanArea_triggered();
         return;
     }
@@ -134,6 +148,7 @@ void MainWindow::playNextBatchSlot()
     const QDateTime now = QDateTime::currentDateTime();
     m_startTimeText = now.toString(QStringLiteral("hh-mm"));
     m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    saveHold.reset();
     on_actionStart_triggered(true);
 }
 

@@ -126,11 +126,12 @@ bool MainWindow::SaveResultImage(const QString &path, bool withTable)
     const int h = mapSize.height();
     const int t = withTable ? CMeasurementFiles::kTableWidth : 0;
 
-    QImage result(t + w, h, QImage::Format_ARGB32);
-    QImage map(w, h, QImage::Format_ARGB32);
+    // Opaque: painted on white, written without an alpha channel.
+    QImage result(t + w, h, QImage::Format_RGB32);
+    QImage map(w, h, QImage::Format_RGB32);
     QImage table;
     if (withTable)
-        table = QImage(t, h, QImage::Format_ARGB32);
+        table = QImage(t, h, QImage::Format_RGB32);
     // Out of memory gives null images; nothing is drawn or written then.
     if (result.isNull() || map.isNull() || (withTable && table.isNull())) {
         qWarning() << "no memory for the result picture" << w << "x" << h;

@@ -1,5 +1,6 @@
 #include "app/measurementfiles.h"
 
+#include "app/pngencoder.h"
 #include "core/fileguard.h"
 
 #include <QBuffer>
@@ -138,11 +139,19 @@ bool CMeasurementFiles::SaveImage(const QImage &image, const QString &path, QStr
     // Encoded in memory first: the file is then written in one call whose
     // count shows a full disk, and the encoder never meets a failing device
     // (its error path leaks).
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     QByteArray bytes;
-    {
+    if (format == "png") {
+        bytes = pngencoder::Encode(image);
+        if (bytes.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Not enough memory to encode the picture");
+            return false;
+        }
+    } else {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+        QImageWriter writer(&buffer, format);
         if (!writer.write(image)) {
             if (error)
                 *error = writer.errorString();

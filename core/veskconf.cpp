@@ -125,9 +125,33 @@ void CVeskConf::CheckConfig(bool checkChecksum)
     Save();
 }
 
+CVeskConf::CSaveHold::CSaveHold(CVeskConf &conf)
+    : m_conf(&conf)
+{
+    CLockGuard lock(conf);
+    ++conf.m_saveHolds;
+}
+
+bool CVeskConf::CSaveHold::Release()
+{
+    if (!m_conf)
+        return true;
+    CVeskConf &conf = *m_conf;
+    m_conf = nullptr;
+    CLockGuard lock(conf);
+    if (--conf.m_saveHolds > 0 || !conf.m_saveDue)
+        return true;
+    conf.m_saveDue = false;
+    return conf.Save();
+}
+
 bool CVeskConf::Save()
 {
     CLockGuard lock(*this);
+    if (m_saveHolds > 0) {
+        m_saveDue = true;
+        return true;
+    }
     if (m_noSave) {
         m_lastSaveError = QStringLiteral("Saving is switched off until the next start");
         return false;

@@ -58,6 +58,23 @@ public:
     // the next start keeps and seals.
     bool Save();
     QString LastSaveError() const;
+    // While a hold lives, Save only notes that a save is due; the last hold
+    // to end makes it, once. A batch step changes several settings and
+    // writes the file once instead of once each. Holds are meant to be
+    // short: nothing is written until they end.
+    class CSaveHold
+    {
+    public:
+        explicit CSaveHold(CVeskConf &conf);
+        ~CSaveHold() { Release(); }
+        CSaveHold(const CSaveHold &) = delete;
+        CSaveHold &operator=(const CSaveHold &) = delete;
+        // Ends this hold now; false when the save made then failed.
+        bool Release();
+
+    private:
+        CVeskConf *m_conf;
+    };
     // Set by the reset of the application settings; never cleared.
     void SetNoSave() { m_noSave = true; }
     bool NoSave() const { return m_noSave; }
@@ -185,6 +202,8 @@ private:
     QList<int> m_scanCountsTest;
     int m_modelNumber = -1;
     bool m_noSave = false;
+    int m_saveHolds = 0;
+    bool m_saveDue = false;
     bool m_started = false; // "init_wqm.xml" loaded: only then is conf.xml written
     QString m_lastSaveError;
     CFileGuard m_guard;

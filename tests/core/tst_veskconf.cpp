@@ -1,6 +1,7 @@
 #include "core/spectrumfile.h"
 #include "core/veskconf.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/faultyfileops.h"
 #include "tests/support/filesizelimit.h"
 
 #include <QtTest>
@@ -62,6 +63,7 @@ private slots:
     void emptyDirectoriesAreRefused();
 
     void saveOnlyWhenAsked();
+    void heldSavesWriteOnceAtTheEnd();
     void noSaveFlagKeepsFiles();
     void directoryInPlaceOfFileFailsVisibly();
     void fullDiskKeepsLastSealedFile();
@@ -272,6 +274,57 @@ void TestVeskConf::saveOnlyWhenAsked()
     }
     QCOMPARE(d.LoadConf().value("at_the_end"), QVariant("1")); // destruction saves
     QCOMPARE(d.Check("conf.xml"), 1);
+}
+
+// Saves asked for under a hold are one save when the last hold ends;
+// without a save due, ending the hold writes nothing.
+void TestVeskConf::heldSavesWriteOnceAtTheEnd()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    CVeskConf vesk(d.app, d.data);
+    CFaultyFileOps ops;
+    ops.Disarm();
+    const QByteArray started = ReadFile(d.data + "conf.xml");
+    {
+        CVeskConf::CSaveHold outer(vesk);
+        {
+            CVeskConf::CSaveHold inner(vesk);
+            vesk.SetValue("first", 1, true);
+            QVERIFY(vesk.SetSetting(EKey::LastMapPath, "/maps"));
+        }
+        QVERIFY(vesk.Save());
+        vesk.SetValue("second", 2, true);
+        QCOMPARE(ReadFile(d.data + "conf.xml"), started);
+        QCOMPARE(ops.Steps(), 0);
+        QVERIFY(outer.Release());
+        const Map saved = d.LoadConf();
+        QCOMPARE(saved.value("first"), QVariant("1"));
+        QCOMPARE(saved.value("second"), QVariant("2"));
+        QCOMPARE(saved.value("last_map_path"), QVariant("/maps"));
+        QCOMPARE(d.Check("conf.xml"), 1);
+        const int oneSave = ops.Steps();
+        QVERIFY(oneSave > 0);
+        // Released already: the end of the scope adds nothing.
+        ops.Disarm();
+    }
+    QCOMPARE(ops.Steps(), 0);
+    {
+        CVeskConf::CSaveHold idle(vesk);
+        vesk.SetValue("memory_only", 3, false);
+    }
+    QCOMPARE(ops.Steps(), 0);
+
+    // The save made at the end reports its failure.
+    CVeskConf::CSaveHold hold(vesk);
+    vesk.SetValue("third", 3, true);
+    ops.SetFull(true);
+    QVERIFY(!hold.Release());
+    QVERIFY(!vesk.LastSaveError().isEmpty());
+    ops.SetFull(false);
+    QVERIFY(vesk.Save());
+    QCOMPARE(d.LoadConf().value("third"), QVariant("3"));
 }
 
 void TestVeskConf::noSaveFlagKeepsFiles()
