@@ -37,6 +37,7 @@
 
 #include <QColor>
 #include <QHostAddress>
+#include <QIcon>
 #include <QMainWindow>
 #include <QSignalMapper>
 #include <QStringList>
@@ -537,6 +538,7 @@ private:
     int m_lastMaterialId = -100;
     int m_runLength = 0;
     QSignalMapper m_materialMapper;
+    QIcon m_materialActiveIcon; // the result rows' active button, drawn on first use
     CScreenMessage m_screenMessage;
     QString m_text;
     std::unique_ptr<CBeagleGpio> m_chipDriver;

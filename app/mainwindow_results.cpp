@@ -218,12 +218,16 @@ QPushButton *MainWindow::CreateMaterialActiveButton(int row, int id, bool checke
     button->setChecked(checked);
     button->setAutoDefault(false);
     // The compiled icons have no picture of its own for the off state yet:
-    // there the check mark shows greyed out.
-    const QIcon check(QStringLiteral(":/img/check_active"));
-    QIcon icon;
-    icon.addPixmap(check.pixmap(QSize(30, 30), QIcon::Disabled), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(check.pixmap(QSize(30, 30), QIcon::Normal), QIcon::Normal, QIcon::On);
-    button->setIcon(icon);
+    // there the check mark shows greyed out. Drawn once: every measurement
+    // of a batch makes its rows anew.
+    if (m_materialActiveIcon.isNull()) {
+        const QIcon check(QStringLiteral(":/img/check_active"));
+        m_materialActiveIcon.addPixmap(check.pixmap(QSize(30, 30), QIcon::Disabled),
+                                       QIcon::Normal, QIcon::Off);
+        m_materialActiveIcon.addPixmap(check.pixmap(QSize(30, 30), QIcon::Normal),
+                                       QIcon::Normal, QIcon::On);
+    }
+    button->setIcon(m_materialActiveIcon);
     button->setIconSize(QSize(30, 30));
     button->setProperty("material", id);
     m_materialMapper.setMapping(button, button);

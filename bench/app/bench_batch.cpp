@@ -14,8 +14,14 @@
 // Reported per batch: its time against the single measurement's time, with
 // and without the step delays (measured from each step's scheduling to its
 // run), the time spent in the steps themselves, and the resident memory
-// after the first and after the fifth batch. Argument 1 saves the job files
-// and the summary, 0 saves nothing.
+// after the first and after the fifth batch. Argument files: 1 saves the
+// job files and the summary, 0 saves nothing. Argument pace_us: 0 sends a
+// measurement's spectra at once, as fast as the link takes them; otherwise
+// one spectrum every pace_us microseconds, as a device that measures at
+// that rate (the same for the single measurement and the batch). At once,
+// the single measurement is the window's own work alone, and the 21 step
+// delays of 50 ms dwarf it; paced, the figures show what the batch adds
+// to a measurement that takes a device's time.
 //
 // Timers are the real ones without the blocking mode pauses; the voices go
 // to a silent sink; any question of the window fails the benchmark.
@@ -285,9 +291,12 @@ private:
 class CBatchWindow
 {
 public:
-    explicit CBatchWindow(bool files)
+    CBatchWindow(bool files, int paceUs)
         : m_files(files)
+        , m_paceUs(paceUs)
     {
+        m_pacer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_pacer, &QTimer::timeout, [this] { SendNextPaced(); });
         for (int job = 0; job < kBatchJobs; ++job)
             m_jobAnswers.append(BatchAnswer(job));
         m_wholeAnswer = BatchAnswer(-1);
@@ -426,11 +435,45 @@ private:
                 return;
             answer = &m_jobAnswers[m_jobsAnswered++];
         }
-        for (const QByteArray &package : *answer)
-            m_peer->SendPackage(package);
+        if (m_paceUs <= 0) {
+            for (const QByteArray &package : *answer)
+                m_peer->SendPackage(package);
+            return;
+        }
+        // The reports of the start at once, then a spectrum per tick and
+        // the finish report after the last one.
+        m_paced = answer;
+        m_pacedNext = 2;
+        m_peer->SendPackage(answer->at(0));
+        m_peer->SendPackage(answer->at(1));
+        m_pacedStart.start();
+        m_pacer.start(0);
+    }
+
+    // Every spectrum due by now: the timer's ticks may come late, the
+    // device's rate stays the same.
+    void SendNextPaced()
+    {
+        if (!m_paced)
+            return;
+        const qint64 due = 2 + m_pacedStart.nsecsElapsed() / (1000LL * m_paceUs);
+        while (m_pacedNext < m_paced->size() && m_pacedNext <= due)
+            m_peer->SendPackage(m_paced->at(m_pacedNext++));
+        if (m_pacedNext >= m_paced->size()) {
+            m_pacer.stop();
+            m_paced = nullptr;
+            return;
+        }
+        const qint64 nextNs = (m_pacedNext - 2) * 1000LL * m_paceUs;
+        m_pacer.start(int(qMax<qint64>(0, (nextNs - m_pacedStart.nsecsElapsed()) / 1000000)));
     }
 
     bool m_files;
+    int m_paceUs;
+    QTimer m_pacer;
+    QElapsedTimer m_pacedStart;
+    const QVector<QByteArray> *m_paced = nullptr;
+    int m_pacedNext = 0;
     CBatchStepTimers m_timers;
     CSilentSounds m_sounds;
     CBatchNoQuestions m_ui;
@@ -458,8 +501,9 @@ bool BatchLeftItsFiles(const QString &dest, bool files)
 void BM_BatchAgainstOneMeasurement(benchmark::State &state)
 {
     const bool files = state.range(0) != 0;
+    const int paceUs = int(state.range(1));
     EnsureApplication();
-    CBatchWindow window(files);
+    CBatchWindow window(files, paceUs);
     if (window.Error()) {
         state.SkipWithError(window.Error());
         return;
@@ -544,9 +588,11 @@ void BM_BatchAgainstOneMeasurement(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BatchAgainstOneMeasurement)
-    ->ArgName("files")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"files", "pace_us"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 4000})
+    ->Args({0, 4000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kBatchRuns);
