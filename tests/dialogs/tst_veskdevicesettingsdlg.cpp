@@ -21,7 +21,7 @@ namespace {
 const QByteArray kSettings =
     "<?xml version=\"1.0\"?>\n<Settings><gain>3</gain><pinsTop>P9_3</pinsTop>"
     "<pins><led>P9_14</led><fan>GPIO_17</fan><pat>P9_1|P8_2</pat></pins>"
-    "<net><ip>10.0.0.1</ip></net></Settings>\n";
+    "<net><ip>192.168.7.2</ip></net></Settings>\n";
 
 QStringList Names(const QtProperty *group)
 {
@@ -139,7 +139,7 @@ void TestVeskDeviceSettingsDlg::presentsAndSendsTheSettings()
     QCOMPARE(stored.value(QStringLiteral("pins/fan")).toString(), QStringLiteral("GPIO_17"));
     QCOMPARE(stored.value(QStringLiteral("pins/pat")).toString(), QStringLiteral("P9_1|P8_2"));
     QCOMPARE(stored.value(QStringLiteral("pinsTop")).toString(), QStringLiteral("P9_3"));
-    QCOMPARE(stored.value(QStringLiteral("net/ip")).toString(), QStringLiteral("10.0.0.1"));
+    QCOMPARE(stored.value(QStringLiteral("net/ip")).toString(), QStringLiteral("192.168.7.2"));
     QCOMPARE(stored.size(), 6);
 }
 

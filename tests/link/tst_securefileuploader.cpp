@@ -45,7 +45,7 @@ public:
     // What the uploader itself would use.
     QSsh::SshConnectionParameters DefaultParameters() const
     {
-        return SecureFileUploader::ConnectionParameters(QStringLiteral("10.0.0.1"),
+        return SecureFileUploader::ConnectionParameters(QStringLiteral("192.168.7.2"),
                                                         QStringLiteral("root"), QString());
     }
     int timeout = 0; // seconds; 0 keeps the uploader's own
