@@ -73,7 +73,15 @@ void CModalDriver::WhenModal(Action action)
 
 void CModalDriver::PressKeyWhenModal(int key, Qt::KeyboardModifiers modifiers)
 {
-    WhenModal([key, modifiers](QWidget *dialog) { Key(dialog, key, modifiers); });
+    // Shortcuts reach only the active window, and a loaded machine may
+    // activate a dialog some time after showing it.
+    WhenModal([key, modifiers](QWidget *dialog) {
+        QPointer<QWidget> guard(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("the modal dialog never became the active window");
+        if (guard)
+            Key(dialog, key, modifiers);
+    });
 }
 
 bool CModalDriver::ActionRan()
