@@ -13,6 +13,11 @@ trap 'exit 130' INT
 trap 'exit 129' HUP
 mkdir -p "$root/home" "$root/config" "$root/configdirs" "$root/datadirs" "$root/runtime" "$root/tmp" "$root/data" "$root/cache"
 chmod 700 "$root/runtime"
+# Qt Test's watchdog keeps its deadline when it misses the short gap between
+# one data row and the next, so a test of many quick rows is ended once its
+# rows together pass the limit (300 s unless set). ctest's own time-out is the
+# limit that counts; the watchdog, just below the longest of them, still
+# prints where a hung test stood.
 HOME="$root/home" \
 XDG_CONFIG_HOME="$root/config" \
 XDG_CONFIG_DIRS="$root/configdirs" \
@@ -22,6 +27,7 @@ XDG_CACHE_HOME="$root/cache" \
 XDG_RUNTIME_DIR="$root/runtime" \
 TMPDIR="$root/tmp" \
 ZERAK_TEST_ROOT="$root" \
+QTEST_FUNCTION_TIMEOUT="${QTEST_FUNCTION_TIMEOUT:-850000}" \
 QT_QPA_PLATFORM=offscreen \
     "$@"
 exit $?
