@@ -642,6 +642,9 @@ public:
     // Device controls 2 and 3: the start and stop actions.
     void StartActionFromDevice(bool start);
     void StopActionFromDevice();
+    // The link is gone: the window leaves the measuring state and keeps
+    // what arrived, as a finish would. True when a measurement was running.
+    bool EndInterruptedMeasurement();
     CMaterial *MaterialAtRow(int row); // MaterialByRow
     // Set at each start outside a batch; read by the automatic save.
     QString TemplateName() const { return m_templateName; }

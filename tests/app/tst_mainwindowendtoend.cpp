@@ -366,6 +366,8 @@ private slots:
     void wholeMeasurement_data();
     void wholeMeasurement();
     void shownSpectraStayOutOfTheMeasurement();
+    void deviceGoneMidScan_data();
+    void deviceGoneMidScan();
 };
 
 void TestMainWindowEndToEnd::init()
@@ -632,6 +634,96 @@ void TestMainWindowEndToEnd::shownSpectraStayOutOfTheMeasurement()
     QCOMPARE(TableRows(w), rows);
     QCOMPARE(w.ValidCount(), valid);
     QCOMPARE(Points(w), points);
+}
+
+void TestMainWindowEndToEnd::deviceGoneMidScan_data()
+{
+    QTest::addColumn<bool>("autosave");
+    QTest::newRow("saved by hand") << false;
+    QTest::newRow("saved on its own") << true;
+}
+
+// The device goes away in the middle of a scan: the window leaves the
+// measurement at once, says so once, and keeps what arrived in a whole
+// recording that saves and loads again to the same result.
+void TestMainWindowEndToEnd::deviceGoneMidScan()
+{
+    QFETCH(bool, autosave);
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir out;
+    QTemporaryDir definition;
+    QVERIFY(out.isValid() && definition.isValid());
+    QVERIFY(f.StoreConf({{QStringLiteral("autosave_single_measurement"), autosave},
+                         {QStringLiteral("autosave_folder"), out.path()}}));
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    w.TemplateCombo()->addItem(QStringLiteral("Flakes"));
+    w.TemplateCombo()->setCurrentIndex(w.TemplateCombo()->count() - 1);
+    const int askedBefore = f.ui.questions.size();
+
+    ui->actionStart->trigger();
+    QVERIFY(ui->actionStart->isChecked());
+    const int arrived = 42;
+    const QByteArrayList scan = ScanPackages().mid(0, arrived);
+    QVERIFY(DeviceMeasures(site, scan, {}, false));
+    QVERIFY(ui->actionStop->isVisible());
+    QVERIFY(w.ScanActive() > 0);
+
+    site.peer->answerDiscovery = false;
+    site.peer->CloseClient();
+    QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
+    f.timers.Advance(1000); // supervision finds the link gone
+    QVERIFY(!w.LinkUp());
+    QVERIFY(!ui->actionStop->isVisible());
+    QVERIFY(!ui->actionStart->isChecked());
+    QCOMPARE(w.ScanActive(), 0);
+    const QString told = QStringLiteral("The device is no longer connected: the measurement was "
+                                        "interrupted.\nThe spectra received until then are kept.");
+    auto toldCount = [&] {
+        int n = 0;
+        for (const ScriptedUi::Question &q : f.ui.questions.mid(askedBefore))
+            n += q.kind == QLatin1String("warning") && q.text == told ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(toldCount(), 1);
+    // The search goes on; nothing more is said about it.
+    for (int i = 0; i < 4; ++i)
+        f.timers.Advance(3000);
+    QCOMPARE(toldCount(), 1);
+    QCOMPARE(f.ui.questions.size(), askedBefore + 1);
+
+    // What arrived is counted and recorded, the file closed whole.
+    SExpected e;
+    QVERIFY(Expect(definition.path(), scan, w.ScanValidation(), &e));
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    QCOMPARE(Records(recording), Positions(scan, arrived));
+
+    const QString base = out.path() + QStringLiteral("/Flakes-") + w.StartDateText()
+                         + QLatin1Char('-') + w.StartTimeText();
+    QString saved = base + QStringLiteral(".msr");
+    if (autosave) {
+        QCOMPARE(w.CurrentMeasurementPath(), saved);
+    } else {
+        QVERIFY(!QFileInfo::exists(saved));
+        saved = out.path() + QStringLiteral("/kept.msr");
+        f.ui.files.enqueue({saved});
+        ui->actionSave_Measurement->trigger();
+    }
+    QCOMPARE(testutil::ReadFile(saved), testutil::ReadFile(recording));
+
+    // Loaded again, it recomputes to the same table.
+    ui->resultTable->setRowCount(0);
+    f.ui.files.enqueue({saved});
+    ui->actionLoad_Measurement->trigger();
+    QVERIFY(!w.Recomputing());
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    QCOMPARE(w.ValidCount(), e.counted);
 }
 
 QTEST_MAIN(TestMainWindowEndToEnd)
