@@ -337,6 +337,10 @@ public:
     // --- Measured-spectrum evaluation (mainwindow_evaluate.cpp) ---
     void EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo, int x,
                                   bool quiet, bool transient, bool replay);
+    // A spectrum on show evaluated again (the live spectrum, a slot): its
+    // labels and slot texts only. It is no spectrum of the measurement, so
+    // it is never recorded, counted or put on the map.
+    void EvaluateDisplayedSpectrum(CSpectrum *spectrum);
     void ReevaluateSpectra();
     // Signal code 0..3 of the light check, judged by the quality figure
     // stored in the spectrum.
@@ -357,6 +361,8 @@ public slots:
     void on_actionSwitchNirNet_triggered(bool checked);
 private:
     int JudgeSignal(CSpectrum *spectrum, double quality, qint64 *lightDifference);
+    void EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo, int x, bool quiet,
+                          bool transient, bool replay, bool displayed);
     void CountMapSpectrum(CMaterial *material, int yFrom, int yTo, CSpectrum *spectrum);
     int m_segmentStartY = 0; // where the map segment being painted begins
     int m_segmentX = 0;
@@ -636,6 +642,9 @@ public:
     // Device controls 2 and 3: the start and stop actions.
     void StartActionFromDevice(bool start);
     void StopActionFromDevice();
+    // The link is gone: the window leaves the measuring state and keeps
+    // what arrived, as a finish would. True when a measurement was running.
+    bool EndInterruptedMeasurement();
     CMaterial *MaterialAtRow(int row); // MaterialByRow
     // Set at each start outside a batch; read by the automatic save.
     QString TemplateName() const { return m_templateName; }

@@ -88,10 +88,25 @@ int MainWindow::JudgeSignal(CSpectrum *spectrum, double quality, qint64 *lightDi
 void MainWindow::EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo,
                                           int x, bool quiet, bool transient, bool replay)
 {
+    EvaluateSpectrum(spectrum, index, yFrom, yTo, x, quiet, transient, replay, false);
+}
+
+void MainWindow::EvaluateDisplayedSpectrum(CSpectrum *spectrum)
+{
+    EvaluateSpectrum(spectrum, -1, -1, -1, -1, false, false, false, true);
+}
+
+void MainWindow::EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo, int x,
+                                  bool quiet, bool transient, bool replay, bool displayed)
+{
     if (!spectrum)
         return;
     CLockGuard guard(m_workLock);
-    if (!transient && m_recordWriter.IsOpen())
+    // Only the device's spectra (or a replay's records) belong to the
+    // measurement; a spectrum shown again during a scan would otherwise
+    // land in its recording, its runs and its counts.
+    const bool mapped = !transient && !displayed;
+    if (mapped && m_recordWriter.IsOpen())
         m_recordWriter.WriteRecord(spectrum, index, yFrom, yTo, x);
 
     // The record is reused for every package and the package carries no
@@ -103,7 +118,7 @@ void MainWindow::EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yF
     const int pct = int(CSignalCheck::RangePercent(*spectrum, m_displayMax));
     spectrum->MeanOffset(true, m_conf.refPair);
 
-    if (!transient) {
+    if (mapped) {
         CRunCounter(m_lastMaterialId, m_runLength, m_latestMapPoint, m_segmentStartY, m_segmentX)
             .Place(index, yFrom, x);
     }
@@ -145,7 +160,7 @@ void MainWindow::EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yF
                     spectrum->SetAllNormalized(0.5f);
             }
         }
-        if (m_scanActive > 0 && !transient && m)
+        if (m_scanActive > 0 && mapped && m)
             CountMapSpectrum(m, yFrom, yTo, spectrum);
     }
 
@@ -189,11 +204,11 @@ void MainWindow::ReevaluateSpectra()
         return;
     if (m_mode == 0) {
         if (CSpectrum *live = LiveSpectrum())
-            EvaluateMeasuredSpectrum(live, -1, -1, -1, -1, false, false, false);
+            EvaluateDisplayedSpectrum(live);
     } else if (m_mode == 1) {
         for (CSpectrum *s : SlotSpectra(m_conf)) {
             if (s->visible)
-                EvaluateMeasuredSpectrum(s, -1, -1, -1, -1, false, false, false);
+                EvaluateDisplayedSpectrum(s);
         }
         const int show = m_conf.ShowOnlineResults();
         SetPendingTarget(show == 1 ? LiveSpectrum() : show == 2 ? m_conf.Highlighted() : nullptr);

@@ -7,6 +7,7 @@
 #include "dialogs/sortselectdlg.h"
 #include "link/devicepackage.h"
 #include "ui_mainwindow.h"
+#include "view/spectrumwidget.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -44,6 +45,29 @@ void MainWindow::on_actionStop_triggered()
 {
     EndBatchMode();
     SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+}
+
+bool MainWindow::EndInterruptedMeasurement()
+{
+    // A start asked for but never reported leaves only the action checked.
+    ui->actionStart->setChecked(false);
+    // A replay owns the scan-active value but is no measurement of the
+    // device.
+    const bool measuring = m_recordWriter.IsOpen() || (m_scanActive > 0 && !m_recomputing);
+    if (!measuring)
+        return false;
+    ui->actionStop->setVisible(false);
+    UpdateResultView(true);
+    ui->spectralView->resultMap.RebuildImage(true);
+    ui->spectralView->RepaintInGuiThread();
+    // Closed whole, so the records that arrived can be saved and loaded.
+    if (m_recordWriter.IsOpen())
+        m_recordWriter.Close();
+    m_scanActive = 0;
+    // With the automatic save on, the next start would not ask before
+    // replacing it.
+    AutoSaveMeasurement();
+    return true;
 }
 
 void MainWindow::StartActionFromDevice(bool start)

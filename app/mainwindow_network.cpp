@@ -3,6 +3,7 @@
 
 #include "app/soundsink.h"
 #include "core/timersource.h"
+#include "dialogs/messagebox.h"
 #include "link/linkendpoints.h"
 #include "ui_mainwindow.h"
 
@@ -77,10 +78,14 @@ void MainWindow::SetLinkState(bool up)
         m_linkWatch.Start();
         return;
     }
+    bool tell = false;
     if (m_linkUp) {
         m_linkUp = false;
         ui->actionConnect_Vesk->setChecked(false);
         m_remoteNetButtons.CheckExclusive(QString());
+        const bool batch = m_batchRunning || m_areaCheckRunning;
+        // A batch says so in its own message.
+        tell = EndInterruptedMeasurement() && !batch;
         // No job may start, or be counted as done, on a dead link.
         AbortBatch(tr("The link to the device was lost."));
     }
@@ -88,6 +93,12 @@ void MainWindow::SetLinkState(bool up)
         m_reconnectRunning = true;
         reconnectSlot();
     }
+    // Told once the window has left the measurement and searches again.
+    if (tell)
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("The device is no longer connected: the measurement was "
+                          "interrupted.\nThe spectra received until then are kept."),
+                       QMessageBox::Ok);
 }
 
 void MainWindow::StartReconnect()

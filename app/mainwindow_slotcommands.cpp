@@ -77,7 +77,7 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
                 m_selectedSlotName = slot->slotName;
                 if (m_conf.ShowOnlineResults() == 2) {
                     SetPendingTarget(slot);
-                    EvaluateMeasuredSpectrum(slot, -1, -1, -1, -1, false, false, false);
+                    EvaluateDisplayedSpectrum(slot);
                 }
             }
         } else if (m_circularMode != 0) {
@@ -182,7 +182,7 @@ void MainWindow::on_actionCopy_current_Measure_Spec_triggered()
         }
     }
     if (target)
-        EvaluateMeasuredSpectrum(target, -1, -1, -1, -1, false, false, false);
+        EvaluateDisplayedSpectrum(target);
     SpectrumView()->RepaintInGuiThread();
 }
 

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using linkedwindow::Control;
@@ -291,6 +292,69 @@ private:
     QTimer m_poll;
 };
 
+// The device's side of one measurement on a linked window: the start
+// report, then the scan; before the spectrum at each key of `between` has
+// gone out, the window has taken every spectrum before it and the action
+// runs. With `finish`, the finish report ends it.
+bool DeviceMeasures(CMeasureSite &site, const QByteArrayList &scan,
+                    const QMap<int, std::function<void()>> &between, bool finish)
+{
+    MainWindow &w = site.W();
+    int spectra = 0;
+    bool finished = false;
+    QObject listening; // ends the connection before the counters go
+    QObject::connect(&w.Client(), &CZerakClient::packedReceived, &listening,
+                     [&](QTcpSocket *, const QByteArray &frame) {
+                         const qint32 type = DecodePackage(frame).type;
+                         spectra += type == VSK_PKG_SPECTRUM ? 1 : 0;
+                         finished = finished || type == VSK_PKG_FINISH_MEASURE;
+                     });
+    if (!site.peer->SendPackage(DevicePackage::StartMeasurePackage(kArea, true))
+        || !site.peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED)))
+        return false;
+    for (int n = 0; n <= scan.size(); ++n) {
+        if (between.contains(n)) {
+            if (!QTest::qWaitFor([&] { return spectra == n; }, 20000))
+                return false;
+            between[n]();
+        }
+        if (n < scan.size() && !site.peer->SendPackage(scan[n]))
+            return false;
+    }
+    if (!finish)
+        return QTest::qWaitFor([&] { return spectra == scan.size(); }, 20000);
+    return site.peer->SendPackage(DevicePackage::FinishMeasurePackage(true, false))
+           && QTest::qWaitFor([&] { return finished; }, 20000);
+}
+
+// The records of a recording file: header values, then per record the
+// position and every value, as text to compare.
+QStringList Records(const QString &path)
+{
+    CRecordReader reader;
+    if (!reader.Open(path))
+        return {QStringLiteral("<unreadable>")};
+    QStringList out;
+    CSpectrum s;
+    int index = 0, yFrom = 0, yTo = 0, x = 0;
+    while (reader.ReadRecord(&s, &index, &yFrom, &yTo, &x))
+        out << QStringLiteral("%1 %2 %3 %4").arg(index).arg(yFrom).arg(yTo).arg(x);
+    return out;
+}
+
+// The positions of the scan's first count spectra, as the recording keeps
+// them.
+QStringList Positions(const QByteArrayList &scan, int count)
+{
+    QStringList out;
+    for (const QByteArray &package : scan.mid(0, count)) {
+        const SpectrumPosition p = SpectrumOf(package).position;
+        out << QStringLiteral("%1 %2 %3 %4").arg(p.measureIndex).arg(p.yFrom).arg(p.yTo).arg(
+                   p.xColumn);
+    }
+    return out;
+}
+
 } // namespace
 
 class TestMainWindowEndToEnd : public QObject
@@ -301,6 +365,9 @@ private slots:
     void init();
     void wholeMeasurement_data();
     void wholeMeasurement();
+    void shownSpectraStayOutOfTheMeasurement();
+    void deviceGoneMidScan_data();
+    void deviceGoneMidScan();
 };
 
 void TestMainWindowEndToEnd::init()
@@ -500,6 +567,163 @@ void TestMainWindowEndToEnd::wholeMeasurement()
                      || q.kind == QLatin1String("dialog"),
                  qPrintable(q.kind + QStringLiteral(": ") + q.text));
     QCOMPARE(f.ui.Unanswered(), unansweredBefore);
+}
+
+// Spectra shown again while the device measures (the mode switches, the
+// live spectrum stored in a slot, which evaluate what is on show) are no
+// spectra of the measurement: the recording holds the device's records
+// byte for byte, and the counts and the map are those of the same scan
+// measured untouched.
+void TestMainWindowEndToEnd::shownSpectraStayOutOfTheMeasurement()
+{
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    QCOMPARE(w.InterfaceType(), 1);
+    const QByteArrayList scan = ScanPackages();
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+
+    QVERIFY(DeviceMeasures(site, scan, {}, true));
+    const QByteArray untouched = testutil::ReadFile(recording);
+    QCOMPARE(Records(recording), Positions(scan, scan.size()));
+    const QStringList rows = TableRows(w);
+    const int valid = w.ValidCount();
+    const QString points = Points(w);
+    QVERIFY(valid > 0);
+
+    // The same scan, with the operator busy in the middle of it.
+    auto storeThrice = [&] {
+        for (int i = 0; i < 3; ++i)
+            ui->actionCopy_current_Measure_Spec->trigger();
+    };
+    int storedInSlots = 0;
+    const QMap<int, std::function<void()>> busy{
+        {12, storeThrice},
+        {30,
+         [&] {
+             ui->actionMonitorMode->trigger(); // to the analysis layout
+             QCOMPARE(w.Mode(), 1);
+             storeThrice();
+             for (const CSpectrum *s : w.SlotList())
+                 storedInSlots += s->visible ? 1 : 0;
+             ui->actionMonitorMode->trigger();
+             QCOMPARE(w.Mode(), 0);
+         }},
+        {55,
+         [&] {
+             // Back to the slots that are filled now: all of them are
+             // evaluated again.
+             ui->actionMonitorMode->trigger();
+             ui->btnMeasureMode->click();
+             ui->btnSpecMode->click();
+             storeThrice();
+             ui->actionMonitorMode->trigger();
+         }},
+        {81, storeThrice},
+    };
+    QVERIFY(DeviceMeasures(site, scan, busy, true));
+    QVERIFY2(storedInSlots >= 2, qPrintable(QString::number(storedInSlots)));
+    QCOMPARE(w.Mode(), 0);
+    QCOMPARE(Records(recording), Positions(scan, scan.size()));
+    QVERIFY(testutil::ReadFile(recording) == untouched);
+    QCOMPARE(TableRows(w), rows);
+    QCOMPARE(w.ValidCount(), valid);
+    QCOMPARE(Points(w), points);
+}
+
+void TestMainWindowEndToEnd::deviceGoneMidScan_data()
+{
+    QTest::addColumn<bool>("autosave");
+    QTest::newRow("saved by hand") << false;
+    QTest::newRow("saved on its own") << true;
+}
+
+// The device goes away in the middle of a scan: the window leaves the
+// measurement at once, says so once, and keeps what arrived in a whole
+// recording that saves and loads again to the same result.
+void TestMainWindowEndToEnd::deviceGoneMidScan()
+{
+    QFETCH(bool, autosave);
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir out;
+    QTemporaryDir definition;
+    QVERIFY(out.isValid() && definition.isValid());
+    QVERIFY(f.StoreConf({{QStringLiteral("autosave_single_measurement"), autosave},
+                         {QStringLiteral("autosave_folder"), out.path()}}));
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    w.TemplateCombo()->addItem(QStringLiteral("Flakes"));
+    w.TemplateCombo()->setCurrentIndex(w.TemplateCombo()->count() - 1);
+    const int askedBefore = f.ui.questions.size();
+
+    ui->actionStart->trigger();
+    QVERIFY(ui->actionStart->isChecked());
+    const int arrived = 42;
+    const QByteArrayList scan = ScanPackages().mid(0, arrived);
+    QVERIFY(DeviceMeasures(site, scan, {}, false));
+    QVERIFY(ui->actionStop->isVisible());
+    QVERIFY(w.ScanActive() > 0);
+
+    site.peer->answerDiscovery = false;
+    site.peer->CloseClient();
+    QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
+    f.timers.Advance(1000); // supervision finds the link gone
+    QVERIFY(!w.LinkUp());
+    QVERIFY(!ui->actionStop->isVisible());
+    QVERIFY(!ui->actionStart->isChecked());
+    QCOMPARE(w.ScanActive(), 0);
+    const QString told = QStringLiteral("The device is no longer connected: the measurement was "
+                                        "interrupted.\nThe spectra received until then are kept.");
+    auto toldCount = [&] {
+        int n = 0;
+        for (const ScriptedUi::Question &q : f.ui.questions.mid(askedBefore))
+            n += q.kind == QLatin1String("warning") && q.text == told ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(toldCount(), 1);
+    // The search goes on; nothing more is said about it.
+    for (int i = 0; i < 4; ++i)
+        f.timers.Advance(3000);
+    QCOMPARE(toldCount(), 1);
+    QCOMPARE(f.ui.questions.size(), askedBefore + 1);
+
+    // What arrived is counted and recorded, the file closed whole.
+    SExpected e;
+    QVERIFY(Expect(definition.path(), scan, w.ScanValidation(), &e));
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    QCOMPARE(Records(recording), Positions(scan, arrived));
+
+    const QString base = out.path() + QStringLiteral("/Flakes-") + w.StartDateText()
+                         + QLatin1Char('-') + w.StartTimeText();
+    QString saved = base + QStringLiteral(".msr");
+    if (autosave) {
+        QCOMPARE(w.CurrentMeasurementPath(), saved);
+    } else {
+        QVERIFY(!QFileInfo::exists(saved));
+        saved = out.path() + QStringLiteral("/kept.msr");
+        f.ui.files.enqueue({saved});
+        ui->actionSave_Measurement->trigger();
+    }
+    QCOMPARE(testutil::ReadFile(saved), testutil::ReadFile(recording));
+
+    // Loaded again, it recomputes to the same table.
+    ui->resultTable->setRowCount(0);
+    f.ui.files.enqueue({saved});
+    ui->actionLoad_Measurement->trigger();
+    QVERIFY(!w.Recomputing());
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    QCOMPARE(w.ValidCount(), e.counted);
 }
 
 QTEST_MAIN(TestMainWindowEndToEnd)
