@@ -91,7 +91,7 @@ bool MainWindow::AutoSaveMeasurement()
 {
     if (ui->resultTable->rowCount() == 0 || !m_conf.BoolSetting(EKey::AutosaveSingleMeasurement))
         return true;
-    const QString base = CMeasurementFiles::AutoSaveBase(
+    QString base = CMeasurementFiles::AutoSaveBase(
         m_conf.TextSetting(EKey::AutosaveFolder), m_conf.TextSetting(EKey::AutosaveFilename),
         DataFolder(), m_templateName, m_startDateText, m_startTimeText);
     if (base.isEmpty()) {
@@ -101,6 +101,19 @@ bool MainWindow::AutoSaveMeasurement()
     // The folder after the fields are filled in, so that "{d}" in the folder
     // makes one folder per day. Failures show in the save that follows.
     QDir().mkdir(QFileInfo(base).absolutePath());
+    // Names are only as fine as the minute: a second measurement in the same
+    // minute gets a counter instead of replacing the first.
+    const QString free = CMeasurementFiles::FreeAutoSaveBase(base, CurrentMeasurementFile());
+    if (free.isEmpty()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("Error saving Measurement to %1 (%2). Please select a different "
+                          "location.")
+                           .arg(QDir::toNativeSeparators(base + QStringLiteral(".msr")),
+                                tr("every numbered name is taken")),
+                       QMessageBox::Ok);
+        return true;
+    }
+    base = free;
     SaveMeasurement(base + QStringLiteral(".msr"));
     SaveResultImage(base + QStringLiteral(".png"), true);
     return true;

@@ -6,6 +6,7 @@
 #include "app/resultchartdata.h"
 #include "app/resultrows.h"
 #include "app/resultsummary.h"
+#include "core/settingskeys.h"
 #include "dialogs/uiservices.h"
 #include "ui_mainwindow.h"
 #include "view/axislimits.h"
@@ -134,13 +135,20 @@ void MainWindow::UpdateResultView(bool final)
         m_validCount = CResultRows::ValidCount(materials);
 
     const bool analysisColours = ui->actionAnalyse_Measures_in_WQM->isChecked();
+    // Whether MaterialColor finds a colour for the id where it looks.
+    const auto colourStored = [this](int id) {
+        const QString key = MaterialColorKey(id);
+        return !m_template.Value(key, QString()).toString().isEmpty()
+               || !m_conf.GetConfValue(key, QString()).toString().isEmpty();
+    };
     QHash<const void *, int> rows = RowsByNameItem(table);
     for (CMaterial *m : materials) {
         if (!m)
             continue;
         const bool hasRow = m->viewItem && rows.contains(m->viewItem);
         if (CResultRows::NeedsRow(*m, hasRow)) {
-            const CResultRows::SLook look = CResultRows::Look(*m, analysisColours, this);
+            const CResultRows::SLook look =
+                CResultRows::Look(*m, analysisColours, this, colourStored(m->id));
             const int row = table->rowCount();
             table->insertRow(row);
             auto *name = new QTableWidgetItem(m->name);

@@ -10,9 +10,107 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+namespace {
+
+// Names wider than this many average characters are cut in the tool bar and
+// shown whole in the tool tip.
+constexpr int kMaxNameChars = 40;
+// The box never gets narrower than this many, so that an empty or short
+// list still looks like a box to choose from.
+constexpr int kMinNameChars = 8;
+
+QStyleOptionComboBox ComboOption(const QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    return option;
+}
+
+// The room the style leaves for the name in a box of the given width.
+int LabelWidth(const QComboBox *combo, int width)
+{
+    QStyleOptionComboBox option = ComboOption(combo);
+    option.rect = QRect(0, 0, width, qMax(combo->height(), combo->fontMetrics().height()));
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    // The label is drawn one pixel in from either side of the field.
+    return field.width() - 2;
+}
+
+// The whole name in the tool tip when the box cuts it.
+void UpdateTemplateComboTip(QComboBox *combo)
+{
+    const QString name = combo->currentText();
+    const bool cut =
+        combo->fontMetrics().horizontalAdvance(name) > LabelWidth(combo, combo->width());
+    combo->setToolTip(cut ? name : QString());
+}
+
+// Wide enough for the longest name up to the limit. The width comes from
+// the style, as the box's own size hint does, then grows by whatever the
+// style's label field still lacks.
+void FitTemplateCombo(QComboBox *combo)
+{
+    const QFontMetrics metrics = combo->fontMetrics();
+    const int cap = kMaxNameChars * metrics.averageCharWidth();
+    int longest = kMinNameChars * metrics.averageCharWidth();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString name = combo->itemText(i);
+        const int width = metrics.horizontalAdvance(name);
+        longest = qMax(longest, width);
+        // The open list cuts such names as well.
+        combo->setItemData(i, width > cap ? QVariant(name) : QVariant(), Qt::ToolTipRole);
+    }
+    const int text = qMin(longest, cap);
+    const QStyleOptionComboBox option = ComboOption(combo);
+    int width =
+        combo->style()
+            ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), combo)
+            .width();
+    width += qMax(0, text - LabelWidth(combo, width));
+    combo->setFixedWidth(width);
+    UpdateTemplateComboTip(combo);
+}
+
+// Fits the box again when its font or style changes (the application's
+// style sheet comes and goes with the layout).
+class CTemplateComboFit : public QObject
+{
+public:
+    explicit CTemplateComboFit(QComboBox *combo)
+        : QObject(combo)
+        , m_combo(combo)
+    {
+        combo->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_combo && !m_fitting
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+            m_fitting = true;
+            FitTemplateCombo(m_combo);
+            m_fitting = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox *m_combo;
+    bool m_fitting = false;
+};
+
+} // namespace
 
 QString MainWindow::TemplateFolder()
 {
@@ -35,6 +133,8 @@ void MainWindow::SetupTemplateCombo()
     bar->insertWidget(ui->actionAdd_Measurement_Template, combo);
     connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &MainWindow::MeasurementTemplate_currentIndexChanged, Qt::UniqueConnection);
+    new CTemplateComboFit(combo);
+    FitTemplateCombo(combo);
     bar->show();
 }
 
@@ -53,6 +153,7 @@ void MainWindow::FillTemplateList(const QString &name)
         m_template.FillTemplateList(TemplateFolder(), combo, nets);
         combo->setCurrentIndex(-1);
     }
+    FitTemplateCombo(combo);
     int index = combo->findText(keep);
     if (index < 0 && combo->count() > 0)
         index = 0;
@@ -61,6 +162,7 @@ void MainWindow::FillTemplateList(const QString &name)
 
 void MainWindow::MeasurementTemplate_currentIndexChanged(int)
 {
+    UpdateTemplateComboTip(m_templateCombo.get());
     const QString name = m_templateCombo->currentText();
     if (!m_template.Load(name) && QFileInfo(m_template.FilePath(name)).isFile()) {
         // A damaged file is refused whole; the values in force stay.
@@ -114,6 +216,7 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
     // Selecting the new entry loads what Edit saved and names the record.
     QComboBox *combo = m_templateCombo.get();
     combo->addItem(name);
+    FitTemplateCombo(combo);
     combo->setCurrentIndex(combo->count() - 1);
     ApplyTemplate();
 }
@@ -132,6 +235,7 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
         return;
     m_template.Remove(name);
     combo->removeItem(combo->currentIndex());
+    FitTemplateCombo(combo);
     combo->setCurrentIndex(combo->findText(QStringLiteral("Default")));
 }
 

@@ -65,6 +65,25 @@ QString CMeasurementFiles::AutoSaveBase(const QString &folder, const QString &pa
     return dir.endsWith(QLatin1Char('/')) ? dir + file : dir + QLatin1Char('/') + file;
 }
 
+QString CMeasurementFiles::FreeAutoSaveBase(const QString &base, const QString &source)
+{
+    // A dangling link is taken too: writing through it would land elsewhere.
+    const auto taken = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    for (int counter = 1; counter <= kMaxAutoSaveCounter; ++counter) {
+        const QString name =
+            counter == 1 ? base : base + QLatin1Char('-') + QString::number(counter);
+        const QString msr = name + QStringLiteral(".msr");
+        if (SameFile(msr, source))
+            return name;
+        if (!taken(msr) && !taken(name + QStringLiteral(".png")))
+            return name;
+    }
+    return QString();
+}
+
 bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autosave, bool showWarning,
                                            const QString &measurementName)
 {

@@ -45,6 +45,16 @@ public:
                                 const QString &dataFolder, const QString &templateName,
                                 const QString &date, const QString &time);
 
+    // Highest counter tried before FreeAutoSaveBase gives up.
+    static constexpr int kMaxAutoSaveCounter = 9999;
+
+    // The automatic name never replaces an earlier measurement: base while
+    // neither base + ".msr" nor base + ".png" exists, else the first of
+    // base + "-2", "-3", ... for which neither exists, one counter for both
+    // files. A name whose ".msr" is the source itself is the measurement's
+    // own and is kept. Empty when every counter is taken.
+    static QString FreeAutoSaveBase(const QString &base, const QString &source);
+
     // Whether starting anew asks first: a measurement with result rows that
     // is neither saved automatically nor saved or loaded under a name, with
     // the warning switched on.

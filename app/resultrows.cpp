@@ -29,10 +29,11 @@ bool CResultRows::NeedsRow(const CMaterial &m, bool hasRow)
 }
 
 CResultRows::SLook CResultRows::Look(CMaterial &m, bool analysisColours,
-                                     CMaterialColorProvider *colours)
+                                     CMaterialColorProvider *colours, bool colourStored)
 {
     SLook look;
-    if (analysisColours && colours && ColourChoosable(m.id)) {
+    const bool ownColour = m.IsGroup() && !colourStored && m.colour.isValid();
+    if (analysisColours && colours && ColourChoosable(m.id) && !ownColour) {
         look.background = colours->MaterialColor(m.id);
         m.colour = look.background;
     } else {

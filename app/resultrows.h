@@ -38,8 +38,12 @@ public:
     static bool ColourChoosable(int id) { return id > 0 || id == -1; }
 
     // Background and text colour of a new row. With analysis colours the
-    // material takes the colour the provider gives it.
-    static SLook Look(CMaterial &m, bool analysisColours, CMaterialColorProvider *colours);
+    // material takes the colour the provider gives it. A group does so only
+    // when a colour is stored for its id (colourStored): otherwise the
+    // provider knows none and would answer white, while the group's own
+    // colour came with it from its stored definition.
+    static SLook Look(CMaterial &m, bool analysisColours, CMaterialColorProvider *colours,
+                      bool colourStored);
 
     // White text on a background darker than half brightness (weights 0.3,
     // 0.59, 0.11), black otherwise.

@@ -76,6 +76,7 @@ private slots:
     void unsavedQuestion();
     void autoSave_data();
     void autoSave();
+    void autoSavesOfOneMinuteKeepEach();
     void resultImage_data();
     void resultImage();
     void addPin_data();
@@ -438,6 +439,52 @@ void TestMainWindowFiles::autoSave()
     QCOMPARE(QImageReader(base + QStringLiteral(".png")).size(), QSize(1175, 800));
     QCOMPARE(w.CurrentMeasurementPath(), base + QStringLiteral(".msr"));
     QCOMPARE(w.windowTitle(), kTitle + QStringLiteral("T-2016-03-01-09-05"));
+}
+
+void TestMainWindowFiles::autoSavesOfOneMinuteKeepEach()
+{
+    // Three measurements finish within the minute the names are made of;
+    // the first one's files were there before and are kept as they were.
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), out.path(), false);
+    auto *material = new CMaterial;
+    material->id = 7;
+    material->name = QStringLiteral("PE");
+    w.NetworkDetector().AddMaterial(material);
+    const QString base = out.filePath(QStringLiteral("T-2016-03-01-09-05"));
+
+    QStringList names;
+    QList<QByteArray> recordings;
+    for (int run = 0; run < 3; ++run) {
+        // Each run's own area makes its recording differ from the others.
+        w.HandleStartMeasure(StartMeasurePayload{1, 1000, 50 + run, 9000, 1, 2222, 4, 3});
+        w.SetStartTexts(QStringLiteral("T"), QStringLiteral("2016-03-01"), QStringLiteral("09-05"));
+        material->runCount = quint32(5 + run);
+        w.UpdateResultView(true);
+        QCOMPARE(w.Form()->resultTable->rowCount(), 1);
+        w.HandleFinishMeasure(false, true);
+        recordings.append(testutil::ReadFile(w.MeasurementFilePath()));
+        names.append(run == 0 ? base : base + QStringLiteral("-%1").arg(run + 1));
+        QCOMPARE(w.CurrentMeasurementPath(), names.last() + QStringLiteral(".msr"));
+        QCOMPARE(w.windowTitle(), kTitle + QFileInfo(names.last()).fileName());
+    }
+    QCOMPARE(f.ui.questions.size(), 0);
+    QVERIFY(recordings[0] != recordings[1] && recordings[1] != recordings[2]);
+    for (int run = 0; run < 3; ++run) {
+        QCOMPARE(testutil::ReadFile(names[run] + QStringLiteral(".msr")), recordings[run]);
+        QVERIFY(QImageReader(names[run] + QStringLiteral(".png")).canRead());
+    }
+
+    // A finish report without a new start saves the same measurement again
+    // under its own name, not as a fourth copy.
+    w.HandleFinishMeasure(false, true);
+    QCOMPARE(w.CurrentMeasurementPath(), names[2] + QStringLiteral(".msr"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 6);
+    QCOMPARE(testutil::ReadFile(names[2] + QStringLiteral(".msr")), recordings[2]);
 }
 
 void TestMainWindowFiles::resultImage_data()

@@ -5,12 +5,14 @@
 #include "dialogs/polymergroupdlgs.h"
 #include "tests/app/mainwindowfixture.h"
 #include "ui_mainwindow.h"
+#include "view/coloredbars.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <functional>
+#include <qcustomplot.h>
 
 using Map = QSettings::SettingsMap;
 
@@ -132,6 +134,7 @@ private slots:
     void cancelledNameChangesNothing();
     void nothingSelectedMakesEmptyGroup();
     void tableEmptiedWhileNaming();
+    void groupKeepsItsColour();
     void ungroupRestoresMembers();
     void ungroupOfPlainRowChangesNothing();
 };
@@ -200,6 +203,71 @@ void TestMainWindowGroups::groupKeepsFirstRow()
     expected.insert(QStringLiteral("Groups/Grp_200/name"), QStringLiteral("Olefins"));
     expected.insert(QStringLiteral("Groups/Grp_200/color"), colour.name());
     QCOMPARE(OnDisk(), expected);
+}
+
+// The group's row and bar as the window shows them after a measurement.
+static void CheckGroupColour(MainWindow &w, const QColor &colour)
+{
+    QTableWidget *table = w.Form()->resultTable;
+    const int row = RowOf(table, "Olefins");
+    QVERIFY(row >= 0);
+    for (int column = 1; column < table->columnCount(); ++column)
+        QCOMPARE(table->item(row, column)->background().color(), colour);
+    QCOMPARE(Material(w, 200)->colour, colour);
+    auto *bars = qobject_cast<QCPColoredBars *>(w.Form()->measureGraph->plottable(0));
+    QVERIFY(bars);
+    QCOMPARE(bars->data()->size(), 2);
+    QStringList labels;
+    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it) {
+        labels << it->label;
+        if (it->label == QLatin1String("Olefins"))
+            QCOMPARE(it->color, colour);
+    }
+    QVERIFY(labels.contains(QStringLiteral("Olefins")));
+}
+
+void TestMainWindowGroups::groupKeepsItsColour()
+{
+    // Colours come from the analysis: stored for the materials, none for the
+    // group's id; the group takes its first member's.
+    const QColor orange(QStringLiteral("#ff7f0e"));
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("MaterialColor_7"), orange.name()},
+                         {QStringLiteral("MaterialColor_12"), QStringLiteral("#1f77b4")}}));
+    MainWindow &w = f.Make();
+    w.Form()->actionAnalyse_Measures_in_WQM->setChecked(true);
+    AddMaterials(w);
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PE", 1}, {"PP", 1}});
+    QString proposed;
+    f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("Olefins"), &proposed));
+    w.Form()->actionGroup_Polymers->trigger();
+    QCOMPARE(OnDisk().value(QStringLiteral("Groups/Grp_200/color")), QVariant(orange.name()));
+    CheckGroupColour(w, orange);
+
+    // Two more measurements: the rows are made anew each time.
+    for (int run = 0; run < 2; ++run) {
+        w.HandleStartMeasure(StartMeasurePayload{1, 1000, 50, 9000, 1, 2222, 4, 3});
+        QCOMPARE(table->rowCount(), 1); // the group's row comes at once
+        Material(w, 7)->runCount = 4;
+        Material(w, 12)->runCount = 2;
+        w.UpdateResultView(true);
+        CheckGroupColour(w, orange);
+    }
+
+    // After a restart the group comes back from "conf.xml" with its colour.
+    f.window.reset();
+    MainWindow &again = f.Make();
+    again.Form()->actionAnalyse_Measures_in_WQM->setChecked(true);
+    AddMaterials(again);
+    QVERIFY(Material(again, 200));
+    Material(again, 3)->groupId = 200;
+    Material(again, 7)->groupId = 200;
+    again.HandleStartMeasure(StartMeasurePayload{1, 1000, 50, 9000, 1, 2222, 4, 3});
+    Material(again, 7)->runCount = 4;
+    Material(again, 12)->runCount = 2;
+    again.UpdateResultView(true);
+    CheckGroupColour(again, orange);
 }
 
 void TestMainWindowGroups::cancelledNameChangesNothing()

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 
 namespace {
@@ -73,6 +75,22 @@ std::function<int(QDialog *)> EditorAnswer(bool ok, const QString &name = QStrin
     };
 }
 
+// The room the box's style gives the shown name: its edit field, less the
+// pixel the label keeps from either side.
+int NameRoom(const QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    option.rect = combo->rect();
+    return combo->style()
+               ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+               .width()
+           - 2;
+}
+
 } // namespace
 
 class TestMainWindowTemplates : public QObject
@@ -88,6 +106,7 @@ private slots:
     void addTemplateCancelled();
     void removeTemplate_data();
     void removeTemplate();
+    void namesFitTheBox();
     void editRenamesAndStoresTheDetectorsCopy();
     void scanCount();
     void coloursLiveInTheTemplate();
@@ -257,6 +276,53 @@ void TestMainWindowTemplates::removeTemplate()
     QVERIFY(QFileInfo::exists(TemplateFile(QStringLiteral("Default"))));
     QCOMPARE(Items(w.TemplateCombo()).contains(QStringLiteral("Old")), !removed);
     QCOMPARE(w.TemplateCombo()->currentText(), removed ? QStringLiteral("Default") : selected);
+}
+
+// The box in the tool bar shows each name in use whole; a name beyond the
+// limit is cut and shown whole in the tool tips.
+void TestMainWindowTemplates::namesFitTheBox()
+{
+    const QString longName = QStringLiteral("Sortierung Hausmüll Linie 3 mit Nachlauf und "
+                                            "Wiederholung für Mischfraktionen");
+    MainWindowFixture f;
+    for (const QString &name : {QStringLiteral("Fast PE Läufe"), QStringLiteral("PP slow")})
+        QVERIFY(WriteTemplate(name, {}));
+    MainWindow &w = f.Make();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QComboBox *combo = w.TemplateCombo();
+    QVERIFY(combo->isVisible());
+
+    // A longer name added while the window runs widens the box.
+    f.ui.dialogs.enqueue(EditorAnswer(true, QStringLiteral("Wochenende PET Flaschen")));
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    QCOMPARE(combo->currentText(), QStringLiteral("Wochenende PET Flaschen"));
+    QCoreApplication::processEvents();
+
+    const QFontMetrics metrics = combo->fontMetrics();
+    for (int i = 0; i < combo->count(); ++i) {
+        combo->setCurrentIndex(i);
+        const QString name = combo->currentText();
+        QVERIFY2(metrics.horizontalAdvance(name) <= NameRoom(combo), qPrintable(name));
+        QVERIFY2(combo->toolTip().isEmpty(), qPrintable(name));
+        QVERIFY(combo->itemData(i, Qt::ToolTipRole).isNull());
+    }
+
+    // A name beyond the limit: the box stops at about forty characters.
+    QVERIFY(WriteTemplate(longName, {}));
+    w.FillTemplateList(longName);
+    QCOMPARE(combo->currentText(), longName);
+    QCoreApplication::processEvents();
+    const int cap = 40 * metrics.averageCharWidth();
+    QVERIFY2(NameRoom(combo) >= cap && NameRoom(combo) <= cap + 2 * metrics.averageCharWidth(),
+             qPrintable(QStringLiteral("%1 for %2").arg(NameRoom(combo)).arg(cap)));
+    QVERIFY(metrics.horizontalAdvance(longName) > NameRoom(combo));
+    QCOMPARE(combo->toolTip(), longName);
+    QCOMPARE(combo->itemData(combo->currentIndex(), Qt::ToolTipRole).toString(), longName);
+    // Choosing a name that fits takes the tool tip away again.
+    combo->setCurrentText(QStringLiteral("PP slow"));
+    QVERIFY(combo->toolTip().isEmpty());
+    QVERIFY(combo->itemData(combo->currentIndex(), Qt::ToolTipRole).isNull());
 }
 
 // Editing under a new name removes the old file, refills the list with the

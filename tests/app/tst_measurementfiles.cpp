@@ -22,6 +22,9 @@ class TestMeasurementFiles : public QObject
 private slots:
     void autoSaveBase_data();
     void autoSaveBase();
+    void freeAutoSaveBase_data();
+    void freeAutoSaveBase();
+    void everyCounterTaken();
     void askBeforeReplacing_data();
     void askBeforeReplacing();
     void decideSave();
@@ -92,6 +95,77 @@ void TestMeasurementFiles::autoSaveBase()
     QCOMPARE(CMeasurementFiles::AutoSaveBase(folder, pattern, dataFolder, templateName,
                                              QStringLiteral("2016-03-01"), QStringLiteral("09-05")),
              expected);
+}
+
+void TestMeasurementFiles::freeAutoSaveBase_data()
+{
+    QTest::addColumn<QStringList>("present"); // files in the folder; "x->y" a link x to y
+    QTest::addColumn<QString>("source");      // the current measurement
+    QTest::addColumn<QString>("expected");
+
+    const QString scratch = QStringLiteral("measure.msr");
+    QTest::newRow("free") << QStringList{} << scratch << "T";
+    QTest::newRow("measurement taken") << QStringList{"T.msr"} << scratch << "T-2";
+    QTest::newRow("picture taken") << QStringList{"T.png"} << scratch << "T-2";
+    QTest::newRow("one counter for both files")
+        << QStringList{"T.msr", "T.png", "T-2.png", "T-3.msr"} << scratch << "T-4";
+    QTest::newRow("a gap is filled")
+        << QStringList{"T.msr", "T.png", "T-3.msr"} << scratch << "T-2";
+    QTest::newRow("other files do not count")
+        << QStringList{"T.csv", "T-msr", "T.msr.bak", "T-2x.msr"} << scratch << "T";
+    QTest::newRow("a dangling link is taken") << QStringList{"T.msr->gone"} << scratch << "T-2";
+    QTest::newRow("a folder is taken") << QStringList{"T.png/"} << scratch << "T-2";
+    QTest::newRow("already saved under the name") << QStringList{"T.msr", "T.png"} << "T.msr"
+                                                  << "T";
+    QTest::newRow("already saved under a counted name")
+        << QStringList{"T.msr", "T.png", "T-2.msr", "T-2.png"} << "T-2.msr"
+        << "T-2";
+    QTest::newRow("saved through a link")
+        << QStringList{"T.msr->kept.msr", "kept.msr"} << "kept.msr"
+        << "T";
+}
+
+void TestMeasurementFiles::freeAutoSaveBase()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(testutil::WriteFile(dir.filePath(QStringLiteral("measure.msr")), "new run"));
+    for (const QString &name : qAsConst(present)) {
+        const int arrow = name.indexOf(QStringLiteral("->"));
+        if (arrow > 0)
+            QVERIFY(QFile::link(dir.filePath(name.mid(arrow + 2)), dir.filePath(name.left(arrow))));
+        else if (name.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
+        else
+            QVERIFY(testutil::WriteFile(dir.filePath(name), name.toUtf8()));
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
+
+    QCOMPARE(CMeasurementFiles::FreeAutoSaveBase(dir.filePath(QStringLiteral("T")),
+                                                 dir.filePath(source)),
+             dir.filePath(expected));
+    // Only a name is chosen; nothing is written or reserved.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), before);
+}
+
+void TestMeasurementFiles::everyCounterTaken()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString base = dir.filePath(QStringLiteral("T"));
+    const QString source = dir.filePath(QStringLiteral("measure.msr"));
+    QVERIFY(testutil::WriteFile(source, "new run"));
+    QVERIFY(testutil::WriteFile(base + QStringLiteral(".msr"), "first"));
+    for (int n = 2; n < CMeasurementFiles::kMaxAutoSaveCounter; ++n)
+        QVERIFY(testutil::WriteFile(base + QStringLiteral("-%1.png").arg(n), QByteArray()));
+    QCOMPARE(CMeasurementFiles::FreeAutoSaveBase(base, source),
+             base + QStringLiteral("-%1").arg(CMeasurementFiles::kMaxAutoSaveCounter));
+    QVERIFY(testutil::WriteFile(
+        base + QStringLiteral("-%1.msr").arg(CMeasurementFiles::kMaxAutoSaveCounter), "last"));
+    QCOMPARE(CMeasurementFiles::FreeAutoSaveBase(base, source), QString());
 }
 
 void TestMeasurementFiles::askBeforeReplacing_data()

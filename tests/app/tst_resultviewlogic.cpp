@@ -163,13 +163,34 @@ void TestResultViewLogic::look_data()
     QTest::addColumn<QColor>("own");
     QTest::addColumn<bool>("analysis");
     QTest::addColumn<QColor>("background");
-    QTest::newRow("own colour") << 4 << QColor(200, 0, 0) << false << QColor(200, 0, 0);
-    QTest::newRow("no colour: white") << 4 << QColor() << false << QColor(Qt::white);
-    QTest::newRow("analysis colour") << 40 << QColor(200, 0, 0) << true << QColor(10, 20, 40);
-    QTest::newRow("analysis, id -1") << -1 << QColor(200, 0, 0) << true << QColor(10, 20, 30);
-    QTest::newRow("analysis, pseudo 0") << 0 << QColor(1, 2, 3) << true << QColor(1, 2, 3);
-    QTest::newRow("analysis, pseudo -2") << -2 << QColor(1, 2, 3) << true << QColor(1, 2, 3);
-    QTest::newRow("analysis, pseudo -3") << -3 << QColor() << true << QColor(Qt::white);
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("stored"); // a colour is stored for the id
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("own colour") << 4 << QColor(200, 0, 0) << false << QColor(200, 0, 0) << false
+                                << true << false;
+    QTest::newRow("no colour: white")
+        << 4 << QColor() << false << QColor(Qt::white) << false << true << false;
+    QTest::newRow("analysis colour")
+        << 40 << QColor(200, 0, 0) << true << QColor(10, 20, 40) << false << true << true;
+    QTest::newRow("analysis, nothing stored: the provider's")
+        << 40 << QColor(200, 0, 0) << true << QColor(10, 20, 40) << false << false << true;
+    QTest::newRow("analysis, id -1")
+        << -1 << QColor(200, 0, 0) << true << QColor(10, 20, 30) << false << true << true;
+    QTest::newRow("analysis, pseudo 0")
+        << 0 << QColor(1, 2, 3) << true << QColor(1, 2, 3) << false << true << false;
+    QTest::newRow("analysis, pseudo -2")
+        << -2 << QColor(1, 2, 3) << true << QColor(1, 2, 3) << false << true << false;
+    QTest::newRow("analysis, pseudo -3")
+        << -3 << QColor() << true << QColor(Qt::white) << false << true << false;
+    // A group's colour comes with its definition; a stored one still wins.
+    QTest::newRow("group, nothing stored: its own")
+        << 200 << QColor(255, 127, 14) << true << QColor(255, 127, 14) << true << false << false;
+    QTest::newRow("group, colour stored")
+        << 200 << QColor(255, 127, 14) << true << QColor(10, 20, 200) << true << true << true;
+    QTest::newRow("group without a colour")
+        << 200 << QColor() << true << QColor(10, 20, 200) << true << false << true;
+    QTest::newRow("group, no analysis")
+        << 200 << QColor(255, 127, 14) << false << QColor(255, 127, 14) << true << true << false;
 }
 
 void TestResultViewLogic::look()
@@ -178,14 +199,18 @@ void TestResultViewLogic::look()
     QFETCH(QColor, own);
     QFETCH(bool, analysis);
     QFETCH(QColor, background);
+    QFETCH(bool, group);
+    QFETCH(bool, stored);
+    QFETCH(bool, asked);
     FixedColours colours;
-    CMaterial m;
+    CMaterial plain;
+    CMaterialGroup grouped(nullptr);
+    CMaterial &m = group ? static_cast<CMaterial &>(grouped) : plain;
     m.id = id;
     m.colour = own;
-    const CResultRows::SLook look = CResultRows::Look(m, analysis, &colours);
+    const CResultRows::SLook look = CResultRows::Look(m, analysis, &colours, stored);
     QCOMPARE(look.background, background);
     QCOMPARE(look.text, CResultRows::TextColor(background));
-    const bool asked = analysis && (id > 0 || id == -1);
     QCOMPARE(colours.asked, asked ? QList<int>{id} : QList<int>{});
     // An analysis colour becomes the material's own; otherwise it is kept.
     QCOMPARE(m.colour, asked ? background : own);
