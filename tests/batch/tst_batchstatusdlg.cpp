@@ -89,6 +89,7 @@ private slots:
     void emptyBatch();
     void buttons();
     void frameAndCancelButton();
+    void countBeyondTheEntries();
 };
 
 void TestBatchStatusDlg::form()
@@ -320,6 +321,26 @@ void TestBatchStatusDlg::frameAndCancelButton()
     QVERIFY(f->frameTime->isVisible());
     QVERIFY(!f->btnCancel->isVisible());
     QCOMPARE(f->btnCancel->text(), QStringLiteral("Stop"));
+}
+
+// A batch file claiming far more entries than it holds lists those it holds.
+void TestBatchStatusDlg::countBeyondTheEntries()
+{
+    CBatchFixture fx;
+    QVERIFY(fx.ok);
+    QVERIFY(fx.WriteTemplate(QStringLiteral("T1"), {}));
+    QVERIFY(SaveXmlSettings({{QStringLiteral("dest_folder"), fx.dir.path()},
+                             {QStringLiteral("template_count"), QStringLiteral("2147483647")},
+                             {QStringLiteral("template_0"), QStringLiteral("T1")},
+                             {QStringLiteral("template_1"), QStringLiteral("T1")}},
+                            fx.batch.FilePath(QStringLiteral("Huge")), nullptr));
+    QVERIFY(fx.batch.Start(QStringLiteral("Huge"), false));
+    CBatchStatusDlg dlg;
+    dlg.Init(&fx.batch, &fx.record);
+    QCOMPARE(Texts(dlg.Form()->listTemplates),
+             (QStringList{QStringLiteral("1. T1"), QStringLiteral("2. T1")}));
+    // Twice T1's 968.4415 s: 1936 s.
+    QCOMPARE(dlg.Form()->lblTimeETA->text(), QStringLiteral("aprox. 32min"));
 }
 
 QTEST_MAIN(TestBatchStatusDlg)

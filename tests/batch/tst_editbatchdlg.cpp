@@ -111,6 +111,7 @@ private slots:
     void startButtons();
     void failedSaveIsReported();
     void modalRunEndedByEscape();
+    void namesLeavingTheFolder();
 
 private:
     QString BatchPath(const QString &name) const { return m_batch + name + ".xml"; }
@@ -317,6 +318,13 @@ void TestEditBatchDlg::loadAndSave_data()
                        "Alpha"}
         << With(BlankBatch(),
                 {{"template_count", "2"}, {"template_0", "Gamma"}, {"template_1", "Alpha"}});
+    // The entries the file holds are listed, not the count it claims.
+    QTest::newRow("count far beyond the entries")
+        << Map{{"template_count", "2147483647"}, {"template_0", "Beta"}, {"template_1", "Alpha"}}
+        << QStringList{"",    "Click Ok to continue...", "off", "off", "off", "off", "off",
+                       "off", "off",                     "Beta", "Alpha"}
+        << With(BlankBatch(),
+                {{"template_count", "2"}, {"template_0", "Beta"}, {"template_1", "Alpha"}});
 }
 
 // What a file shows, and that closing writes exactly the shown values.
@@ -768,6 +776,24 @@ void TestEditBatchDlg::modalRunEndedByEscape()
     QVERIFY(CModalDriver::ActionRan());
     QVERIFY(!CModalDriver::Failed());
     QCOMPARE(ReadBatch("Job"), With(BlankBatch(), {{"dest_folder", "/typed"}}));
+}
+
+// Names that leave the batch folder are neither read nor written.
+void TestEditBatchDlg::namesLeavingTheFolder()
+{
+    const QString outside = QDir(m_batch).filePath(QStringLiteral("../outside.xml"));
+    QVERIFY(SaveXmlSettings({{"dest_folder", "/outside"}}, outside, nullptr));
+    const QByteArray before = testutil::ReadFile(outside);
+    m_def->SetFolders(m_batch, m_templates);
+    EditBatchDlg dlg(m_def.get());
+    Ui::EditBatchDlg *f = dlg.Form();
+    QVERIFY(!dlg.LoadBatch(QStringLiteral("../outside")));
+    QCOMPARE(f->editDestFolder->text(), QString());
+    f->editDestFolder->setText(QStringLiteral("/typed"));
+    QVERIFY(!dlg.SaveBatch(QStringLiteral("../outside")));
+    QCOMPARE(testutil::ReadFile(outside), before);
+    QCOMPARE(Messages().size(), 1);
+    QVERIFY(Messages().value(0).startsWith(QStringLiteral("warning::Unable to save the batch file")));
 }
 
 QTEST_MAIN(TestEditBatchDlg)
