@@ -30,6 +30,9 @@ EditBatchDlg::EditBatchDlg(CBatchDefinition *definition, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     ui->groupSummary->hide();
     ui->checkFoundOnly->hide();
+    // The untitled group box below it starts 10 pixels down and would
+    // take the clicks on the lower half of the check box.
+    ui->checkCheckSaveScreenShot->raise();
 }
 
 EditBatchDlg::~EditBatchDlg() = default;
