@@ -88,6 +88,7 @@ private slots:
     void runOfABatch();
     void emptyBatch();
     void buttons();
+    void pausedShown();
     void frameAndCancelButton();
     void countBeyondTheEntries();
 };
@@ -300,6 +301,39 @@ void TestBatchStatusDlg::buttons()
     dlg.Form()->btnPause->click();
     QCOMPARE(counts(), (QList<int>{2, 1, 1}));
     QVERIFY(cancel.at(0).isEmpty());
+}
+
+// Paused, the pause button stays down with the start icon; a press only
+// reports the wish, the window decides.
+void TestBatchStatusDlg::pausedShown()
+{
+    CBatchStatusDlg dlg;
+    QPushButton *pause = dlg.Form()->btnPause;
+    QSignalSpy pressed(&dlg, &CBatchStatusDlg::Pause);
+    const auto icon = [](const QIcon &i) { return i.pixmap(32, 32).toImage(); };
+    const QImage playIcon = icon(QIcon(QStringLiteral(":/img/play")));
+    const QImage pauseIcon = icon(QIcon(QStringLiteral(":/img/pause")));
+    QVERIFY(!playIcon.isNull());
+    QVERIFY(playIcon != pauseIcon);
+    QVERIFY(!dlg.IsPaused());
+    QVERIFY(!pause->isChecked());
+    QCOMPARE(icon(pause->icon()), pauseIcon);
+
+    pause->click();
+    QCOMPARE(pressed.count(), 1);
+    QVERIFY(!pause->isChecked()); // not paused until the window says so
+
+    dlg.SetPaused(true);
+    QVERIFY(dlg.IsPaused());
+    QVERIFY(pause->isChecked());
+    QCOMPARE(icon(pause->icon()), playIcon);
+    pause->click();
+    QCOMPARE(pressed.count(), 2);
+    QVERIFY(pause->isChecked());
+
+    dlg.SetPaused(false);
+    QVERIFY(!pause->isChecked());
+    QCOMPARE(icon(pause->icon()), pauseIcon);
 }
 
 void TestBatchStatusDlg::frameAndCancelButton()
