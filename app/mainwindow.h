@@ -44,6 +44,7 @@
 #include <QUdpSocket>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -854,6 +855,9 @@ public:
     bool SaveBatchJobFiles();
     bool BatchRunning() const { return m_batchRunning; }
     bool AreaCheckRunning() const { return m_areaCheckRunning; }
+    // The status dialog's pause holds the running job until it is pressed
+    // again.
+    bool BatchPaused() const { return m_batchPaused; }
     CBatchDefinition &Batch() { return m_batch; }
     CBatchStatusDlg &BatchStatus() { return *m_batchStatus; }
     QString BatchName() const { return m_batchName; }
@@ -878,6 +882,11 @@ private:
     void AddJobResults();
     // The job CSV files merged into the run's summary.
     void WriteBatchSummary();
+    // Selects the template of the current entry and starts its measurement
+    // (or its area check); hold is released before anything is asked.
+    void StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold);
+    void SetBatchPaused(bool paused);
+    void BatchStartToggled(bool checked);
     CBatchDefinition m_batch;
     std::unique_ptr<CBatchStatusDlg> m_batchStatus;
     CBatchResultCol m_batchResults;
@@ -885,6 +894,10 @@ private:
     QString m_batchStamp;
     int m_batchEntry = -1;
     QStringList m_batchCsvFiles;
+    bool m_batchPaused = false;
+    // The job held by the pause has ended on the device; its step was
+    // held back.
+    bool m_pausedJobEnded = false;
 
     // --- Statistics and the measurement collection (mainwindow_statistics.cpp) ---
 public:

@@ -31,6 +31,9 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_areaCheckRunning = areaCheck;
     m_batchRunning = !areaCheck;
     m_templateName.clear();
+    SetBatchPaused(false);
+    connect(ui->actionStart, &QAction::toggled, this, &MainWindow::BatchStartToggled,
+            Qt::UniqueConnection);
     m_batchStatus->ShowTimeFrame(!areaCheck);
     m_batchStatus->ShowCancelButton(areaCheck, QString());
     m_batchStatus->show();
@@ -75,6 +78,12 @@ void MainWindow::playNextBatchSlot()
     // A step scheduled before the batch was stopped finds nothing to do.
     if (!m_batchRunning && !m_areaCheckRunning)
         return;
+    // The end of a paused job: it is neither saved nor counted, and it is
+    // measured again when the operator goes on.
+    if (m_batchPaused) {
+        m_pausedJobEnded = true;
+        return;
+    }
     // The job's files and the next template change several settings: one
     // save of them for the step. Released before the step asks or tells
     // the operator anything (only a failed file's own warning comes
@@ -117,15 +126,21 @@ void MainWindow::playNextBatchSlot()
         if (!m_batchRunning && !m_areaCheckRunning)
             return;
     }
+    StartBatchJob(saveHold);
+}
+
+void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
+{
+    const QString name = m_templateName;
     if (!m_linkUp) {
-        saveHold.reset();
+        hold.reset();
         AbortBatch(tr("The device is not connected."));
         return;
     }
     m_batchStatus->SetCurrentTemplate(m_batchEntry);
     m_templateCombo->setCurrentText(name);
     if (m_templateCombo->currentText() != name) {
-        saveHold.reset();
+        hold.reset();
         ShowInformationBox(this, QStringLiteral("WQM"),
                            QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
                            QMessageBox::NoButton);
@@ -134,12 +149,12 @@ void MainWindow::playNextBatchSlot()
     if (m_template.Name() != name && QFileInfo(m_template.FilePath(name)).isFile()) {
         // Measuring with the previous template's settings would fill the
         // job with results nobody asked for.
-        saveHold.reset();
+        hold.reset();
         AbortBatch(tr("The template \"%1\" could not be read.").arg(name));
         return;
     }
     if (m_areaCheckRunning) {
-        saveHold.reset();
+        hold.reset();
         on_actionCheckScanArea_triggered();
         return;
     }
@@ -148,7 +163,10 @@ void MainWindow::playNextBatchSlot()
     const QDateTime now = QDateTime::currentDateTime();
     m_startTimeText = now.toString(QStringLiteral("hh-mm"));
     m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
-    saveHold.reset();
+    hold.reset();
+    // The start action shows the job measuring, so that the status dialog's
+    // pause, which toggles it, stops the job rather than starting it again.
+    ui->actionStart->setChecked(true);
     on_actionStart_triggered(true);
 }
 
@@ -195,6 +213,7 @@ void MainWindow::EndBatchMode()
     m_batchEntry = -1;
     m_batchRunning = false;
     m_areaCheckRunning = false;
+    SetBatchPaused(false);
     m_batch.ResetRunning();
     m_batchStatus->close();
     m_batchStatus->ShowTimeFrame(true);
@@ -224,10 +243,51 @@ void MainWindow::on_cancel_Batch_Status()
 
 void MainWindow::on_next_Batch_Status()
 {
+    if (m_batchPaused) {
+        const bool ended = m_pausedJobEnded;
+        SetBatchPaused(false);
+        // A device that stopped the paused job has reported its end
+        // already: the step held back then follows now, with what the job
+        // measured. One that only paused it is asked to end it, as always.
+        if (ended) {
+            CTimerSource::Current().SingleShot(m_batchStepDelay, this,
+                                               [this] { playNextBatchSlot(); });
+            return;
+        }
+    }
     ui->actionNext_Template->trigger();
 }
 
 void MainWindow::on_pause_Batch_Status()
 {
+    // An area check and the time between two jobs have no measurement to
+    // pause.
+    if (!m_batchRunning)
+        return;
+    if (m_batchPaused) {
+        SetBatchPaused(false);
+        std::optional<CVeskConf::CSaveHold> hold(std::in_place, m_conf);
+        StartBatchJob(hold);
+        return;
+    }
+    if (!ui->actionStart->isChecked())
+        return;
+    SetBatchPaused(true);
+    // Unchecked, the action asks the device to stop (device control 2, 0).
     ui->actionStart->trigger();
+}
+
+void MainWindow::SetBatchPaused(bool paused)
+{
+    m_batchPaused = paused;
+    m_pausedJobEnded = false;
+    m_batchStatus->SetPaused(paused);
+}
+
+void MainWindow::BatchStartToggled(bool checked)
+{
+    // Started again by other means (the tool bar, the device): no longer
+    // paused, so that the job's end is its step again.
+    if (checked && m_batchPaused)
+        SetBatchPaused(false);
 }

@@ -409,6 +409,8 @@ void MainWindow::HandleFinishMeasure(bool recalibration, bool finished)
 {
     qDebug() << "Got VSK_PKG_FINISH_MEASURE!";
     ui->actionStop->setVisible(false);
+    // Nothing measures any more; a batch's next job checks it again.
+    ui->actionStart->setChecked(false);
     UpdateResultView(true);
     ui->spectralView->resultMap.RebuildImage(true);
     ui->spectralView->RepaintInGuiThread();

@@ -32,6 +32,26 @@ int CBatchDefinition::CountValue(const QSettings::SettingsMap &map)
     return ok ? count : 0;
 }
 
+int CBatchDefinition::HeldCountValue(const QSettings::SettingsMap &map)
+{
+    const int claimed = CountValue(map);
+    if (claimed <= 0)
+        return claimed;
+    // The keys are sorted: the entry keys follow "template_" in one run.
+    const QString prefix = QStringLiteral("template_");
+    int held = 0;
+    for (auto it = map.lowerBound(prefix); it != map.constEnd() && it.key().startsWith(prefix);
+         ++it) {
+        bool ok = false;
+        const QStringRef digits = it.key().midRef(prefix.size());
+        const int index = digits.toInt(&ok, 10);
+        // Only the key a count reads: decimal, no sign, no leading zero.
+        if (ok && index >= 0 && digits == QString::number(index))
+            held = qMax(held, index + 1);
+    }
+    return qMin(claimed, held);
+}
+
 bool CBatchDefinition::ReadBatchFile(const QString &path, QSettings::SettingsMap &map)
 {
     QFile file(path);
@@ -57,7 +77,9 @@ QString CBatchDefinition::FilePath(const QString &name) const
 
 void CBatchDefinition::RemoveFile(const QString &name)
 {
-    QFile::remove(FilePath(name));
+    // "../x" would delete a file outside the batch folder.
+    if (IsSafeEntryName(name))
+        QFile::remove(FilePath(name));
 }
 
 bool CBatchDefinition::IsSaveMeasurement() const
@@ -107,7 +129,7 @@ QString CBatchDefinition::PauseMessage() const
 
 int CBatchDefinition::TemplateCount() const
 {
-    return CountValue(m_store);
+    return m_templateCount;
 }
 
 QString CBatchDefinition::TemplateName(int index) const
@@ -174,8 +196,9 @@ bool CBatchDefinition::Start(const QString &name, bool areaCheck)
 
     // A file cut short or damaged is refused whole: a batch run on half of
     // its entries or without its options would look like a finished one.
-    if (!ReadBatchFile(FilePath(name), m_store))
+    if (!IsSafeEntryName(name) || !ReadBatchFile(FilePath(name), m_store))
         return false;
+    m_templateCount = HeldCountValue(m_store);
 
     // An empty folder would name the current directory.
     const QString dest = DestFolder();

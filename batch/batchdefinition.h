@@ -43,6 +43,7 @@ public:
 
     // The batch folder + "/" + name + ".xml".
     QString FilePath(const QString &name) const;
+    // Deletes nothing for a name that is no plain file name of the folder.
     void RemoveFile(const QString &name);
 
     bool IsSaveMeasurement() const;
@@ -68,7 +69,9 @@ public:
 
     void ResetRunning();
     // Loads the batch file and makes sure the destination folder exists;
-    // sets the running or area-check flag (cleared by ResetRunning).
+    // sets the running or area-check flag (cleared by ResetRunning). A name
+    // that is no plain file name of the batch folder fails like a missing
+    // file.
     bool Start(const QString &name, bool areaCheck);
     // Runs the batch editor unless a batch runs; a start request goes to
     // starter.
@@ -90,6 +93,10 @@ public:
     // when the text is none.
     static bool BoolValue(const QSettings::SettingsMap &map, const char *key);
     static int CountValue(const QSettings::SettingsMap &map);
+    // The count, but no more than one past the last "template_<i>" key the
+    // map holds: entries beyond it would all be empty, and a file may claim
+    // any count.
+    static int HeldCountValue(const QSettings::SettingsMap &map);
     // Reads a batch file into map only when it is a whole settings
     // document; false (map untouched) when it cannot be opened or is damaged.
     static bool ReadBatchFile(const QString &path, QSettings::SettingsMap &map);
@@ -102,4 +109,6 @@ private:
     bool m_areaCheckRunning = false;
     QList<double> m_durations;
     QSettings::SettingsMap m_store;
+    // HeldCountValue of the store, taken when it is loaded.
+    int m_templateCount = 0;
 };

@@ -25,6 +25,7 @@ CBatchStatusDlg::CBatchStatusDlg(QWidget *parent)
     , ui(std::make_unique<Ui::CBatchStatusDlg>())
 {
     ui->setupUi(this);
+    ui->btnPause->setCheckable(true);
 }
 
 CBatchStatusDlg::~CBatchStatusDlg() = default;
@@ -84,6 +85,14 @@ void CBatchStatusDlg::ShowCancelButton(bool visible, const QString &text)
         ui->btnCancel->setText(text);
 }
 
+void CBatchStatusDlg::SetPaused(bool paused)
+{
+    m_paused = paused;
+    ui->btnPause->setChecked(paused);
+    ui->btnPause->setIcon(
+        QIcon(paused ? QStringLiteral(":/img/play") : QStringLiteral(":/img/pause")));
+}
+
 QString CBatchStatusDlg::FormatDuration(double seconds)
 {
     // Bounded first: a wild estimate must not overflow the conversion.
@@ -107,6 +116,9 @@ void CBatchStatusDlg::on_btnStop_clicked()
 
 void CBatchStatusDlg::on_btnPause_clicked()
 {
+    // The button shows what the window made of the last press, not the
+    // press itself: the window may refuse it.
+    ui->btnPause->setChecked(m_paused);
     emit Pause();
 }
 

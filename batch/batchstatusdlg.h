@@ -34,6 +34,10 @@ public:
     void ShowTimeFrame(bool visible);
     // An empty text keeps the button's text.
     void ShowCancelButton(bool visible, const QString &text);
+    // A paused job: the pause button stays down and shows the start icon,
+    // as the window's start action does while nothing measures.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_paused; }
 
     // "aprox. <m>min" or "< <m+1>min".
     static QString FormatDuration(double seconds);
@@ -60,5 +64,6 @@ private:
     CBatchDefinition *m_batch = nullptr;
     CMeasurementTemplate *m_record = nullptr;
     int m_current = -1;
+    bool m_paused = false;
     std::unique_ptr<Ui::CBatchStatusDlg> ui;
 };

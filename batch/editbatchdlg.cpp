@@ -30,6 +30,9 @@ EditBatchDlg::EditBatchDlg(CBatchDefinition *definition, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     ui->groupSummary->hide();
     ui->checkFoundOnly->hide();
+    // The untitled group box below it starts 10 pixels down and would
+    // take the clicks on the lower half of the check box.
+    ui->checkCheckSaveScreenShot->raise();
 }
 
 EditBatchDlg::~EditBatchDlg() = default;
@@ -69,7 +72,8 @@ void EditBatchDlg::ListTemplates(const QString &folder)
 bool EditBatchDlg::LoadBatch(const QString &name)
 {
     QSettings::SettingsMap map;
-    if (!CBatchDefinition::ReadBatchFile(m_definition->FilePath(name), map))
+    if (!IsSafeEntryName(name)
+        || !CBatchDefinition::ReadBatchFile(m_definition->FilePath(name), map))
         return false;
 
     const auto flag = [&map](const char *key) { return CBatchDefinition::BoolValue(map, key); };
@@ -87,7 +91,7 @@ bool EditBatchDlg::LoadBatch(const QString &name)
 
     // Entries whose template is gone are dropped.
     ui->selTemplateList->clear();
-    const int count = CBatchDefinition::CountValue(map);
+    const int count = CBatchDefinition::HeldCountValue(map);
     for (int i = 0; i < count; ++i) {
         const QString name = SettingsValue(map, BatchKey::Template(i)).toString();
         if (!ui->avlTemplateList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive)
@@ -99,6 +103,14 @@ bool EditBatchDlg::LoadBatch(const QString &name)
 
 bool EditBatchDlg::SaveBatch(const QString &name)
 {
+    const QString path = m_definition->FilePath(name);
+    if (!IsSafeEntryName(name)) {
+        ShowWarningBox(this, QString(),
+                       tr("Unable to save the batch file %1!\n\n%2")
+                           .arg(path, tr("The name is no file name of the batch folder.")),
+                       QMessageBox::Ok);
+        return false;
+    }
     QSettings::SettingsMap map;
     const auto set = [&map](const char *key, const QVariant &value) {
         SetSettingsValue(map, QLatin1String(key), value);
@@ -117,7 +129,6 @@ bool EditBatchDlg::SaveBatch(const QString &name)
     for (int i = 0; i < count; ++i)
         SetSettingsValue(map, BatchKey::Template(i), ui->selTemplateList->item(i)->text());
 
-    const QString path = m_definition->FilePath(name);
     QString error;
     if (SaveXmlSettings(map, path, &error))
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QSet>
 #include <QString>
@@ -10,6 +11,17 @@ class EditBatchDlg;
 }
 class CBatchDefinition;
 class CVeskConf;
+
+// A check box that takes a click anywhere on its area, not only on its box
+// and text: "Save Screenshot" spans the row above its sub-option.
+class CRowCheckBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
 
 // The batch editor: lists the batch files of the batch folder, shows the
 // selected batch and writes it back when the selection moves on and when the

@@ -4,10 +4,12 @@
 // scan settings, a pause question before jobs 2 and 3, every job's files
 // and the summary in the destination), and the ways a batch ends early: a
 // template that is gone, a link that drops, a destination that fills up,
-// the status dialog's stop. An area-check batch saves nothing.
+// the status dialog's stop. The status dialog's pause holds the running job
+// and measures it again. An area-check batch saves nothing.
 //
 // Time in the window is hand-moved; the sockets need the real event loop.
 #include "batch/batchstatusdlg.h"
+#include "core/recordingfile.h"
 #include "core/xmlsettings.h"
 #include "tests/app/measuresite.h"
 #include "tests/support/filesizelimit.h"
@@ -120,9 +122,9 @@ public:
         return Collect([&] { f->timers.Advance(50); }, sent);
     }
 
-    // The device measures a few spectra of material job % 3 and reports
-    // the end; true once the window has taken the report.
-    bool MeasureJob(int job = 0)
+    // The device starts a measurement and sends count spectra of material
+    // job % 3; true once the window has taken them.
+    bool SendSpectra(int job, int count)
     {
         QList<qint32> received;
         QObject listening;
@@ -135,15 +137,37 @@ public:
             || !peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED)))
             return false;
         CSpectrum s;
-        for (int k = 0; k < 8; ++k) {
+        for (int k = 0; k < count; ++k) {
             flakesscan::Shape(s, job % 3, k * 7, area);
             if (!peer->SendPackage(flakesscan::Package(area, 0, k, s)))
                 return false;
         }
-        if (!peer->SendPackage(DevicePackage::FinishMeasurePackage(true, false)))
+        return QTest::qWaitFor(
+            [&] {
+                return received.contains(VSK_PKG_MEASURE_STARTED)
+                       && received.count(VSK_PKG_SPECTRUM) == count;
+            },
+            20000);
+    }
+
+    // The device reports the end of its measurement, finished or stopped;
+    // true once the window has taken the report.
+    bool ReportEnd(bool finished)
+    {
+        QList<qint32> received;
+        QObject listening;
+        QObject::connect(&W().Client(), &CZerakClient::packedReceived, &listening,
+                         [&](QTcpSocket *, const QByteArray &frame) {
+                             received << DecodePackage(frame).type;
+                         });
+        if (!peer->SendPackage(DevicePackage::FinishMeasurePackage(finished, false)))
             return false;
         return QTest::qWaitFor([&] { return received.contains(VSK_PKG_FINISH_MEASURE); }, 20000);
     }
+
+    // The device measures a few spectra of material job % 3 and reports
+    // the end; true once the window has taken the report.
+    bool MeasureJob(int job = 0) { return SendSpectra(job, 8) && ReportEnd(true); }
 
     // Starts "Run" and measures its first job; true once the step after it
     // has run, the pause question answered Ok.
@@ -219,6 +243,7 @@ private slots:
     void linkDropsDuringJob2();
     void destinationFillsUpDuringJob2();
     void templateGone();
+    void pauseHoldsTheJob();
     void areaCheckSavesNothing();
     void editorStartsTheBatch_data();
     void editorStartsTheBatch();
@@ -450,6 +475,98 @@ void TestMainWindowBatch::templateGone()
     w.Form()->actionStop->trigger();
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.BatchStatus().isVisible());
+}
+
+// The status dialog's pause stops the running job (device control 2 with
+// 0) and holds the batch: the job's end is neither saved nor counted and the
+// next job does not start; the second press measures the job again from its
+// start. Next while paused ends the job with what it measured.
+void TestMainWindowBatch::pauseHoldsTheJob()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QAction *start = w.Form()->actionStart;
+    CBatchStatusDlg &status = w.BatchStatus();
+    QAbstractButton *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    QAbstractButton *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    const QByteArrayList startT1{DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[0])),
+                                 Control(VSK_CTRL_START, 1)};
+
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, startT1);
+    QVERIFY(start->isChecked()); // the job measures
+
+    // Job 1 measures a little; the operator pauses.
+    QVERIFY(site.SendSpectra(2, 3));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.last(), Control(VSK_CTRL_START, 0));
+    QVERIFY(!sent.contains(Control(VSK_CTRL_START, 1)));
+    QVERIFY(w.BatchPaused());
+    QVERIFY(status.IsPaused());
+    QVERIFY(pause->isChecked());
+    QVERIFY(!start->isChecked());
+
+    // The device stops the job: the batch holds, nothing saved or started.
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(w.BatchRunning());
+    QCOMPARE(w.BatchEntry(), 0);
+    QVERIFY(site.DestFiles().isEmpty());
+    QVERIFY(status.IsPaused());
+
+    // The second press measures job 1 again.
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, startT1);
+    QVERIFY(!w.BatchPaused());
+    QVERIFY(!status.IsPaused());
+    QVERIFY(!pause->isChecked());
+    QVERIFY(start->isChecked());
+    QVERIFY(site.MeasureJob(0));
+    QVERIFY(!start->isChecked()); // the end of the job shows
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[1])),
+                                   Control(VSK_CTRL_START, 1)}));
+    QCOMPARE(w.BatchEntry(), 1);
+    // Job 1's measurement is the second run alone.
+    const QString job1 = site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr");
+    QCOMPARE(testutil::ReadFile(job1),
+             testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr")));
+    CRecordReader reader;
+    QVERIFY(reader.Open(job1));
+    CSpectrum record;
+    int index = 0, yFrom = 0, yTo = 0, x = 0, records = 0;
+    while (reader.ReadRecord(&record, &index, &yFrom, &yTo, &x))
+        ++records;
+    QCOMPARE(records, 8);
+
+    // Job 2 paused and stopped, then next: it ends with what it measured,
+    // and the batch ends with its summary.
+    QVERIFY(site.SendSpectra(1, 4));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent.last(), Control(VSK_CTRL_START, 0));
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(w.BatchEntry(), 1);
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList()); // nothing left to stop on the device
+    QVERIFY(!w.BatchPaused());
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!status.IsPaused());
+    QVERIFY(QFileInfo(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".csv")).size() > 0);
+    QVERIFY(QFileInfo::exists(QStringLiteral("%1/Run(%2)-summary.csv").arg(site.dest, site.stamp)));
+    QCOMPARE(w.BatchResults().Files().size(), 2);
 }
 
 // An area check runs the templates' scan areas one after another, moves on

@@ -66,7 +66,10 @@ private slots:
     void startDestination();
     void startAreaCheckKeepsOtherFlag();
     void removeFile();
+    void namesLeavingTheFolder_data();
+    void namesLeavingTheFolder();
     void durations();
+    void durationsOfAClaimedCount();
     void editRefusedWhileRunning_data();
     void editRefusedWhileRunning();
 };
@@ -174,6 +177,22 @@ void TestBatchDefinition::entries_data()
                {"template_4", "E"},      {"template_5", "F"}, {"template_6", "G"},
                {"template_7", "H"},      {"template_8", "I"}, {"template_9", "J"}}
         << 11 << QStringList{"", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", ""};
+    // A count beyond the last entry key names nothing but empty entries
+    // past it: the entries the file holds are what counts.
+    QTest::newRow("count far beyond the entries")
+        << Map{{"template_count", "2147483647"}, {"template_0", "A"}, {"template_1", "B"}} << 2
+        << QStringList{"", "A", "B", ""};
+    QTest::newRow("count beyond, entry 1 missing")
+        << Map{{"template_count", "9"}, {"template_0", "A"}, {"template_2", "C"}} << 3
+        << QStringList{"", "A", "", "C", ""};
+    QTest::newRow("only keys a count reads")
+        << Map{{"template_count", "5"},
+               {"template_0", "A"},
+               {"template_03", "leading zero"},
+               {"template_+2", "sign"},
+               {"template_99999999999", "beyond int"}}
+        << 1 << QStringList{"", "A", ""};
+    QTest::newRow("no entry keys") << Map{{"template_count", "4"}} << 0 << QStringList{"", ""};
 }
 
 void TestBatchDefinition::entries()
@@ -347,6 +366,42 @@ void TestBatchDefinition::removeFile()
     QCOMPARE(QDir(dirs.batch).entryList(QDir::Files), QStringList{"kept.xml"});
 }
 
+void TestBatchDefinition::namesLeavingTheFolder_data()
+{
+    QTest::addColumn<QString>("name"); // "<root>" is the temporary directory
+    QTest::newRow("parent") << "../victim";
+    QTest::newRow("down and up") << "sub/../../victim";
+    QTest::newRow("absolute") << "<root>/victim";
+}
+
+// A name that leaves the batch folder deletes and starts nothing there:
+// every row names <root>/victim.xml, a valid batch beside the folder.
+void TestBatchDefinition::namesLeavingTheFolder()
+{
+    QFETCH(QString, name);
+    ScriptedUi ui;
+    CBatchFolders dirs;
+    name.replace(QStringLiteral("<root>"), dirs.root.path());
+    QVERIFY(QDir().mkpath(dirs.batch + "/sub"));
+    const QString victim = dirs.root.path() + "/victim.xml";
+    QVERIFY(SaveXmlSettings({{"dest_folder", dirs.root.path()},
+                             {"template_count", "1"},
+                             {"template_0", "Outside"}},
+                            victim, nullptr));
+    CBatchDefinition def;
+    QVERIFY(Started(def, dirs, {{"template_count", "1"}, {"template_0", "Inside"}}));
+    def.ResetRunning();
+    // The fixture means what it says: the name reaches the victim.
+    QCOMPARE(QFileInfo(def.FilePath(name)).canonicalFilePath(),
+             QFileInfo(victim).canonicalFilePath());
+
+    def.RemoveFile(name);
+    QVERIFY(QFile::exists(victim));
+    QVERIFY(!def.Start(name, false));
+    QCOMPARE(def.TemplateName(0), QStringLiteral("Inside"));
+    QVERIFY(ui.questions.isEmpty());
+}
+
 void TestBatchDefinition::durations()
 {
     CBatchFolders dirs;
@@ -393,6 +448,31 @@ void TestBatchDefinition::durations()
     QCOMPARE(def.ComputeDurations(record), 0.0);
     QVERIFY(Started(def, dirs, {{"template_count", "1"}, {"template_0", "Wide"}}));
     QCOMPARE(def.TemplateDuration(0), -1.0);
+}
+
+// A file claiming far more entries than it holds: the durations are those
+// of the entries held, at once and without a list of the claimed size.
+void TestBatchDefinition::durationsOfAClaimedCount()
+{
+    CBatchFolders dirs;
+    QVERIFY(SaveXmlSettings({{"end_position_x", "200"}}, dirs.templates + "/Short.xml", nullptr));
+    CMeasurementTemplate record;
+    record.FillTemplateList(dirs.templates, nullptr, {});
+    const double one = record.EstimateDuration(QStringLiteral("Short"));
+    QVERIFY(one > 0.0);
+
+    CBatchDefinition def;
+    QVERIFY(Started(def, dirs,
+                    {{"template_count", "2147483647"},
+                     {"template_0", "Short"},
+                     {"template_1", "Short"}}));
+    QCOMPARE(def.TemplateCount(), 2);
+    QCOMPARE(def.ComputeDurations(record), 2 * one);
+    QCOMPARE(def.TemplateDuration(1), one);
+    QCOMPARE(def.TemplateDuration(2), -1.0);
+    QCOMPARE(def.RemainingDuration(0), 2 * one);
+    int counter = 1;
+    QCOMPARE(def.NextTemplateName(counter), QString());
 }
 
 void TestBatchDefinition::editRefusedWhileRunning_data()

@@ -88,7 +88,9 @@ private slots:
     void runOfABatch();
     void emptyBatch();
     void buttons();
+    void pausedShown();
     void frameAndCancelButton();
+    void countBeyondTheEntries();
 };
 
 void TestBatchStatusDlg::form()
@@ -301,6 +303,39 @@ void TestBatchStatusDlg::buttons()
     QVERIFY(cancel.at(0).isEmpty());
 }
 
+// Paused, the pause button stays down with the start icon; a press only
+// reports the wish, the window decides.
+void TestBatchStatusDlg::pausedShown()
+{
+    CBatchStatusDlg dlg;
+    QPushButton *pause = dlg.Form()->btnPause;
+    QSignalSpy pressed(&dlg, &CBatchStatusDlg::Pause);
+    const auto icon = [](const QIcon &i) { return i.pixmap(32, 32).toImage(); };
+    const QImage playIcon = icon(QIcon(QStringLiteral(":/img/play")));
+    const QImage pauseIcon = icon(QIcon(QStringLiteral(":/img/pause")));
+    QVERIFY(!playIcon.isNull());
+    QVERIFY(playIcon != pauseIcon);
+    QVERIFY(!dlg.IsPaused());
+    QVERIFY(!pause->isChecked());
+    QCOMPARE(icon(pause->icon()), pauseIcon);
+
+    pause->click();
+    QCOMPARE(pressed.count(), 1);
+    QVERIFY(!pause->isChecked()); // not paused until the window says so
+
+    dlg.SetPaused(true);
+    QVERIFY(dlg.IsPaused());
+    QVERIFY(pause->isChecked());
+    QCOMPARE(icon(pause->icon()), playIcon);
+    pause->click();
+    QCOMPARE(pressed.count(), 2);
+    QVERIFY(pause->isChecked());
+
+    dlg.SetPaused(false);
+    QVERIFY(!pause->isChecked());
+    QCOMPARE(icon(pause->icon()), pauseIcon);
+}
+
 void TestBatchStatusDlg::frameAndCancelButton()
 {
     CBatchStatusDlg dlg;
@@ -320,6 +355,26 @@ void TestBatchStatusDlg::frameAndCancelButton()
     QVERIFY(f->frameTime->isVisible());
     QVERIFY(!f->btnCancel->isVisible());
     QCOMPARE(f->btnCancel->text(), QStringLiteral("Stop"));
+}
+
+// A batch file claiming far more entries than it holds lists those it holds.
+void TestBatchStatusDlg::countBeyondTheEntries()
+{
+    CBatchFixture fx;
+    QVERIFY(fx.ok);
+    QVERIFY(fx.WriteTemplate(QStringLiteral("T1"), {}));
+    QVERIFY(SaveXmlSettings({{QStringLiteral("dest_folder"), fx.dir.path()},
+                             {QStringLiteral("template_count"), QStringLiteral("2147483647")},
+                             {QStringLiteral("template_0"), QStringLiteral("T1")},
+                             {QStringLiteral("template_1"), QStringLiteral("T1")}},
+                            fx.batch.FilePath(QStringLiteral("Huge")), nullptr));
+    QVERIFY(fx.batch.Start(QStringLiteral("Huge"), false));
+    CBatchStatusDlg dlg;
+    dlg.Init(&fx.batch, &fx.record);
+    QCOMPARE(Texts(dlg.Form()->listTemplates),
+             (QStringList{QStringLiteral("1. T1"), QStringLiteral("2. T1")}));
+    // Twice T1's 968.4415 s: 1936 s.
+    QCOMPARE(dlg.Form()->lblTimeETA->text(), QStringLiteral("aprox. 32min"));
 }
 
 QTEST_MAIN(TestBatchStatusDlg)

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStyleOption>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <functional>
@@ -42,9 +43,11 @@ public:
 QStringList Shown(const Ui::EditBatchDlg *f)
 {
     QStringList shown{f->editDestFolder->text(), f->editPauseMessage->text()};
-    for (const QCheckBox *box : {f->checkCheckSaveMeasurement, f->checkCheckSaveScreenShot,
-                                 f->checkInclTable, f->checkCheckSaveExcel,
-                                 f->checkCreateCollection, f->checkFoundOnly, f->checkPauseMessage})
+    const QList<const QCheckBox *> boxes{f->checkCheckSaveMeasurement, f->checkCheckSaveScreenShot,
+                                         f->checkInclTable,           f->checkCheckSaveExcel,
+                                         f->checkCreateCollection,    f->checkFoundOnly,
+                                         f->checkPauseMessage};
+    for (const QCheckBox *box : boxes)
         shown.append(box->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
     for (int i = 0; i < f->selTemplateList->count(); ++i)
         shown.append(f->selTemplateList->item(i)->text());
@@ -111,6 +114,9 @@ private slots:
     void startButtons();
     void failedSaveIsReported();
     void modalRunEndedByEscape();
+    void saveScreenshotTakesClicks_data();
+    void saveScreenshotTakesClicks();
+    void namesLeavingTheFolder();
 
 private:
     QString BatchPath(const QString &name) const { return m_batch + name + ".xml"; }
@@ -317,6 +323,13 @@ void TestEditBatchDlg::loadAndSave_data()
                        "Alpha"}
         << With(BlankBatch(),
                 {{"template_count", "2"}, {"template_0", "Gamma"}, {"template_1", "Alpha"}});
+    // The entries the file holds are listed, not the count it claims.
+    QTest::newRow("count far beyond the entries")
+        << Map{{"template_count", "2147483647"}, {"template_0", "Beta"}, {"template_1", "Alpha"}}
+        << QStringList{"",    "Click Ok to continue...", "off", "off", "off", "off", "off",
+                       "off", "off",                     "Beta", "Alpha"}
+        << With(BlankBatch(),
+                {{"template_count", "2"}, {"template_0", "Beta"}, {"template_1", "Alpha"}});
 }
 
 // What a file shows, and that closing writes exactly the shown values.
@@ -768,6 +781,80 @@ void TestEditBatchDlg::modalRunEndedByEscape()
     QVERIFY(CModalDriver::ActionRan());
     QVERIFY(!CModalDriver::Failed());
     QCOMPARE(ReadBatch("Job"), With(BlankBatch(), {{"dest_folder", "/typed"}}));
+}
+
+void TestEditBatchDlg::saveScreenshotTakesClicks_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("centre") << "centre";
+    QTest::newRow("text") << "text";
+    QTest::newRow("box") << "box";
+    QTest::newRow("right end shown") << "right end";
+}
+
+// "Save Screenshot" lies on the untitled group box of its sub-option; a
+// click anywhere on the check box toggles it, delivered as the window
+// system delivers it (to the widget under the pointer), and the sub-option
+// below still takes its own clicks.
+void TestEditBatchDlg::saveScreenshotTakesClicks()
+{
+    QFETCH(QString, where);
+    EditBatchDlg dlg(m_def.get());
+    Ui::EditBatchDlg *f = dlg.Form();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCheckBox *box = f->checkCheckSaveScreenShot;
+    // The form's geometry is kept.
+    QCOMPARE(box->geometry(), QRect(0, 0, 464, 22));
+    QCOMPARE(f->groupBox->geometry(), QRect(0, 10, 461, 41));
+
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    QPoint at;
+    if (where == QLatin1String("centre"))
+        at = box->rect().center();
+    else if (where == QLatin1String("text"))
+        at = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).center();
+    else if (where == QLatin1String("box"))
+        at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    else // the frame clips the check box on the right
+        at = QPoint(box->visibleRegion().boundingRect().right() - 5, box->height() / 2);
+    QVERIFY(box->visibleRegion().contains(at));
+    // The fixture means what it says: the group box lies under that point.
+    QVERIFY(f->groupBox->geometry().contains(box->mapTo(f->frame, at)) || at.y() < 10);
+
+    const auto click = [&dlg](QWidget *w, const QPoint &p) {
+        QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(&dlg, p));
+    };
+    QVERIFY(!box->isChecked());
+    click(box, at);
+    QVERIFY(box->isChecked());
+    click(box, at);
+    QVERIFY(!box->isChecked());
+
+    QCheckBox *sub = f->checkInclTable;
+    click(sub, sub->rect().center());
+    QVERIFY(sub->isChecked());
+    QVERIFY(!box->isChecked());
+}
+
+// Names that leave the batch folder are neither read nor written.
+void TestEditBatchDlg::namesLeavingTheFolder()
+{
+    const QString outside = QDir(m_batch).filePath(QStringLiteral("../outside.xml"));
+    QVERIFY(SaveXmlSettings({{"dest_folder", "/outside"}}, outside, nullptr));
+    const QByteArray before = testutil::ReadFile(outside);
+    m_def->SetFolders(m_batch, m_templates);
+    EditBatchDlg dlg(m_def.get());
+    Ui::EditBatchDlg *f = dlg.Form();
+    QVERIFY(!dlg.LoadBatch(QStringLiteral("../outside")));
+    QCOMPARE(f->editDestFolder->text(), QString());
+    f->editDestFolder->setText(QStringLiteral("/typed"));
+    QVERIFY(!dlg.SaveBatch(QStringLiteral("../outside")));
+    QCOMPARE(testutil::ReadFile(outside), before);
+    QCOMPARE(Messages().size(), 1);
+    QVERIFY(Messages().value(0).startsWith(QStringLiteral("warning::Unable to save the batch file")));
 }
 
 QTEST_MAIN(TestEditBatchDlg)
