@@ -20,6 +20,21 @@ QString CsvCollectionFailure(const QString &text, const QString &file, const QSt
     return message;
 }
 
+// The inputs a merge left out, the first few by name.
+QString CsvCollectionNotMerged(const QStringList &files)
+{
+    constexpr int kListed = 10;
+    QStringList names;
+    for (int i = 0; i < files.size() && i < kListed; ++i)
+        names.append(QDir::toNativeSeparators(files.at(i)));
+    QString text =
+        CCreateCsvCollectionTableDlg::tr("These files hold no measurement and were not merged:\n%1")
+            .arg(names.join(QLatin1Char('\n')));
+    if (files.size() > kListed)
+        text += CCreateCsvCollectionTableDlg::tr("\n... and %1 more").arg(files.size() - kListed);
+    return text;
+}
+
 } // namespace
 
 CCreateCsvCollectionTableDlg::CCreateCsvCollectionTableDlg(QWidget *parent, CVeskConf *conf,
@@ -156,9 +171,21 @@ SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &file
                                             result.file, result.reason),
                        QMessageBox::Ok);
         break;
+    case EStatus::NothingRead:
+        ShowWarningBox(this, QString(), CsvCollectionNotMerged(result.notMerged),
+                       QMessageBox::Ok);
+        break;
     case EStatus::Done:
-        ShowInformationBox(this, tr("Merge Files"),
-                           tr("%1 files sucessfully merged!").arg(files.size()), QMessageBox::Ok);
+        // Only the files in the table count; the others are named.
+        if (result.notMerged.isEmpty())
+            ShowInformationBox(this, tr("Merge Files"),
+                               tr("%1 files sucessfully merged!").arg(result.merged),
+                               QMessageBox::Ok);
+        else
+            ShowWarningBox(this, QString(),
+                           tr("%1 files sucessfully merged!").arg(result.merged)
+                               + QStringLiteral("\n\n") + CsvCollectionNotMerged(result.notMerged),
+                           QMessageBox::Ok);
         break;
     }
     return result;

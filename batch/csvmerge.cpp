@@ -3,6 +3,7 @@
 #include "batch/batchresultcol.h"
 #include "core/numeric.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -171,56 +172,90 @@ double CCsvMerge::Number(const QStringRef &text) const
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-QString CCsvMerge::AddFile(QIODevice *in)
+QString CCsvMerge::AddFile(QIODevice *in, bool *merged)
 {
     QString error;
+    bool rows = false;
     try {
         QTextStream stream(in);
         bool first = true;
-        QString line;
-        while (stream.readLineInto(&line)) {
-            // The stream takes one carriage return off a line end; a line
-            // written in text mode on another system may carry more.
-            while (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
+        // One line of the file; false at the empty line that ends it.
+        const auto take = [&](QString &line) {
             if (line.isEmpty())
-                break;
+                return false;
             if (first) {
                 first = false;
                 // The file's header line: with "first header only" it goes on
                 // while nothing has been written, else as "include header" says.
                 const bool goesOn =
                     m_options.firstHeaderOnly ? m_nothingWritten : m_options.includeHeader;
-                if (!goesOn)
-                    continue;
+                if (!goesOn) {
+                    Clean(line);
+                    rows = rows || line.count(QLatin1Char(';')) == 3;
+                    return true;
+                }
             }
-            HandleLine(line);
+            rows = HandleLine(line) || rows;
+            return true;
+        };
+        QString text;
+        QString piece;
+        bool more = true;
+        while (more && stream.readLineInto(&text)) {
+            // The stream ends a line at a line feed and takes one carriage
+            // return off before it; a line written in text mode on another
+            // system may carry more.
+            while (text.endsWith(QLatin1Char('\r')))
+                text.chop(1);
+            // A carriage return anywhere else ends a line too: files with
+            // carriage returns alone as line ends arrive as one line.
+            int cr = text.indexOf(QLatin1Char('\r'));
+            if (cr < 0) {
+                more = take(text);
+                continue;
+            }
+            int from = 0;
+            while (more) {
+                piece = text.mid(from, cr < 0 ? -1 : cr - from);
+                more = take(piece);
+                if (cr < 0)
+                    break;
+                from = cr + 1;
+                cr = text.indexOf(QLatin1Char('\r'), from);
+            }
         }
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    m_table += QLatin1Char('\n');
+    // A file that gave no line of four fields is no measurement: it leaves
+    // the table as it was.
+    if (rows)
+        m_table += QLatin1Char('\n');
+    if (merged)
+        *merged = rows;
     return error;
 }
 
-void CCsvMerge::HandleLine(QString &line)
+void CCsvMerge::Clean(QString &line) const
 {
     line.remove(QLatin1Char(' '));
     line.remove(m_locale.groupSeparator());
-    // Blanks after a carriage return hid it from the reader's line end.
-    while (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
+}
+
+bool CCsvMerge::HandleLine(QString &line)
+{
+    Clean(line);
     // Exactly four fields; the line is cut in place rather than split, as
     // a batch's summary reads thousands of them.
     if (line.count(QLatin1Char(';')) != 3)
-        return;
+        return false;
     const int s1 = line.indexOf(QLatin1Char(';'));
     const int s2 = line.indexOf(QLatin1Char(';'), s1 + 1);
     const int s3 = line.indexOf(QLatin1Char(';'), s2 + 1);
     if (line.leftRef(s1) == kCsvMergeHeaderType) {
         if (m_nothingWritten)
             WriteLine(line, s1, s2);
-        return;
+        return true;
     }
     // A failed conversion gives 0, as QString::toInt does.
     const QStringRef activeText = line.midRef(s1 + 1, s2 - s1 - 1);
@@ -239,6 +274,7 @@ void CCsvMerge::HandleLine(QString &line)
         stats.active = active;
     }
     WriteLine(line, s1, s2);
+    return true;
 }
 
 MergeStats &CCsvMerge::StatsOf(const QString &type)
@@ -359,17 +395,34 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
     if (model)
         model->SetUpdating(false);
     for (int i = 0; i < files.size(); ++i) {
+        // Not in text mode: that drops every carriage return, and the
+        // lines of a file that ends them with one alone would run together.
         QFile in(files.at(i));
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!in.open(QIODevice::ReadOnly)) {
+            result.notMerged.append(files.at(i));
             continue;
+        }
         if (model)
             model->SetCurrentFile(i);
-        const QString error = merge.AddFile(&in);
+        bool merged = false;
+        const QString error = merge.AddFile(&in, &merged);
         if (!error.isEmpty())
             result.readErrors.append({files.at(i), error});
+        if (merged)
+            ++result.merged;
+        else
+            result.notMerged.append(files.at(i));
     }
     if (model)
         model->SetUpdating(true);
+    if (result.merged == 0) {
+        table.cancelWriting();
+        result.status = EStatus::NothingRead;
+        result.file = destination;
+        result.reason =
+            QCoreApplication::translate("CCsvMerge", "None of the files holds a line to merge.");
+        return result;
+    }
 
     if (!CsvMergeCommit(table, merge.Table(), &result.reason)) {
         result.status = EStatus::TableFailed;

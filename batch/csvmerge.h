@@ -46,6 +46,7 @@ struct SCsvMergeResult
         SameAsInput, // the destination or its statistics file is one of the inputs
         TableFailed, // the collection table could not be written; it is as before
         StatsFailed, // the table is written, the statistics file is as before
+        NothingRead, // no input gave a line: both files are as before
     };
     EStatus status = EStatus::NothingToDo;
     QString file;   // the file a failure concerns
@@ -53,6 +54,10 @@ struct SCsvMergeResult
     // One entry per input whose reading stopped on an exception:
     // the file and the exception's description.
     QList<QPair<QString, QString>> readErrors;
+    // The inputs in the table, and those left out: a file that cannot be
+    // opened or gives no line of four fields.
+    int merged = 0;
+    QStringList notMerged;
 };
 
 class CCsvMerge
@@ -72,9 +77,12 @@ public:
     static QString StatsPath(const QString &destination);
 
     // One input: its lines up to the first empty one or the end, then one
-    // empty line in the table. Returns the description of an exception that
-    // stopped the reading, empty when none did.
-    QString AddFile(QIODevice *in);
+    // empty line in the table. A line ends at a line feed, at carriage
+    // returns before one, or at a carriage return alone. An input without
+    // a line of four fields (not even a header) adds nothing, and *merged
+    // says so. Returns the description of an exception that stopped the
+    // reading, empty when none did.
+    QString AddFile(QIODevice *in, bool *merged = nullptr);
 
     // The collection table so far, lines ending in "\n".
     const QString &Table() const { return m_table; }
@@ -88,14 +96,19 @@ public:
     // Reads the files in order into destination and its statistics file,
     // each replaced in one step (a failed write leaves the old file whole),
     // and refills model (when not null) as the merge goes. A file that
-    // cannot be opened is skipped; its index stays unused in the model.
+    // cannot be opened or gives no line is left out and listed; its index
+    // stays unused in the model. When no file gives a line, nothing is
+    // written.
     static SCsvMergeResult MergeFiles(const QStringList &files, const QString &destination,
                                       const SCsvMergeOptions &options,
                                       CBatchResultCol *model = nullptr,
                                       const QLocale &locale = ReadLocale());
 
 private:
-    void HandleLine(QString &line);
+    // Spaces and group separators out of a line.
+    void Clean(QString &line) const;
+    // False when the line has no four fields.
+    bool HandleLine(QString &line);
     void WriteLine(const QString &line, int s1, int s2);
     double Number(const QStringRef &text) const;
     MergeStats &StatsOf(const QString &type);

@@ -1,10 +1,12 @@
 #include "dialogs/desktooldlgspecmatrix.h"
 
 #include "core/filedialogrules.h"
+#include "core/unreadspectra.h"
 #include "dialogs/specmatrixfile.h"
 #include "dialogs/uiservices.h"
 #include "ui_desktooldlgspecmatrix.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 CDeskToolDlgSpecMatrix::CDeskToolDlgSpecMatrix(QWidget *parent)
@@ -58,16 +60,25 @@ void CDeskToolDlgSpecMatrix::on_pushButton_clicked()
     ui->progressBar->setRange(0, qMax(0, files.size() - 1));
     int lines = 0;
     QString error;
-    const bool written = CSpecMatrixFile::Write(files, destination, &lines, &error,
-                                                [this](int i) { ui->progressBar->setValue(i); });
+    QStringList unread;
+    const bool written = CSpecMatrixFile::Write(
+        files, destination, &lines, &error, [this](int i) { ui->progressBar->setValue(i); },
+        &unread);
     if (!written) {
         Warn(cannotWrite);
         return;
     }
-    CUiServices::Current().MessageBox(
-        QMessageBox::Information, this, QString(),
-        QStringLiteral("%1 Spectra sucessfully collected.\n").arg(lines), QMessageBox::Ok,
-        QMessageBox::NoButton);
+    const QString collected = QStringLiteral("%1 Spectra sucessfully collected.\n").arg(lines);
+    if (unread.isEmpty()) {
+        CUiServices::Current().MessageBox(QMessageBox::Information, this, QString(), collected,
+                                          QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    // The files left out are named the way the slot loads name theirs.
+    CUnreadSpectra report;
+    for (const QString &path : qAsConst(unread))
+        report.Failed(QDir::toNativeSeparators(path), true);
+    Warn(collected + report.Text());
 }
 
 void CDeskToolDlgSpecMatrix::Warn(const QString &text)

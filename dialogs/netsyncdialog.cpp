@@ -5,7 +5,6 @@
 #include "link/devicessh.h"
 
 #include <QIcon>
-#include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -35,6 +34,24 @@ QString NetSyncShellWord(const QString &path)
     QString quoted = path;
     quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Whether "rm -Rf <folder>/*" stays inside the folder named. The device's
+// folders are absolute: a relative one would be taken from the login
+// folder, root's home, and ".." from there is the device's root. A "." or
+// ".." step, or no step at all, names another folder than it seems to; a
+// NUL byte would cut the command short.
+bool NetSyncClearable(const QString &folder)
+{
+    if (!folder.startsWith(QLatin1Char('/')) || folder.contains(QChar(0)))
+        return false;
+    const QStringList steps = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (steps.isEmpty())
+        return false;
+    for (const QString &step : steps)
+        if (step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -143,8 +160,7 @@ bool NetSyncDialog::SendFiles(const QStringList &files, const QString &remoteFol
 bool NetSyncDialog::ClearDirectory(const QString &remoteFolder, const QHostAddress &host,
                                    const QString &user, const QString &password)
 {
-    const QString cleaned = QDir::cleanPath(remoteFolder.trimmed());
-    if (cleaned.isEmpty() || cleaned == QLatin1String("/") || cleaned == QLatin1String("."))
+    if (!NetSyncClearable(remoteFolder))
         return false;
     // The glob stays outside the quotes so that the shell still expands it.
     m_command = QStringLiteral("rm -Rf ") + NetSyncShellWord(remoteFolder) + QStringLiteral("/*");

@@ -40,8 +40,9 @@ public:
     bool SendFiles(const QStringList &files, const QString &remoteFolder,
                    const QHostAddress &host, const QString &user, const QString &password);
     // Runs "rm -Rf " + remoteFolder + "/*", the folder in single quotes when
-    // it holds characters outside [A-Za-z0-9_./-]. An empty folder or the
-    // device's root is refused (false, nothing run): it would empty the device.
+    // it holds characters outside [A-Za-z0-9_./-]. Only an absolute folder
+    // below the root without "." or ".." steps is cleared; any other is
+    // refused (false, nothing run), as it would empty another folder.
     bool ClearDirectory(const QString &remoteFolder, const QHostAddress &host,
                         const QString &user, const QString &password);
 

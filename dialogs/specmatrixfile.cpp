@@ -3,6 +3,7 @@
 #include "core/fileguard.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
+#include "core/unreadspectra.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,8 +113,9 @@ char *SpecMatrixG6(char *p, float value)
 // Touches nothing but its arguments, so workers may run it side by side.
 bool SpecMatrixAppendLine(QByteArray &out, const QString &path, const QString &fileName)
 {
-    // An empty file holds no spectrum: its line would be made-up zeros.
-    if (QFileInfo(path).size() == 0)
+    // A file in which no line starts with a value holds no spectrum (an
+    // empty one, a note, a picture): its line would be made-up zeros.
+    if (!SpectrumFileHoldsValues(path))
         return false;
     CSpectrum spectrum(kMaxPixelCount);
     if (!ReadSpcFile(path, &spectrum))
@@ -191,7 +193,8 @@ QByteArray CSpecMatrixFile::Line(const QFileInfo &file)
 }
 
 bool CSpecMatrixFile::Write(const QFileInfoList &files, const QString &destination, int *lines,
-                            QString *error, const std::function<void(int)> &progress)
+                            QString *error, const std::function<void(int)> &progress,
+                            QStringList *unread)
 {
     // Opening the files is most of the work and waits on the file system,
     // so a few workers read side by side, one round of files at a time;
@@ -231,6 +234,8 @@ bool CSpecMatrixFile::Write(const QFileInfoList &files, const QString &destinati
             if (!part.isEmpty()) {
                 text += part;
                 ++count;
+            } else if (unread) {
+                unread->append(paths.at(i));
             }
             if (progress)
                 progress(i);

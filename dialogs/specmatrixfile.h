@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileInfoList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 
@@ -28,7 +29,7 @@ public:
 
     // The matrix line of one spectrum file, read into a record of its own so
     // that nothing of another file carries over. Empty when the file cannot
-    // be read or holds no pixel line.
+    // be read or no line of it starts with a value (SpectrumFileHoldsValues).
     static QByteArray Line(const QFileInfo &file);
 
     // Reads every file (a few at a time on worker threads, joined before it
@@ -37,7 +38,9 @@ public:
     // CFileOps), so a failed write (a full disk) leaves no half-written file
     // and an existing destination as it was. progress gets each file's
     // index, in order, on the calling thread. *lines: the number of lines;
-    // false when the destination could not be written, *error says why.
+    // *unread: the absolute paths of the files that gave none, in order.
+    // False when the destination could not be written, *error says why.
     static bool Write(const QFileInfoList &files, const QString &destination, int *lines,
-                      QString *error, const std::function<void(int)> &progress = {});
+                      QString *error, const std::function<void(int)> &progress = {},
+                      QStringList *unread = nullptr);
 };

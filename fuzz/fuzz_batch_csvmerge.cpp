@@ -1,8 +1,9 @@
 // Reader of measurement CSV files in the collection merge. The first byte
 // picks the options and the locale, the rest is one input file. Besides not
 // crashing: every statistics line has its 13 fields with finite numbers,
-// every table line has the fields the options ask for, and merging the
-// collection table again gives the same table and the same statistics.
+// every table line has the fields the options ask for, an input that is
+// not merged leaves nothing behind, and merging the collection table again
+// gives the same table and the same statistics.
 #include "batch/batchresultcol.h"
 #include "batch/csvmerge.h"
 
@@ -26,13 +27,13 @@ QByteArray FuzzCsvMergeEncode(const QString &text)
 }
 
 CCsvMerge FuzzCsvMergeRead(const QByteArray &bytes, const SCsvMergeOptions &options,
-                           const QLocale &locale, CBatchResultCol *model)
+                           const QLocale &locale, CBatchResultCol *model, bool *merged)
 {
     CCsvMerge merge(options, locale, model);
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    if (!merge.AddFile(&in).isEmpty())
+    if (!merge.AddFile(&in, merged).isEmpty())
         abort();
     merge.ComputeOverall();
     return merge;
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CBatchResultCol model;
     model.SetUpdating(false);
-    const CCsvMerge merge = FuzzCsvMergeRead(bytes, options, locale, &model);
+    bool merged = false;
+    const CCsvMerge merge = FuzzCsvMergeRead(bytes, options, locale, &model, &merged);
     model.SetUpdating(true);
     model.Recalculate();
     for (int row = 0; row < model.rowCount(); ++row)
@@ -86,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 abort();
     }
 
+    if (!merged) {
+        if (!merge.Table().isEmpty() || !merge.Stats().isEmpty() || model.rowCount() != 0)
+            abort();
+        return 0;
+    }
     const QStringList table = merge.Table().split(QLatin1Char('\n'));
     if (table.size() < 2 || !table.at(table.size() - 1).isEmpty()
         || !table.at(table.size() - 2).isEmpty())
@@ -97,9 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The table is read back line for line: nothing is left to clean.
     if (options.includeActive && options.firstHeaderOnly) {
-        const CCsvMerge again =
-            FuzzCsvMergeRead(FuzzCsvMergeEncode(merge.Table()), options, locale, nullptr);
-        if (again.Table() != merge.Table() || again.StatsText() != merge.StatsText())
+        bool againMerged = false;
+        const CCsvMerge again = FuzzCsvMergeRead(FuzzCsvMergeEncode(merge.Table()), options,
+                                                 locale, nullptr, &againMerged);
+        if (!againMerged || again.Table() != merge.Table()
+            || again.StatsText() != merge.StatsText())
             abort();
     }
     return 0;

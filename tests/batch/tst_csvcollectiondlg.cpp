@@ -72,6 +72,8 @@ private slots:
     void collectNeedsFilesAndDestination();
     void mergeOutcomes_data();
     void mergeOutcomes();
+    void filesLeftOutAreNamed_data();
+    void filesLeftOutAreNamed();
     void showStatistics();
 };
 
@@ -241,9 +243,9 @@ void TestCsvCollectionDlg::mergeOutcomes_data()
     QTest::addColumn<QString>("file"); // the file it names
 
     using S = SCsvMergeResult::EStatus;
-    QTest::newRow("done") << "out.csv" << false << int(S::Done) << "information"
-                          << "3 files sucessfully merged!"
-                          << "";
+    QTest::newRow("done") << "out.csv" << false << int(S::Done) << "warning"
+                          << "2 files sucessfully merged!"
+                          << "gone.csv";
     QTest::newRow("done, quiet") << "out.csv" << true << int(S::Done) << ""
                                  << ""
                                  << "";
@@ -281,7 +283,7 @@ void TestCsvCollectionDlg::mergeOutcomes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("blocked-stats.csv")));
-    // A file that cannot be opened still counts in the message.
+    // A file that cannot be opened is named and not counted.
     const QStringList inputs = TwoInputs(dir) << dir.filePath(QStringLiteral("gone.csv"));
 
     CCreateCsvCollectionTableDlg dlg;
@@ -299,12 +301,79 @@ void TestCsvCollectionDlg::mergeOutcomes()
         if (!file.isEmpty()) {
             QVERIFY2(ui.questions[0].text.contains(QDir::toNativeSeparators(dir.filePath(file))),
                      qPrintable(ui.questions[0].text));
-            QCOMPARE(r.file, dir.filePath(file));
+            if (status == int(SCsvMergeResult::EStatus::Done))
+                QCOMPARE(r.notMerged, QStringList(dir.filePath(file)));
+            else
+                QCOMPARE(r.file, dir.filePath(file));
         }
     }
     // Only a complete merge counts as collected.
     QCOMPARE(dlg.FilesChanged(), false);
     QCOMPARE(dlg.Model()->Percents().isEmpty(), status != int(SCsvMergeResult::EStatus::Done));
+}
+
+// The message after Collect counts the files in the table and names those
+// left out; when none is left, nothing is written.
+void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
+{
+    QTest::addColumn<QList<QByteArray>>("inputs"); // "-": a file that is not there
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text"); // "%0", "%1", ...: the files by their place
+    QTest::addColumn<QByteArray>("table"); // "-": no table written
+
+    const QByteArray good = "Type;Active;Counter;%\nPE;1;3;75\n";
+    const QByteArray other = "Type;Active;Counter;%\nPP;1;4;100\n";
+    const QString leftOut = QStringLiteral("These files hold no measurement and were not merged:\n");
+    // A spreadsheet's classic line ends: carriage returns alone.
+    QTest::newRow("carriage returns alone")
+        << QList<QByteArray>{good, "Type;Active;Counter;%\rPS;1;5;50\rPVC;0;2;0\r", other}
+        << "information"
+        << "3 files sucessfully merged!"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPS;1;5;50\nPVC;0;2;0\n\n"
+                      "PP;1;4;100\n\n");
+    QTest::newRow("random bytes")
+        << QList<QByteArray>{good, QByteArray("\x89PNG\r\n\x1a\n\0\x01;\xff", 12), other}
+        << "warning" << "2 files sucessfully merged!\n\n" + leftOut + "%1"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPP;1;4;100\n\n");
+    QTest::newRow("empty and missing")
+        << QList<QByteArray>{good, QByteArray(), "-"} << "warning"
+        << "1 files sucessfully merged!\n\n" + leftOut + "%1\n%2"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\n");
+    QTest::newRow("none merged") << QList<QByteArray>{"PE,1,3,75\n", QByteArray(), "-"}
+                                 << "warning" << leftOut + "%0\n%1\n%2" << QByteArray("-");
+}
+
+void TestCsvCollectionDlg::filesLeftOutAreNamed()
+{
+    QFETCH(QList<QByteArray>, inputs);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, table);
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList files;
+    for (int i = 0; i < inputs.size(); ++i) {
+        files << dir.filePath(QStringLiteral("in-%1.csv").arg(i));
+        if (inputs.at(i) != "-")
+            QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
+        text.replace(QStringLiteral("%%1").arg(i), QDir::toNativeSeparators(files.last()));
+    }
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CCreateCsvCollectionTableDlg dlg;
+    dlg.Form()->listCollection->addItems(files);
+    dlg.Form()->editDstFile->setText(dst);
+    dlg.Form()->checkIncActiveCol->setChecked(true);
+    dlg.Form()->btnCollect->click();
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions[0].kind, kind);
+    QCOMPARE(ui.questions[0].text, text);
+    if (table == "-") {
+        QVERIFY(!QFile::exists(dst));
+        QVERIFY(!QFile::exists(CCsvMerge::StatsPath(dst)));
+    } else {
+        QCOMPARE(testutil::ReadFile(dst), table);
+    }
 }
 
 void TestCsvCollectionDlg::showStatistics()

@@ -71,13 +71,13 @@ SCsvMergeOptions Options(bool header, bool firstOnly, bool active)
 }
 
 // One input read from memory, all options on, in locale l.
-CCsvMerge MergeBytes(const QByteArray &bytes, const QLocale &l)
+CCsvMerge MergeBytes(const QByteArray &bytes, const QLocale &l, bool *merged = nullptr)
 {
     CCsvMerge merge(Options(true, true, true), l);
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    merge.AddFile(&in);
+    merge.AddFile(&in, merged);
     merge.ComputeOverall();
     return merge;
 }
@@ -184,6 +184,11 @@ private slots:
     void headerOptions();
     void lines_data();
     void lines();
+    void lineEndsOfAFileBetweenTwo_data();
+    void lineEndsOfAFileBetweenTwo();
+    void fileWithoutRowsIsLeftOut_data();
+    void fileWithoutRowsIsLeftOut();
+    void nothingReadWritesNothing();
     void numbersAsTheLocaleReadsThem_data();
     void numbersAsTheLocaleReadsThem();
     void noNonFiniteNumbers();
@@ -280,8 +285,9 @@ void TestCsvMerge::lines_data()
     QTest::newRow("stops at an empty line")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\nPP;1;2;40\n")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+    // Nothing read: not even the file's empty line goes into the table.
     QTest::newRow("ends at the first line when it is empty")
-        << QByteArray("\nPE;1;3;60\n") << QByteArray("\n") << QString();
+        << QByteArray("\nPE;1;3;60\n") << QByteArray() << QString();
     QTest::newRow("only rows of four fields")
         << QByteArray("PE;1;3\nPE;1;3;60;x\nPE;1;4;60\n;;;\n") << QByteArray("PE;1;4;60\n;;;\n\n")
         << QStringLiteral(":1:0:0 PE:1:4:1");
@@ -306,6 +312,26 @@ void TestCsvMerge::lines_data()
     QTest::newRow("carriage return before trailing blanks")
         << QByteArray("Type;Active;Counter;%\r \nPE;1;3;60\r  \n")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+    // A spreadsheet's classic line ends: a carriage return alone.
+    QTest::newRow("carriage returns alone")
+        << QByteArray("Type;Active;Counter;%\rPE;1;3;60\rPP;1;2;40\r")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\n\n")
+        << QStringLiteral("PE:1:3:1 PP:1:2:1");
+    QTest::newRow("carriage returns alone, empty line ends the file")
+        << QByteArray("Type;Active;Counter;%\rPE;1;3;60\r\rPP;1;2;40\r")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+    QTest::newRow("carriage returns alone, no final line end")
+        << QByteArray("PE;1;3;60\rPP;1;2;40")
+        << QByteArray("PE;1;3;60\nPP;1;2;40\n\n") << QStringLiteral("PE:1:3:1 PP:1:2:1");
+    QTest::newRow("line ends mixed")
+        << QByteArray("Type;Active;Counter;%\rPE;1;3;60\r\nPP;1;2;40\nPS;1;1;1\rPVC;1;1;1\r\r\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\nPS;1;1;1\nPVC;1;1;1\n\n")
+        << QStringLiteral("PE:1:3:1 PP:1:2:1 PS:1:1:1 PVC:1:1:1");
+    QTest::newRow("no line of four fields")
+        << QByteArray("Type,Active,Counter,%\nPE,1,3,60\n") << QByteArray() << QString();
+    // A measurement that found nothing has its header: it is merged.
+    QTest::newRow("header only") << QByteArray("Type;Active;Counter;%\n")
+                                 << QByteArray("Type;Active;Counter;%\n\n") << QString();
 }
 
 void TestCsvMerge::lines()
@@ -313,9 +339,121 @@ void TestCsvMerge::lines()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, table);
     QFETCH(QString, summary);
-    const CCsvMerge merge = MergeBytes(input, CCsvMerge::ReadLocale(QLocale::c()));
+    bool merged = false;
+    const CCsvMerge merge = MergeBytes(input, CCsvMerge::ReadLocale(QLocale::c()), &merged);
     QCOMPARE(merge.Table().toUtf8(), table);
     QCOMPARE(Summary(merge.Stats()), summary);
+    QCOMPARE(merged, !table.isEmpty());
+}
+
+// Three files merged from disk, the middle one with other line ends: the
+// same table, statistics and model whatever its line ends.
+void TestCsvMerge::lineEndsOfAFileBetweenTwo_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<bool>("last"); // a line end after the last line
+    QTest::newRow("line feed") << QByteArray("\n") << true;
+    QTest::newRow("carriage return and line feed") << QByteArray("\r\n") << true;
+    QTest::newRow("carriage return alone") << QByteArray("\r") << true;
+    QTest::newRow("carriage return alone, none at the end") << QByteArray("\r") << false;
+    QTest::newRow("two carriage returns and a line feed") << QByteArray("\r\r\n") << true;
+}
+
+void TestCsvMerge::lineEndsOfAFileBetweenTwo()
+{
+    QFETCH(QByteArray, end);
+    QFETCH(bool, last);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    const QString b = dir.filePath(QStringLiteral("b.csv"));
+    const QString c = dir.filePath(QStringLiteral("c.csv"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;75\nPP;1;1;25\n"));
+    QVERIFY(testutil::WriteFile(b, "Type;Active;Counter;%" + end + "PS;1;5;50" + end + "PVC;0;2;0"
+                                       + (last ? end : QByteArray())));
+    QVERIFY(testutil::WriteFile(c, "Type;Active;Counter;%\nPE;1;4;100\n"));
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r = CCsvMerge::MergeFiles({a, b, c}, dst, Options(true, true, true),
+                                                    &model, CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(r.merged, 3);
+    QCOMPARE(r.notMerged, QStringList());
+    QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;75\nPP;1;1;25\n\n"
+                                                 "PS;1;5;50\nPVC;0;2;0\n\n"
+                                                 "PE;1;4;100\n\n"));
+    const QByteArray stats = testutil::ReadFile(CCsvMerge::StatsPath(dst));
+    QVERIFY2(stats.contains("\nPS;1;5;5;5;5;0;50.000000;"), stats.constData());
+    QVERIFY2(stats.contains("\nPVC;0;2;2;2;2;0;"), stats.constData());
+    QCOMPARE(model.Files().keys(), (QList<int>{0, 1, 2}));
+    QCOMPARE(model.Sums().value(QStringLiteral("PS")).sum, 5.0);
+}
+
+// A file that gives no line of four fields, or cannot be opened, is left
+// out: no empty line, no index in the model, named in the result, and not
+// counted; the files around it are merged as usual.
+void TestCsvMerge::fileWithoutRowsIsLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // "-": no such file
+    QTest::newRow("missing") << QByteArray("-");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("random bytes") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\xff;\xfe", 20);
+    QTest::newRow("first line empty") << QByteArray("\nType;Active;Counter;%\nPE;1;3;60\n");
+    QTest::newRow("blanks only") << QByteArray("   \n \t \n");
+    QTest::newRow("commas") << QByteArray("Type,Active,Counter,%\nPE,1,3,60\n");
+}
+
+void TestCsvMerge::fileWithoutRowsIsLeftOut()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    const QString bad = dir.filePath(QStringLiteral("bad.csv"));
+    const QString c = dir.filePath(QStringLiteral("c.csv"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;75\n"));
+    if (bytes != "-")
+        QVERIFY(testutil::WriteFile(bad, bytes));
+    QVERIFY(testutil::WriteFile(c, "Type;Active;Counter;%\nPE;1;4;100\n"));
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r =
+        CCsvMerge::MergeFiles({a, bad, c}, dst, Options(true, true, true), &model);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(r.merged, 2);
+    QCOMPARE(r.notMerged, QStringList{bad});
+    QCOMPARE(testutil::ReadFile(dst),
+             QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPE;1;4;100\n\n"));
+    QCOMPARE(model.Files().keys(), (QList<int>{0, 2}));
+    QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 7.0);
+}
+
+// When no file gives a line, the table and statistics file stay as they
+// were: an empty table is no collection.
+void TestCsvMerge::nothingReadWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString bad = dir.filePath(QStringLiteral("bad.csv"));
+    QVERIFY(testutil::WriteFile(bad, "no measurement\n"));
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    QVERIFY(testutil::WriteFile(dst, "old table\n"));
+    QVERIFY(testutil::WriteFile(CCsvMerge::StatsPath(dst), "old stats\n"));
+    const QString missing = dir.filePath(QStringLiteral("missing.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r =
+        CCsvMerge::MergeFiles({bad, missing}, dst, Options(true, true, true), &model);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::NothingRead));
+    QCOMPARE(r.merged, 0);
+    QCOMPARE(r.notMerged, (QStringList{bad, missing}));
+    QCOMPARE(r.file, dst);
+    QVERIFY(!r.reason.isEmpty());
+    QCOMPARE(testutil::ReadFile(dst), QByteArray("old table\n"));
+    QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)), QByteArray("old stats\n"));
+    QCOMPARE(FilesIn(dir.path()),
+             (QStringList{QStringLiteral("bad.csv"), QStringLiteral("out-stats.csv"),
+                          QStringLiteral("out.csv")}));
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestCsvMerge::numbersAsTheLocaleReadsThem_data()

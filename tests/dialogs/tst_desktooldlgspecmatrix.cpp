@@ -43,6 +43,8 @@ private slots:
     void start_data();
     void start();
     void diskFullIsNoSuccess();
+    void filesLeftOutAreNamed_data();
+    void filesLeftOutAreNamed();
     void modalRun();
 };
 
@@ -228,6 +230,47 @@ void TestDeskToolDlgSpecMatrix::diskFullIsNoSuccess()
     QCOMPARE(ui.questions[0].text, QStringLiteral("Can not open destination file fro writing!"));
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("in")});
+}
+
+// Files that hold no spectrum are not counted and are named the way the
+// slot loads name theirs.
+void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed_data()
+{
+    QTest::addColumn<QStringList>("bad");
+    QTest::addColumn<QString>("text"); // "%1", "%2": the bad files' paths
+    QTest::newRow("one") << QStringList{"junk.SPC"}
+                         << "2 Spectra sucessfully collected.\n"
+                            "The spectrum file could not be read:\n%1";
+    QTest::newRow("two") << QStringList{"junk.SPC", "note.spc"}
+                         << "2 Spectra sucessfully collected.\n"
+                            "2 spectrum files could not be read:\n%1\n%2";
+}
+
+void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed()
+{
+    QFETCH(QStringList, bad);
+    QFETCH(QString, text);
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/in");
+    MakeFolder(folder);
+    const QByteArray junk("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\xff\xfe", 19);
+    for (int i = 0; i < bad.size(); ++i) {
+        const QString path = folder + QLatin1Char('/') + bad.at(i);
+        WriteFile(path, i == 0 ? junk : QByteArray("not a spectrum\n"));
+        text = text.arg(QDir::toNativeSeparators(path));
+    }
+    const QString destination = root.path() + QStringLiteral("/m.int");
+    ScriptedUi ui;
+    CDeskToolDlgSpecMatrix dlg;
+    dlg.Form()->editSourceFolder->setText(folder);
+    dlg.Form()->editDestination->setText(destination);
+    dlg.Form()->pushButton->click();
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions[0].kind, QStringLiteral("warning"));
+    QCOMPARE(ui.questions[0].title, QString());
+    QCOMPARE(ui.questions[0].text, text);
+    QCOMPARE(ReadFile(destination), QByteArray("a.spc\t1\t0.5\t0.25\t1\ta.spc\nb.SPC\t0\t2\tb.SPC\n"));
+    QCOMPARE(dlg.Form()->progressBar->value(), 1 + bad.size());
 }
 
 void TestDeskToolDlgSpecMatrix::modalRun()

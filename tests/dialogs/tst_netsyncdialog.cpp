@@ -28,8 +28,8 @@ private slots:
     void clearDirectoryRunsTheExactCommand();
     void clearDirectoryQuotesTheFolder_data();
     void clearDirectoryQuotesTheFolder();
-    void clearDirectoryRefusesTheWholeDevice_data();
-    void clearDirectoryRefusesTheWholeDevice();
+    void clearDirectoryRefusesAFolderOutsideItself_data();
+    void clearDirectoryRefusesAFolderOutsideItself();
     void failingCommandIsAFailure();
     void unreachableDeviceEndsByItself_data();
     void unreachableDeviceEndsByItself();
@@ -175,6 +175,13 @@ void TestNetSyncDialog::clearDirectoryQuotesTheFolder_data()
                            << "rm -Rf '/vesk/q a'/*";
     QTest::newRow("quote") << "/vesk/q'b"
                            << "rm -Rf '/vesk/q'\\''b'/*";
+    // Dots inside a name, and a hidden folder, stay in their folder.
+    QTest::newRow("dots in a name") << "/vesk/q..x"
+                                    << "rm -Rf /vesk/q..x/*";
+    QTest::newRow("hidden") << "/vesk/.q"
+                            << "rm -Rf /vesk/.q/*";
+    QTest::newRow("trailing slash") << "/vesk/q/"
+                                    << "rm -Rf /vesk/q//*";
     QTest::newRow("command substitution") << "/vesk/q$(rm -Rf vesk)"
                                           << "rm -Rf '/vesk/q$(rm -Rf vesk)'/*";
     QTest::newRow("separator") << "/vesk/q;rm -Rf vesk;"
@@ -201,7 +208,7 @@ void TestNetSyncDialog::clearDirectoryQuotesTheFolder()
     QVERIFY(QFileInfo::exists(Device(QStringLiteral("/vesk/spectra/sample.SPC"))));
 }
 
-void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice_data()
+void TestNetSyncDialog::clearDirectoryRefusesAFolderOutsideItself_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::newRow("empty") << QString();
@@ -209,14 +216,32 @@ void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice_data()
     QTest::newRow("root twice") << QStringLiteral("//");
     QTest::newRow("blank") << QStringLiteral("  ");
     QTest::newRow("climbs to the root") << QStringLiteral("/vesk/..");
+    // Relative folders start in root's home on the device.
+    QTest::newRow("parent") << QStringLiteral("..");
+    QTest::newRow("parent with slash") << QStringLiteral("../");
+    QTest::newRow("parent of the parent") << QStringLiteral("../..");
+    QTest::newRow("current") << QStringLiteral(".");
+    QTest::newRow("relative") << QStringLiteral("vesk/spectra");
+    QTest::newRow("relative below the current") << QStringLiteral("./vesk");
+    QTest::newRow("home") << QStringLiteral("~");
+    QTest::newRow("blank before the slash") << QStringLiteral(" /vesk/spectra");
+    // Absolute, but not the folder it seems to name.
+    QTest::newRow("climbs and comes back") << QStringLiteral("/vesk/../vesk/spectra");
+    QTest::newRow("climbs out of the folder") << QStringLiteral("/vesk/spectra/../..");
+    QTest::newRow("parent at the end") << QStringLiteral("/vesk/spectra/..");
+    QTest::newRow("current step") << QStringLiteral("/vesk/./spectra");
+    QTest::newRow("current at the end") << QStringLiteral("/vesk/.");
+    QTest::newRow("NUL cuts the command") << QStringLiteral("/vesk/spectra") + QChar(0)
+                                                 + QStringLiteral("/../..");
 }
 
-void TestNetSyncDialog::clearDirectoryRefusesTheWholeDevice()
+void TestNetSyncDialog::clearDirectoryRefusesAFolderOutsideItself()
 {
     QFETCH(QString, folder);
     NetSyncDialog dialog;
     QVERIFY(!dialog.ClearDirectory(folder, Host(), QStringLiteral("root"), QString()));
     QVERIFY(m_ui->questions.isEmpty()); // no window, nothing run
+    QVERIFY(dialog.Command().isEmpty());
     QVERIFY(QFileInfo::exists(Device(QStringLiteral("/vesk/vesk.xml"))));
 }
 

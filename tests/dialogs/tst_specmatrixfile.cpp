@@ -106,6 +106,8 @@ private slots:
     void emptyFolder();
     void secondRunReplaces();
     void unreadableFileGivesNoLine();
+    void fileWithoutValuesGivesNoLine_data();
+    void fileWithoutValuesGivesNoLine();
     void canWrite_data();
     void canWrite();
     void failedWriteLeavesNothingHalf_data();
@@ -219,6 +221,42 @@ void TestSpecMatrixFile::unreadableFileGivesNoLine()
     QCOMPARE(ReadFile(f.Destination()), f.expected);
     QCOMPARE(lines, 5);
     QCOMPARE(progress.size(), 7);
+}
+
+// A file in which no line starts with a value is no spectrum: no line of
+// made-up zeros, not counted, and named among the files left out.
+void TestSpecMatrixFile::fileWithoutValuesGivesNoLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("random bytes")
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\xff\xfe\x13\x88", 21);
+    QTest::newRow("a note") << QByteArray("PE 12\nnot a spectrum\n");
+    QTest::newRow("blank lines") << QByteArray("\n \n\t\n");
+    QTest::newRow("a sign alone") << QByteArray("+\n-\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestSpecMatrixFile::fileWithoutValuesGivesNoLine()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir root;
+    const QString folder = root.path();
+    QVERIFY(WriteSpc(folder + QStringLiteral("/a.SPC"), {{3, 0.5}, {1, 0.25}}));
+    QVERIFY(WriteFile(folder + QStringLiteral("/b.SPC"), content));
+    QVERIFY(WriteSpc(folder + QStringLiteral("/c.SPC"), {{2, 1.0}}));
+    const QString destination = folder + QStringLiteral("/m.int");
+    int lines = -1;
+    QStringList unread;
+    QList<int> progress;
+    QVERIFY(CSpecMatrixFile::Write(
+        CSpecMatrixFile::SpectrumFiles(folder), destination, &lines, nullptr,
+        [&](int i) { progress << i; }, &unread));
+    QCOMPARE(ReadFile(destination), QByteArray("a.SPC\t1\t0.5\t0.25\ta.SPC") + kEnd
+                                        + QByteArray("c.SPC\t0\t1\tc.SPC") + kEnd);
+    QCOMPARE(lines, 2);
+    QCOMPARE(unread, QStringList(QFileInfo(folder + QStringLiteral("/b.SPC")).absoluteFilePath()));
+    QCOMPARE(progress, (QList<int>{0, 1, 2}));
+    QVERIFY(CSpecMatrixFile::Line(QFileInfo(folder + QStringLiteral("/b.SPC"))).isEmpty());
 }
 
 void TestSpecMatrixFile::canWrite_data()
