@@ -64,6 +64,11 @@ bool CDeviceCycle::WorkerRunning() const
     return m_worker && m_worker->isRunning();
 }
 
+bool CDeviceCycle::StopRequested() const
+{
+    return m_worker && !m_worker->RunFlag();
+}
+
 void CDeviceCycle::LockWorker(bool lock)
 {
     if (!WorkerRunning())
@@ -172,13 +177,23 @@ void CDeviceCycle::MeasureAndReport(const SDeviceInputs &in, bool trigger)
     m_driver->SetLight(trigger);
     if (in.mode == 2)
         m_cycleWatch.Start();
+    bool stopped = false;
     {
         CLockGuard guard(*acq);
         // The scans are summed here; without a scan count nothing is read
-        // and nothing divided.
-        for (unsigned s = 0; s < in.scanCount; ++s)
+        // and nothing divided. Many scans take seconds on the board, so a
+        // worker asked to stop leaves between two of them.
+        for (unsigned s = 0; s < in.scanCount; ++s) {
+            if (StopRequested()) {
+                stopped = true;
+                break;
+            }
             m_driver->ReadSpectrum(&acq->raw);
-        if (in.scanCount != 0) {
+        }
+        if (stopped) {
+            // Part of a sum is no measurement: nothing of it is kept or shown.
+            acq->raw.Fill(0);
+        } else if (in.scanCount != 0) {
             for (int i = 0; i < acq->raw.Count(); ++i) {
                 const unsigned *v = acq->raw.At(i);
                 if (v)
@@ -186,6 +201,8 @@ void CDeviceCycle::MeasureAndReport(const SDeviceInputs &in, bool trigger)
             }
         }
     }
+    if (stopped)
+        return;
     target->CopyFrom(acq, true);
 
     bool released;

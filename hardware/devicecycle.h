@@ -122,6 +122,8 @@ public:
     // Whether the worker runs; the cycle may then hold its lock.
     bool WorkerRunning() const;
     void LockWorker(bool lock);
+    // The worker's run flag is cleared: a cycle in progress ends early.
+    bool StopRequested() const;
 
 private:
     void Relay(const QString &sample, int materialId, bool useSample);
