@@ -11,12 +11,14 @@
 #include "identification/materialdetectorbase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kCycleThrottleMs = 200;
 constexpr int kCycleClockHoldMs = 3000;
 constexpr int kCycleMaterialCounted = 19;
+constexpr int kCycleBatteryFullScale = 4095; // the board's 12-bit converter
 
 // Holds the worker lock and the painting lock, released in reverse order on
 // every way out.
@@ -348,8 +350,12 @@ float CDeviceCycle::ReadBatteryRaw()
     if (!CCommandRunner::Current().ReadDeviceFile(QString::fromLatin1(BatteryFile()), &bytes))
         return 0.0f;
     bool ok = false;
-    const float value = QString::fromLatin1(bytes.left(10)).trimmed().toFloat(&ok);
-    return ok ? value : 0.0f;
+    const double value = QString::fromLatin1(bytes.left(10)).trimmed().toDouble(&ok);
+    // "nan" and "inf" are no reading; a number outside the converter's range
+    // is taken at its nearest end, so it always converts to an int.
+    if (!ok || !std::isfinite(value))
+        return 0.0f;
+    return float(qBound(0.0, value, double(kCycleBatteryFullScale)));
 }
 
 void CDeviceCycle::CheckBattery()

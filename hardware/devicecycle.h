@@ -93,7 +93,8 @@ public:
     // Emits the host's thread update at most once per 200 ms.
     void EmitThreadUpdate();
     void CheckBattery();
-    // The battery converter value; 0 without the file or a number in it.
+    // The battery converter value, 0 .. 4095; 0 without the file or a
+    // number in it.
     static float ReadBatteryRaw();
     static const char *BatteryFile();
 

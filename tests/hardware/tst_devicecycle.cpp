@@ -554,6 +554,20 @@ void TestDeviceCycle::batteryThresholds_data()
     QTest::newRow("no battery, test mode") << QByteArray("1500") << 2 << QList<int>() << "1500"
                                            << QList<int>();
     QTest::newRow("garbage") << QByteArray("abc") << 0 << QList<int>() << "" << QList<int>();
+    // Beyond the 12-bit converter's range: taken at its nearest end.
+    QTest::newRow("too many digits") << QByteArray("99999999999") << 2 << QList<int>() << "4095"
+                                     << QList<int>();
+    QTest::newRow("1e12") << QByteArray("1e12") << 2 << QList<int>() << "4095" << QList<int>();
+    QTest::newRow("beyond a float") << QByteArray("1e300") << 2 << QList<int>() << "4095"
+                                    << QList<int>();
+    QTest::newRow("4096") << QByteArray("4096\n") << 2 << QList<int>() << "4095" << QList<int>();
+    QTest::newRow("negative") << QByteArray("-1e12") << 2 << QList<int>() << "0" << QList<int>();
+    // Not a number: no reading.
+    QTest::newRow("nan") << QByteArray("nan") << 2 << QList<int>() << "0" << QList<int>();
+    QTest::newRow("inf") << QByteArray("inf") << 2 << QList<int>() << "0" << QList<int>();
+    QTest::newRow("-inf") << QByteArray("-inf") << 2 << QList<int>() << "0" << QList<int>();
+    QTest::newRow("garbage, test mode") << QByteArray("abc") << 2 << QList<int>() << "0"
+                                        << QList<int>();
 }
 
 void TestDeviceCycle::batteryThresholds()
