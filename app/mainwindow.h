@@ -950,9 +950,10 @@ private:
     // Builds the device role's parts after the driver has its pins.
     void SetupDeviceRole();
     void RunDeviceKeyAction(int code);
-    std::unique_ptr<CIRWorkThread> m_workThread;
     std::unique_ptr<CDeviceHost> m_deviceHost;
     std::unique_ptr<CDeviceCycle> m_deviceCycle;
+    // After the cycle it runs, so it is stopped and joined before that goes.
+    std::unique_ptr<CIRWorkThread> m_workThread;
 
     // --- Reference-spectrum thresholds, user groups and samples (mainwindow_refs.cpp) ---
 public:

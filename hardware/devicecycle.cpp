@@ -11,12 +11,14 @@
 #include "identification/materialdetectorbase.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kCycleThrottleMs = 200;
 constexpr int kCycleClockHoldMs = 3000;
 constexpr int kCycleMaterialCounted = 19;
+constexpr int kCycleBatteryFullScale = 4095; // the board's 12-bit converter
 
 // Holds the worker lock and the painting lock, released in reverse order on
 // every way out.
@@ -62,6 +64,11 @@ CDeviceCycle::~CDeviceCycle() = default;
 bool CDeviceCycle::WorkerRunning() const
 {
     return m_worker && m_worker->isRunning();
+}
+
+bool CDeviceCycle::StopRequested() const
+{
+    return m_worker && !m_worker->RunFlag();
 }
 
 void CDeviceCycle::LockWorker(bool lock)
@@ -172,13 +179,23 @@ void CDeviceCycle::MeasureAndReport(const SDeviceInputs &in, bool trigger)
     m_driver->SetLight(trigger);
     if (in.mode == 2)
         m_cycleWatch.Start();
+    bool stopped = false;
     {
         CLockGuard guard(*acq);
         // The scans are summed here; without a scan count nothing is read
-        // and nothing divided.
-        for (unsigned s = 0; s < in.scanCount; ++s)
+        // and nothing divided. Many scans take seconds on the board, so a
+        // worker asked to stop leaves between two of them.
+        for (unsigned s = 0; s < in.scanCount; ++s) {
+            if (StopRequested()) {
+                stopped = true;
+                break;
+            }
             m_driver->ReadSpectrum(&acq->raw);
-        if (in.scanCount != 0) {
+        }
+        if (stopped) {
+            // Part of a sum is no measurement: nothing of it is kept or shown.
+            acq->raw.Fill(0);
+        } else if (in.scanCount != 0) {
             for (int i = 0; i < acq->raw.Count(); ++i) {
                 const unsigned *v = acq->raw.At(i);
                 if (v)
@@ -186,6 +203,8 @@ void CDeviceCycle::MeasureAndReport(const SDeviceInputs &in, bool trigger)
             }
         }
     }
+    if (stopped)
+        return;
     target->CopyFrom(acq, true);
 
     bool released;
@@ -331,8 +350,12 @@ float CDeviceCycle::ReadBatteryRaw()
     if (!CCommandRunner::Current().ReadDeviceFile(QString::fromLatin1(BatteryFile()), &bytes))
         return 0.0f;
     bool ok = false;
-    const float value = QString::fromLatin1(bytes.left(10)).trimmed().toFloat(&ok);
-    return ok ? value : 0.0f;
+    const double value = QString::fromLatin1(bytes.left(10)).trimmed().toDouble(&ok);
+    // "nan" and "inf" are no reading; a number outside the converter's range
+    // is taken at its nearest end, so it always converts to an int.
+    if (!ok || !std::isfinite(value))
+        return 0.0f;
+    return float(qBound(0.0, value, double(kCycleBatteryFullScale)));
 }
 
 void CDeviceCycle::CheckBattery()

@@ -93,7 +93,8 @@ public:
     // Emits the host's thread update at most once per 200 ms.
     void EmitThreadUpdate();
     void CheckBattery();
-    // The battery converter value; 0 without the file or a number in it.
+    // The battery converter value, 0 .. 4095; 0 without the file or a
+    // number in it.
     static float ReadBatteryRaw();
     static const char *BatteryFile();
 
@@ -122,6 +123,8 @@ public:
     // Whether the worker runs; the cycle may then hold its lock.
     bool WorkerRunning() const;
     void LockWorker(bool lock);
+    // The worker's run flag is cleared: a cycle in progress ends early.
+    bool StopRequested() const;
 
 private:
     void Relay(const QString &sample, int materialId, bool useSample);

@@ -36,9 +36,53 @@ phase_summary() {
 # makes the next one rebuild it. Line tables only (-g1): backtraces and
 # sanitizer reports keep file and line, and the trees compile and link in
 # far less time than with full debug information.
+# A first argument names another tree to configure with these flags, the
+# rest are further cmake arguments.
 configure_ci_tree() {
-    cmake -S "$top" -B "$top/build/ci" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZERAK_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+    local dir=${1:-build/ci}
+    [ $# = 0 ] || shift
+    cmake -S "$top" -B "$top/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZERAK_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
+}
+
+# The device build, compiled but never run here. build/device is configured
+# as build/ci with the executing command runner, no tests, no benchmarks, and
+# each source on its own (no unity sources, no precompiled header); only the
+# two sources that option changes are compiled, each by its own command,
+# since their ninja targets would first build every library the program
+# links. Then checks that the program installs the executing runner and the
+# hardware source defines it.
+build_device_parts() {
+    local dir="$top/build/device" obj
+    local main=CMakeFiles/zerak.dir/app/main.cpp.o
+    local runner=CMakeFiles/zerak_hardware.dir/hardware/commandrunner_device.cpp.o
+    configure_ci_tree build/device -DZERAK_EXECUTING_RUNNER=ON -DZERAK_TESTS=OFF \
+        -DZERAK_BENCH=OFF -DZERAK_UNITY=OFF -DZERAK_PCH=OFF >/dev/null || return 1
+    for obj in "$main" "$runner"; do
+        mkdir -p "$dir/$(dirname "$obj")"
+        (cd "$dir" && sh -c "$(ninja -t commands -s "$obj")") || return 1
+    done
+    check_program_runner "$dir/$main" device || return 1
+    if ! nm -C --defined-only "$dir/$runner" | grep -q ' T ExecutingCommandRunner()$'; then
+        echo "build_device_parts: $runner does not define ExecutingCommandRunner()" >&2
+        return 1
+    fi
+}
+
+# Whether a program's main object ($1) installs the executing command runner
+# ($2 = device) or no runner at all ($2 = desktop: every command is recorded).
+check_program_runner() {
+    local calls
+    [ -f "$1" ] || { echo "check_program_runner: no object $1" >&2; return 1; }
+    calls=$(nm -C -u "$1" | grep -cE ' (ExecutingCommandRunner\(\)|CCommandRunner::Install\()') || true
+    case "$2" in
+    device) [ "$calls" = 2 ] && return 0
+        echo "check_program_runner: $1 does not install the executing command runner" >&2 ;;
+    desktop) [ "$calls" = 0 ] && return 0
+        echo "check_program_runner: $1 installs a command runner" >&2 ;;
+    *) echo "check_program_runner: device or desktop, not '$2'" >&2 ;;
+    esac
+    return 1
 }
 
 # Installs every package of scripts/debian-packages.txt that is missing.

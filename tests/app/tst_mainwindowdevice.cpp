@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include <QLCDNumber>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -22,6 +23,8 @@ private slots:
     void motorTest_data();
     void motorTest();
     void closeStopsARunningWorker();
+    void longCycleEndsWithTheWindow_data();
+    void longCycleEndsWithTheWindow();
 };
 
 void TestMainWindowDevice::init()
@@ -126,6 +129,46 @@ void TestMainWindowDevice::closeStopsARunningWorker()
     w.close();
     QVERIFY(!w.WorkThread().isRunning());
     QVERIFY(!w.WorkThread().RunFlag());
+}
+
+void TestMainWindowDevice::longCycleEndsWithTheWindow_data()
+{
+    QTest::addColumn<bool>("closeFirst");
+    QTest::newRow("closed, then destroyed") << true;
+    QTest::newRow("destroyed while the worker runs") << false;
+}
+
+void TestMainWindowDevice::longCycleEndsWithTheWindow()
+{
+    QFETCH(bool, closeFirst);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    // Far more scans than the window ever waits for: the worker must leave
+    // the cycle between two scans, and end before what it uses is destroyed
+    // (the sanitizer tree reports any use after that).
+    w.SetScanCount(100000000, false);
+    w.Gpio().useConverter = true;
+    w.Form()->actionSet_Online_Mode->setChecked(true); // measures without the trigger
+    w.DeviceCycle().threaded = true;
+    w.updateDataSlot();
+    QVERIFY(w.WorkThread().isRunning());
+    // The cycle holds the painting lock while it sums.
+    CLock &paint = w.SpectrumView()->paintLock;
+    const auto inCycle = [&paint] {
+        if (!paint.tryLock())
+            return true;
+        paint.unlock();
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inCycle(), 20000);
+    QPointer<CIRWorkThread> worker(&w.WorkThread());
+    if (closeFirst) {
+        w.close();
+        QVERIFY(!w.WorkThread().isRunning());
+        QVERIFY(!inCycle());
+    }
+    f.window.reset();
+    QVERIFY(worker.isNull());
 }
 
 QTEST_MAIN(TestMainWindowDevice)

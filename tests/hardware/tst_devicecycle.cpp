@@ -12,9 +12,11 @@
 #include "tests/support/scopedrunner.h"
 #include "tests/support/simulatedpinbank.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -129,6 +131,31 @@ public:
     int calls = 0;
 };
 
+// Spends about the time of a line operation on the board on every line,
+// so that a cycle of many scans lasts as long as it does there.
+class SlowPinBank : public SimulatedPinBank
+{
+public:
+    int Read(int pin) override
+    {
+        Spend();
+        return SimulatedPinBank::Read(pin);
+    }
+    void Write(int pin, bool level) override
+    {
+        Spend();
+        SimulatedPinBank::Write(pin, level);
+    }
+
+private:
+    static void Spend()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    }
+};
+
 // Presents per-pixel values on the converter's data line, 12 bits a pixel.
 class CyclePixels
 {
@@ -206,6 +233,7 @@ private slots:
     void clockCheckedOncePerThreeSeconds();
     void workerRunsCyclesAndStops();
     void workerStopsInTheMiddleOfACycle();
+    void workerStopsWithinAScanOfALongCycle();
     void workerWithClearedFlagRunsNothing();
 
 private:
@@ -223,6 +251,7 @@ private:
     std::unique_ptr<ScopedRecordingRunner> m_runner;
     std::unique_ptr<FakeCounter> m_counter;
     std::unique_ptr<FakeTimers> m_timers;
+    bool m_slowLines = false; // Make builds a SlowPinBank
 };
 
 void TestDeviceCycle::init()
@@ -244,6 +273,7 @@ void TestDeviceCycle::cleanup()
     m_timers.reset();
     m_counter.reset();
     m_runner.reset();
+    m_slowLines = false;
     CVeskConf::ResetCurrent();
 }
 
@@ -257,7 +287,10 @@ void TestDeviceCycle::Make(const Map &init, const Map &conf)
     // A reference of 3000 over a dark of 0 at every pixel.
     m_conf->refPair[0].raw.Fill(0);
     m_conf->refPair[1].raw.Fill(3000);
-    m_bank = std::make_unique<SimulatedPinBank>();
+    if (m_slowLines)
+        m_bank = std::make_unique<SlowPinBank>();
+    else
+        m_bank = std::make_unique<SimulatedPinBank>();
     m_bank->logging = false;
     m_gpio = std::make_unique<CBeagleGpio>(m_conf.get(), m_bank.get());
     m_gpio->LoadPinConfig();
@@ -521,6 +554,20 @@ void TestDeviceCycle::batteryThresholds_data()
     QTest::newRow("no battery, test mode") << QByteArray("1500") << 2 << QList<int>() << "1500"
                                            << QList<int>();
     QTest::newRow("garbage") << QByteArray("abc") << 0 << QList<int>() << "" << QList<int>();
+    // Beyond the 12-bit converter's range: taken at its nearest end.
+    QTest::newRow("too many digits") << QByteArray("99999999999") << 2 << QList<int>() << "4095"
+                                     << QList<int>();
+    QTest::newRow("1e12") << QByteArray("1e12") << 2 << QList<int>() << "4095" << QList<int>();
+    QTest::newRow("beyond a float") << QByteArray("1e300") << 2 << QList<int>() << "4095"
+                                    << QList<int>();
+    QTest::newRow("4096") << QByteArray("4096\n") << 2 << QList<int>() << "4095" << QList<int>();
+    QTest::newRow("negative") << QByteArray("-1e12") << 2 << QList<int>() << "0" << QList<int>();
+    // Not a number: no reading.
+    QTest::newRow("nan") << QByteArray("nan") << 2 << QList<int>() << "0" << QList<int>();
+    QTest::newRow("inf") << QByteArray("inf") << 2 << QList<int>() << "0" << QList<int>();
+    QTest::newRow("-inf") << QByteArray("-inf") << 2 << QList<int>() << "0" << QList<int>();
+    QTest::newRow("garbage, test mode") << QByteArray("abc") << 2 << QList<int>() << "0"
+                                        << QList<int>();
 }
 
 void TestDeviceCycle::batteryThresholds()
@@ -856,6 +903,42 @@ void TestDeviceCycle::workerStopsInTheMiddleOfACycle()
     m_host->leaveInfo.release();
     QVERIFY(worker.Stop(50, 10000));
     QCOMPARE(m_host->infoUpdates.load(), 1);
+}
+
+void TestDeviceCycle::workerStopsWithinAScanOfALongCycle()
+{
+    m_slowLines = true;
+    Make();
+    std::unique_ptr<CSpectrum> acquisition(m_host->inputs.acquisition);
+    m_timers.reset();
+    m_pixels->Ramp(500, 50, 1200);
+    m_bank->SetLevel(m_gpio->start, 0);
+    // The settings dialog's largest scan count: about 13 million line
+    // operations, half a minute on this bank.
+    m_host->inputs.scanCount = 10000;
+    m_host->target.raw.Fill(7);
+    CIRWorkThread worker(nullptr, nullptr);
+    CDeviceCycle cycle(m_host.get(), m_gpio.get(), m_relais.get(), m_hw.get(), m_conf.get(),
+                       &worker);
+    worker.SetRunner(&cycle);
+    // Whatever fails below, the worker ends before the cycle it runs goes.
+    const auto join = qScopeGuard([&worker] {
+        worker.SetRunFlag(false);
+        worker.wait();
+    });
+    worker.start();
+    constexpr int kScanReads = 32 * 12; // data line reads of one scan
+    QTRY_VERIFY_WITH_TIMEOUT(m_bank->Reads(m_gpio->data) >= 3 * kScanReads, 20000);
+    const int before = m_bank->Reads(m_gpio->data);
+    QVERIFY(worker.Stop(50, 10000));
+    // The summing ended within the scan it was in ...
+    QVERIFY2(m_bank->Reads(m_gpio->data) - before <= 2 * kScanReads,
+             qPrintable(QString::number(m_bank->Reads(m_gpio->data) - before)));
+    // ... and nothing of the partial sum reached the target or the labels.
+    QCOMPARE(m_host->infoUpdates.load(), 0);
+    QCOMPARE(*m_host->target.raw.At(13), 7u);
+    QVERIFY(!m_host->labels.contains(5));
+    QCOMPARE(*acquisition->raw.At(13), 0u);
 }
 
 void TestDeviceCycle::workerWithClearedFlagRunsNothing()
