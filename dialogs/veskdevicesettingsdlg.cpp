@@ -23,6 +23,9 @@ namespace {
 
 const char kDeviceSettingsFile[] = "/vesk/init_dv.xml";
 const char kDeviceNetFolder[] = "/vesk/net";
+// Far above any real device's settings file; a larger one would hold the
+// window for seconds while it is read and shown.
+const qint64 kMaxSettingsBytes = 8 << 20;
 
 QString DeviceSettingsUser()
 {
@@ -307,17 +310,18 @@ void VeskDeviceSettingsDlg::DownloadFinished(QSsh::SftpJobId, QString error)
         return;
     }
     switch (kind) {
-    case SettingsDownload:
-        if (!PresentSettings()) {
+    case SettingsDownload: {
+        QString reason;
+        if (!PresentSettings(&reason)) {
             ShowWarningBox(this, QString(),
-                           QStringLiteral("Error loading configuration:\n")
-                               + tr("The received file cannot be read."),
+                           QStringLiteral("Error loading configuration:\n") + reason,
                            QMessageBox::Ok);
             return;
         }
         ShowInformationBox(this, QString(), QStringLiteral("Configuration sucessfuly received!"),
                            QMessageBox::Ok);
         break;
+    }
     case NetListing: {
         // The whole listing is in: the first entry loads now.
         const QStringList names = m_listing;
@@ -341,18 +345,30 @@ void VeskDeviceSettingsDlg::DownloadFinished(QSsh::SftpJobId, QString error)
     }
 }
 
-bool VeskDeviceSettingsDlg::PresentSettings()
+bool VeskDeviceSettingsDlg::PresentSettings(QString *error)
 {
-    QFile copy(m_settingsCopy);
-    if (m_settingsCopy.isEmpty() || !copy.open(QIODevice::ReadOnly)
-        || !IsXmlSettingsDocument(copy.readAll()))
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    QFile copy(m_settingsCopy);
+    if (m_settingsCopy.isEmpty() || !copy.open(QIODevice::ReadOnly))
+        return fail(tr("The received file cannot be read."));
+    if (copy.size() > kMaxSettingsBytes)
+        return fail(tr("The received file is too large to show (%1 MB; at most %2 MB).")
+                        .arg(double(copy.size()) / (1 << 20), 0, 'f', 1)
+                        .arg(kMaxSettingsBytes >> 20));
+    if (!IsXmlSettingsDocument(copy.readAll()))
+        return fail(tr("The received file cannot be read."));
     copy.close();
     QSettings::SettingsMap map;
     if (!LoadXmlSettings(map, m_settingsCopy))
-        return false;
+        return fail(tr("The received file cannot be read."));
     m_settings = map;
 
+    // The groups are filled outside the tree, which then takes each whole.
+    m_tree->clear();
     m_textManager->clear();
     for (auto it = m_settings.constBegin(); it != m_settings.constEnd(); ++it) {
         if (it.key().contains(QLatin1Char('/')))
@@ -378,6 +394,8 @@ bool VeskDeviceSettingsDlg::PresentSettings()
         m_pinManager->setValue(property, index);
         m_gpioGroup->addSubProperty(property);
     }
+    m_tree->addProperty(m_deviceGroup);
+    m_tree->addProperty(m_gpioGroup);
     return true;
 }
 

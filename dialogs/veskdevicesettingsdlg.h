@@ -61,8 +61,9 @@ public:
     QStringList LocalCopies() const;
 
     // Loads the settings copy into the map and rebuilds both groups; false
-    // (map and groups unchanged) when the copy cannot be read.
-    bool PresentSettings();
+    // (map and groups unchanged, *error says why) when the copy cannot be
+    // read or is too large to show.
+    bool PresentSettings(QString *error = nullptr);
     void CollectProperties();
 
     void done(int result) override;

@@ -44,6 +44,7 @@ private slots:
 
     void presentsAndSendsTheSettings();
     void unreadableSettingsAreNotReceived();
+    void manyKeysLoadAndGoBack();
     void fetchWorksAfterAConnectionFailure();
     void netFilesListedLoadedAndSaved();
     void downloadGoesWhereItWasAsked();
@@ -158,6 +159,72 @@ void TestVeskDeviceSettingsDlg::unreadableSettingsAreNotReceived()
     // The last good configuration stays.
     QCOMPARE(Names(dialog.DeviceGroup()).first(), QStringLiteral("gain=3"));
     QCOMPARE(dialog.Settings().size(), 6);
+}
+
+void TestVeskDeviceSettingsDlg::manyKeysLoadAndGoBack()
+{
+    // About 5 MB: 199,000 top-level values and 1,000 pins.
+    const int values = 199000;
+    const int pins = 1000;
+    QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
+    doc.reserve(6 << 20);
+    for (int i = 0; i < values; ++i) {
+        const QByteArray name = "k" + QByteArray::number(i);
+        doc += "<" + name + ">v" + QByteArray::number(i) + "</" + name + ">\n";
+    }
+    doc += "<pins>\n";
+    for (int i = 0; i < pins; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i);
+        doc += "<" + name + ">P9_" + QByteArray::number(i % 46 + 1) + "</" + name + ">\n";
+    }
+    doc += "</pins>\n</Settings>\n";
+    QVERIFY(doc.size() < 6 << 20);
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/init_dv.xml")), doc));
+
+    VeskDeviceSettingsDlg dialog;
+    dialog.ShowForHost(Host());
+    QVERIFY(Idle(dialog));
+    auto *tree = Child<QtTreePropertyBrowser>(dialog, "treeWidget")->treeWidget();
+    auto check = [&] {
+        QCOMPARE(dialog.Settings().size(), values + pins);
+        QCOMPARE(dialog.DeviceGroup()->subProperties().size(), values);
+        QCOMPARE(dialog.GpioGroup()->subProperties().size(), pins);
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->childCount(), values);
+        QCOMPARE(tree->topLevelItem(1)->childCount(), pins);
+        QCOMPARE(tree->topLevelItem(0)->child(values - 1)->text(1), QStringLiteral("v99999"));
+        QCOMPARE(tree->topLevelItem(1)->child(pins - 1)->text(1), QStringLiteral("P9_34"));
+    };
+    check();
+    // Received again, the whole tree is replaced.
+    Child<QPushButton>(dialog, "btnRequestData")->click();
+    QVERIFY(Idle(dialog));
+    check();
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).size(), 2);
+
+    QtProperty *first = dialog.DeviceGroup()->subProperties().first();
+    dialog.TextManager()->setValue(first, QStringLiteral("edited"));
+    Child<QPushButton>(dialog, "btnSendData")->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).last(),
+             QStringLiteral("Configuration sucessfuly stored!"));
+    QSettings::SettingsMap stored;
+    QVERIFY(LoadXmlSettings(stored, Device(QStringLiteral("/vesk/init_dv.xml"))));
+    QCOMPARE(stored.size(), values + pins);
+    QCOMPARE(stored.value(first->propertyName()).toString(), QStringLiteral("edited"));
+    QCOMPARE(stored.value(QStringLiteral("pins/p999")).toString(), QStringLiteral("P9_34"));
+
+    // Beyond any real settings file: refused, and what shows stays.
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/init_dv.xml")),
+                     "<?xml version=\"1.0\"?>\n<Settings><big>" + QByteArray(9 << 20, 'x')
+                         + "</big></Settings>\n"));
+    Child<QPushButton>(dialog, "btnRequestData")->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("warning")),
+             QStringList(QStringLiteral("Error loading configuration:\n"
+                                        "The received file is too large to show (9.0 MB; at most 8 MB).")));
+    check();
+    QVERIFY(Child<QPushButton>(dialog, "btnSendData")->isEnabled());
 }
 
 void TestVeskDeviceSettingsDlg::fetchWorksAfterAConnectionFailure()
