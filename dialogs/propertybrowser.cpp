@@ -7,6 +7,25 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
+namespace {
+
+// A cell shows the start of a long text: laying out megabytes for one row
+// of a narrow column holds the window for minutes. The property keeps the
+// whole text, and so does its editor.
+const int kShownLength = 1000;
+
+QString Shown(const QString &text)
+{
+    if (text.size() <= kShownLength)
+        return text;
+    const int cut = text.at(kShownLength - 1).isHighSurrogate() ? kShownLength - 1 : kShownLength;
+    return text.left(cut) + QChar(0x2026);
+}
+
+} // namespace
+
 // --- QtProperty ---
 
 QtProperty::QtProperty(QtAbstractPropertyManager *manager, const QString &name)
@@ -33,7 +52,8 @@ QString QtProperty::valueText() const
 
 void QtProperty::addSubProperty(QtProperty *property)
 {
-    if (!property || property == this || m_children.contains(property))
+    // Asked of the new one: it has few holders, while this may hold many.
+    if (!property || property == this || property->m_parents.contains(this))
         return;
     m_children.append(property);
     property->m_parents.append(this);
@@ -42,8 +62,11 @@ void QtProperty::addSubProperty(QtProperty *property)
 
 void QtProperty::removeSubProperty(QtProperty *property)
 {
-    if (!m_children.removeOne(property))
+    // Searched from the end: a manager clears its newest properties first.
+    const int index = m_children.lastIndexOf(property);
+    if (index < 0)
         return;
+    m_children.removeAt(index);
     property->m_parents.removeAll(this);
     emit m_manager->propertyRemoved(property, this);
 }
@@ -75,7 +98,9 @@ QtProperty *QtAbstractPropertyManager::createProperty(const QString &name)
 
 void QtAbstractPropertyManager::Forget(QtProperty *property)
 {
-    m_properties.removeOne(property);
+    const int index = m_properties.lastIndexOf(property);
+    if (index >= 0)
+        m_properties.removeAt(index);
     uninitializeProperty(property);
     emit propertyDestroyed(property);
 }
@@ -175,6 +200,8 @@ QWidget *QtVariantEditorFactory::createEditor(QtProperty *property, QWidget *par
         return nullptr;
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
+    // The default limit would cut a longer value when the editor closes.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 
@@ -285,6 +312,10 @@ QtTreePropertyBrowser::~QtTreePropertyBrowser()
     // Managers may outlive the browser.
     for (QtAbstractPropertyManager *manager : qAsConst(m_watched))
         disconnect(manager, nullptr, this, nullptr);
+    // An editor still open commits as it goes; the tree goes first, while
+    // the factories it reaches through this browser are still here.
+    delete m_tree;
+    m_tree = nullptr;
 }
 
 void QtTreePropertyBrowser::setFactoryForManager(QtAbstractPropertyManager *manager,
@@ -305,13 +336,20 @@ void QtTreePropertyBrowser::addProperty(QtProperty *property)
     if (!property || m_topLevel.contains(property))
         return;
     m_topLevel.append(property);
-    Rebuild();
+    QTreeWidgetItem *item = MakeItems(property);
+    m_tree->addTopLevelItem(item);
+    Expand(item);
 }
 
 void QtTreePropertyBrowser::removeProperty(QtProperty *property)
 {
-    if (m_topLevel.removeAll(property))
-        Rebuild();
+    if (!m_topLevel.removeAll(property))
+        return;
+    const QList<QTreeWidgetItem *> rows = m_rows.value(property);
+    for (QTreeWidgetItem *row : rows) {
+        if (!row->parent())
+            RemoveItem(row);
+    }
 }
 
 void QtTreePropertyBrowser::clear()
@@ -322,6 +360,9 @@ void QtTreePropertyBrowser::clear()
 
 QTreeWidgetItem *QtTreePropertyBrowser::itemFor(const QtProperty *property) const
 {
+    const QList<QTreeWidgetItem *> rows = m_rows.value(property);
+    if (rows.size() <= 1)
+        return rows.value(0);
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         if (m_items.value(*it) == property)
             return *it;
@@ -339,8 +380,10 @@ void QtTreePropertyBrowser::Watch(QtAbstractPropertyManager *manager)
     if (!manager || m_watched.contains(manager))
         return;
     m_watched.insert(manager);
-    connect(manager, &QtAbstractPropertyManager::propertyInserted, this, [this] { Rebuild(); });
-    connect(manager, &QtAbstractPropertyManager::propertyRemoved, this, [this] { Rebuild(); });
+    connect(manager, &QtAbstractPropertyManager::propertyInserted, this,
+            [this](QtProperty *property, QtProperty *parent) { OnInserted(property, parent); });
+    connect(manager, &QtAbstractPropertyManager::propertyRemoved, this,
+            [this](QtProperty *property, QtProperty *parent) { OnRemoved(property, parent); });
     connect(manager, &QtAbstractPropertyManager::propertyChanged, this,
             [this](QtProperty *property) { UpdateTexts(property); });
     connect(manager, &QtAbstractPropertyManager::propertyDestroyed, this,
@@ -349,40 +392,111 @@ void QtTreePropertyBrowser::Watch(QtAbstractPropertyManager *manager)
             [this, manager] { m_watched.remove(manager), m_factories.remove(manager); });
 }
 
-void QtTreePropertyBrowser::OnDestroyed(QtProperty *property)
-{
-    m_topLevel.removeAll(property);
-    Rebuild();
-}
-
 void QtTreePropertyBrowser::Rebuild()
 {
     m_items.clear();
+    m_rows.clear();
     m_tree->clear();
-    for (QtProperty *property : qAsConst(m_topLevel))
-        AddItems(property, nullptr);
-    m_tree->expandAll();
+    for (QtProperty *property : qAsConst(m_topLevel)) {
+        QTreeWidgetItem *item = MakeItems(property);
+        m_tree->addTopLevelItem(item);
+        Expand(item);
+    }
 }
 
-void QtTreePropertyBrowser::AddItems(QtProperty *property, QTreeWidgetItem *parent)
+QTreeWidgetItem *QtTreePropertyBrowser::MakeItems(QtProperty *property)
 {
     Watch(property->propertyManager());
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+    // Filled before it joins the tree, so the model reports it once.
+    auto *item = new QTreeWidgetItem;
     m_items.insert(item, property);
-    item->setText(0, property->propertyName());
+    m_rows[property].append(item);
+    item->setText(0, Shown(property->propertyName()));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(property)));
-    item->setText(1, property->valueText());
+    item->setText(1, Shown(property->valueText()));
     if (factoryFor(property))
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setFirstColumnSpanned(false);
-    for (QtProperty *child : property->subProperties())
-        AddItems(child, item);
+    const QList<QtProperty *> children = property->subProperties();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(children.size());
+    for (QtProperty *child : children)
+        rows.append(MakeItems(child));
+    item->addChildren(rows);
+    return item;
+}
+
+void QtTreePropertyBrowser::Expand(QTreeWidgetItem *item)
+{
+    if (item->childCount() == 0)
+        return;
+    item->setExpanded(true);
+    for (int i = 0; i < item->childCount(); ++i)
+        Expand(item->child(i));
+}
+
+void QtTreePropertyBrowser::RemoveItem(QTreeWidgetItem *item)
+{
+    // Rows go mostly from the end; the search from the front is the exception.
+    if (QTreeWidgetItem *parent = item->parent()) {
+        const int last = parent->childCount() - 1;
+        parent->takeChild(parent->child(last) == item ? last : parent->indexOfChild(item));
+    } else {
+        m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(item));
+    }
+    Forget(item);
+    delete item;
+}
+
+void QtTreePropertyBrowser::Forget(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        Forget(item->child(i));
+    const auto rows = m_rows.find(m_items.take(item));
+    if (rows == m_rows.end())
+        return;
+    rows->removeOne(item);
+    if (rows->isEmpty())
+        m_rows.erase(rows);
+}
+
+void QtTreePropertyBrowser::OnInserted(QtProperty *property, QtProperty *parent)
+{
+    const QList<QTreeWidgetItem *> parentRows = m_rows.value(parent);
+    if (parentRows.isEmpty())
+        return;
+    const int index = parent->subProperties().lastIndexOf(property);
+    for (QTreeWidgetItem *parentRow : parentRows) {
+        QTreeWidgetItem *item = MakeItems(property);
+        parentRow->insertChild(qBound(0, index, parentRow->childCount()), item);
+        if (!parentRow->isExpanded())
+            parentRow->setExpanded(true);
+        Expand(item);
+    }
+}
+
+void QtTreePropertyBrowser::OnRemoved(QtProperty *property, QtProperty *parent)
+{
+    const QList<QTreeWidgetItem *> rows = m_rows.value(property);
+    for (QTreeWidgetItem *row : rows) {
+        if (row->parent() && m_items.value(row->parent()) == parent)
+            RemoveItem(row);
+    }
+}
+
+void QtTreePropertyBrowser::OnDestroyed(QtProperty *property)
+{
+    // Its holders have let it go already; what is left are top-level rows.
+    m_topLevel.removeAll(property);
+    const QList<QTreeWidgetItem *> rows = m_rows.value(property);
+    for (QTreeWidgetItem *row : rows)
+        RemoveItem(row);
 }
 
 void QtTreePropertyBrowser::UpdateTexts(QtProperty *property)
 {
-    for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
-        if (it.value() == property)
-            const_cast<QTreeWidgetItem *>(it.key())->setText(1, property->valueText());
-    }
+    const auto rows = m_rows.constFind(property);
+    if (rows == m_rows.constEnd())
+        return;
+    for (QTreeWidgetItem *row : *rows)
+        row->setText(1, Shown(property->valueText()));
 }

@@ -181,7 +181,8 @@ public:
 // Two columns, "Property" and "Value": one row per property, sub-properties
 // below their holder, all expanded. A value whose manager has a factory is
 // edited in place (double click, or a key on the current row); the others
-// are read-only.
+// are read-only. Rows follow the managers' changes one by one, so a group of
+// many properties is filled and emptied in time linear in its size.
 class QtTreePropertyBrowser : public QWidget
 {
     Q_OBJECT
@@ -208,7 +209,14 @@ public:
 private:
     void Watch(QtAbstractPropertyManager *manager);
     void Rebuild();
-    void AddItems(QtProperty *property, QTreeWidgetItem *parent);
+    // The rows of property and its sub-properties, not yet in the tree.
+    QTreeWidgetItem *MakeItems(QtProperty *property);
+    void Expand(QTreeWidgetItem *item);
+    // Takes the row out of the tree and deletes it with its rows below.
+    void RemoveItem(QTreeWidgetItem *item);
+    void Forget(QTreeWidgetItem *item);
+    void OnInserted(QtProperty *property, QtProperty *parent);
+    void OnRemoved(QtProperty *property, QtProperty *parent);
     void UpdateTexts(QtProperty *property);
     void OnDestroyed(QtProperty *property);
 
@@ -217,4 +225,5 @@ private:
     QHash<QtAbstractPropertyManager *, QtAbstractEditorFactoryBase *> m_factories;
     QSet<QtAbstractPropertyManager *> m_watched;
     QHash<const QTreeWidgetItem *, QtProperty *> m_items;
+    QHash<const QtProperty *, QList<QTreeWidgetItem *>> m_rows; // every row of a property
 };

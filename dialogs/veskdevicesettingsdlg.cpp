@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -23,6 +24,9 @@ namespace {
 
 const char kDeviceSettingsFile[] = "/vesk/init_dv.xml";
 const char kDeviceNetFolder[] = "/vesk/net";
+// Far above any real device's settings file; a larger one would hold the
+// window for seconds while it is read and shown.
+const qint64 kMaxSettingsBytes = 8 << 20;
 
 QString DeviceSettingsUser()
 {
@@ -40,6 +44,7 @@ VeskDeviceSettingsDlg::VeskDeviceSettingsDlg(QWidget *parent)
     m_pinNames = PinNames();
     BuildForm();
     SetupPropertyBrowser();
+    UpdateStoreButtons();
 
     connect(&m_uploader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), this,
             &VeskDeviceSettingsDlg::UploadFinished);
@@ -231,6 +236,11 @@ void VeskDeviceSettingsDlg::SetupPropertyBrowser()
     m_tree->addProperty(m_gpioGroup);
 }
 
+QString VeskDeviceSettingsDlg::CopyFolder() const
+{
+    return m_copyFolder ? m_copyFolder->path() : QString();
+}
+
 QStringList VeskDeviceSettingsDlg::LocalCopies() const
 {
     QStringList copies;
@@ -252,14 +262,54 @@ bool VeskDeviceSettingsDlg::FetchFile(const QString &devicePath, QString *localC
 {
     if (m_downloadKind != NoDownload)
         return false;
+    QString error;
+    if (!PrepareCopy(localCopy, &error)) {
+        ShowWarningBox(this, QString(), QStringLiteral("Error loading configuration:\n") + error,
+                       QMessageBox::Ok);
+        return false;
+    }
     m_downloadKind = kind;
     setEnabled(false);
-    if (localCopy->isEmpty())
-        *localCopy = QDir::tempPath() + QStringLiteral("/vesk_")
-                     + QUuid::createUuid().toString(QUuid::WithBraces);
     m_downloader.DownloadFile(*localCopy, devicePath, m_host.toString(), DeviceSettingsUser(),
                               QString());
     return true;
+}
+
+bool VeskDeviceSettingsDlg::PrepareCopy(QString *localCopy, QString *error)
+{
+    if (!m_copyFolder) {
+        // mkdtemp: a fresh folder that only the owner can enter.
+        auto folder =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vesk_XXXXXX"));
+        if (!folder->isValid()) {
+            *error = folder->errorString();
+            return false;
+        }
+        m_copyFolder = std::move(folder);
+    }
+    if (localCopy->isEmpty())
+        *localCopy = m_copyFolder->path() + QStringLiteral("/vesk_")
+                     + QUuid::createUuid().toString(QUuid::WithBraces);
+    // Made here with the owner's rights alone: the transfer and the saves
+    // replace the file but keep the mode of the one they replace.
+    QFile copy(*localCopy);
+    if (!copy.exists() && !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = copy.errorString();
+        return false;
+    }
+    copy.close();
+    if (!copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = copy.errorString();
+        return false;
+    }
+    return true;
+}
+
+void VeskDeviceSettingsDlg::UpdateStoreButtons()
+{
+    m_btnSendData->setEnabled(m_settingsLoaded);
+    m_btnSave->setEnabled(m_netLoaded);
+    m_btnSaveOther->setEnabled(m_otherLoaded);
 }
 
 void VeskDeviceSettingsDlg::StoreFile(const QString &devicePath, const QString &localCopy)
@@ -307,17 +357,18 @@ void VeskDeviceSettingsDlg::DownloadFinished(QSsh::SftpJobId, QString error)
         return;
     }
     switch (kind) {
-    case SettingsDownload:
-        if (!PresentSettings()) {
+    case SettingsDownload: {
+        QString reason;
+        if (!PresentSettings(&reason)) {
             ShowWarningBox(this, QString(),
-                           QStringLiteral("Error loading configuration:\n")
-                               + tr("The received file cannot be read."),
+                           QStringLiteral("Error loading configuration:\n") + reason,
                            QMessageBox::Ok);
             return;
         }
         ShowInformationBox(this, QString(), QStringLiteral("Configuration sucessfuly received!"),
                            QMessageBox::Ok);
         break;
+    }
     case NetListing: {
         // The whole listing is in: the first entry loads now.
         const QStringList names = m_listing;
@@ -341,18 +392,32 @@ void VeskDeviceSettingsDlg::DownloadFinished(QSsh::SftpJobId, QString error)
     }
 }
 
-bool VeskDeviceSettingsDlg::PresentSettings()
+bool VeskDeviceSettingsDlg::PresentSettings(QString *error)
 {
-    QFile copy(m_settingsCopy);
-    if (m_settingsCopy.isEmpty() || !copy.open(QIODevice::ReadOnly)
-        || !IsXmlSettingsDocument(copy.readAll()))
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    QFile copy(m_settingsCopy);
+    if (m_settingsCopy.isEmpty() || !copy.open(QIODevice::ReadOnly))
+        return fail(tr("The received file cannot be read."));
+    if (copy.size() > kMaxSettingsBytes)
+        return fail(tr("The received file is too large to show (%1 MB; at most %2 MB).")
+                        .arg(double(copy.size()) / (1 << 20), 0, 'f', 1)
+                        .arg(kMaxSettingsBytes >> 20));
+    if (!IsXmlSettingsDocument(copy.readAll()))
+        return fail(tr("The received file cannot be read."));
     copy.close();
     QSettings::SettingsMap map;
     if (!LoadXmlSettings(map, m_settingsCopy))
-        return false;
+        return fail(tr("The received file cannot be read."));
     m_settings = map;
+    m_settingsLoaded = true;
+    UpdateStoreButtons();
 
+    // The groups are filled outside the tree, which then takes each whole.
+    m_tree->clear();
     m_textManager->clear();
     for (auto it = m_settings.constBegin(); it != m_settings.constEnd(); ++it) {
         if (it.key().contains(QLatin1Char('/')))
@@ -378,6 +443,8 @@ bool VeskDeviceSettingsDlg::PresentSettings()
         m_pinManager->setValue(property, index);
         m_gpioGroup->addSubProperty(property);
     }
+    m_tree->addProperty(m_deviceGroup);
+    m_tree->addProperty(m_gpioGroup);
     return true;
 }
 
@@ -391,12 +458,13 @@ void VeskDeviceSettingsDlg::CollectProperties()
 
 void VeskDeviceSettingsDlg::on_btnSendData_clicked()
 {
+    // An empty tree would replace the device's whole configuration.
+    if (!m_settingsLoaded)
+        return;
     CollectProperties();
-    if (m_settingsCopy.isEmpty())
-        m_settingsCopy = QDir::tempPath() + QStringLiteral("/vesk_")
-                         + QUuid::createUuid().toString(QUuid::WithBraces);
     QString error;
-    if (!SaveXmlSettings(m_settings, m_settingsCopy, &error)) {
+    if (!PrepareCopy(&m_settingsCopy, &error)
+        || !SaveXmlSettings(m_settings, m_settingsCopy, &error)) {
         ShowWarningBox(this, QString(), QStringLiteral("Error storing configuration:\n") + error,
                        QMessageBox::Ok);
         return;
@@ -424,6 +492,8 @@ void VeskDeviceSettingsDlg::on_tabWidget_currentChanged(int index)
         if (!m_textEdit->toPlainText().isEmpty() || m_downloadKind != NoDownload)
             return;
         m_netPath.clear();
+        m_netLoaded = false;
+        UpdateStoreButtons();
         m_listing.clear();
         m_downloadKind = NetListing;
         setEnabled(false);
@@ -452,6 +522,8 @@ void VeskDeviceSettingsDlg::on_btnLoad_clicked()
     if (m_downloadKind != NoDownload)
         return;
     m_textEdit->clear();
+    m_netLoaded = false;
+    UpdateStoreButtons();
     const QString name = m_fileList->currentText();
     if (name.isEmpty())
         return;
@@ -503,16 +575,19 @@ void VeskDeviceSettingsDlg::ShowNetFile()
         return;
     }
     m_textEdit->setPlainText(text);
+    m_netLoaded = true;
+    UpdateStoreButtons();
 }
 
 void VeskDeviceSettingsDlg::on_btnSave_clicked()
 {
-    if (m_netPath.isEmpty())
-        return; // nothing was loaded: there is no file to replace
-    if (m_netCopy.isEmpty())
-        m_netCopy = QDir::tempPath() + QStringLiteral("/vesk_")
-                    + QUuid::createUuid().toString(QUuid::WithBraces);
-    if (!WriteCopy(m_netCopy, m_textEdit->toPlainText(), m_netFormat)) {
+    // Only a file that was received goes back; an empty box after a failed
+    // load would empty the file on the device.
+    if (!m_netLoaded || m_netPath.isEmpty())
+        return;
+    QString error;
+    if (!PrepareCopy(&m_netCopy, &error)
+        || !WriteCopy(m_netCopy, m_textEdit->toPlainText(), m_netFormat)) {
         ShowWarningBox(this, QString(),
                        QStringLiteral("Error storing configuration:\n")
                            + tr("The local copy cannot be written."),
@@ -527,6 +602,8 @@ void VeskDeviceSettingsDlg::on_btnLoadOther_clicked()
     if (m_downloadKind != NoDownload)
         return;
     m_textEditOther->clear();
+    m_otherLoaded = false;
+    UpdateStoreButtons();
     m_otherPath = QStringLiteral("/") + m_fileListOther->currentText();
     FetchFile(m_otherPath, &m_otherCopy, OtherDownload);
 }
@@ -547,16 +624,17 @@ void VeskDeviceSettingsDlg::ShowOtherFile()
         return;
     }
     m_textEditOther->setPlainText(text);
+    m_otherLoaded = true;
+    UpdateStoreButtons();
 }
 
 void VeskDeviceSettingsDlg::on_btnSaveOther_clicked()
 {
-    if (m_otherPath.isEmpty())
+    if (!m_otherLoaded || m_otherPath.isEmpty())
         return;
-    if (m_otherCopy.isEmpty())
-        m_otherCopy = QDir::tempPath() + QStringLiteral("/vesk_")
-                      + QUuid::createUuid().toString(QUuid::WithBraces);
-    if (!WriteCopy(m_otherCopy, m_textEditOther->toPlainText(), m_otherFormat)) {
+    QString error;
+    if (!PrepareCopy(&m_otherCopy, &error)
+        || !WriteCopy(m_otherCopy, m_textEditOther->toPlainText(), m_otherFormat)) {
         ShowWarningBox(this, QString(),
                        QStringLiteral("Error storing configuration:\n")
                            + tr("The local copy cannot be written."),
@@ -621,6 +699,7 @@ void VeskDeviceSettingsDlg::EndSession()
             QFile::remove(*copy);
         copy->clear();
     }
+    m_copyFolder.reset(); // with whatever a cancelled transfer left in it
 }
 
 void VeskDeviceSettingsDlg::done(int result)

@@ -9,11 +9,14 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <memory>
+
 class QComboBox;
 class QDialogButtonBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTemporaryDir;
 class QtEnumEditorFactory;
 class QtEnumPropertyManager;
 class QtGroupPropertyManager;
@@ -31,7 +34,10 @@ class QtVariantPropertyManager;
 // One download at a time; each one ends, also on a connection failure (with
 // a message), so a later fetch always works, and its result goes where it
 // was asked for. The local copies of device files (they may hold WLAN
-// passphrases) live in the temporary folder only while the window is open.
+// passphrases) are readable by the owner alone and live in a private folder
+// below the temporary folder only while the window is open. Nothing goes back
+// to the device that was not loaded from it first: "Send To Device" and the
+// two Save buttons stay disabled until their tree or text was received.
 class VeskDeviceSettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -59,10 +65,13 @@ public:
     int PendingDownload() const { return m_downloadKind; }
     // The local copies made so far (settings, net file, other file).
     QStringList LocalCopies() const;
+    // The private folder holding them; empty while there is none.
+    QString CopyFolder() const;
 
     // Loads the settings copy into the map and rebuilds both groups; false
-    // (map and groups unchanged) when the copy cannot be read.
-    bool PresentSettings();
+    // (map and groups unchanged, *error says why) when the copy cannot be
+    // read or is too large to show.
+    bool PresentSettings(QString *error = nullptr);
     void CollectProperties();
 
     void done(int result) override;
@@ -94,6 +103,11 @@ private:
     void BuildForm();
     void SetupPropertyBrowser();
     bool FetchFile(const QString &devicePath, QString *localCopy, int kind);
+    // Names the local copy when it has no name yet and makes sure it exists,
+    // readable by the owner alone, in the private folder.
+    bool PrepareCopy(QString *localCopy, QString *error);
+    // "Send To Device" and the Save buttons follow what was loaded.
+    void UpdateStoreButtons();
     void StoreFile(const QString &devicePath, const QString &localCopy);
     void RunCommand(const QString &command);
     void AppendOutput(const QString &text);
@@ -134,6 +148,11 @@ private:
     QString m_otherPath;
     int m_downloadKind = NoDownload;
     bool m_uploading = false;
+    // What the tree and the two text boxes show came from the device.
+    bool m_settingsLoaded = false;
+    bool m_netLoaded = false;
+    bool m_otherLoaded = false;
+    std::unique_ptr<QTemporaryDir> m_copyFolder;
     CopyFormat m_netFormat;
     CopyFormat m_otherFormat;
     QStringList m_listing; // names of the net folder listing under way

@@ -41,6 +41,9 @@ private slots:
     void editsInPlace_data();
     void editsInPlace();
     void groupsAreNotEditable();
+    void manyPropertiesComeAndGo();
+    void longValuesShownShortKeptWhole();
+    void goesWithAnEditorOpen();
 
 private:
     std::unique_ptr<QtGroupPropertyManager> m_groups;
@@ -174,6 +177,83 @@ void TestPropertyBrowser::groupsAreNotEditable()
     QVERIFY(m_browser->itemFor(m_gain)->flags() & Qt::ItemIsEditable);
     tree->editItem(group, 1);
     QVERIFY(!tree->viewport()->findChild<QLineEdit *>());
+}
+
+void TestPropertyBrowser::manyPropertiesComeAndGo()
+{
+    // One by one, as a manager reports them: each step must not redo the tree.
+    const int count = 50000;
+    QTreeWidget *tree = m_browser->treeWidget();
+    QList<QtProperty *> added;
+    for (int i = 0; i < count; ++i) {
+        QtProperty *p = m_texts->addProperty(QVariant::String, QStringLiteral("k%1").arg(i));
+        m_texts->setValue(p, QString::number(i));
+        m_device->addSubProperty(p);
+        added << p;
+    }
+    QTreeWidgetItem *group = m_browser->itemFor(m_device);
+    QCOMPARE(group->childCount(), count + 1);
+    QVERIFY(group->isExpanded());
+    QCOMPARE(group->child(count)->text(0), QStringLiteral("k49999"));
+    for (int i = 0; i < count; ++i)
+        m_texts->setValue(added.at(i), QStringLiteral("v%1").arg(i));
+    QCOMPARE(group->child(count)->text(1), QStringLiteral("v49999"));
+    QCOMPARE(m_browser->itemFor(added.at(123))->text(1), QStringLiteral("v123"));
+    QCOMPARE(m_browser->propertyAt(group->child(1)), added.first());
+
+    // The same property in a second place, then out of the first.
+    m_gpio->addSubProperty(added.last());
+    QCOMPARE(m_browser->itemFor(m_gpio)->childCount(), 2);
+    m_device->removeSubProperty(added.last());
+    QCOMPARE(group->childCount(), count);
+    QCOMPARE(m_browser->itemFor(added.last())->parent(), m_browser->itemFor(m_gpio));
+
+    m_texts->clear();
+    QCOMPARE(Rows(tree), QStringList({QStringLiteral("Device Settings="),
+                                      QStringLiteral("GPIO Settings="),
+                                      QStringLiteral(" pins/led=P9_14")}));
+}
+
+void TestPropertyBrowser::longValuesShownShortKeptWhole()
+{
+    const QString value = QString(100000, QLatin1Char('w')) + QStringLiteral("end");
+    m_texts->setValue(m_gain, value);
+    QTreeWidget *tree = m_browser->treeWidget();
+    QTreeWidgetItem *item = m_browser->itemFor(m_gain);
+    // The row shows the start, the property keeps all of it.
+    QVERIFY(item->text(1).size() < 2000);
+    QVERIFY(value.startsWith(item->text(1).chopped(1)));
+    QCOMPARE(m_gain->valueText(), value);
+
+    // Opened and left unchanged, the editor gives it back whole.
+    tree->setCurrentItem(item, 1);
+    tree->editItem(item, 1);
+    auto *edit = tree->viewport()->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), value);
+    tree->setCurrentItem(m_browser->itemFor(m_led), 0);
+    QTRY_VERIFY(!tree->viewport()->findChild<QLineEdit *>());
+    QCOMPARE(m_gain->valueText(), value);
+    // A short value shows as it is again.
+    m_texts->setValue(m_gain, QStringLiteral("4"));
+    QCOMPARE(item->text(1), QStringLiteral("4"));
+}
+
+void TestPropertyBrowser::goesWithAnEditorOpen()
+{
+    // The window closes while the operator is typing a value.
+    QTreeWidget *tree = m_browser->treeWidget();
+    QTreeWidgetItem *item = m_browser->itemFor(m_gain);
+    tree->setCurrentItem(item, 1);
+    tree->editItem(item, 1);
+    auto *edit = tree->viewport()->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->setText(QStringLiteral("17"));
+    m_browser.reset();
+    // What was not committed is dropped; the properties stay as they were.
+    QCOMPARE(m_gain->valueText(), QStringLiteral("3"));
+    QCOMPARE(m_device->subProperties(), QList<QtProperty *>({m_gain}));
 }
 
 QTEST_MAIN(TestPropertyBrowser)

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace devicessh;
 
@@ -22,6 +23,27 @@ const QByteArray kSettings =
     "<?xml version=\"1.0\"?>\n<Settings><gain>3</gain><pinsTop>P9_3</pinsTop>"
     "<pins><led>P9_14</led><fan>GPIO_17</fan><pat>P9_1|P8_2</pat></pins>"
     "<net><ip>192.168.7.2</ip></net></Settings>\n";
+
+// The permission bits of a file or folder, -1 when it is missing.
+int Mode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Sets the process's file creation mask for one scope.
+class CScopedUmask
+{
+public:
+    explicit CScopedUmask(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
+    ~CScopedUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
 
 QStringList Names(const QtProperty *group)
 {
@@ -44,14 +66,18 @@ private slots:
 
     void presentsAndSendsTheSettings();
     void unreadableSettingsAreNotReceived();
+    void manyKeysLoadAndGoBack();
     void fetchWorksAfterAConnectionFailure();
     void netFilesListedLoadedAndSaved();
     void downloadGoesWhereItWasAsked();
     void otherFilesByTheirDevicePath();
+    void nothingSentThatWasNotLoaded_data();
+    void nothingSentThatWasNotLoaded();
     void commandButtons_data();
     void commandButtons();
     void copiesGoWithTheWindow_data();
     void copiesGoWithTheWindow();
+    void copiesAreReadableByTheOwnerAlone();
 
 private:
     QString Device(const QString &path) const { return m_server.LocalPath(path); }
@@ -84,6 +110,8 @@ void TestVeskDeviceSettingsDlg::init()
     QVERIFY(WriteAll(Device(QStringLiteral("/vesk/init_dv.xml")), kSettings));
     QVERIFY(WriteAll(Device(QStringLiteral("/var/log/commands.log")), QByteArray()));
     QVERIFY(WriteAll(Device(QStringLiteral("/vesk/modelno")), "7\n"));
+    // The first entry of "Other Files" is missing on this device.
+    QFile::remove(Device(QStringLiteral("/vesk/conf.xml")));
     // The device's net folder as the server made it.
     QDir nets(Device(QStringLiteral("/vesk/net")));
     for (const QString &name : nets.entryList(QDir::Files | QDir::Hidden)) {
@@ -158,6 +186,72 @@ void TestVeskDeviceSettingsDlg::unreadableSettingsAreNotReceived()
     // The last good configuration stays.
     QCOMPARE(Names(dialog.DeviceGroup()).first(), QStringLiteral("gain=3"));
     QCOMPARE(dialog.Settings().size(), 6);
+}
+
+void TestVeskDeviceSettingsDlg::manyKeysLoadAndGoBack()
+{
+    // About 5 MB: 199,000 top-level values and 1,000 pins.
+    const int values = 199000;
+    const int pins = 1000;
+    QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
+    doc.reserve(6 << 20);
+    for (int i = 0; i < values; ++i) {
+        const QByteArray name = "k" + QByteArray::number(i);
+        doc += "<" + name + ">v" + QByteArray::number(i) + "</" + name + ">\n";
+    }
+    doc += "<pins>\n";
+    for (int i = 0; i < pins; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i);
+        doc += "<" + name + ">P9_" + QByteArray::number(i % 46 + 1) + "</" + name + ">\n";
+    }
+    doc += "</pins>\n</Settings>\n";
+    QVERIFY(doc.size() < 6 << 20);
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/init_dv.xml")), doc));
+
+    VeskDeviceSettingsDlg dialog;
+    dialog.ShowForHost(Host());
+    QVERIFY(Idle(dialog));
+    auto *tree = Child<QtTreePropertyBrowser>(dialog, "treeWidget")->treeWidget();
+    auto check = [&] {
+        QCOMPARE(dialog.Settings().size(), values + pins);
+        QCOMPARE(dialog.DeviceGroup()->subProperties().size(), values);
+        QCOMPARE(dialog.GpioGroup()->subProperties().size(), pins);
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->childCount(), values);
+        QCOMPARE(tree->topLevelItem(1)->childCount(), pins);
+        QCOMPARE(tree->topLevelItem(0)->child(values - 1)->text(1), QStringLiteral("v99999"));
+        QCOMPARE(tree->topLevelItem(1)->child(pins - 1)->text(1), QStringLiteral("P9_34"));
+    };
+    check();
+    // Received again, the whole tree is replaced.
+    Child<QPushButton>(dialog, "btnRequestData")->click();
+    QVERIFY(Idle(dialog));
+    check();
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).size(), 2);
+
+    QtProperty *first = dialog.DeviceGroup()->subProperties().first();
+    dialog.TextManager()->setValue(first, QStringLiteral("edited"));
+    Child<QPushButton>(dialog, "btnSendData")->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).last(),
+             QStringLiteral("Configuration sucessfuly stored!"));
+    QSettings::SettingsMap stored;
+    QVERIFY(LoadXmlSettings(stored, Device(QStringLiteral("/vesk/init_dv.xml"))));
+    QCOMPARE(stored.size(), values + pins);
+    QCOMPARE(stored.value(first->propertyName()).toString(), QStringLiteral("edited"));
+    QCOMPARE(stored.value(QStringLiteral("pins/p999")).toString(), QStringLiteral("P9_34"));
+
+    // Beyond any real settings file: refused, and what shows stays.
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/init_dv.xml")),
+                     "<?xml version=\"1.0\"?>\n<Settings><big>" + QByteArray(9 << 20, 'x')
+                         + "</big></Settings>\n"));
+    Child<QPushButton>(dialog, "btnRequestData")->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("warning")),
+             QStringList(QStringLiteral("Error loading configuration:\n"
+                                        "The received file is too large to show (9.0 MB; at most 8 MB).")));
+    check();
+    QVERIFY(Child<QPushButton>(dialog, "btnSendData")->isEnabled());
 }
 
 void TestVeskDeviceSettingsDlg::fetchWorksAfterAConnectionFailure()
@@ -335,7 +429,10 @@ void TestVeskDeviceSettingsDlg::copiesGoWithTheWindow()
     const QStringList copies = dialog.LocalCopies();
     QCOMPARE(copies.size(), 1);
     QVERIFY(QFileInfo::exists(copies.first()));
-    QVERIFY(copies.first().startsWith(QDir::tempPath() + QStringLiteral("/vesk_{")));
+    const QFileInfo copy(copies.first());
+    QVERIFY(copy.fileName().startsWith(QStringLiteral("vesk_{")));
+    QCOMPARE(copy.absolutePath(), dialog.CopyFolder());
+    QCOMPARE(QFileInfo(dialog.CopyFolder()).absolutePath(), QDir::tempPath());
     if (midRun) {
         // A device that answers nothing holds the fetch.
         QVERIFY(m_server.SignalAll(SIGSTOP) > 0);
@@ -346,7 +443,9 @@ void TestVeskDeviceSettingsDlg::copiesGoWithTheWindow()
     dialog.reject(); // the window's close button
     m_server.SignalAll(SIGCONT);
     QVERIFY(!QFileInfo::exists(copies.first()));
+    QVERIFY(!QFileInfo::exists(copy.absolutePath()));
     QVERIFY(dialog.LocalCopies().isEmpty());
+    QVERIFY(dialog.CopyFolder().isEmpty());
     QVERIFY(dialog.isEnabled());
     QCOMPARE(dialog.PendingDownload(), int(VeskDeviceSettingsDlg::NoDownload));
     // Shown again, it works as before; nothing of the ended job comes back.
@@ -354,6 +453,152 @@ void TestVeskDeviceSettingsDlg::copiesGoWithTheWindow()
     QVERIFY(Idle(dialog));
     QCOMPARE(Messages(*m_ui, QStringLiteral("information")).size(), 2);
     QVERIFY(Messages(*m_ui, QStringLiteral("warning")).isEmpty());
+}
+
+void TestVeskDeviceSettingsDlg::nothingSentThatWasNotLoaded_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("settings tree") << 0 << QStringLiteral("btnSendData")
+                                   << QByteArray("on_btnSendData_clicked");
+    QTest::newRow("net file") << 1 << QStringLiteral("btnSave")
+                              << QByteArray("on_btnSave_clicked");
+    QTest::newRow("other file") << 2 << QStringLiteral("btnSaveOther")
+                                << QByteArray("on_btnSaveOther_clicked");
+}
+
+void TestVeskDeviceSettingsDlg::nothingSentThatWasNotLoaded()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, store);
+    QFETCH(QByteArray, slot);
+    VeskDeviceSettingsDlg dialog;
+    auto *tabs = Child<QTabWidget>(dialog, "tabWidget");
+    auto *storeButton = dialog.findChild<QPushButton *>(store);
+    QString deviceFile = QStringLiteral("/vesk/init_dv.xml");
+    QByteArray original = kSettings;
+    std::function<void()> reload;
+    std::function<void()> edit;
+    QByteArray edited = "edited\n";
+
+    if (tab == 0) {
+        // Received, but no settings document: the tree was never loaded.
+        QVERIFY(WriteAll(Device(deviceFile), "gain=3\n"));
+        dialog.ShowForHost(Host());
+        QVERIFY(Idle(dialog));
+        reload = [&] { Child<QPushButton>(dialog, "btnRequestData")->click(); };
+        edit = [&] {
+            dialog.TextManager()->setValue(dialog.DeviceGroup()->subProperties().first(),
+                                           QStringLiteral("5"));
+        };
+    } else if (tab == 1) {
+        dialog.ShowForHost(Host());
+        QVERIFY(Idle(dialog));
+        tabs->setCurrentIndex(1);
+        auto *text = Child<QPlainTextEdit>(dialog, "textEdit");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !text->toPlainText().isEmpty() && dialog.isEnabled(); }, 40000));
+        // The listed file went away before it was loaded again.
+        deviceFile = QStringLiteral("/vesk/net/") + Child<QComboBox>(dialog, "fileList")->currentText();
+        original = ReadAll(Device(deviceFile));
+        QVERIFY(QFile::remove(Device(deviceFile)));
+        Child<QPushButton>(dialog, "btnLoad")->click();
+        QVERIFY(Idle(dialog));
+        reload = [&] { Child<QPushButton>(dialog, "btnLoad")->click(); };
+        edit = [&] { text->setPlainText(QString::fromLatin1(edited)); };
+    } else {
+        dialog.ShowForHost(Host());
+        QVERIFY(Idle(dialog));
+        deviceFile = QStringLiteral("/vesk/conf.xml");
+        original = "<Settings/>\n";
+        tabs->setCurrentIndex(2); // its first file is missing
+        QVERIFY(Idle(dialog));
+        reload = [&] { Child<QPushButton>(dialog, "btnLoadOther")->click(); };
+        edit = [&] {
+            Child<QPlainTextEdit>(dialog, "textEditOther")->setPlainText(QString::fromLatin1(edited));
+        };
+    }
+    QCOMPARE(Messages(*m_ui, QStringLiteral("warning")).size(), 1);
+    const QByteArray before = ReadAll(Device(deviceFile));
+
+    // Neither the button nor the slot behind it sends anything.
+    QVERIFY(!storeButton->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(&dialog, slot.constData()));
+    QVERIFY(dialog.isEnabled());
+    QVERIFY(Idle(dialog));
+    QCOMPARE(ReadAll(Device(deviceFile)), before);
+    QCOMPARE(Messages(*m_ui, QStringLiteral("warning")).size(), 1);
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).size(), tab == 0 ? 0 : 1);
+
+    // Once received, an edited document goes back as before.
+    QVERIFY(WriteAll(Device(deviceFile), original));
+    reload();
+    QVERIFY(Idle(dialog));
+    QVERIFY(storeButton->isEnabled());
+    edit();
+    storeButton->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).last(),
+             QStringLiteral("Configuration sucessfuly stored!"));
+    if (tab == 0) {
+        QSettings::SettingsMap stored;
+        QVERIFY(LoadXmlSettings(stored, Device(deviceFile)));
+        QCOMPARE(stored.value(QStringLiteral("gain")).toString(), QStringLiteral("5"));
+        QCOMPARE(stored.size(), 6);
+    } else {
+        QCOMPARE(ReadAll(Device(deviceFile)), edited);
+    }
+    if (tab == 1)
+        QVERIFY(WriteAll(Device(deviceFile), original));
+}
+
+void TestVeskDeviceSettingsDlg::copiesAreReadableByTheOwnerAlone()
+{
+    // The usual mask: without care, a new file would be readable by all.
+    CScopedUmask mask(022);
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/conf.xml")), "<Settings/>\n"));
+    VeskDeviceSettingsDlg dialog;
+    dialog.ShowForHost(Host());
+    QVERIFY(Idle(dialog));
+    auto *tabs = Child<QTabWidget>(dialog, "tabWidget");
+    tabs->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !Child<QPlainTextEdit>(dialog, "textEdit")->toPlainText().isEmpty()
+                     && dialog.isEnabled(); },
+        40000));
+    tabs->setCurrentIndex(2);
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("warning")), QStringList());
+
+    const QString folder = dialog.CopyFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(QFileInfo(folder).absolutePath(), QDir::tempPath());
+    QCOMPARE(Mode(folder), 0700);
+    auto checkCopies = [&] {
+        const QStringList copies = dialog.LocalCopies();
+        QCOMPARE(copies.size(), 3);
+        for (const QString &copy : copies) {
+            QCOMPARE(QFileInfo(copy).absolutePath(), folder);
+            QCOMPARE(Mode(copy), 0600);
+        }
+    };
+    checkCopies();
+
+    // Written again for sending, each copy keeps its mode.
+    Child<QPushButton>(dialog, "btnSaveOther")->click();
+    QVERIFY(Idle(dialog));
+    tabs->setCurrentIndex(1);
+    Child<QPushButton>(dialog, "btnSave")->click();
+    QVERIFY(Idle(dialog));
+    tabs->setCurrentIndex(0);
+    Child<QPushButton>(dialog, "btnSendData")->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).size(), 4);
+    checkCopies();
+
+    dialog.accept();
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 QTEST_MAIN(TestVeskDeviceSettingsDlg)
