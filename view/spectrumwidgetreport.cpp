@@ -4,11 +4,13 @@
 #include "view/spectrumwidget.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -22,6 +24,11 @@ constexpr int kLogoMaxWidth = 1500;
 constexpr int kSmallLogoHeight = 150;
 constexpr int kSmallFontSize = 10;
 constexpr int kWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// A table cell's text starts this far in from its top left corner; a
+// colour swatch ends at these offsets.
+constexpr int kCellPadding = 15;
+constexpr int kSwatchRight = 154;
+constexpr int kSwatchBottom = 104;
 // Weight values as the report has always passed them (not named weights).
 constexpr int kTitleWeight = 500;
 constexpr int kTextWeight = 300;
@@ -101,10 +108,30 @@ public:
             const int fields = lines.first().count(QLatin1Char('\t')) + 1;
             m_columns = std::min(fields, QSpectrumWidget::kMaxTableColumns);
         }
-        for (int i = 0; i < m_columns; ++i) {
-            m_widths[i] = widths ? widths[i] : 0;
-            m_blockWidth += m_widths[i];
-        }
+        for (int i = 0; i < m_columns; ++i)
+            m_fixed[i] = widths ? widths[i] : 0;
+        m_titleWidth = TitleWidth();
+        FitColumns(m_right - std::min(m_left, m_pages.left));
+    }
+
+    // The width the table takes with its title.
+    int Width() const { return std::max(m_blockWidth, m_titleWidth); }
+
+    // Narrows the table to width when it fits there at its fixed widths:
+    // the texts of its widest columns wrap instead.
+    void FitInto(int width)
+    {
+        int fixed = 0;
+        for (int i = 0; i < m_columns; ++i)
+            fixed += m_fixed[i];
+        if (fixed <= width && m_titleWidth <= width)
+            FitColumns(width);
+    }
+
+    void MoveTo(int left, int top)
+    {
+        m_left = left;
+        m_top = top;
     }
 
     QRect Print()
@@ -112,7 +139,7 @@ public:
         m_painter->save();
         // A table that has no room for its first block beside what is
         // already on the page starts on the next one.
-        if (m_left > m_pages.left && m_left + m_blockWidth > m_right)
+        if (m_left > m_pages.left && m_left + std::max(m_blockWidth, m_titleWidth) > m_right)
             MoveToNewPage();
         const QPoint topLeft(m_left, m_top);
         int x = m_left;
@@ -156,10 +183,76 @@ public:
             }
         }
         m_painter->restore();
-        return QRect(topLeft, QPoint(x + m_blockWidth, y));
+        // The title is part of the area used: a table beside this one
+        // starts right of both.
+        return QRect(topLeft, QPoint(std::max(x + m_blockWidth, m_left + m_titleWidth), y));
     }
 
 private:
+    // Space the painter's font needs on this device around a cell's text:
+    // the 15 pixels before it and a gap of two spaces after it.
+    int Gap(const QFont &font) const
+    {
+        return QFontMetrics(font, m_painter->device()).horizontalAdvance(QStringLiteral("  "));
+    }
+
+    int TextWidth(const QFont &font, const QString &text) const
+    {
+        return QFontMetrics(font, m_painter->device())
+            .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, text)
+            .width();
+    }
+
+    int TitleWidth() const { return m_title.isEmpty() ? 0 : TextWidth(TableTitleFont(), m_title); }
+
+    // The fixed widths suit one resolution only; in the device's metrics a
+    // column is widened until its widest text (or swatch) and a gap fit,
+    // so that no text runs into the next column. A table wider than the
+    // page then gives up width in its widest text columns, whose texts
+    // wrap, but never below the fixed widths.
+    void FitColumns(int room)
+    {
+        int needed[QSpectrumWidget::kMaxTableColumns] = {};
+        bool text[QSpectrumWidget::kMaxTableColumns] = {};
+        for (int l = 0; l < m_lines.size(); ++l) {
+            const QFont &font = l == 0 ? m_headFont : m_bodyFont;
+            const int gap = Gap(font);
+            const QStringList fields = m_lines[l].split(QLatin1Char('\t'));
+            for (int i = 0; i < m_columns && i < fields.size(); ++i) {
+                if (fields[i].startsWith(QLatin1Char('#'))) {
+                    needed[i] = std::max(needed[i], kSwatchRight + gap);
+                } else if (!fields[i].isEmpty()) {
+                    needed[i] =
+                        std::max(needed[i], kCellPadding + TextWidth(font, fields[i]) + gap);
+                    text[i] = true;
+                }
+            }
+        }
+        int total = 0;
+        for (int i = 0; i < m_columns; ++i) {
+            m_widths[i] = std::max(m_fixed[i], needed[i]);
+            total += m_widths[i];
+        }
+        while (total > room) {
+            int widest = -1;
+            for (int i = 0; i < m_columns; ++i) {
+                if (text[i] && (widest < 0 || m_widths[i] > m_widths[widest]))
+                    widest = i;
+            }
+            if (widest < 0)
+                break;
+            const int others = total - m_widths[widest];
+            const int fixed = m_fixed[widest];
+            const int width = std::max(fixed, room - others);
+            if (width >= m_widths[widest]) // nothing more to give
+                break;
+            total -= m_widths[widest] - width;
+            m_widths[widest] = width;
+            text[widest] = false; // once only: the next widest gives up the rest
+        }
+        m_blockWidth = total;
+    }
+
     bool MoveToNewPage()
     {
         if (!m_pages.NewPage())
@@ -188,12 +281,16 @@ private:
     int PrintRow(const QString &line, const QFont &font, int x, int y, QRect *lastText)
     {
         m_painter->setFont(font);
+        const int gap = Gap(font);
         const QStringList fields = line.split(QLatin1Char('\t'));
         int h = 10;
+        bool swatches = false;
         for (int i = 0; i < m_columns; ++i) {
             const QString field = fields.value(i); // missing fields print empty
             if (field.startsWith(QLatin1Char('#'))) {
-                const QRect swatch(QPoint(x + 35, y + 25), QPoint(x + 154, y + 104));
+                swatches = true;
+                const QRect swatch(QPoint(x + 35, y + 25),
+                                   QPoint(x + kSwatchRight, y + kSwatchBottom));
                 const QColor color(field);
                 if (color.isValid())
                     m_painter->fillRect(swatch, color);
@@ -202,15 +299,25 @@ private:
                 m_painter->drawRect(swatch);
                 m_painter->restore();
             } else {
-                // Not clipped: the box ends at the table's bottom, and a row
-                // the layout placed there must still show.
-                m_painter->drawText(QRect(QPoint(x + 15, y + 15), QPoint(m_right, m_bottom)),
-                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, field,
-                                    lastText);
+                // Wrapped at the column's width, which holds the text on one
+                // line unless the table had to give up width. Not clipped:
+                // the box ends at the table's bottom, and a row the layout
+                // placed there must still show.
+                const int width = std::max(1, m_widths[i] - kCellPadding - gap);
+                m_painter->drawText(QRect(QPoint(x + kCellPadding, y + kCellPadding),
+                                          QPoint(x + kCellPadding + width - 1,
+                                                 std::max(m_bottom, y + kCellPadding))),
+                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip
+                                        | Qt::TextWordWrap,
+                                    field, lastText);
             }
             h = std::max(h, lastText->height());
             x += m_widths[i];
         }
+        // A row is at least as high as its swatches, which would otherwise
+        // reach into the next row where the text is low.
+        if (swatches)
+            h = std::max(h, kSwatchBottom);
         return h + 15;
     }
 
@@ -235,8 +342,10 @@ private:
     const QFont m_bodyFont;
     TablePages &m_pages;
     int m_columns = 0;
-    int m_widths[QSpectrumWidget::kMaxTableColumns] = {};
+    int m_fixed[QSpectrumWidget::kMaxTableColumns] = {};  // as given
+    int m_widths[QSpectrumWidget::kMaxTableColumns] = {}; // as printed
     int m_blockWidth = 0;
+    int m_titleWidth = 0;
     int m_start = 0; // rows start here on the current page
 };
 
@@ -369,8 +478,10 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     // Second header.
     const QFont beforeHeader = painter.font();
     painter.setFont(SmallFont());
+    QRect secondHeader;
     painter.drawText(QRect(QPoint(kMargin, cut + 70), QPoint(w - 101, h - 101)),
-                     Qt::AlignLeft | Qt::AlignTop, kReportTitle + QLatin1Char(' ') + date);
+                     Qt::AlignLeft | Qt::AlignTop, kReportTitle + QLatin1Char(' ') + date,
+                     &secondHeader);
     const QImage smallLogo = ScaledLogo(source, kSmallLogoHeight, logoMaxWidth);
     if (!smallLogo.isNull())
         painter.drawImage(QPoint(w - 200 - smallLogo.width(), cut + 10), smallLogo);
@@ -380,7 +491,9 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     // The footer (the selection summary: two lines, the first naming every
     // selected material) wraps in its band under the tables; the band
     // grows upwards from its 301 pixels when the footer needs more.
-    const int tablesTop = cut + 240;
+    // The tables' titles go 240 pixels under the cut line, and on a fine
+    // device, where the second header is taller than that, under it.
+    const int tablesTop = std::max(cut + 240, secondHeader.bottom() + 50);
     int footerBand = 301;
     if (!footer.isEmpty())
         footerBand = std::max(
@@ -392,20 +505,28 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     pages.device = dynamic_cast<QPagedPaintDevice *>(device);
     pages.left = kMargin;
     pages.top = kMargin;
+    const int right = w - 101;
+    std::unique_ptr<TablePrinter> resultTable;
+    std::unique_ptr<TablePrinter> settingsTable;
+    if (results)
+        resultTable = std::make_unique<TablePrinter>(
+            QStringLiteral("Measurement Results:"), &painter, kMargin, tablesTop, right,
+            tablesBottom, *results, kResultColumnWidths, SmallFont(), SmallFont(), pages);
+    if (settings)
+        settingsTable = std::make_unique<TablePrinter>(
+            QStringLiteral("Settings:"), &painter, kMargin, tablesTop, right, tablesBottom,
+            *settings, kSettingsColumnWidths, SmallFont(), SmallFont(), pages);
+    // Where the texts make the results too wide to leave room for the
+    // settings beside them, the results' widest column wraps its texts.
+    if (resultTable && settingsTable)
+        resultTable->FitInto(right - kMargin - 80 - settingsTable->Width());
     int left = kMargin;
-    if (results) {
-        const QRect used = TablePrinter(QStringLiteral("Measurement Results:"), &painter, left,
-                                        tablesTop, w - 101, tablesBottom, *results,
-                                        kResultColumnWidths, SmallFont(), SmallFont(), pages)
-                               .Print();
-        left = used.right() + 80;
-    }
-    if (settings) {
+    if (resultTable)
+        left = resultTable->Print().right() + 80;
+    if (settingsTable) {
         // On a page the results went on to, the table area starts at the top.
-        const int top = pages.added > 0 ? pages.top : tablesTop;
-        TablePrinter(QStringLiteral("Settings:"), &painter, left, top, w - 101, tablesBottom,
-                     *settings, kSettingsColumnWidths, SmallFont(), SmallFont(), pages)
-            .Print();
+        settingsTable->MoveTo(left, pages.added > 0 ? pages.top : tablesTop);
+        settingsTable->Print();
     }
 
     if (!footer.isEmpty())

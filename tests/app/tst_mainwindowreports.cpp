@@ -2,12 +2,13 @@
 // to a scripted device, the texts read from the result table and the scan
 // settings, the remarks each action remembers, the printed report through
 // the print dialog into a PDF, failed prints, the logo choice and the
-// keyboard's print request.
+// keyboard's print request, and the printed page read back from the PDF.
 #include "app/receipttext.h"
 #include "dialogs/printersource.h"
 #include "dialogs/selectlogodlg.h"
 #include "tests/app/linkedwindow.h"
 #include "tests/support/identification/netfixture.h"
+#include "tests/support/pdfwords.h"
 #include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
@@ -148,6 +149,78 @@ std::function<int(QDialog *)> LogoDialog(QString *shown, const QString &type, bo
     };
 }
 
+// Materials with long names in colours of their own, for a full page.
+struct SPrintedMaterial
+{
+    int id;
+    QString name;
+    int count;
+    QColor colour;
+};
+
+const QVector<SPrintedMaterial> &PrintedMaterials()
+{
+    static const QVector<SPrintedMaterial> materials{
+        {911, QStringLiteral("Polyethylene terephthalate glycol-modified"), 37, QColor(204, 0, 0)},
+        {912, QStringLiteral("Acrylonitrile butadiene styrene, flame retarded"), 25,
+         QColor(0, 150, 0)},
+        {913, QStringLiteral("PP"), 1000, QColor(32, 74, 220)},
+        {914, QStringLiteral("Polyvinyl chloride (plasticised, grey)"), 12, QColor(230, 140, 0)},
+        {915, QStringLiteral("PE-HD"), 3, QColor(160, 0, 200)},
+    };
+    return materials;
+}
+
+// The pairs of words whose boxes overlap by more than a hair (boxes of
+// lines set one under the other may touch).
+QStringList OverlappingWords(const QVector<PdfWord> &words)
+{
+    QStringList out;
+    for (int i = 0; i < words.size(); ++i) {
+        const QRectF a = words[i].box.adjusted(0.2, 0.2, -0.2, -0.2);
+        for (int j = i + 1; j < words.size(); ++j) {
+            if (a.intersects(words[j].box.adjusted(0.2, 0.2, -0.2, -0.2)))
+                out << QStringLiteral("\"%1\" and \"%2\"").arg(words[i].text, words[j].text);
+        }
+    }
+    return out;
+}
+
+// The boxes of a phrase's words set on one line, left to right, the first
+// below under; empty when the phrase is not on the page.
+QVector<QRectF> Phrase(const QVector<PdfWord> &words, const QString &phrase, double under = -1)
+{
+    const QStringList parts = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const PdfWord &first : words) {
+        if (parts.isEmpty() || first.text != parts.first() || first.box.top() <= under)
+            continue;
+        QVector<QRectF> boxes{first.box};
+        for (int i = 1; i < parts.size(); ++i) {
+            const PdfWord *next = nullptr;
+            for (const PdfWord &w : words) {
+                if (w.text == parts[i] && qAbs(w.box.top() - first.box.top()) < 1.0
+                    && w.box.left() >= boxes.last().right()
+                    && (!next || w.box.left() < next->box.left()))
+                    next = &w;
+            }
+            if (!next)
+                break;
+            boxes << next->box;
+        }
+        if (boxes.size() == parts.size())
+            return boxes;
+    }
+    return {};
+}
+
+QRectF Span(const QVector<QRectF> &boxes)
+{
+    QRectF out;
+    for (const QRectF &b : boxes)
+        out |= b;
+    return out;
+}
+
 } // namespace
 
 class TestMainWindowReports : public QObject
@@ -164,6 +237,8 @@ private slots:
     void reportLines();
     void remarksRememberedApart();
     void reportPrintsIntoPdf();
+    void printedPageReadable_data();
+    void printedPageReadable();
     void reportCancelled_data();
     void reportCancelled();
     void failedPrintsWarn_data();
@@ -372,6 +447,147 @@ void TestMainWindowReports::reportPrintsIntoPdf()
     f.ui.texts.enqueue({false, QString()});
     w.on_actionPrint_triggered();
     QCOMPARE(Asked(f.ui, QStringLiteral("textoption")).value(1).text, QStringLiteral("Batch 7"));
+}
+
+void TestMainWindowReports::printedPageReadable_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<bool>("graphics");
+    QTest::newRow("report") << false << false;
+    QTest::newRow("report with graphics") << false << true;
+    QTest::newRow("remote report") << true << true;
+}
+
+void TestMainWindowReports::printedPageReadable()
+{
+    QFETCH(bool, remote);
+    QFETCH(bool, graphics);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    for (const SPrintedMaterial &m : PrintedMaterials()) {
+        AddMaterial(w, m.id, m.name, m.count, true);
+        w.SetMaterialColor(m.id, m.colour);
+    }
+    w.UpdateResultView(true);
+    w.SetScanSettings(5, 25, 280, 140, 70, 1);
+    // The longest remark the dialog takes, in words of every length.
+    QString remark;
+    for (int i = 0; remark.size() < 300; ++i)
+        remark += QStringLiteral("%1 ").arg(QStringLiteral("sample-%1").arg(i).repeated(1 + i % 3));
+    remark = remark.left(300).trimmed();
+
+    PdfPrinters printers;
+    if (remote) {
+        w.PrintRemoteReport(remark);
+    } else {
+        f.ui.texts.enqueue({true, remark, graphics});
+        f.ui.prints.enqueue(true);
+        w.Form()->actionPrint->trigger();
+    }
+    QCOMPARE(Asked(f.ui, QStringLiteral("warning")).size(), 0);
+    const QString pdf = remote ? printers.remotePdf : printers.dialogPdf;
+    const int pages = pdfPageCount(pdf);
+    QCOMPARE(pages, 1);
+    const QVector<PdfWord> words = pdfWords(pdf, 1);
+    QVERIFY(words.size() > 50);
+    const QSizeF page = pdfPageSize(pdf, 1);
+    for (const PdfWord &word : words)
+        QVERIFY2(QRectF(QPointF(0, 0), page).contains(word.box), qPrintable(word.text));
+
+    // The page from the top: title, date, remarks, second header.
+    const QVector<QRectF> title = Phrase(words, QStringLiteral("Nir-Analysis Report"));
+    const QVector<QRectF> date = Phrase(words, QStringLiteral("Date:"));
+    const QVector<QRectF> remarks = Phrase(words, QStringLiteral("Remarks: sample-0"));
+    QVERIFY(!title.isEmpty() && !date.isEmpty() && !remarks.isEmpty());
+    QVERIFY(title[0].bottom() <= date[0].top());
+    QVERIFY(date[0].bottom() <= remarks[0].top());
+    // No text of the report runs into another. The graphics between the
+    // date and the remarks are the view's picture, whose labels its own
+    // tests look after.
+    QVector<PdfWord> reportWords;
+    for (const PdfWord &word : words) {
+        if (word.box.top() < date[0].bottom() || word.box.bottom() > remarks[0].top())
+            reportWords << word;
+    }
+    const QStringList overlaps = OverlappingWords(reportWords);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral(", "))));
+    const QVector<QRectF> second =
+        Phrase(words, QStringLiteral("Nir-Analysis Report"), remarks[0].bottom());
+    QVERIFY(!second.isEmpty());
+    const QVector<QRectF> lastRemark =
+        Phrase(words, remark.section(QLatin1Char(' '), -1), remarks[0].top() - 1);
+    QVERIFY(!lastRemark.isEmpty());
+    QVERIFY(lastRemark[0].bottom() <= second[0].top());
+    if (remote) {
+        QVERIFY(Phrase(words, QStringLiteral("Measurement Results:")).isEmpty());
+        return;
+    }
+
+    // The tables under the second header, side by side, their head rows
+    // in the order of the lines.
+    const QVector<QRectF> results = Phrase(words, QStringLiteral("Measurement Results:"));
+    const QVector<QRectF> settings = Phrase(words, QStringLiteral("Settings:"));
+    QVERIFY(!results.isEmpty() && !settings.isEmpty());
+    QVERIFY(second[0].bottom() <= results[0].top());
+    QVERIFY(qAbs(settings[0].top() - results[0].top()) < 1.0);
+    QVERIFY(Span(results).right() < settings[0].left());
+    const QVector<QRectF> resultHead =
+        Phrase(words, QStringLiteral("Incl. Type Counter in % Col"), results[0].bottom());
+    const QVector<QRectF> settingsHead =
+        Phrase(words, QStringLiteral("Setting: Value:"), settings[0].bottom());
+    QVERIFY(!resultHead.isEmpty() && !settingsHead.isEmpty());
+    QVERIFY(Span(resultHead).right() < settingsHead[0].left());
+
+    // Every material on a row of its own: its whole name, then its count
+    // and percent in their columns.
+    QVERIFY(pdfRenderPage(pdf, 1, 144, printers.dir.filePath(QStringLiteral("page.png"))));
+    const QImage image(printers.dir.filePath(QStringLiteral("page.png")));
+    QVERIFY(!image.isNull());
+    const double scale = image.width() / page.width(); // pixels per point
+    QSet<int> rowTops;
+    for (const SPrintedMaterial &m : PrintedMaterials()) {
+        const QVector<QRectF> name = Phrase(words, m.name, resultHead[0].bottom());
+        QVERIFY2(!name.isEmpty(), qPrintable(m.name));
+        const QRectF nameSpan = Span(name);
+        QVERIFY(nameSpan.left() >= resultHead[1].left() - 1);
+        QVERIFY(!rowTops.contains(qRound(nameSpan.top())));
+        rowTops.insert(qRound(nameSpan.top()));
+        QVector<QRectF> counter;
+        QVector<QRectF> percent;
+        for (const PdfWord &word : words) {
+            if (qAbs(word.box.top() - nameSpan.top()) > 1.0 || word.box.left() < nameSpan.right()
+                || word.box.left() >= settingsHead[0].left())
+                continue;
+            if (word.text == QString::number(m.count))
+                counter << word.box;
+            else if (word.text.endsWith(QLatin1Char('%')))
+                percent << word.box;
+        }
+        QVERIFY2(counter.size() == 1 && percent.size() == 1, qPrintable(m.name));
+        // The counter's head is right-aligned by its leading blanks.
+        QVERIFY(counter[0].left() > resultHead[1].right());
+        QVERIFY(counter[0].right() < resultHead[3].left());
+        QVERIFY(percent[0].left() >= resultHead[3].left() - 1);
+        QVERIFY(percent[0].right() < resultHead[5].left());
+        QVERIFY(percent[0].right() < settingsHead[0].left());
+
+        // Its swatch: the colour on the row, right of the percent, under
+        // no text.
+        int inSwatch = 0;
+        for (int y = int(resultHead[0].bottom() * scale); y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (QColor(image.pixel(x, y)) != m.colour)
+                    continue;
+                const QPointF at((x + 0.5) / scale, (y + 0.5) / scale);
+                QVERIFY(at.x() > percent[0].right() && at.x() < settingsHead[0].left());
+                QVERIFY(at.y() > nameSpan.top() - 2 && at.y() < nameSpan.bottom() + 10);
+                for (const PdfWord &word : words)
+                    QVERIFY2(!word.box.contains(at), qPrintable(word.text));
+                ++inSwatch;
+            }
+        }
+        QVERIFY2(inSwatch > 20, qPrintable(m.name));
+    }
 }
 
 void TestMainWindowReports::reportCancelled_data()

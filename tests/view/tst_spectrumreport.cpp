@@ -258,6 +258,8 @@ private slots:
     void footer();
     void longRemarksAndFooterWrap();
     void colourSwatch();
+    void tablesFitTheirTexts_data();
+    void tablesFitTheirTexts();
     void degenerateTables_data();
     void degenerateTables();
     void degenerateDevicesTerminate_data();
@@ -605,7 +607,8 @@ void TestSpectrumReport::settingsPlacement()
     QFETCH(int, settingsPage);
     QSpectrumWidget view;
     RecordingPaintDevice device(size, kDpi * size.width() / kA4.width(), true);
-    const QStringList results = Table(QStringLiteral("res"), 3);
+    // Texts that fit the fixed widths.
+    const QStringList results = Table(QStringLiteral("r"), 3);
     const QStringList settings = Table(QStringLiteral("set"), 3);
     QVERIFY(view.PrintReport(&device, QString(), withResults ? &results : nullptr, &settings,
                              QString(), false));
@@ -781,6 +784,91 @@ void TestSpectrumReport::colourSwatch()
     QCOMPARE(QColor(image.pixel(swatch.left() - 5, swatch.center().y())), QColor(Qt::white));
 }
 
+void TestSpectrumReport::tablesFitTheirTexts_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("settingsPage"); // no room beside the results at 300 dpi
+    QTest::newRow("300 dpi") << 300 << 1;
+    QTest::newRow("600 dpi") << 600 << 0;
+    QTest::newRow("1200 dpi") << 1200 << 0;
+}
+
+void TestSpectrumReport::tablesFitTheirTexts()
+{
+    // The report's lines with long names, in fonts of a fixed physical size
+    // on A4 at each resolution: no text runs into another or into a swatch,
+    // the columns keep their order and no column is narrower than given.
+    QFETCH(int, dpi);
+    QFETCH(int, settingsPage);
+    const QSize a4(qRound(8.27 * dpi), qRound(11.69 * dpi));
+    const QStringList results{
+        QStringLiteral("Incl.\tType\t  Counter\tin %\tCol"),
+        QStringLiteral("+\tPolyethylene terephthalate glycol-modified\t1037\t100.0000%\t#cc0000"),
+        QStringLiteral("-\tAcrylonitrile butadiene styrene, flame retarded\t25\t0.0000%\t#009600"),
+        QStringLiteral("+\tPP\t3\t75.0000%\t#2050dc")};
+    const QStringList settings{QStringLiteral("Setting:\tValue:"), QStringLiteral("ScnSpd\t5"),
+                               QStringLiteral("Model\tStandard detector for flakes"),
+                               QStringLiteral("StepX\t6")};
+    QString remarks;
+    for (int i = 0; remarks.size() < 300; ++i)
+        remarks += QStringLiteral("remark%1 ").arg(i);
+    QSpectrumWidget view;
+    RecordingPaintDevice device(a4, dpi, true);
+    QVERIFY(view.PrintReport(&device, remarks.left(300), &results, &settings,
+                             QStringLiteral("Selection: all"), false));
+    QCOMPARE(device.Page(), settingsPage);
+
+    // Lines of a paragraph touch, give or take the rounding of their
+    // places; a hair less on each side tells them from texts that run into
+    // each other.
+    const double hair = dpi / 300.0;
+    const auto overlap = [hair](const PaintRecord &a, const PaintRecord &b) {
+        return a.page == b.page && a.rect.adjusted(hair, hair, -hair, -hair).intersects(b.rect);
+    };
+    QList<PaintRecord> texts;
+    for (const PaintRecord &r : device.OfKind(PaintRecord::Text)) {
+        if (!r.text.trimmed().isEmpty())
+            texts << r;
+    }
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY2(texts[i].rect.right() <= a4.width() - 100, qPrintable(texts[i].text));
+        for (int j = i + 1; j < texts.size(); ++j)
+            QVERIFY2(!overlap(texts[i], texts[j]),
+                     qPrintable(texts[i].text + QStringLiteral(" / ") + texts[j].text));
+    }
+    QList<PaintRecord> swatches;
+    for (const PaintRecord &r : device.OfKind(PaintRecord::Rect)) {
+        if (r.brush.style() == Qt::SolidPattern && r.rect.size() == QSizeF(120, 80))
+            swatches << r;
+    }
+    QCOMPARE(swatches.size(), 3);
+    for (int i = 0; i < swatches.size(); ++i) {
+        for (const PaintRecord &t : texts)
+            QVERIFY2(!overlap(swatches[i], t), qPrintable(t.text));
+        for (int j = i + 1; j < swatches.size(); ++j)
+            QVERIFY(!overlap(swatches[i], swatches[j]));
+    }
+
+    // Head rows: each title over its own table, the settings right of the
+    // results, and the columns no narrower than the fixed widths.
+    const auto at = [&device](const QString &text) {
+        return device.TextsEqual(text).value(0).rect;
+    };
+    const QRectF resultsTitle = at(QStringLiteral("Measurement Results:"));
+    const QRectF settingsTitle = at(QStringLiteral("Settings:"));
+    if (settingsPage == 0) {
+        QVERIFY(resultsTitle.right() < settingsTitle.left());
+        QVERIFY(at(QStringLiteral("Col")).right() < at(QStringLiteral("Setting:")).left());
+    }
+    const QStringList heads{QStringLiteral("Incl."), QStringLiteral("Type"),
+                            QStringLiteral("  Counter"), QStringLiteral("in %"),
+                            QStringLiteral("Col")};
+    for (int c = 1; c < heads.size(); ++c)
+        QVERIFY(at(heads[c]).left() - at(heads[c - 1]).left() >= kResultWidths[c - 1]);
+    QVERIFY(settingsTitle.bottom() < at(QStringLiteral("Setting:")).top());
+    QVERIFY(at(QStringLiteral("StepX")).bottom() < at(QStringLiteral("Selection: all")).top());
+}
+
 void TestSpectrumReport::degenerateTables_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -833,7 +921,8 @@ void TestSpectrumReport::degenerateTables()
         QVERIFY(device.TextsEqual(t).isEmpty());
     QCOMPARE(out.topLeft(), QPoint(100, 300));
     if (lines.isEmpty()) {
-        QCOMPARE(out.right(), 100);
+        // The title alone.
+        QVERIFY(qAbs(out.right() - device.TextsEqual(QStringLiteral("T:"))[0].rect.right()) <= 2);
         QVERIFY(device.OfKind(PaintRecord::Line).isEmpty());
     }
 }
