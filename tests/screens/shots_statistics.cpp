@@ -97,7 +97,7 @@ bool PrintStatsShot(const QString &pdfPath, int dpi)
 ZERAK_SCREEN("statistics_average", [] { return StatsShotWindow(false); });
 ZERAK_SCREEN("statistics_overall", [] { return StatsShotWindow(true); });
 // Chart and table over pages, at screen resolution and at an office
-// printer's 600 dpi (the page is laid out in printer pixels).
+// printer's 600 dpi: the same page at both.
 ZERAK_DOCUMENT("statistics_print", [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 96); });
 ZERAK_DOCUMENT("statistics_print_600dpi",
                [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 600); });
