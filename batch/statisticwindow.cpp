@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalMapper>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -63,6 +64,34 @@ int StatsScaled(int pagePixels, double scale)
 {
     return int(std::lround(pagePixels * scale));
 }
+
+// Rows the table keeps room for before it scrolls.
+constexpr int kStatsShownRows = 4;
+
+} // namespace
+
+int StatsValueTickCount(QCPAxisTicker &ticker, const QCPRange &range, double axisPixels,
+                        int labelHeight)
+{
+    // Labels a fifth of a line apart at least: the densest of the ticker's
+    // steps (up to 10 ticks) that leaves them that far apart.
+    const int wanted = ticker.tickCount();
+    int count = 10;
+    for (; count > 1; --count) {
+        ticker.setTickCount(count);
+        QVector<double> ticks;
+        ticker.generate(range, QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, nullptr);
+        if (ticks.size() < 2 || range.size() <= 0)
+            break;
+        const double step = std::abs(ticks.at(1) - ticks.at(0));
+        if (axisPixels * step / range.size() >= labelHeight * 1.2)
+            break;
+    }
+    ticker.setTickCount(wanted);
+    return count;
+}
+
+namespace {
 
 // The table as the view shows it: each cell's text as its column's
 // delegate displays it, so the printout carries the same four decimals.
@@ -126,6 +155,7 @@ CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colo
     else
         ui->selAveragePercent->setChecked(true);
     SetUpChart();
+    connect(ui->plotBox, &QCustomPlot::afterLayout, this, &CStatisticWindow::FitValueTicks);
 }
 
 CStatisticWindow::~CStatisticWindow()
@@ -233,7 +263,9 @@ void CStatisticWindow::SetUpChart()
     x->grid()->setVisible(false);
     x->setSubTicks(false);
     x->setLabel(QString());
-    x->setPadding(60);
+    // The rotated labels are measured into the margin already; more blank
+    // space below them would come out of the bars' height.
+    x->setPadding(5);
     y->setRange(0, 100);
     y->setPadding(5);
     y->setLabel(QString());
@@ -251,11 +283,35 @@ void CStatisticWindow::SetUpChart()
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 
+void CStatisticWindow::FitValueTicks()
+{
+    QCustomPlot *plot = ui->plotBox;
+    QCPAxis *y = plot->yAxis;
+    const int count = StatsValueTickCount(*y->ticker(), y->range(), plot->axisRect()->height(),
+                                          QFontMetrics(y->tickLabelFont()).height());
+    if (count == y->ticker()->tickCount())
+        return;
+    // Called between layout and drawing: the ticks are made again for
+    // this drawing.
+    y->ticker()->setTickCount(count);
+    plot->axisRect()->update(QCPLayoutElement::upPreparation);
+}
+
+void CStatisticWindow::KeepRoomForRows()
+{
+    QTableView *view = ui->tableView;
+    const int rows = qMin(m_proxy ? m_proxy->rowCount() : 0, kStatsShownRows);
+    const int scrollBar = view->horizontalScrollBar()->sizeHint().height();
+    view->setMinimumHeight(2 * view->frameWidth() + view->horizontalHeader()->sizeHint().height()
+                           + rows * view->verticalHeader()->defaultSectionSize() + scrollBar);
+}
+
 void CStatisticWindow::UpdateView()
 {
     m_updatePending = false;
     if (!m_model || !m_proxy)
         return;
+    KeepRoomForRows();
     QCustomPlot *plot = ui->plotBox;
     plot->clearPlottables();
     m_bars = nullptr;

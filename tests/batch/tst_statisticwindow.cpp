@@ -27,6 +27,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest>
@@ -143,6 +144,8 @@ private slots:
     void bars_data();
     void bars();
     void barsFollowSorting();
+    void readableAtDefaultSize_data();
+    void readableAtDefaultSize();
     void sixtyBarsKeepTheLimit();
     void oneRebuildPerJob();
     void attachedAgainEachJob();
@@ -289,6 +292,75 @@ void TestStatisticWindow::barsFollowSorting()
     QCOMPARE(first.indexOf(QStringLiteral("XX")) == 0 || first.indexOf(QStringLiteral("XX")) == 2,
              true);
     QCOMPARE(second.indexOf(QStringLiteral("XX")), 2 - first.indexOf(QStringLiteral("XX")));
+    w.hide();
+}
+
+void TestStatisticWindow::readableAtDefaultSize_data()
+{
+    QTest::addColumn<int>("materials");
+    QTest::newRow("4 materials") << 4;
+    QTest::newRow("40 materials") << 40;
+}
+
+// At the size the window opens with, the value axis' labels stand apart
+// and the table shows every row, or scrolls to the last one.
+void TestStatisticWindow::readableAtDefaultSize()
+{
+    QFETCH(int, materials);
+    CBatchResultCol model;
+    for (int i = 0; i < materials; ++i) {
+        for (int file = 0; file < 2; ++file) {
+            model.SetCurrentFile(file);
+            model.AddValue(QStringLiteral("PE-%1").arg(i), 10 + i + file, true);
+        }
+    }
+    model.Recalculate();
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.UpdateView();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(992, 541));
+    QCoreApplication::processEvents();
+    QCustomPlot *plot = w.Form()->plotBox;
+    plot->replot();
+
+    QCPAxis *y = plot->yAxis;
+    const QVector<double> ticks = y->tickVector();
+    const QVector<QString> labels = y->tickVectorLabels();
+    QVERIFY(ticks.size() >= 3); // at least 0, one between, 100
+    const QFontMetrics metrics(y->tickLabelFont());
+    QVector<QRectF> rects;
+    for (int i = 0; i < ticks.size(); ++i) {
+        QRectF r = metrics.boundingRect(labels.at(i));
+        r.moveCenter(QPointF(0, y->coordToPixel(ticks.at(i))));
+        rects.append(r);
+    }
+    const QString seen = QStringLiteral("axis rect %1 px high, %2 labels")
+                             .arg(plot->axisRect()->height())
+                             .arg(ticks.size());
+    for (int i = 1; i < rects.size(); ++i)
+        QVERIFY2(!rects.at(i).intersects(rects.at(i - 1)), qPrintable(seen));
+    for (const QRectF &r : rects)
+        QVERIFY2(r.top() >= 0 && r.bottom() <= plot->height(), qPrintable(seen));
+
+    QTableView *table = w.Form()->tableView;
+    QScrollBar *scroll = table->verticalScrollBar();
+    const int rows = table->model()->rowCount();
+    const auto rowShown = [table](int row) {
+        return table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0)));
+    };
+    if (materials <= 4) {
+        for (int r = 0; r < rows; ++r)
+            QVERIFY2(rowShown(r), qPrintable(QStringLiteral("row %1 of %2; viewport %3 px high")
+                                                 .arg(r + 1).arg(rows).arg(table->viewport()->height())));
+    }
+    if (!rowShown(rows - 1)) {
+        QVERIFY2(scroll->isVisible() && scroll->maximum() > 0,
+                 qPrintable(QStringLiteral("table viewport %1 px high").arg(table->viewport()->height())));
+        scroll->setValue(scroll->maximum());
+        QVERIFY(rowShown(rows - 1));
+    }
     w.hide();
 }
 
