@@ -22,10 +22,12 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalMapper>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -45,6 +47,51 @@ const QFont &StatsTickFont()
 
 const int kStatsColumnStretch[CBatchResultCol::ColumnCount] = {15, 23, 15, 15, 15, 15, 23,
                                                                23, 23, 23, 23, 23, 23};
+
+// The printout is laid out on a page at screen resolution: chart, logo,
+// margins and the page number are placed in such pixels and scaled to the
+// device, so a 1200-dpi printer gets the same page as the preview.
+constexpr double kStatsPageDpi = 96.0;
+
+double StatsPageScale(const QPaintDevice *device)
+{
+    if (!device || device->logicalDpiY() <= 0)
+        return 1.0;
+    return device->logicalDpiY() / kStatsPageDpi;
+}
+
+int StatsScaled(int pagePixels, double scale)
+{
+    return int(std::lround(pagePixels * scale));
+}
+
+// Rows the table keeps room for before it scrolls.
+constexpr int kStatsShownRows = 4;
+
+} // namespace
+
+int StatsValueTickCount(QCPAxisTicker &ticker, const QCPRange &range, double axisPixels,
+                        int labelHeight)
+{
+    // Labels a fifth of a line apart at least: the densest of the ticker's
+    // steps (up to 10 ticks) that leaves them that far apart.
+    const int wanted = ticker.tickCount();
+    int count = 10;
+    for (; count > 1; --count) {
+        ticker.setTickCount(count);
+        QVector<double> ticks;
+        ticker.generate(range, QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, nullptr);
+        if (ticks.size() < 2 || range.size() <= 0)
+            break;
+        const double step = std::abs(ticks.at(1) - ticks.at(0));
+        if (axisPixels * step / range.size() >= labelHeight * 1.2)
+            break;
+    }
+    ticker.setTickCount(wanted);
+    return count;
+}
+
+namespace {
 
 // The table as the view shows it: each cell's text as its column's
 // delegate displays it, so the printout carries the same four decimals.
@@ -108,6 +155,7 @@ CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colo
     else
         ui->selAveragePercent->setChecked(true);
     SetUpChart();
+    connect(ui->plotBox, &QCustomPlot::afterLayout, this, &CStatisticWindow::FitValueTicks);
 }
 
 CStatisticWindow::~CStatisticWindow()
@@ -215,7 +263,9 @@ void CStatisticWindow::SetUpChart()
     x->grid()->setVisible(false);
     x->setSubTicks(false);
     x->setLabel(QString());
-    x->setPadding(60);
+    // The rotated labels are measured into the margin already; more blank
+    // space below them would come out of the bars' height.
+    x->setPadding(5);
     y->setRange(0, 100);
     y->setPadding(5);
     y->setLabel(QString());
@@ -233,11 +283,35 @@ void CStatisticWindow::SetUpChart()
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 
+void CStatisticWindow::FitValueTicks()
+{
+    QCustomPlot *plot = ui->plotBox;
+    QCPAxis *y = plot->yAxis;
+    const int count = StatsValueTickCount(*y->ticker(), y->range(), plot->axisRect()->height(),
+                                          QFontMetrics(y->tickLabelFont()).height());
+    if (count == y->ticker()->tickCount())
+        return;
+    // Called between layout and drawing: the ticks are made again for
+    // this drawing.
+    y->ticker()->setTickCount(count);
+    plot->axisRect()->update(QCPLayoutElement::upPreparation);
+}
+
+void CStatisticWindow::KeepRoomForRows()
+{
+    QTableView *view = ui->tableView;
+    const int rows = qMin(m_proxy ? m_proxy->rowCount() : 0, kStatsShownRows);
+    const int scrollBar = view->horizontalScrollBar()->sizeHint().height();
+    view->setMinimumHeight(2 * view->frameWidth() + view->horizontalHeader()->sizeHint().height()
+                           + rows * view->verticalHeader()->defaultSectionSize() + scrollBar);
+}
+
 void CStatisticWindow::UpdateView()
 {
     m_updatePending = false;
     if (!m_model || !m_proxy)
         return;
+    KeepRoomForRows();
     QCustomPlot *plot = ui->plotBox;
     plot->clearPlottables();
     m_bars = nullptr;
@@ -416,7 +490,21 @@ void CStatisticWindow::print(QPrinter *printer)
     }
     g_statsPageCounter = 1;
     table.SetPagePrepare(this);
-    table.SetPageMargin(0, 0, 50, 20, 580);
+    const double scale = StatsPageScale(printer);
+    table.SetPageMargin(0, 0, StatsScaled(50, scale), StatsScaled(20, scale),
+                        StatsScaled(580, scale));
+    table.SetCellMargin(StatsScaled(10, scale), StatsScaled(5, scale), StatsScaled(5, scale),
+                        StatsScaled(5, scale));
+    table.SetMaxRowHeight(StatsScaled(1000, scale));
+    QPen rule = painter.pen();
+    rule.setWidthF(qMax(1.0, rule.widthF()) * scale);
+    table.SetPen(rule);
+    // Thirteen columns share the page's width: at 8 points the headers and
+    // four-decimal numbers fit their columns instead of breaking inside.
+    QFont tableFont = painter.font();
+    tableFont.setPointSizeF(8);
+    table.SetHeadersFont(tableFont);
+    table.SetContentFont(tableFont);
     StatsPrintModel shown(ui->tableView);
     shown.setSourceModel(m_proxy);
     if (!table.PrintTable(&shown, stretch, headers)) {
@@ -432,21 +520,28 @@ void CStatisticWindow::print(QPrinter *printer)
 void CStatisticWindow::PreparePage(QPainter *painter)
 {
     painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const double scale = StatsPageScale(painter->device());
+    // Pictures get device pixels up to four times the page's, so a fine
+    // printer prints them sharp without huge files.
+    const double fine = qBound(1.0, scale, 4.0);
     if (g_statsPageCounter == 1) {
         QImage logo(logoPath.isEmpty() ? QStringLiteral(":/img/logo") : logoPath);
         if (logo.isNull()) {
             qWarning() << "statistics logo not readable:" << logoPath;
         } else {
-            logo = logo.scaledToHeight(50, Qt::SmoothTransformation);
-            if (logo.width() > 1500)
-                logo = logo.scaledToWidth(1500, Qt::SmoothTransformation);
-            painter->drawImage(painter->viewport().width() - logo.width(), 0, logo);
+            QSizeF size(50.0 * logo.width() / logo.height(), 50.0);
+            if (size.width() > 1500)
+                size = QSizeF(1500, 1500.0 * logo.height() / logo.width());
+            logo = logo.scaled((size * fine).toSize().expandedTo(QSize(1, 1)),
+                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QSizeF onPage = size * scale;
+            painter->drawImage(QRectF(QPointF(painter->viewport().width() - onPage.width(), 0),
+                                      onPage),
+                               logo);
         }
-        // The chart takes 700 x 525 printer pixels. A recorded picture
-        // would scale its fonts to the printer's resolution and spill over
-        // the table, so it is drawn into an image, finer on finer printers.
-        const QPaintDevice *device = painter->device();
-        const double fine = device ? qBound(1.0, device->logicalDpiY() / 96.0, 4.0) : 1.0;
+        // The chart takes 700 x 525 page pixels. A recorded picture would
+        // scale its fonts to the printer's resolution and spill over the
+        // table, so it is drawn into an image.
         QImage chart(QSize(int(700 * fine), int(525 * fine)), QImage::Format_ARGB32_Premultiplied);
         chart.fill(Qt::white);
         {
@@ -454,9 +549,9 @@ void CStatisticWindow::PreparePage(QPainter *painter)
             chartPainter.scale(fine, fine);
             ui->plotBox->toPainter(&chartPainter, 700, 525);
         }
-        painter->drawImage(QRectF(10, 50, 700, 525), chart);
+        painter->drawImage(QRectF(10 * scale, 50 * scale, 700 * scale, 525 * scale), chart);
     }
-    painter->drawText(QPoint(10, painter->viewport().height() - 10),
+    painter->drawText(QPointF(10 * scale, painter->viewport().height() - 10 * scale),
                       QStringLiteral("Page %1").arg(g_statsPageCounter));
     ++g_statsPageCounter;
 }

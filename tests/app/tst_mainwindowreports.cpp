@@ -171,21 +171,6 @@ const QVector<SPrintedMaterial> &PrintedMaterials()
     return materials;
 }
 
-// The pairs of words whose boxes overlap by more than a hair (boxes of
-// lines set one under the other may touch).
-QStringList OverlappingWords(const QVector<PdfWord> &words)
-{
-    QStringList out;
-    for (int i = 0; i < words.size(); ++i) {
-        const QRectF a = words[i].box.adjusted(0.2, 0.2, -0.2, -0.2);
-        for (int j = i + 1; j < words.size(); ++j) {
-            if (a.intersects(words[j].box.adjusted(0.2, 0.2, -0.2, -0.2)))
-                out << QStringLiteral("\"%1\" and \"%2\"").arg(words[i].text, words[j].text);
-        }
-    }
-    return out;
-}
-
 // The boxes of a phrase's words set on one line, left to right, the first
 // below under; empty when the phrase is not on the page.
 QVector<QRectF> Phrase(const QVector<PdfWord> &words, const QString &phrase, double under = -1)
@@ -486,11 +471,11 @@ void TestMainWindowReports::printedPageReadable()
     }
     QCOMPARE(Asked(f.ui, QStringLiteral("warning")).size(), 0);
     const QString pdf = remote ? printers.remotePdf : printers.dialogPdf;
-    const int pages = pdfPageCount(pdf);
-    QCOMPARE(pages, 1);
-    const QVector<PdfWord> words = pdfWords(pdf, 1);
+    const QVector<PdfPageWords> pages = PdfWords(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QVector<PdfWord> &words = pages[0].words;
     QVERIFY(words.size() > 50);
-    const QSizeF page = pdfPageSize(pdf, 1);
+    const QSizeF page = pages[0].size;
     for (const PdfWord &word : words)
         QVERIFY2(QRectF(QPointF(0, 0), page).contains(word.box), qPrintable(word.text));
 
@@ -504,12 +489,12 @@ void TestMainWindowReports::printedPageReadable()
     // No text of the report runs into another. The graphics between the
     // date and the remarks are the view's picture, whose labels its own
     // tests look after.
-    QVector<PdfWord> reportWords;
+    PdfPageWords reportWords{page, {}};
     for (const PdfWord &word : words) {
         if (word.box.top() < date[0].bottom() || word.box.bottom() > remarks[0].top())
-            reportWords << word;
+            reportWords.words << word;
     }
-    const QStringList overlaps = OverlappingWords(reportWords);
+    const QStringList overlaps = PdfOverlappingWords(reportWords);
     QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral(", "))));
     const QVector<QRectF> second =
         Phrase(words, QStringLiteral("Nir-Analysis Report"), remarks[0].bottom());
@@ -540,8 +525,9 @@ void TestMainWindowReports::printedPageReadable()
 
     // Every material on a row of its own: its whole name, then its count
     // and percent in their columns.
-    QVERIFY(pdfRenderPage(pdf, 1, 144, printers.dir.filePath(QStringLiteral("page.png"))));
-    const QImage image(printers.dir.filePath(QStringLiteral("page.png")));
+    const QString png = PdfRenderPage(pdf, 1, 144, printers.dir.path());
+    QVERIFY(!png.isEmpty());
+    const QImage image(png);
     QVERIFY(!image.isNull());
     const double scale = image.width() / page.width(); // pixels per point
     QSet<int> rowTops;

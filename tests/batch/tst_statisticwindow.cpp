@@ -3,6 +3,7 @@
 // factors, and printing of chart and table (read back from a PDF), with
 // failures told to the operator.
 #include "tests/support/pdftext.h"
+#include "tests/support/pdfwords.h"
 #include "batch/batchresultcol.h"
 #include "batch/measurementtemplate.h"
 #include "batch/statisticwindow.h"
@@ -26,6 +27,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest>
@@ -86,27 +88,46 @@ BarsSeen Bars(const CStatisticWindow &w)
 }
 
 
-std::unique_ptr<QPrinter> PdfPrinter(const QString &path)
+std::unique_ptr<QPrinter> PdfPrinter(const QString &path, int dpi = 600)
 {
-    // An office printer's resolution, where the table's headers fit.
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setResolution(600);
+    printer->setResolution(dpi);
     return printer;
 }
 
 class StatsPdfSource : public CPrinterSource
 {
 public:
-    explicit StatsPdfSource(const QString &path) : m_path(path) { CPrinterSource::Install(this); }
+    explicit StatsPdfSource(const QString &path, int dpi = 600) : m_path(path), m_dpi(dpi)
+    {
+        CPrinterSource::Install(this);
+    }
     ~StatsPdfSource() override { CPrinterSource::Install(nullptr); }
-    std::unique_ptr<QPagedPaintDevice> CreateReportPrinter() override { return PdfPrinter(m_path); }
+    std::unique_ptr<QPagedPaintDevice> CreateReportPrinter() override
+    {
+        return PdfPrinter(m_path, m_dpi);
+    }
 
 private:
     QString m_path;
+    int m_dpi;
 };
+
+// Prints through the print button and its preview, as the operator does.
+void PrintThroughPreview(CStatisticWindow &w)
+{
+    ScriptedUi ui;
+    ui.dialogs.enqueue([](QDialog *d) {
+        if (auto *preview = qobject_cast<QPrintPreviewDialog *>(d))
+            emit preview->paintRequested(preview->printer());
+        d->reject();
+        return d->result();
+    });
+    w.Form()->btnPrint->click();
+}
 
 } // namespace
 
@@ -123,6 +144,8 @@ private slots:
     void bars_data();
     void bars();
     void barsFollowSorting();
+    void readableAtDefaultSize_data();
+    void readableAtDefaultSize();
     void sixtyBarsKeepTheLimit();
     void oneRebuildPerJob();
     void attachedAgainEachJob();
@@ -133,6 +156,8 @@ private slots:
     void numberDelegate();
     void printChartAndTable();
     void printThroughPreview();
+    void printedPageLayout_data();
+    void printedPageLayout();
     void printFailureTold();
     void wideLogoCut();
 
@@ -267,6 +292,75 @@ void TestStatisticWindow::barsFollowSorting()
     QCOMPARE(first.indexOf(QStringLiteral("XX")) == 0 || first.indexOf(QStringLiteral("XX")) == 2,
              true);
     QCOMPARE(second.indexOf(QStringLiteral("XX")), 2 - first.indexOf(QStringLiteral("XX")));
+    w.hide();
+}
+
+void TestStatisticWindow::readableAtDefaultSize_data()
+{
+    QTest::addColumn<int>("materials");
+    QTest::newRow("4 materials") << 4;
+    QTest::newRow("40 materials") << 40;
+}
+
+// At the size the window opens with, the value axis' labels stand apart
+// and the table shows every row, or scrolls to the last one.
+void TestStatisticWindow::readableAtDefaultSize()
+{
+    QFETCH(int, materials);
+    CBatchResultCol model;
+    for (int i = 0; i < materials; ++i) {
+        for (int file = 0; file < 2; ++file) {
+            model.SetCurrentFile(file);
+            model.AddValue(QStringLiteral("PE-%1").arg(i), 10 + i + file, true);
+        }
+    }
+    model.Recalculate();
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.UpdateView();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(992, 541));
+    QCoreApplication::processEvents();
+    QCustomPlot *plot = w.Form()->plotBox;
+    plot->replot();
+
+    QCPAxis *y = plot->yAxis;
+    const QVector<double> ticks = y->tickVector();
+    const QVector<QString> labels = y->tickVectorLabels();
+    QVERIFY(ticks.size() >= 3); // at least 0, one between, 100
+    const QFontMetrics metrics(y->tickLabelFont());
+    QVector<QRectF> rects;
+    for (int i = 0; i < ticks.size(); ++i) {
+        QRectF r = metrics.boundingRect(labels.at(i));
+        r.moveCenter(QPointF(0, y->coordToPixel(ticks.at(i))));
+        rects.append(r);
+    }
+    const QString seen = QStringLiteral("axis rect %1 px high, %2 labels")
+                             .arg(plot->axisRect()->height())
+                             .arg(ticks.size());
+    for (int i = 1; i < rects.size(); ++i)
+        QVERIFY2(!rects.at(i).intersects(rects.at(i - 1)), qPrintable(seen));
+    for (const QRectF &r : rects)
+        QVERIFY2(r.top() >= 0 && r.bottom() <= plot->height(), qPrintable(seen));
+
+    QTableView *table = w.Form()->tableView;
+    QScrollBar *scroll = table->verticalScrollBar();
+    const int rows = table->model()->rowCount();
+    const auto rowShown = [table](int row) {
+        return table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0)));
+    };
+    if (materials <= 4) {
+        for (int r = 0; r < rows; ++r)
+            QVERIFY2(rowShown(r), qPrintable(QStringLiteral("row %1 of %2; viewport %3 px high")
+                                                 .arg(r + 1).arg(rows).arg(table->viewport()->height())));
+    }
+    if (!rowShown(rows - 1)) {
+        QVERIFY2(scroll->isVisible() && scroll->maximum() > 0,
+                 qPrintable(QStringLiteral("table viewport %1 px high").arg(table->viewport()->height())));
+        scroll->setValue(scroll->maximum());
+        QVERIFY(rowShown(rows - 1));
+    }
     w.hide();
 }
 
@@ -521,6 +615,101 @@ void TestStatisticWindow::printThroughPreview()
     QCOMPARE(pages.size(), 1);
     QVERIFY2(pages.first().contains(QStringLiteral("Overall")), qPrintable(pages.first()));
     QVERIFY(pages.first().contains(QStringLiteral("XX")));
+}
+
+void TestStatisticWindow::printedPageLayout_data()
+{
+    QTest::addColumn<int>("materials");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("4 materials, 1200 dpi") << 4 << 1200;
+    QTest::newRow("40 materials, 1200 dpi") << 40 << 1200;
+    QTest::newRow("40 materials, 300 dpi") << 40 << 300;
+}
+
+// The page is the same at every resolution: the chart across most of the
+// page's width with the logo above its right end, the table below the
+// chart on page 1 and from the top on later pages, no text over another.
+void TestStatisticWindow::printedPageLayout()
+{
+    QFETCH(int, materials);
+    QFETCH(int, dpi);
+    CBatchResultCol model;
+    for (int i = 0; i < materials; ++i) {
+        const QString name = QStringLiteral("Material %1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        for (int file = 0; file < 3; ++file) {
+            model.SetCurrentFile(file);
+            model.AddValue(name, 1000 + 37 * i + 11 * file, true);
+        }
+    }
+    model.Recalculate();
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.resize(992, 700);
+    w.UpdateView();
+    const QString path = m_dirs->data + QStringLiteral("layout.pdf");
+    {
+        StatsPdfSource source(path, dpi);
+        PrintThroughPreview(w);
+    }
+    const QVector<PdfPageWords> pages = PdfWords(path);
+    QVERIFY(!pages.isEmpty());
+    QCOMPARE(pages.size() > 1, materials > 10);
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList overlaps = PdfOverlappingWords(pages.at(p));
+        QVERIFY2(overlaps.isEmpty(),
+                 qPrintable(QStringLiteral("page %1: ").arg(p + 1) + overlaps.join(QLatin1Char('\n'))));
+    }
+
+    const QVector<PdfPicture> pictures = PdfPictures(path, m_dirs->data);
+    QCOMPARE(pictures.size(), 2);
+    const QSizeF page = pages.first().size;
+    QRectF chart = pictures.at(0).box;
+    QRectF logo = pictures.at(1).box;
+    if (logo.width() > chart.width())
+        std::swap(chart, logo);
+    QCOMPARE(pictures.at(0).page, 1);
+    QCOMPARE(pictures.at(1).page, 1);
+    const QString boxes = QStringLiteral("page %1x%2, chart %3,%4 %5x%6, logo %7,%8 %9x%10")
+                              .arg(page.width()).arg(page.height())
+                              .arg(chart.x()).arg(chart.y()).arg(chart.width()).arg(chart.height())
+                              .arg(logo.x()).arg(logo.y()).arg(logo.width()).arg(logo.height());
+    // 700 x 525 of the page's 96 dpi pixels: 525 x 394 points.
+    QVERIFY2(chart.width() > 0.8 * page.width() && chart.right() < page.width(), qPrintable(boxes));
+    QVERIFY2(qAbs(chart.width() - 525) < 2 && qAbs(chart.height() - 393.75) < 2, qPrintable(boxes));
+    QVERIFY2(chart.left() < 0.1 * page.width(), qPrintable(boxes));
+    // The logo 50 pixels high at the top right, above the chart.
+    QVERIFY2(qAbs(logo.height() - 37.5) < 1, qPrintable(boxes));
+    QVERIFY2(logo.right() > 0.85 * page.width() && logo.right() < page.width(), qPrintable(boxes));
+    QVERIFY2(logo.bottom() <= chart.top() + 0.5, qPrintable(boxes));
+
+    // Every word of page 1 (the table and the page number) lies below the
+    // chart, the header row 5 pixels under it.
+    const QRectF type = PdfFindWord(pages.first(), QStringLiteral("Type"));
+    QVERIFY2(!type.isNull(), qPrintable(boxes));
+    QVERIFY2(type.top() > chart.bottom() && type.top() < chart.bottom() + 30,
+             qPrintable(QStringLiteral("Type at %1; ").arg(type.top()) + boxes));
+    for (const PdfWord &word : pages.first().words)
+        QVERIFY2(word.box.top() > chart.bottom(), qPrintable(word.text + QStringLiteral(" ") + boxes));
+    // Later pages: the table from 50 pixels (37.5 points below the page's
+    // printable top), the number at the foot.
+    for (int p = 1; p < pages.size(); ++p) {
+        double top = page.height();
+        for (const PdfWord &word : pages.at(p).words)
+            top = qMin(top, word.box.top());
+        QVERIFY2(top > chart.top() - 1 && top < chart.top() + 30,
+                 qPrintable(QStringLiteral("page %1 starts at %2; ").arg(p + 1).arg(top) + boxes));
+    }
+    for (int p = 0; p < pages.size(); ++p) {
+        const QRectF label = PdfFindWord(pages.at(p), QStringLiteral("Page"));
+        QVERIFY(!label.isNull());
+        QVERIFY2(label.bottom() > 0.9 * page.height(), qPrintable(QString::number(label.bottom())));
+        bool numbered = false;
+        for (const PdfWord &word : pages.at(p).words)
+            numbered = numbered
+                       || (word.text == QString::number(p + 1) && word.box.left() > label.right()
+                           && qAbs(word.box.bottom() - label.bottom()) < 1);
+        QVERIFY2(numbered, qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
 }
 
 void TestStatisticWindow::printFailureTold()

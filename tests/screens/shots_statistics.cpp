@@ -59,7 +59,7 @@ void FillStatsShot(CBatchResultCol &model, int extraTypes)
     model.Recalculate();
 }
 
-std::unique_ptr<QWidget> StatsShotWindow(bool overall)
+std::unique_ptr<QWidget> StatsShotWindow(bool overall, bool openingSize = false)
 {
     auto w = std::make_unique<CStatisticWindow>(nullptr, &g_statsShotColors, StatsShotDetector());
     auto *model = new CBatchResultCol(w.get()); // dies with the window
@@ -67,7 +67,8 @@ std::unique_ptr<QWidget> StatsShotWindow(bool overall)
     w->SetModel(model);
     const char *choice = overall ? "selOverallPercent" : "selAveragePercent";
     w->findChild<QRadioButton *>(QLatin1String(choice))->setChecked(true);
-    w->resize(992, 760);
+    if (!openingSize)
+        w->resize(992, 760);
     w->UpdateView();
     return std::unique_ptr<QWidget>(std::move(w));
 }
@@ -96,8 +97,10 @@ bool PrintStatsShot(const QString &pdfPath, int dpi)
 // overall shares (PET corrected by 1.25).
 ZERAK_SCREEN("statistics_average", [] { return StatsShotWindow(false); });
 ZERAK_SCREEN("statistics_overall", [] { return StatsShotWindow(true); });
+// The size the window opens with: fewer value ticks, every label apart.
+ZERAK_SCREEN("statistics_opening_size", [] { return StatsShotWindow(false, true); });
 // Chart and table over pages, at screen resolution and at an office
-// printer's 600 dpi (the page is laid out in printer pixels).
+// printer's 600 dpi: the same page at both.
 ZERAK_DOCUMENT("statistics_print", [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 96); });
 ZERAK_DOCUMENT("statistics_print_600dpi",
                [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 600); });
