@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 const QString kTemplateDefaultName = QStringLiteral("Default");
@@ -20,6 +22,24 @@ const QString kTemplateCorrectionCount = QStringLiteral("correction/count");
 QString TemplateCorrectionKey(int index, const char *field)
 {
     return QStringLiteral("correction/correction_%1/%2").arg(index).arg(QLatin1String(field));
+}
+
+// One past the highest correction entry the file holds. Every entry beyond
+// it reads as the same default, so reading one of them reads them all: the
+// count a file claims never drives the loop past that.
+int HeldCorrections(const QSettings::SettingsMap &map)
+{
+    const QString prefix = QStringLiteral("correction/correction_");
+    int held = 0;
+    for (auto it = map.lowerBound(prefix); it != map.constEnd() && it.key().startsWith(prefix);
+         ++it) {
+        const QStringRef rest = it.key().midRef(prefix.size());
+        bool ok = false;
+        const int index = rest.left(rest.indexOf(QLatin1Char('/'))).toInt(&ok, 10);
+        if (ok && index >= 0 && index < std::numeric_limits<int>::max())
+            held = qMax(held, index + 1);
+    }
+    return held;
 }
 
 enum class ETemplateRead { Read, Missing, Refused };
@@ -265,7 +285,8 @@ bool CMeasurementTemplate::LoadCorrections(const QString &name,
     QSettings::SettingsMap map;
     if (!IsSafeEntryName(name) || ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read)
         return false;
-    const int count = SettingsValue(map, kTemplateCorrectionCount, 0).toInt();
+    const int count = qMin(SettingsValue(map, kTemplateCorrectionCount, 0).toInt(),
+                           HeldCorrections(map) + 1);
     for (int i = 0; i < count; ++i) {
         const QString material =
             SettingsValue(map, TemplateCorrectionKey(i, "material"), QStringLiteral("0")).toString();

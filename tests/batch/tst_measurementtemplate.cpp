@@ -439,6 +439,15 @@ void TestMeasurementTemplate::correctionsEdgeCases()
     QVERIFY(t.LoadCorrections(QStringLiteral("A"), loaded));
     QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("0"), 1.0}}));
 
+    // A count far beyond the entries reads what they hold, then the default
+    // once, as every entry past them would.
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Huge")),
+                          {{QStringLiteral("correction/count"), 2147483647},
+                           {QStringLiteral("correction/correction_0/material"), QStringLiteral("PP")},
+                           {QStringLiteral("correction/correction_0/correct"), 1.5}}));
+    QVERIFY(t.LoadCorrections(QStringLiteral("Huge"), loaded));
+    QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("PP"), 1.5}, {QStringLiteral("0"), 1.0}}));
+
     // A later duplicate overwrites an earlier one.
     QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("B")),
                           {{QStringLiteral("correction/count"), 2},
