@@ -506,7 +506,8 @@ void TestVeskDeviceSettingsDlg::nothingSentThatWasNotLoaded()
         Child<QPushButton>(dialog, "btnLoad")->click();
         QVERIFY(Idle(dialog));
         reload = [&] { Child<QPushButton>(dialog, "btnLoad")->click(); };
-        edit = [&] { text->setPlainText(QString::fromLatin1(edited)); };
+        // text is gone with this block: the lambda keeps the pointer itself.
+        edit = [text, &edited] { text->setPlainText(QString::fromLatin1(edited)); };
     } else {
         dialog.ShowForHost(Host());
         QVERIFY(Idle(dialog));
