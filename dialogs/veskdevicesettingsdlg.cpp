@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -58,18 +59,22 @@ VeskDeviceSettingsDlg::VeskDeviceSettingsDlg(QWidget *parent)
             &VeskDeviceSettingsDlg::on_readyReadStandardError);
     // The output box says when a command did not do its work.
     connect(&m_runner, &QSsh::SshRemoteProcessRunner::processClosed, this, [this](int status) {
+        if (m_commandSession != m_session)
+            return;
         if (status != QSsh::SshRemoteProcessRunner::NormalExit)
             AppendOutput(tr("Command failed: %1").arg(m_runner.processErrorString()));
         else if (m_runner.processExitCode() != 0)
             AppendOutput(tr("Command failed: exit code %1").arg(m_runner.processExitCode()));
     });
-    connect(&m_runner, &QSsh::SshRemoteProcessRunner::connectionError, this,
-            [this] { AppendOutput(tr("Command failed: the device cannot be reached")); });
+    connect(&m_runner, &QSsh::SshRemoteProcessRunner::connectionError, this, [this] {
+        if (m_commandSession == m_session)
+            AppendOutput(tr("Command failed: the device cannot be reached"));
+    });
 }
 
 VeskDeviceSettingsDlg::~VeskDeviceSettingsDlg()
 {
-    EndSession();
+    EndJobs();
     // The browser goes with the form; the managers were made without parent.
     delete m_tree;
     m_tree = nullptr;
@@ -253,14 +258,19 @@ QStringList VeskDeviceSettingsDlg::LocalCopies() const
 
 void VeskDeviceSettingsDlg::ShowForHost(const QHostAddress &host)
 {
-    m_host = host;
+    // What a session loaded goes back to its own device only.
+    if (!isVisible() || host != m_host) {
+        EndSession();
+        m_host = host;
+    }
     show();
     on_btnRequestData_clicked();
 }
 
 bool VeskDeviceSettingsDlg::FetchFile(const QString &devicePath, QString *localCopy, int kind)
 {
-    if (m_downloadKind != NoDownload)
+    // An upload may be reading the very copy a download would rewrite.
+    if (Busy())
         return false;
     QString error;
     if (!PrepareCopy(localCopy, &error)) {
@@ -322,6 +332,7 @@ void VeskDeviceSettingsDlg::StoreFile(const QString &devicePath, const QString &
 
 void VeskDeviceSettingsDlg::RunCommand(const QString &command)
 {
+    m_commandSession = m_session;
     m_runner.run(command.toUtf8(),
                  DeviceSshParameters(m_host.toString(), DeviceSettingsUser(), QString()));
 }
@@ -458,8 +469,9 @@ void VeskDeviceSettingsDlg::CollectProperties()
 
 void VeskDeviceSettingsDlg::on_btnSendData_clicked()
 {
-    // An empty tree would replace the device's whole configuration.
-    if (!m_settingsLoaded)
+    // An empty tree would replace the device's whole configuration; a send
+    // while another transfer runs would abandon it or share its copy.
+    if (!m_settingsLoaded || Busy())
         return;
     CollectProperties();
     QString error;
@@ -489,7 +501,7 @@ void VeskDeviceSettingsDlg::UploadFinished(QSsh::SftpJobId, QString error)
 void VeskDeviceSettingsDlg::on_tabWidget_currentChanged(int index)
 {
     if (index == 1) {
-        if (!m_textEdit->toPlainText().isEmpty() || m_downloadKind != NoDownload)
+        if (!m_textEdit->toPlainText().isEmpty() || Busy())
             return;
         m_netPath.clear();
         m_netLoaded = false;
@@ -518,8 +530,8 @@ void VeskDeviceSettingsDlg::OnFileInfoAvailable(QSsh::SftpJobId,
 
 void VeskDeviceSettingsDlg::on_btnLoad_clicked()
 {
-    // Only while no other download runs: the text box shows what was asked.
-    if (m_downloadKind != NoDownload)
+    // Only while no other transfer runs: the text box shows what was asked.
+    if (Busy())
         return;
     m_textEdit->clear();
     m_netLoaded = false;
@@ -583,7 +595,7 @@ void VeskDeviceSettingsDlg::on_btnSave_clicked()
 {
     // Only a file that was received goes back; an empty box after a failed
     // load would empty the file on the device.
-    if (!m_netLoaded || m_netPath.isEmpty())
+    if (!m_netLoaded || m_netPath.isEmpty() || Busy())
         return;
     QString error;
     if (!PrepareCopy(&m_netCopy, &error)
@@ -599,7 +611,7 @@ void VeskDeviceSettingsDlg::on_btnSave_clicked()
 
 void VeskDeviceSettingsDlg::on_btnLoadOther_clicked()
 {
-    if (m_downloadKind != NoDownload)
+    if (Busy())
         return;
     m_textEditOther->clear();
     m_otherLoaded = false;
@@ -630,7 +642,7 @@ void VeskDeviceSettingsDlg::ShowOtherFile()
 
 void VeskDeviceSettingsDlg::on_btnSaveOther_clicked()
 {
-    if (!m_otherLoaded || m_otherPath.isEmpty())
+    if (!m_otherLoaded || m_otherPath.isEmpty() || Busy())
         return;
     QString error;
     if (!PrepareCopy(&m_otherCopy, &error)
@@ -665,6 +677,8 @@ void VeskDeviceSettingsDlg::on_readyReadStandardOutput()
 {
     // A chunk's last line end is the box's own line break.
     QString text = QString::fromUtf8(m_runner.readAllStandardOutput());
+    if (m_commandSession != m_session)
+        return; // a command of an ended session
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     AppendOutput(text);
@@ -673,6 +687,8 @@ void VeskDeviceSettingsDlg::on_readyReadStandardOutput()
 void VeskDeviceSettingsDlg::on_readyReadStandardError()
 {
     QString text = QString::fromUtf8(m_runner.readAllStandardError());
+    if (m_commandSession != m_session)
+        return;
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     if (!text.isEmpty())
@@ -684,8 +700,9 @@ void VeskDeviceSettingsDlg::on_btnCreateFirmware_clicked()
     m_imageDialog.Exec(m_host, DeviceSettingsUser(), QString());
 }
 
-void VeskDeviceSettingsDlg::EndSession()
+void VeskDeviceSettingsDlg::EndJobs()
 {
+    ++m_session; // what its command still reports is not shown
     m_downloader.Cancel();
     m_uploader.Cancel();
     m_runner.cancel();
@@ -700,6 +717,44 @@ void VeskDeviceSettingsDlg::EndSession()
         copy->clear();
     }
     m_copyFolder.reset(); // with whatever a cancelled transfer left in it
+}
+
+void VeskDeviceSettingsDlg::EmptyTree()
+{
+    m_tree->clear();
+    m_textManager->clear();
+    m_pinManager->clear();
+    m_tree->addProperty(m_deviceGroup);
+    m_tree->addProperty(m_gpioGroup);
+}
+
+void VeskDeviceSettingsDlg::EndSession()
+{
+    EndJobs();
+    m_settings.clear();
+    m_settingsLoaded = false;
+    m_netLoaded = false;
+    m_otherLoaded = false;
+    EmptyTree();
+    m_netPath.clear();
+    m_otherPath.clear();
+    m_netFormat = CopyFormat();
+    m_otherFormat = CopyFormat();
+    // Emptied boxes make the tabs load again when they are next shown.
+    m_textEdit->clear();
+    m_textEditOther->clear();
+    ClearOutput();
+    {
+        const QSignalBlocker quiet(m_fileList);
+        m_fileList->clear();
+        m_fileList->addItem(tr("loading..."));
+    }
+    {
+        const QSignalBlocker quiet(m_fileListOther);
+        m_fileListOther->setCurrentIndex(0);
+    }
+    m_tabs->setCurrentIndex(0);
+    UpdateStoreButtons();
 }
 
 void VeskDeviceSettingsDlg::done(int result)

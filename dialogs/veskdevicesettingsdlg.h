@@ -38,6 +38,12 @@ class QtVariantPropertyManager;
 // below the temporary folder only while the window is open. Nothing goes back
 // to the device that was not loaded from it first: "Send To Device" and the
 // two Save buttons stay disabled until their tree or text was received.
+//
+// A session runs from ShowForHost until the window closes, for one device:
+// it starts empty, and showing the window for another device starts a new
+// one. Nothing of an ended session (tree, texts, lists, output, late reports
+// of its jobs) reaches a later one. While a transfer runs, further transfers
+// are refused: they would share its local copy or abandon it half done.
 class VeskDeviceSettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -125,7 +131,11 @@ private:
     bool ReadCopy(const QString &path, QString *text, CopyFormat *format) const;
     bool WriteCopy(const QString &path, const QString &text, const CopyFormat &format) const;
     // Ends the running jobs and removes the local copies.
+    void EndJobs();
+    // EndJobs, and empties everything the session showed or loaded.
     void EndSession();
+    void EmptyTree();
+    bool Busy() const { return m_uploading || m_downloadKind != NoDownload; }
 
     QSettings::SettingsMap m_settings;
     QtProperty *m_deviceGroup = nullptr;
@@ -156,6 +166,8 @@ private:
     CopyFormat m_netFormat;
     CopyFormat m_otherFormat;
     QStringList m_listing; // names of the net folder listing under way
+    quint64 m_session = 0; // counts ended sessions
+    quint64 m_commandSession = 0; // the session that ran the last command
 
     QTabWidget *m_tabs = nullptr;
     QPushButton *m_btnRequestData = nullptr;

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -53,6 +55,44 @@ QStringList Names(const QtProperty *group)
     return names;
 }
 
+// A second device: every connection to its address is passed on to another
+// test sshd, so the window reaches a second file tree at the one port it
+// uses for every device.
+class CDeviceRelay : public QObject
+{
+public:
+    bool Listen(const QHostAddress &address, quint16 port, quint16 target)
+    {
+        m_target = target;
+        connect(&m_server, &QTcpServer::newConnection, this, [this] { Accept(); });
+        return m_server.listen(address, port);
+    }
+
+private:
+    void Accept()
+    {
+        while (QTcpSocket *in = m_server.nextPendingConnection()) {
+            auto *out = new QTcpSocket(in);
+            connect(in, &QTcpSocket::readyRead, out, [in, out] {
+                if (out->state() == QAbstractSocket::ConnectedState)
+                    out->write(in->readAll());
+            });
+            connect(out, &QTcpSocket::connected, in, [in, out] { out->write(in->readAll()); });
+            connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+            connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
+            connect(out, &QTcpSocket::errorOccurred, in, &QTcpSocket::disconnectFromHost);
+            connect(in, &QTcpSocket::disconnected, in, [in, out] {
+                out->disconnectFromHost();
+                in->deleteLater();
+            });
+            out->connectToHost(QHostAddress::LocalHost, m_target);
+        }
+    }
+
+    QTcpServer m_server;
+    quint16 m_target = 0;
+};
+
 } // namespace
 
 class TestVeskDeviceSettingsDlg : public QObject
@@ -78,6 +118,13 @@ private slots:
     void copiesGoWithTheWindow_data();
     void copiesGoWithTheWindow();
     void copiesAreReadableByTheOwnerAlone();
+    void endedSessionLeavesNothing_data();
+    void endedSessionLeavesNothing();
+    void anotherDeviceStartsAFreshSession_data();
+    void anotherDeviceStartsAFreshSession();
+    void noSecondTransferWhileOneRuns_data();
+    void noSecondTransferWhileOneRuns();
+    void endedCommandReportsNothing();
 
 private:
     QString Device(const QString &path) const { return m_server.LocalPath(path); }
@@ -89,6 +136,15 @@ private:
     template <typename T> T *Child(QWidget &dialog, const char *name)
     {
         return dialog.findChild<T *>(QString::fromLatin1(name));
+    }
+    // Shows the window for the test sshd and loads all three: the settings,
+    // the first net file and "vesk/modelno".
+    void LoadAll(VeskDeviceSettingsDlg &dialog);
+    QPlainTextEdit *Output(QWidget &dialog)
+    {
+        // The image dialog, a child too, has an output box of the same name.
+        return Child<QTabWidget>(dialog, "tabWidget")
+            ->findChild<QPlainTextEdit *>(QStringLiteral("editDeviceOutput"));
     }
 
     SshdServer m_server;
@@ -110,6 +166,8 @@ void TestVeskDeviceSettingsDlg::init()
     QVERIFY(WriteAll(Device(QStringLiteral("/vesk/init_dv.xml")), kSettings));
     QVERIFY(WriteAll(Device(QStringLiteral("/var/log/commands.log")), QByteArray()));
     QVERIFY(WriteAll(Device(QStringLiteral("/vesk/modelno")), "7\n"));
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/net/net_a.txt")), "1 2 3\n"));
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/net/net_b.txt")), "4 5 6\n"));
     // The first entry of "Other Files" is missing on this device.
     QFile::remove(Device(QStringLiteral("/vesk/conf.xml")));
     // The device's net folder as the server made it.
@@ -600,6 +658,290 @@ void TestVeskDeviceSettingsDlg::copiesAreReadableByTheOwnerAlone()
 
     dialog.accept();
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestVeskDeviceSettingsDlg::LoadAll(VeskDeviceSettingsDlg &dialog)
+{
+    // The first entry of "Other Files", loaded on the way.
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/conf.xml")), "<Settings/>\n"));
+    dialog.ShowForHost(Host());
+    QVERIFY(Idle(dialog));
+    auto *tabs = Child<QTabWidget>(dialog, "tabWidget");
+    tabs->setCurrentIndex(1);
+    auto *text = Child<QPlainTextEdit>(dialog, "textEdit");
+    QVERIFY(QTest::qWaitFor([&] { return !text->toPlainText().isEmpty() && dialog.isEnabled(); },
+                            40000));
+    tabs->setCurrentIndex(2);
+    QVERIFY(Idle(dialog));
+    Child<QComboBox>(dialog, "fileListOther")->setCurrentIndex(1);
+    QVERIFY(Idle(dialog));
+    QVERIFY(!Child<QPlainTextEdit>(dialog, "textEditOther")->toPlainText().isEmpty());
+    for (const char *store : {"btnSendData", "btnSave", "btnSaveOther"})
+        QVERIFY(Child<QPushButton>(dialog, store)->isEnabled());
+}
+
+void TestVeskDeviceSettingsDlg::endedSessionLeavesNothing_data()
+{
+    QTest::addColumn<bool>("unreachable");
+    QTest::newRow("settings file missing") << false;
+    QTest::newRow("device unreachable") << true;
+}
+
+void TestVeskDeviceSettingsDlg::endedSessionLeavesNothing()
+{
+    QFETCH(bool, unreachable);
+    VeskDeviceSettingsDlg dialog;
+    LoadAll(dialog);
+    if (QTest::currentTestFailed())
+        return;
+    auto *tabs = Child<QTabWidget>(dialog, "tabWidget");
+    auto *netList = Child<QComboBox>(dialog, "fileList");
+    const QString netFile = QStringLiteral("/vesk/net/") + netList->currentText();
+    Output(dialog)->setPlainText(QStringLiteral("earlier output"));
+    dialog.reject();
+
+    // The next session finds other contents and no settings file.
+    const QStringList files = {QStringLiteral("/vesk/init_dv.xml"), netFile,
+                               QStringLiteral("/vesk/conf.xml"), QStringLiteral("/vesk/modelno")};
+    for (const QString &file : files.mid(1))
+        QVERIFY(WriteAll(Device(file), "next\n"));
+    QVERIFY(QFile::remove(Device(files.first())));
+    auto device = [&] {
+        QByteArrayList contents;
+        for (const QString &file : files)
+            contents << ReadAll(Device(file));
+        return contents;
+    };
+    const QByteArrayList before = device();
+    {
+        std::unique_ptr<CScopedDeviceSshPort> nobody;
+        if (unreachable)
+            nobody = std::make_unique<CScopedDeviceSshPort>(ClosedPort());
+        dialog.ShowForHost(Host());
+        QVERIFY(Idle(dialog));
+    }
+    const QStringList warnings = Messages(*m_ui, QStringLiteral("warning"));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().startsWith(QStringLiteral("Error loading configuration:\n")));
+
+    // The window is as new.
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(dialog.Settings().isEmpty());
+    QVERIFY(dialog.DeviceGroup()->subProperties().isEmpty());
+    QVERIFY(dialog.GpioGroup()->subProperties().isEmpty());
+    QCOMPARE(Child<QPlainTextEdit>(dialog, "textEdit")->toPlainText(), QString());
+    QCOMPARE(Child<QPlainTextEdit>(dialog, "textEditOther")->toPlainText(), QString());
+    QCOMPARE(netList->count(), 1);
+    QCOMPARE(netList->currentText(), QStringLiteral("loading..."));
+    QCOMPARE(Child<QComboBox>(dialog, "fileListOther")->currentIndex(), 0);
+    QCOMPARE(Output(dialog)->toPlainText(), QString());
+
+    // Neither the buttons nor the slots behind them send anything.
+    for (const char *store : {"btnSendData", "btnSave", "btnSaveOther"})
+        QVERIFY2(!Child<QPushButton>(dialog, store)->isEnabled(), store);
+    for (const char *slot : {"on_btnSendData_clicked", "on_btnSave_clicked",
+                             "on_btnSaveOther_clicked"}) {
+        QVERIFY(QMetaObject::invokeMethod(&dialog, slot));
+        QVERIFY(Idle(dialog));
+    }
+    QCOMPARE(device(), before);
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).size(), 1); // the first fetch only
+
+    // Networks lists again and shows what the device holds now.
+    tabs->setCurrentIndex(1);
+    auto *text = Child<QPlainTextEdit>(dialog, "textEdit");
+    QVERIFY(QTest::qWaitFor([&] { return !text->toPlainText().isEmpty() && dialog.isEnabled(); },
+                            40000));
+    QCOMPARE(text->toPlainText().toUtf8(),
+             ReadAll(Device(QStringLiteral("/vesk/net/") + netList->currentText())));
+    QVERIFY(Child<QPushButton>(dialog, "btnSave")->isEnabled());
+}
+
+void TestVeskDeviceSettingsDlg::anotherDeviceStartsAFreshSession_data()
+{
+    QTest::addColumn<bool>("midFetch");
+    QTest::newRow("after loading") << false;
+    QTest::newRow("while loading from the first") << true;
+}
+
+void TestVeskDeviceSettingsDlg::anotherDeviceStartsAFreshSession()
+{
+    QFETCH(bool, midFetch);
+    SshdServer secondServer;
+    QString error;
+    QVERIFY2(secondServer.Start(&error), qPrintable(error));
+    const QHostAddress second(QStringLiteral("127.0.0.2"));
+    CDeviceRelay relay;
+    QVERIFY(relay.Listen(second, m_server.Port(), secondServer.Port()));
+    auto secondDevice = [&](const QString &path) { return secondServer.LocalPath(path); };
+    const QString settings = QStringLiteral("/vesk/init_dv.xml");
+    const QString modelno = QStringLiteral("/vesk/modelno");
+    const QString netFile = QStringLiteral("/vesk/net/net_a.txt");
+    QVERIFY(WriteAll(secondDevice(modelno), "second\n"));
+    QVERIFY(WriteAll(secondDevice(netFile), "second\n"));
+    QVERIFY(WriteAll(secondDevice(QStringLiteral("/vesk/net/net_b.txt")), "second\n"));
+    QVERIFY(WriteAll(secondDevice(settings),
+                     "<?xml version=\"1.0\"?>\n<Settings><gain>9</gain></Settings>\n"));
+    auto firstFiles = [&] {
+        return QByteArrayList({ReadAll(Device(settings)), ReadAll(Device(modelno)),
+                               ReadAll(Device(netFile))});
+    };
+    const QByteArrayList firstBefore = firstFiles();
+
+    VeskDeviceSettingsDlg dialog;
+    if (midFetch) {
+        dialog.ShowForHost(Host());
+        QVERIFY(Idle(dialog));
+        // The first device answers nothing while its settings are asked for
+        // again; meanwhile the window is shown for the second.
+        QVERIFY(m_server.SignalAll(SIGSTOP) > 0);
+        Child<QPushButton>(dialog, "btnRequestData")->click();
+        QTest::qWait(300);
+        QCOMPARE(dialog.PendingDownload(), int(VeskDeviceSettingsDlg::SettingsDownload));
+        dialog.ShowForHost(second);
+        QVERIFY(m_server.SignalAll(SIGCONT) > 0);
+        QVERIFY(Idle(dialog));
+        QTest::qWait(300); // room for a late answer of the first
+        QCOMPARE(Names(dialog.DeviceGroup()), QStringList(QStringLiteral("gain=9")));
+        dialog.TextManager()->setValue(dialog.DeviceGroup()->subProperties().first(),
+                                       QStringLiteral("10"));
+        Child<QPushButton>(dialog, "btnSendData")->click();
+        QVERIFY(Idle(dialog));
+        QSettings::SettingsMap stored;
+        QVERIFY(LoadXmlSettings(stored, secondDevice(settings)));
+        QCOMPARE(stored, QSettings::SettingsMap({{QStringLiteral("gain"), QStringLiteral("10")}}));
+        QCOMPARE(firstFiles(), firstBefore);
+        return;
+    }
+
+    LoadAll(dialog);
+    if (QTest::currentTestFailed())
+        return;
+    // Shown for the second device, whose settings cannot be fetched.
+    QVERIFY(QFile::remove(secondDevice(settings)));
+    auto secondFiles = [&] {
+        return QByteArrayList({ReadAll(secondDevice(settings)), ReadAll(secondDevice(modelno)),
+                               ReadAll(secondDevice(netFile))});
+    };
+    const QByteArrayList secondBefore = secondFiles();
+    dialog.ShowForHost(second);
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("warning")).size(), 1);
+    QVERIFY(dialog.DeviceGroup()->subProperties().isEmpty());
+    QCOMPARE(Child<QPlainTextEdit>(dialog, "textEdit")->toPlainText(), QString());
+    QCOMPARE(Child<QPlainTextEdit>(dialog, "textEditOther")->toPlainText(), QString());
+    for (const char *store : {"btnSendData", "btnSave", "btnSaveOther"})
+        QVERIFY2(!Child<QPushButton>(dialog, store)->isEnabled(), store);
+    for (const char *slot : {"on_btnSendData_clicked", "on_btnSave_clicked",
+                             "on_btnSaveOther_clicked"}) {
+        QVERIFY(QMetaObject::invokeMethod(&dialog, slot));
+        QVERIFY(Idle(dialog));
+    }
+    QCOMPARE(secondFiles(), secondBefore);
+
+    // What is loaded now is the second device's, and goes back to it alone.
+    auto *tabs = Child<QTabWidget>(dialog, "tabWidget");
+    tabs->setCurrentIndex(2);
+    QVERIFY(Idle(dialog));
+    Child<QComboBox>(dialog, "fileListOther")->setCurrentIndex(1);
+    QVERIFY(Idle(dialog));
+    auto *other = Child<QPlainTextEdit>(dialog, "textEditOther");
+    QCOMPARE(other->toPlainText(), QStringLiteral("second\n"));
+    other->setPlainText(QStringLiteral("edited\n"));
+    Child<QPushButton>(dialog, "btnSaveOther")->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(ReadAll(secondDevice(modelno)), QByteArray("edited\n"));
+    QCOMPARE(firstFiles(), firstBefore);
+}
+
+void TestVeskDeviceSettingsDlg::noSecondTransferWhileOneRuns_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("send, send again") << QByteArray("on_btnSendData_clicked")
+                                      << QByteArray("on_btnSendData_clicked");
+    QTest::newRow("send, save other") << QByteArray("on_btnSendData_clicked")
+                                      << QByteArray("on_btnSaveOther_clicked");
+    QTest::newRow("save, receive") << QByteArray("on_btnSave_clicked")
+                                   << QByteArray("on_btnRequestData_clicked");
+    QTest::newRow("save other, load") << QByteArray("on_btnSaveOther_clicked")
+                                      << QByteArray("on_btnLoad_clicked");
+}
+
+void TestVeskDeviceSettingsDlg::noSecondTransferWhileOneRuns()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    VeskDeviceSettingsDlg dialog;
+    LoadAll(dialog);
+    if (QTest::currentTestFailed())
+        return;
+    const QString netFile =
+        QStringLiteral("/vesk/net/") + Child<QComboBox>(dialog, "fileList")->currentText();
+    const QMap<QByteArray, QString> stores = {
+        {"on_btnSendData_clicked", QStringLiteral("/vesk/init_dv.xml")},
+        {"on_btnSave_clicked", netFile},
+        {"on_btnSaveOther_clicked", QStringLiteral("/vesk/modelno")}};
+    QMap<QString, QByteArray> before;
+    for (const QString &file : stores)
+        before[file] = ReadAll(Device(file));
+    auto *netText = Child<QPlainTextEdit>(dialog, "textEdit");
+    auto *otherText = Child<QPlainTextEdit>(dialog, "textEditOther");
+    auto edit = [&](const QString &version) {
+        dialog.TextManager()->setValue(dialog.DeviceGroup()->subProperties().first(), version);
+        netText->setPlainText(version + QLatin1Char('\n'));
+        otherText->setPlainText(version + QLatin1Char('\n'));
+    };
+
+    edit(QStringLiteral("one"));
+    QVERIFY(QMetaObject::invokeMethod(&dialog, first.constData()));
+    QVERIFY(!dialog.isEnabled());
+    edit(QStringLiteral("two"));
+    QVERIFY(QMetaObject::invokeMethod(&dialog, second.constData()));
+    QCOMPARE(dialog.PendingDownload(), int(VeskDeviceSettingsDlg::NoDownload));
+    QVERIFY(Idle(dialog));
+
+    // The first went whole; the second did nothing at all.
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).last(),
+             QStringLiteral("Configuration sucessfuly stored!"));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).size(), 2);
+    QVERIFY(Messages(*m_ui, QStringLiteral("warning")).isEmpty());
+    for (auto it = stores.constBegin(); it != stores.constEnd(); ++it) {
+        const QByteArray now = ReadAll(Device(it.value()));
+        if (it.key() != first) {
+            QCOMPARE(now, before.value(it.value()));
+        } else if (it.value().endsWith(QLatin1String(".xml"))) {
+            QSettings::SettingsMap stored;
+            QVERIFY(LoadXmlSettings(stored, Device(it.value())));
+            QCOMPARE(stored.value(QStringLiteral("gain")).toString(), QStringLiteral("one"));
+        } else {
+            QCOMPARE(now, QByteArray("one\n"));
+        }
+    }
+    QCOMPARE(netText->toPlainText(), QStringLiteral("two\n"));
+    QCOMPARE(otherText->toPlainText(), QStringLiteral("two\n"));
+    QCOMPARE(Names(dialog.DeviceGroup()).first(), QStringLiteral("gain=two"));
+}
+
+void TestVeskDeviceSettingsDlg::endedCommandReportsNothing()
+{
+    VeskDeviceSettingsDlg dialog;
+    dialog.ShowForHost(Host());
+    QVERIFY(Idle(dialog));
+    // Closed while the command is on its way.
+    Child<QPushButton>(dialog, "btnRebootDev")->click();
+    dialog.reject();
+    dialog.ShowForHost(Host());
+    QVERIFY(Idle(dialog));
+    QTest::qWait(300);
+    QCOMPARE(Output(dialog)->toPlainText(), QString());
+    // This session's commands report as ever.
+    Child<QPushButton>(dialog, "btnRebootDev")->click();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Output(dialog)->toPlainText().contains(QStringLiteral("reboot requested")); },
+        30000));
+    QCOMPARE(Output(dialog)->toPlainText(), QStringLiteral("reboot requested"));
+    QCOMPARE(m_server.RecordedCommands(), QStringList(QStringLiteral("cmd_reboot.sh ")));
 }
 
 QTEST_MAIN(TestVeskDeviceSettingsDlg)
