@@ -1,11 +1,16 @@
 #include "tests/app/sshdendpoints.h"
 #include "dialogs/propertybrowser.h"
+#include "link/devicepackage.h"
 #include "link/devicessh.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/link/closedport.h"
 #include "tests/support/sshdserver.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -31,6 +36,7 @@ private slots:
     void firmwareUpdateNeedsADevice();
     void deviceConfigurationNeedsTheCode_data();
     void deviceConfigurationNeedsTheCode();
+    void deviceConfigurationForANewPeerStartsEmpty();
 };
 
 void TestMainWindowAdmin::analysisFetchesTheDefinitionFromTheDevice()
@@ -107,6 +113,51 @@ void TestMainWindowAdmin::deviceConfigurationNeedsTheCode()
     QVERIFY(warnings.first().startsWith(QStringLiteral("Error loading configuration:\n")));
     settings.reject();
     QVERIFY(!settings.isVisible());
+}
+
+void TestMainWindowAdmin::deviceConfigurationForANewPeerStartsEmpty()
+{
+    SshdServer server;
+    QString error;
+    QVERIFY2(server.Start(&error), qPrintable(error));
+    CScopedDeviceSshPort port(server.Port());
+    CSshdEndpoints endpoints(FreeUdpPort());
+    MainWindowFixture f(true, MainWindowFixture::Link::AsInstalled);
+    MainWindow &w = f.Make();
+    VeskDeviceSettingsDlg &settings = w.DeviceSettingsDialog();
+    auto idle = [&] {
+        return QTest::qWaitFor(
+            [&] { return settings.isEnabled() && settings.PendingDownload() == 0; }, 40000);
+    };
+    auto *send = settings.findChild<QPushButton *>(QStringLiteral("btnSendData"));
+    auto *save = settings.findChild<QPushButton *>(QStringLiteral("btnSave"));
+    auto *netText = settings.findChild<QPlainTextEdit *>(QStringLiteral("textEdit"));
+
+    f.ui.texts.enqueue({true, QStringLiteral("@pavik39")});
+    w.Form()->actionDevice_configuration->trigger();
+    QVERIFY(idle());
+    QCOMPARE(Texts(f.ui, QStringLiteral("information")),
+             QStringList(QStringLiteral("Configuration sucessfuly received!")));
+    settings.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !netText->toPlainText().isEmpty() && settings.isEnabled(); }, 40000));
+    QVERIFY(send->isEnabled() && save->isEnabled());
+
+    // A package from the second device address makes it the peer; the
+    // window, still open, is asked for again. Nothing answers SSH there.
+    const QHostAddress second = CLinkEndpoints::Current().secondDevice;
+    w.ProcessPackage(DevicePackage::FilePackage(VSK_PKG_VERSION, 0, QStringLiteral("2.4.1\n")),
+                     second, false);
+    QCOMPARE(w.PeerAddress(), second);
+    f.ui.texts.enqueue({true, QStringLiteral("@pavik39")});
+    w.Form()->actionDevice_configuration->trigger();
+    QVERIFY(idle());
+    QCOMPARE(Texts(f.ui, QStringLiteral("warning")).size(), 1);
+    QVERIFY(settings.DeviceGroup()->subProperties().isEmpty());
+    QCOMPARE(netText->toPlainText(), QString());
+    QVERIFY(!send->isEnabled());
+    QVERIFY(!save->isEnabled());
+    settings.reject();
 }
 
 QTEST_MAIN(TestMainWindowAdmin)
