@@ -54,6 +54,13 @@ ScanParametersPayload ParametersOf(const STemplate &t)
     return p;
 }
 
+// What the window sends to start (value 1) or stop (value 0) template n.
+QByteArrayList StartFrames(int n, int value = 1)
+{
+    return {DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[n])),
+            Control(VSK_CTRL_START, value)};
+}
+
 bool WriteSettings(const QString &path, const QVariantMap &values)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -127,8 +134,9 @@ public:
     }
 
     // The device starts a measurement and sends count spectra of material
-    // job % 3; true once the window has taken them.
-    bool SendSpectra(int job, int count)
+    // job % 3; true once the window has taken them. From a spectrum after
+    // the first it goes on with a measurement it paused.
+    bool SendSpectra(int job, int count, int from = 0)
     {
         QList<qint32> received;
         QObject listening;
@@ -137,18 +145,19 @@ public:
                              received << DecodePackage(frame).type;
                          });
         const StartMeasurePayload &area = flakesscan::kArea;
-        if (!peer->SendPackage(DevicePackage::StartMeasurePackage(area, true))
-            || !peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED)))
+        if (from == 0
+            && (!peer->SendPackage(DevicePackage::StartMeasurePackage(area, true))
+                || !peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED))))
             return false;
         CSpectrum s;
-        for (int k = 0; k < count; ++k) {
+        for (int k = from; k < from + count; ++k) {
             flakesscan::Shape(s, job % 3, k * 7, area);
             if (!peer->SendPackage(flakesscan::Package(area, 0, k, s)))
                 return false;
         }
         return QTest::qWaitFor(
             [&] {
-                return received.contains(VSK_PKG_MEASURE_STARTED)
+                return (from > 0 || received.contains(VSK_PKG_MEASURE_STARTED))
                        && received.count(VSK_PKG_SPECTRUM) == count;
             },
             20000);
@@ -297,6 +306,7 @@ private slots:
     void holdWhileTheJobStops_data();
     void holdWhileTheJobStops();
     void mirroredStartKeepsTheHold();
+    void deviceThatPausesTheJob();
     void nextEndsTheJob_data();
     void nextEndsTheJob();
     void areaCheckSavesNothing();
@@ -676,10 +686,6 @@ void TestMainWindowBatch::holdWhileTheJobStops()
             QVERIFY(site.Send(DevicePackage::DeviceControlPackage(VSK_CTRL_START, hold ? 0 : 1,
                                                                   QString())));
     };
-    const auto startOf = [](int n) {
-        return QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[n])),
-                               Control(VSK_CTRL_START, 1)});
-    };
     const auto held = [&](bool yes) {
         return w.BatchPaused() == yes && status.IsPaused() == yes && pause->isChecked() == yes
                && start->isChecked() == !yes;
@@ -694,7 +700,7 @@ void TestMainWindowBatch::holdWhileTheJobStops()
         site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
         QVERIFY(site.Step(&sent));
     }
-    QCOMPARE(sent, startOf(job));
+    QCOMPARE(sent, StartFrames(job));
     QVERIFY(held(false));
 
     // The job measures a while; then the presses before the device's end.
@@ -705,8 +711,7 @@ void TestMainWindowBatch::holdWhileTheJobStops()
                 press();
         },
         &sent));
-    QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[job])),
-                                   Control(VSK_CTRL_START, 0)}));
+    QCOMPARE(sent, StartFrames(job, 0));
     QVERIFY(held(before % 2 == 1));
     // The device takes its time to stop: nothing starts meanwhile.
     QVERIFY(site.Collect([&] { site.f->timers.Advance(400); }, &sent));
@@ -726,14 +731,14 @@ void TestMainWindowBatch::holdWhileTheJobStops()
     QCOMPARE(w.BatchResults().Files().size(), job);
     if (before % 2 == 0) {
         // Let go on before the end came: the job starts again now.
-        QCOMPARE(sent, startOf(job));
+        QCOMPARE(sent, StartFrames(job));
         QVERIFY(held(false));
     } else {
         QCOMPARE(sent, QByteArrayList());
         QVERIFY(held(true));
         for (int k = 0; k < after; ++k)
             QVERIFY(site.Collect(press, &sent));
-        QCOMPARE(sent, startOf(job));
+        QCOMPARE(sent, StartFrames(job));
         QVERIFY(held(false));
     }
 
@@ -743,11 +748,12 @@ void TestMainWindowBatch::holdWhileTheJobStops()
     if (job == 0)
         site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
     QVERIFY(site.Step(&sent));
-    QCOMPARE(Records(site.JobBase(QString::fromLatin1(kTemplates[job].name), job + 1) + QStringLiteral(".msr")), 9);
+    const QString name = QString::fromLatin1(kTemplates[job].name);
+    QCOMPARE(Records(site.JobBase(name, job + 1) + QStringLiteral(".msr")), 9);
     QCOMPARE(w.BatchResults().Files().size(), job + 1);
     QCOMPARE(AutoSaved(autosave.path()), job + 1);
     if (job == 0) {
-        QCOMPARE(sent, startOf(1));
+        QCOMPARE(sent, StartFrames(1));
         w.Form()->actionStop->trigger();
         return;
     }
@@ -790,10 +796,66 @@ void TestMainWindowBatch::mirroredStartKeepsTheHold()
     QVERIFY(w.BatchPaused());
     QVERIFY(w.BatchStatus().IsPaused());
     QVERIFY(site.Collect([&] { pause->click(); }, &sent));
-    QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[0])),
-                                   Control(VSK_CTRL_START, 1)}));
+    QCOMPARE(sent, StartFrames(0));
     w.Form()->actionStop->trigger();
     QVERIFY(!w.BatchRunning());
+}
+
+// A device that pauses the job it is asked to stop, and reports no end:
+// going on asks it to start again at once (here it continues the run), and
+// next asks it to end the job, which is then saved with what it measured.
+void TestMainWindowBatch::deviceThatPausesTheJob()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    CBatchStatusDlg &status = w.BatchStatus();
+    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.SendSpectra(0, 5));
+
+    // Held and let go on before the device answers; it pauses.
+    QVERIFY(site.Collect(
+        [&] {
+            pause->click();
+            pause->click();
+        },
+        &sent));
+    QCOMPARE(sent.value(sent.size() - 1), Control(VSK_CTRL_START, 0));
+    QVERIFY(!sent.contains(Control(VSK_CTRL_START, 1)));
+    QVERIFY(site.Send(DevicePackage::Request(VSK_PKG_MEASURE_PAUSED)));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(0));
+    QVERIFY(!w.BatchPaused());
+    QVERIFY(site.SendSpectra(0, 4, 5));
+    QVERIFY(site.ReportEnd(true));
+    site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(1));
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 9);
+
+    // Held, paused on the device, then next: the device ends the job.
+    QVERIFY(site.SendSpectra(1, 3));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QVERIFY(site.Send(DevicePackage::Request(VSK_PKG_MEASURE_PAUSED)));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(status.IsPaused());
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(!status.IsPaused());
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!w.BatchRunning());
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")), 3);
+    QCOMPARE(w.BatchResults().Files().size(), 2);
 }
 
 void TestMainWindowBatch::nextEndsTheJob_data()
@@ -836,8 +898,7 @@ void TestMainWindowBatch::nextEndsTheJob()
     QVERIFY(site.ReportEnd(false));
     site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
     QVERIFY(site.Step(&sent));
-    QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[1])),
-                                   Control(VSK_CTRL_START, 1)}));
+    QCOMPARE(sent, StartFrames(1));
     QCOMPARE(w.BatchEntry(), 1);
     QVERIFY(MarkedDone(status, 0));
     QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 6);
