@@ -654,6 +654,9 @@ public:
     QComboBox *TemplateCombo() const { return m_templateCombo.get(); }
 
 private:
+    // The start (or, with false, the stop) of a measurement as the device
+    // is asked for it: the scan parameters, the template's net, control 2.
+    void SendMeasurementStart(bool start);
     QString m_templateName;
     QString m_startTimeText; // "hh-mm"
     QString m_startDateText; // "yyyy-MM-dd"
@@ -855,8 +858,8 @@ public:
     bool SaveBatchJobFiles();
     bool BatchRunning() const { return m_batchRunning; }
     bool AreaCheckRunning() const { return m_areaCheckRunning; }
-    // The status dialog's pause holds the running job until it is pressed
-    // again.
+    // The status dialog's pause (or the start toggle, or the device's
+    // control 2) holds the running job until it is pressed again.
     bool BatchPaused() const { return m_batchPaused; }
     CBatchDefinition &Batch() { return m_batch; }
     CBatchStatusDlg &BatchStatus() { return *m_batchStatus; }
@@ -886,7 +889,19 @@ private:
     // (or its area check); hold is released before anything is asked.
     void StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold);
     void SetBatchPaused(bool paused);
-    void BatchStartToggled(bool checked);
+    // The operator's (or the device's) wish to hold the running job, or to
+    // go on with it.
+    void HoldBatchJob(bool hold);
+    // The device's end of a measurement within a batch: true when it is the
+    // running job's own end, which is saved and steps the batch on.
+    bool BatchJobEnded();
+    // The device paused the job that was asked to stop.
+    void BatchJobPausedOnDevice();
+    // Next: the job ends early and is saved with what it measured. False
+    // when the device has nothing left to end.
+    bool EndBatchJobEarly();
+    void ScheduleBatchJobRestart();
+    void ShowBatchJobState();
     CBatchDefinition m_batch;
     std::unique_ptr<CBatchStatusDlg> m_batchStatus;
     CBatchResultCol m_batchResults;
@@ -895,9 +910,17 @@ private:
     int m_batchEntry = -1;
     QStringList m_batchCsvFiles;
     bool m_batchPaused = false;
-    // The job held by the pause has ended on the device; its step was
-    // held back.
-    bool m_pausedJobEnded = false;
+    // What the device does with the current job, as far as the window
+    // knows: a finish report is the job's own end only while it measures.
+    enum class EBatchJob {
+        Idle,      // nothing outstanding: between jobs, or a stopped job's end is in
+        Measuring, // started; its end is the job's end
+        Stopping,  // asked to stop for a hold; its end is thrown away
+        Held,      // the device paused it instead of stopping it
+    };
+    EBatchJob m_batchJob = EBatchJob::Idle;
+    // The stopped job is measured again after the batch step delay.
+    bool m_batchRestartDue = false;
 
     // --- Statistics and the measurement collection (mainwindow_statistics.cpp) ---
 public:

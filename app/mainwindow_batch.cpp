@@ -32,8 +32,6 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchRunning = !areaCheck;
     m_templateName.clear();
     SetBatchPaused(false);
-    connect(ui->actionStart, &QAction::toggled, this, &MainWindow::BatchStartToggled,
-            Qt::UniqueConnection);
     m_batchStatus->ShowTimeFrame(!areaCheck);
     m_batchStatus->ShowCancelButton(areaCheck, QString());
     m_batchStatus->show();
@@ -78,12 +76,6 @@ void MainWindow::playNextBatchSlot()
     // A step scheduled before the batch was stopped finds nothing to do.
     if (!m_batchRunning && !m_areaCheckRunning)
         return;
-    // The end of a paused job: it is neither saved nor counted, and it is
-    // measured again when the operator goes on.
-    if (m_batchPaused) {
-        m_pausedJobEnded = true;
-        return;
-    }
     // The job's files and the next template change several settings: one
     // save of them for the step. Released before the step asks or tells
     // the operator anything (only a failed file's own warning comes
@@ -164,10 +156,9 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     m_startTimeText = now.toString(QStringLiteral("hh-mm"));
     m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
     hold.reset();
-    // The start action shows the job measuring, so that the status dialog's
-    // pause, which toggles it, stops the job rather than starting it again.
+    m_batchJob = EBatchJob::Measuring;
     ui->actionStart->setChecked(true);
-    on_actionStart_triggered(true);
+    SendMeasurementStart(true);
 }
 
 bool MainWindow::SaveBatchJobFiles()
@@ -214,6 +205,8 @@ void MainWindow::EndBatchMode()
     m_batchRunning = false;
     m_areaCheckRunning = false;
     SetBatchPaused(false);
+    m_batchJob = EBatchJob::Idle;
+    m_batchRestartDue = false;
     m_batch.ResetRunning();
     m_batchStatus->close();
     m_batchStatus->ShowTimeFrame(true);
@@ -243,51 +236,119 @@ void MainWindow::on_cancel_Batch_Status()
 
 void MainWindow::on_next_Batch_Status()
 {
-    if (m_batchPaused) {
-        const bool ended = m_pausedJobEnded;
-        SetBatchPaused(false);
-        // A device that stopped the paused job has reported its end
-        // already: the step held back then follows now, with what the job
-        // measured. One that only paused it is asked to end it, as always.
-        if (ended) {
-            CTimerSource::Current().SingleShot(m_batchStepDelay, this,
-                                               [this] { playNextBatchSlot(); });
-            return;
-        }
-    }
     ui->actionNext_Template->trigger();
 }
 
 void MainWindow::on_pause_Batch_Status()
 {
-    // An area check and the time between two jobs have no measurement to
-    // pause.
-    if (!m_batchRunning)
-        return;
-    if (m_batchPaused) {
-        SetBatchPaused(false);
-        std::optional<CVeskConf::CSaveHold> hold(std::in_place, m_conf);
-        StartBatchJob(hold);
-        return;
-    }
-    if (!ui->actionStart->isChecked())
-        return;
-    SetBatchPaused(true);
-    // Unchecked, the action asks the device to stop (device control 2, 0).
-    ui->actionStart->trigger();
+    HoldBatchJob(!m_batchPaused);
 }
 
 void MainWindow::SetBatchPaused(bool paused)
 {
     m_batchPaused = paused;
-    m_pausedJobEnded = false;
     m_batchStatus->SetPaused(paused);
 }
 
-void MainWindow::BatchStartToggled(bool checked)
+void MainWindow::HoldBatchJob(bool hold)
 {
-    // Started again by other means (the tool bar, the device): no longer
-    // paused, so that the job's end is its step again.
-    if (checked && m_batchPaused)
-        SetBatchPaused(false);
+    // An area check has no measurement to hold.
+    if (m_batchRunning && hold != m_batchPaused) {
+        if (!hold) {
+            SetBatchPaused(false);
+            // A job still stopping goes on once its end is in, and one whose
+            // end is in already is about to; only a job at rest starts here.
+            if (m_batchJob != EBatchJob::Stopping && !m_batchRestartDue) {
+                std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
+                StartBatchJob(saveHold);
+            }
+        } else if (m_batchJob == EBatchJob::Measuring) {
+            SetBatchPaused(true);
+            m_batchJob = EBatchJob::Stopping;
+            SendMeasurementStart(false);
+        } else if (m_batchJob != EBatchJob::Idle || m_batchRestartDue) {
+            // Pressed again before the stopped job's end came, or before it
+            // was started anew: it stays held.
+            SetBatchPaused(true);
+        }
+        // Between two jobs there is nothing to hold.
+    }
+    ShowBatchJobState();
+}
+
+void MainWindow::ShowBatchJobState()
+{
+    if (!m_batchRunning)
+        return;
+    ui->actionStart->setChecked(!m_batchPaused
+                                && (m_batchJob != EBatchJob::Idle || m_batchRestartDue));
+}
+
+bool MainWindow::BatchJobEnded()
+{
+    switch (m_batchJob) {
+    case EBatchJob::Measuring:
+        m_batchJob = EBatchJob::Idle;
+        return true;
+    case EBatchJob::Stopping:
+    case EBatchJob::Held:
+        // The end of a job stopped for a hold: neither saved nor counted.
+        m_batchJob = EBatchJob::Idle;
+        if (!m_batchPaused)
+            ScheduleBatchJobRestart();
+        return false;
+    case EBatchJob::Idle:
+        break;
+    }
+    // No job was measuring: a report repeated, or of a measurement the
+    // batch never started.
+    return false;
+}
+
+void MainWindow::BatchJobPausedOnDevice()
+{
+    if (!m_batchRunning || m_batchJob != EBatchJob::Stopping)
+        return;
+    // No end will come; going on asks the device to start the job again.
+    m_batchJob = EBatchJob::Held;
+    if (!m_batchPaused)
+        ScheduleBatchJobRestart();
+}
+
+void MainWindow::ScheduleBatchJobRestart()
+{
+    m_batchRestartDue = true;
+    CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] {
+        if (!m_batchRestartDue)
+            return;
+        m_batchRestartDue = false;
+        if (!m_batchRunning || m_batchPaused)
+            return;
+        std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
+        StartBatchJob(saveHold);
+    });
+}
+
+bool MainWindow::EndBatchJobEarly()
+{
+    const bool held = m_batchPaused || m_batchRestartDue;
+    SetBatchPaused(false);
+    m_batchRestartDue = false;
+    switch (m_batchJob) {
+    case EBatchJob::Idle:
+        if (!held)
+            return true; // between two jobs, as always
+        // The stopped job's end is in: the step held back then follows now,
+        // with what the job measured.
+        CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
+        return false;
+    case EBatchJob::Stopping:
+    case EBatchJob::Held:
+        // The end still to come is the job's own.
+        m_batchJob = EBatchJob::Measuring;
+        break;
+    case EBatchJob::Measuring:
+        break;
+    }
+    return true;
 }

@@ -67,11 +67,12 @@ void MainWindow::on_actionCancel_Warmup_triggered()
 
 void MainWindow::on_actionNext_Template_triggered()
 {
-    // Within an area-check batch "next" is the batch's next step; outside
-    // one it stops what the device does.
+    // Within an area-check batch "next" is the batch's next step; otherwise
+    // it stops what the device does, and a batch's job ends with what it
+    // measured, also one held by a pause.
     if (AreaCheckRunning())
         SendDeviceControl(VSK_CTRL_AREA, 1, QString());
-    else
+    else if (!BatchRunning() || EndBatchJobEarly())
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
 }
 

@@ -256,6 +256,7 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         qDebug() << "command from the link not run:" << PayloadOf<FilePayload>(package).text;
         break;
     case VSK_PKG_MEASURE_PAUSED:
+        BatchJobPausedOnDevice();
         PlayVoice(QStringLiteral("m_paused"));
         break;
     case VSK_PKG_MEASURE_CONTINUED:
@@ -418,12 +419,16 @@ void MainWindow::HandleFinishMeasure(bool recalibration, bool finished)
         m_recordWriter.Close();
     ui->actionCancel_Warmup->setEnabled(false);
     m_scanActive = 0;
-    AutoSaveMeasurement();
+    // Inside a batch only a job's own end is a measurement: the end of a
+    // job stopped for a pause is neither saved nor a step of the batch.
+    const bool jobEnded = m_batchRunning && BatchJobEnded();
+    if (!m_batchRunning || jobEnded)
+        AutoSaveMeasurement();
     if (recalibration)
         PlayVoice(finished ? QStringLiteral("re_finished") : QStringLiteral("re_stopped"));
     else
         PlayVoice(finished ? QStringLiteral("m_finished") : QStringLiteral("m_stopped"));
-    if (m_batchRunning)
+    if (jobEnded)
         CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
 }
 

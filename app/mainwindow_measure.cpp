@@ -20,17 +20,26 @@ void MainWindow::on_actionStart_triggered(bool checked)
         ui->actionStart->setChecked(false);
         return;
     }
-    // Inside a batch the sequence has set the template and the start texts.
-    if (!m_batchRunning) {
-        if (!CheckUnsavedMeasurement()) {
-            ui->actionStart->setChecked(false);
-            return;
-        }
-        m_templateName = m_templateCombo->currentText();
-        const QDateTime now = QDateTime::currentDateTime();
-        m_startTimeText = now.toString(QStringLiteral("hh-mm"));
-        m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    // Inside a batch the toggle holds the job and goes on with it, as the
+    // status dialog's pause does: a job stopped here is measured again,
+    // never saved as it stands.
+    if (m_batchRunning) {
+        HoldBatchJob(!checked);
+        return;
     }
+    if (!CheckUnsavedMeasurement()) {
+        ui->actionStart->setChecked(false);
+        return;
+    }
+    m_templateName = m_templateCombo->currentText();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_startTimeText = now.toString(QStringLiteral("hh-mm"));
+    m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    SendMeasurementStart(checked);
+}
+
+void MainWindow::SendMeasurementStart(bool start)
+{
     m_measurementName.clear();
     UpdateWindowTitle(QString());
     SendScanParameters();
@@ -38,7 +47,7 @@ void MainWindow::on_actionStart_triggered(bool checked)
     if (!net.isEmpty())
         SelectDetectorByName(net, 1);
     // Unchecking asks the device to stop as well, with value 0.
-    SendDeviceControl(VSK_CTRL_START, checked ? 1 : 0, QString());
+    SendDeviceControl(VSK_CTRL_START, start ? 1 : 0, QString());
 }
 
 void MainWindow::on_actionStop_triggered()

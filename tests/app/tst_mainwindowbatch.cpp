@@ -4,8 +4,10 @@
 // scan settings, a pause question before jobs 2 and 3, every job's files
 // and the summary in the destination), and the ways a batch ends early: a
 // template that is gone, a link that drops, a destination that fills up,
-// the status dialog's stop. The status dialog's pause holds the running job
-// and measures it again. An area-check batch saves nothing.
+// the status dialog's stop. The status dialog's pause (and the start
+// toggle, and the device's start control) holds the running job and
+// measures it again, however fast it is pressed; next ends the job with
+// what it measured. An area-check batch saves nothing.
 //
 // Time in the window is hand-moved; the sockets need the real event loop.
 #include "batch/batchstatusdlg.h"
@@ -22,6 +24,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QtTest>
@@ -51,6 +54,13 @@ ScanParametersPayload ParametersOf(const STemplate &t)
     return p;
 }
 
+// What the window sends to start (value 1) or stop (value 0) template n.
+QByteArrayList StartFrames(int n, int value = 1)
+{
+    return {DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[n])),
+            Control(VSK_CTRL_START, value)};
+}
+
 bool WriteSettings(const QString &path, const QVariantMap &values)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -75,12 +85,13 @@ bool WriteTemplates()
     return true;
 }
 
-// The batch "Run" over the given templates, saving everything into dest.
-bool WriteBatch(const QString &dest, const QStringList &templates)
+// The batch "Run" over the given templates, saving everything (but for
+// the pictures when told) into dest.
+bool WriteBatch(const QString &dest, const QStringList &templates, bool pictures = true)
 {
     QVariantMap values{{QStringLiteral("dest_folder"), dest},
                        {QStringLiteral("check_save_measurement"), true},
-                       {QStringLiteral("check_save_screenshot"), true},
+                       {QStringLiteral("check_save_screenshot"), pictures},
                        {QStringLiteral("check_tablescreenshot"), true},
                        {QStringLiteral("check_save_excel"), true},
                        {QStringLiteral("check_create_collection"), true},
@@ -104,12 +115,12 @@ public:
     {
     }
 
-    bool Prepare(const QStringList &templates)
+    bool Prepare(const QStringList &templates, bool pictures = true)
     {
         if (!Error().isEmpty() || !out.isValid())
             return false;
         dest = out.path() + QStringLiteral("/results");
-        if (!WriteTemplates() || !WriteBatch(dest, templates)
+        if (!WriteTemplates() || !WriteBatch(dest, templates, pictures)
             || netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty())
             return false;
         MainWindow &w = f->Make();
@@ -123,8 +134,9 @@ public:
     }
 
     // The device starts a measurement and sends count spectra of material
-    // job % 3; true once the window has taken them.
-    bool SendSpectra(int job, int count)
+    // job % 3; true once the window has taken them. From a spectrum after
+    // the first it goes on with a measurement it paused.
+    bool SendSpectra(int job, int count, int from = 0)
     {
         QList<qint32> received;
         QObject listening;
@@ -133,18 +145,19 @@ public:
                              received << DecodePackage(frame).type;
                          });
         const StartMeasurePayload &area = flakesscan::kArea;
-        if (!peer->SendPackage(DevicePackage::StartMeasurePackage(area, true))
-            || !peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED)))
+        if (from == 0
+            && (!peer->SendPackage(DevicePackage::StartMeasurePackage(area, true))
+                || !peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED))))
             return false;
         CSpectrum s;
-        for (int k = 0; k < count; ++k) {
+        for (int k = from; k < from + count; ++k) {
             flakesscan::Shape(s, job % 3, k * 7, area);
             if (!peer->SendPackage(flakesscan::Package(area, 0, k, s)))
                 return false;
         }
         return QTest::qWaitFor(
             [&] {
-                return received.contains(VSK_PKG_MEASURE_STARTED)
+                return (from > 0 || received.contains(VSK_PKG_MEASURE_STARTED))
                        && received.count(VSK_PKG_SPECTRUM) == count;
             },
             20000);
@@ -179,6 +192,20 @@ public:
             return false;
         f->ui.buttons.enqueue(QMessageBox::Ok);
         return Step(sent);
+    }
+
+    // The device sends package, which the window has taken once this
+    // returns true.
+    bool Send(const QByteArray &package)
+    {
+        const qint32 type = DecodePackage(package).type;
+        int taken = 0;
+        QObject listening;
+        QObject::connect(&W().Client(), &CZerakClient::packedReceived, &listening,
+                         [&](QTcpSocket *, const QByteArray &frame) {
+                             taken += DecodePackage(frame).type == type ? 1 : 0;
+                         });
+        return peer->SendPackage(package) && QTest::qWaitFor([&] { return taken > 0; }, 20000);
     }
 
     // The files of job n (from 1) of the batch run that is going on.
@@ -216,6 +243,38 @@ QStringList Infos(const ScriptedUi &ui, int from = 0)
     return texts;
 }
 
+// The spectra a measurement file holds.
+int Records(const QString &msr)
+{
+    CRecordReader reader;
+    if (!reader.Open(msr))
+        return -1;
+    CSpectrum record;
+    int index = 0, yFrom = 0, yTo = 0, x = 0, records = 0;
+    while (reader.ReadRecord(&record, &index, &yFrom, &yTo, &x))
+        ++records;
+    return records;
+}
+
+// The measurements the automatic save wrote below folder.
+int AutoSaved(const QString &folder)
+{
+    int n = 0;
+    QDirIterator it(folder, {QStringLiteral("*.msr")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+bool MarkedDone(CBatchStatusDlg &status, int entry)
+{
+    auto *list = status.findChild<QListWidget *>(QStringLiteral("listTemplates"));
+    QListWidgetItem *item = list ? list->item(entry) : nullptr;
+    return item && item->data(Qt::BackgroundRole).value<QColor>() == QColor(0, 255, 0);
+}
+
 QString Label(MainWindow &w, int id)
 {
     const CInfoLabel *label = w.SpectrumView()->FindLabel(id);
@@ -244,6 +303,12 @@ private slots:
     void destinationFillsUpDuringJob2();
     void templateGone();
     void pauseHoldsTheJob();
+    void holdWhileTheJobStops_data();
+    void holdWhileTheJobStops();
+    void mirroredStartKeepsTheHold();
+    void deviceThatPausesTheJob();
+    void nextEndsTheJob_data();
+    void nextEndsTheJob();
     void areaCheckSavesNothing();
     void editorStartsTheBatch_data();
     void editorStartsTheBatch();
@@ -567,6 +632,283 @@ void TestMainWindowBatch::pauseHoldsTheJob()
     QVERIFY(QFileInfo(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".csv")).size() > 0);
     QVERIFY(QFileInfo::exists(QStringLiteral("%1/Run(%2)-summary.csv").arg(site.dest, site.stamp)));
     QCOMPARE(w.BatchResults().Files().size(), 2);
+}
+
+void TestMainWindowBatch::holdWhileTheJobStops_data()
+{
+    QTest::addColumn<QString>("means");
+    QTest::addColumn<int>("job");    // the job held, from 0 (the batch has two)
+    QTest::addColumn<int>("before"); // presses before the device reports the stop
+    QTest::addColumn<int>("after");  // and after it
+    QTest::newRow("status dialog, once each side") << "dialog" << 0 << 1 << 1;
+    QTest::newRow("status dialog, twice fast, last job") << "dialog" << 1 << 2 << 0;
+    QTest::newRow("status dialog, three times fast") << "dialog" << 0 << 3 << 1;
+    QTest::newRow("tool bar, once each side") << "tool bar" << 0 << 1 << 1;
+    QTest::newRow("btnStart, twice fast, last job") << "btnStart" << 1 << 2 << 0;
+    QTest::newRow("device control 2, once each side, last job") << "device" << 1 << 1 << 1;
+    QTest::newRow("device control 2, twice fast") << "device" << 0 << 2 << 0;
+}
+
+// A job is held (the status dialog's pause, the start toggle of the tool
+// bar or of the button row, or the device's control 2) and let go on again,
+// the presses as fast as the operator likes: the device stops the job and
+// reports that only some hundreds of milliseconds later. The stopped run is
+// never saved, counted, marked done or saved automatically, nothing starts
+// before its end is in, and the job measured again holds its whole new run.
+void TestMainWindowBatch::holdWhileTheJobStops()
+{
+    QFETCH(QString, means);
+    QFETCH(int, job);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    QTemporaryDir autosave;
+    QVERIFY(autosave.isValid());
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), autosave.path(), false);
+    QAction *start = w.Form()->actionStart;
+    CBatchStatusDlg &status = w.BatchStatus();
+    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    QVERIFY(pause);
+    int presses = 0;
+    const auto press = [&] {
+        const bool hold = presses++ % 2 == 0;
+        if (means == QLatin1String("dialog"))
+            pause->click();
+        else if (means == QLatin1String("tool bar"))
+            start->trigger();
+        else if (means == QLatin1String("btnStart"))
+            w.Form()->btnStart->click();
+        else
+            QVERIFY(site.Send(DevicePackage::DeviceControlPackage(VSK_CTRL_START, hold ? 0 : 1,
+                                                                  QString())));
+    };
+    const auto held = [&](bool yes) {
+        return w.BatchPaused() == yes && status.IsPaused() == yes && pause->isChecked() == yes
+               && start->isChecked() == !yes;
+    };
+
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    if (job == 1) {
+        QVERIFY(site.MeasureJob(0));
+        site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+        QVERIFY(site.Step(&sent));
+    }
+    QCOMPARE(sent, StartFrames(job));
+    QVERIFY(held(false));
+
+    // The job measures a while; then the presses before the device's end.
+    QVERIFY(site.SendSpectra(job, 5));
+    QVERIFY(site.Collect(
+        [&] {
+            for (int k = 0; k < before; ++k)
+                press();
+        },
+        &sent));
+    QCOMPARE(sent, StartFrames(job, 0));
+    QVERIFY(held(before % 2 == 1));
+    // The device takes its time to stop: nothing starts meanwhile.
+    QVERIFY(site.Collect([&] { site.f->timers.Advance(400); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+
+    const QStringList filesBefore = site.DestFiles();
+    QCOMPARE(filesBefore.size(), 2 * job); // a measurement and a table a job
+    QCOMPARE(AutoSaved(autosave.path()), job);
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Step(&sent));
+    // The stopped run's end is thrown away: no file, no count, no mark.
+    QCOMPARE(site.DestFiles(), filesBefore);
+    QCOMPARE(AutoSaved(autosave.path()), job);
+    QVERIFY(w.BatchRunning());
+    QCOMPARE(w.BatchEntry(), job);
+    QVERIFY(!MarkedDone(status, job));
+    QCOMPARE(w.BatchResults().Files().size(), job);
+    if (before % 2 == 0) {
+        // Let go on before the end came: the job starts again now.
+        QCOMPARE(sent, StartFrames(job));
+        QVERIFY(held(false));
+    } else {
+        QCOMPARE(sent, QByteArrayList());
+        QVERIFY(held(true));
+        for (int k = 0; k < after; ++k)
+            QVERIFY(site.Collect(press, &sent));
+        QCOMPARE(sent, StartFrames(job));
+        QVERIFY(held(false));
+    }
+
+    // The job's new run is the job.
+    QVERIFY(site.SendSpectra(job, 9));
+    QVERIFY(site.ReportEnd(true));
+    if (job == 0)
+        site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    const QString name = QString::fromLatin1(kTemplates[job].name);
+    QCOMPARE(Records(site.JobBase(name, job + 1) + QStringLiteral(".msr")), 9);
+    QCOMPARE(w.BatchResults().Files().size(), job + 1);
+    QCOMPARE(AutoSaved(autosave.path()), job + 1);
+    if (job == 0) {
+        QCOMPARE(sent, StartFrames(1));
+        w.Form()->actionStop->trigger();
+        return;
+    }
+    // The last job's end ends the batch, with every job in the summary.
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!w.BatchRunning());
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 8);
+    QCOMPARE(w.BatchResults().Files().size(), 2);
+    // Two jobs' measurements and tables, the summary and its statistics.
+    QCOMPARE(site.DestFiles().size(), 2 * 2 + 2);
+    QVERIFY(QFileInfo::exists(QStringLiteral("%1/Run(%2)-summary.csv").arg(site.dest, site.stamp)));
+}
+
+// The device mirrors a start on its own panel (the start toggle checked
+// by a UI sync) while a held job stops: the hold stays, and the stopped
+// run is not taken for the job.
+void TestMainWindowBatch::mirroredStartKeepsTheHold()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    auto *pause = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    QVERIFY(pause);
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.SendSpectra(0, 5));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent.value(sent.size() - 1), Control(VSK_CTRL_START, 0));
+    QVERIFY(site.Send(DevicePackage::UiSyncPackage(QStringLiteral("btnStart"), false, 0,
+                                                   VSK_UI_CHECK)));
+    QVERIFY(w.BatchPaused());
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(site.DestFiles().isEmpty());
+    QCOMPARE(w.BatchEntry(), 0);
+    QVERIFY(w.BatchPaused());
+    QVERIFY(w.BatchStatus().IsPaused());
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, StartFrames(0));
+    w.Form()->actionStop->trigger();
+    QVERIFY(!w.BatchRunning());
+}
+
+// A device that pauses the job it is asked to stop, and reports no end:
+// going on asks it to start again at once (here it continues the run), and
+// next asks it to end the job, which is then saved with what it measured.
+void TestMainWindowBatch::deviceThatPausesTheJob()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    CBatchStatusDlg &status = w.BatchStatus();
+    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.SendSpectra(0, 5));
+
+    // Held and let go on before the device answers; it pauses.
+    QVERIFY(site.Collect(
+        [&] {
+            pause->click();
+            pause->click();
+        },
+        &sent));
+    QCOMPARE(sent.value(sent.size() - 1), Control(VSK_CTRL_START, 0));
+    QVERIFY(!sent.contains(Control(VSK_CTRL_START, 1)));
+    QVERIFY(site.Send(DevicePackage::Request(VSK_PKG_MEASURE_PAUSED)));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(0));
+    QVERIFY(!w.BatchPaused());
+    QVERIFY(site.SendSpectra(0, 4, 5));
+    QVERIFY(site.ReportEnd(true));
+    site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(1));
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 9);
+
+    // Held, paused on the device, then next: the device ends the job.
+    QVERIFY(site.SendSpectra(1, 3));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QVERIFY(site.Send(DevicePackage::Request(VSK_PKG_MEASURE_PAUSED)));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(status.IsPaused());
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(!status.IsPaused());
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!w.BatchRunning());
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")), 3);
+    QCOMPARE(w.BatchResults().Files().size(), 2);
+}
+
+void TestMainWindowBatch::nextEndsTheJob_data()
+{
+    QTest::addColumn<QStringList>("presses");
+    QTest::newRow("next twice fast") << QStringList{"next", "next"};
+    QTest::newRow("pause, then next") << QStringList{"pause", "next"};
+    QTest::newRow("pause twice, then next") << QStringList{"pause", "pause", "next"};
+}
+
+// Next ends the running job early, before the device has reported the end
+// of it, also a job held a moment ago: the job is saved with what it
+// measured, once, and the batch goes on with the next job.
+void TestMainWindowBatch::nextEndsTheJob()
+{
+    QFETCH(QStringList, presses);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}, false));
+    MainWindow &w = site.W();
+    CBatchStatusDlg &status = w.BatchStatus();
+    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.SendSpectra(0, 6));
+    QVERIFY(site.Collect(
+        [&] {
+            for (const QString &p : presses)
+                (p == QLatin1String("pause") ? pause : next)->click();
+        },
+        &sent));
+    QCOMPARE(sent.value(sent.size() - 1), Control(VSK_CTRL_STOP, 0));
+    QVERIFY(!sent.contains(Control(VSK_CTRL_START, 1)));
+    QVERIFY(!w.BatchPaused());
+    QVERIFY(!status.IsPaused());
+    QVERIFY(site.ReportEnd(false));
+    site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(1));
+    QCOMPARE(w.BatchEntry(), 1);
+    QVERIFY(MarkedDone(status, 0));
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 6);
+    QCOMPARE(site.DestFiles().size(), 2);
+    // Nothing else follows from the presses.
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(w.BatchEntry(), 1);
+    w.Form()->actionStop->trigger();
+    QVERIFY(!w.BatchRunning());
 }
 
 // An area check runs the templates' scan areas one after another, moves on
