@@ -1,5 +1,6 @@
 #include "app/resultrows.h"
 
+#include "identification/materialcolour.h"
 #include "identification/materialproviders.h"
 
 #include <climits>
@@ -32,8 +33,8 @@ CResultRows::SLook CResultRows::Look(CMaterial &m, bool analysisColours,
                                      CMaterialColorProvider *colours, bool colourStored)
 {
     SLook look;
-    const bool ownColour = m.IsGroup() && !colourStored && m.colour.isValid();
-    if (analysisColours && colours && ColourChoosable(m.id) && !ownColour) {
+    if (analysisColours && colours && ColourChoosable(m.id)
+        && !MaterialColour::KeepsOwn(m, colourStored)) {
         look.background = colours->MaterialColor(m.id);
         m.colour = look.background;
     } else {

@@ -7,6 +7,7 @@
 #include "dialogs/printersource.h"
 #include "dialogs/uiservices.h"
 #include "identification/material.h"
+#include "identification/materialcolour.h"
 #include "identification/materialdetectorbase.h"
 #include "identification/materialproviders.h"
 #include "ui_statisticwindow.h"
@@ -26,6 +27,8 @@
 #include <QSignalMapper>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QToolTip>
+#include <QtMath>
 
 #include <cmath>
 #include <limits>
@@ -67,6 +70,31 @@ int StatsScaled(int pagePixels, double scale)
 
 // Rows the table keeps room for before it scrolls.
 constexpr int kStatsShownRows = 4;
+
+// Kept free left and right of all that is printed, in page pixels: a third
+// of an inch, the measurement report's 100 pixels at 300 dpi.
+constexpr int kStatsPageSide = 32;
+// Kept free below the table, in page pixels: the page number's line.
+constexpr int kStatsPageBottom = 40;
+
+// The bar names under the chart, turned as the axis turns them, take up to
+// this share of the chart's height; longer names are shortened there.
+constexpr double kStatsLabelShare = 0.35;
+// The smallest size the names get on a crowded axis, in points.
+constexpr double kStatsLeastLabelPoints = 6;
+
+// Whether the operator gave the id a colour, where the main window's
+// colour provider looks for it: the current template, then "conf.xml".
+bool StatsColourStored(int id)
+{
+    CVeskConf *conf = CVeskConf::Current();
+    if (!conf)
+        return false;
+    const QString key = MaterialColorKey(id);
+    return (conf->currentTemplate
+            && !conf->currentTemplate->Value(key, QString()).toString().isEmpty())
+           || !conf->GetConfValue(key, QString()).toString().isEmpty();
+}
 
 } // namespace
 
@@ -154,8 +182,12 @@ CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colo
         ui->selOverallPercent->setChecked(true);
     else
         ui->selAveragePercent->setChecked(true);
+    m_chartMargins = ui->plotBox->axisRect()->minimumMargins();
     SetUpChart();
     connect(ui->plotBox, &QCustomPlot::afterLayout, this, &CStatisticWindow::FitValueTicks);
+    connect(ui->plotBox, &QCustomPlot::beforeReplot, this,
+            [this] { FitBarLabels(ui->plotBox->viewport().size()); });
+    ui->plotBox->installEventFilter(this);
 }
 
 CStatisticWindow::~CStatisticWindow()
@@ -297,6 +329,117 @@ void CStatisticWindow::FitValueTicks()
     plot->axisRect()->update(QCPLayoutElement::upPreparation);
 }
 
+void CStatisticWindow::FitBarLabels(const QSize &chart)
+{
+    QCustomPlot *plot = ui->plotBox;
+    QCPAxis *x = plot->xAxis;
+    const QCPAxis *y = plot->yAxis;
+    const double angle = qDegreesToRadians(std::abs(x->tickLabelRotation()));
+    const double sine = std::sin(angle);
+    const double cosine = std::cos(angle);
+    const double range = qMax(1.0, x->range().size());
+    // The bars' width is known after the layout only: the chart's width
+    // less the value axis' labels and gaps left of the bars, and the room
+    // the last name needs right of them, found on the way.
+    const double left = QFontMetricsF(y->tickLabelFont()).horizontalAdvance(QStringLiteral("100"))
+                        + y->padding() + y->tickLabelPadding() + y->tickLengthOut() + y->offset();
+    QFont font;
+    QVector<QString> labels;
+    int right = m_chartMargins.right();
+    for (int pass = 0; pass < 2; ++pass) {
+        const double slot =
+            (chart.width() - qMax(double(m_chartMargins.left()), left) - right) / range;
+        // The turned names of neighbouring bars lie slot * sin(angle)
+        // apart: on a crowded axis they get a smaller font, so that they do
+        // not run into each other.
+        font = StatsTickFont();
+        const double height = QFontMetricsF(font).height();
+        const double apart = 0.95 * slot * sine;
+        if (sine > 0.1 && height > apart)
+            font.setPointSizeF(qMax(kStatsLeastLabelPoints, font.pointSizeF() * apart / height));
+        const QFontMetricsF metrics(font);
+        // A turned name reaches down by its length times sin(angle), plus
+        // its own height times cos(angle).
+        double width = std::numeric_limits<double>::max();
+        if (sine > 0.1)
+            width = (chart.height() * kStatsLabelShare - metrics.height() * cosine) / sine;
+        width = qMax(width, metrics.averageCharWidth() * 4);
+        labels.clear();
+        for (const QString &name : qAsConst(m_barNames))
+            labels.append(metrics.elidedText(name, Qt::ElideRight, width));
+        // Each name runs to the right of its bar; the last one shown may
+        // need more room than is left right of it.
+        right = m_chartMargins.right();
+        const int last = qMin(int(labels.size()) - 1, int(std::floor(x->range().upper)));
+        if (last >= 0 && last >= x->range().lower) {
+            const double reach =
+                metrics.horizontalAdvance(labels.at(last)) * cosine + metrics.height() * sine;
+            right = qMax(right, int(std::ceil(reach - (x->range().upper - last) * slot)) + 2);
+        }
+    }
+    x->setTickLabelFont(font);
+    CAxisLimiter::Of(x)->setManualTickLabels(labels);
+    QMargins margins = m_chartMargins;
+    margins.setRight(right);
+    plot->axisRect()->setMinimumMargins(margins);
+}
+
+QString CStatisticWindow::BarNameAt(const QPoint &pos) const
+{
+    const QCustomPlot *plot = ui->plotBox;
+    const QCPAxis *x = plot->xAxis;
+    const QRect area = plot->axisRect()->rect();
+    if (m_barNames.isEmpty() || pos.y() < area.top())
+        return QString();
+    // On a bar, or in the space above it.
+    if (pos.y() <= area.bottom()) {
+        if (pos.x() < area.left() || pos.x() > area.right())
+            return QString();
+        const double coord = x->pixelToCoord(pos.x());
+        const int key = qRound(coord);
+        return key >= 0 && key < m_barNames.size() ? m_barNames.at(key) : QString();
+    }
+    // On a name below the chart: each starts at its bar's tick and runs
+    // down the axis' angle; the one whose line passes nearest.
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> shown = x->tickVectorLabels();
+    const QFontMetricsF metrics(x->tickLabelFont());
+    const double angle = qDegreesToRadians(x->tickLabelRotation());
+    const QPointF along(std::cos(angle), std::sin(angle));
+    const double top = area.bottom() + x->tickLengthOut() + x->tickLabelPadding();
+    QString nearest;
+    double nearestDistance = metrics.height();
+    for (int i = 0; i < ticks.size() && i < shown.size(); ++i) {
+        const int key = qRound(ticks.at(i));
+        if (key < 0 || key >= m_barNames.size())
+            continue;
+        const QPointF d = QPointF(pos) - QPointF(x->coordToPixel(key), top);
+        const double onLine = d.x() * along.x() + d.y() * along.y();
+        const double offLine = std::abs(d.x() * along.y() - d.y() * along.x());
+        if (onLine < -metrics.height() || onLine > metrics.horizontalAdvance(shown.at(i)) + 4)
+            continue;
+        if (offLine < nearestDistance) {
+            nearestDistance = offLine;
+            nearest = m_barNames.at(key);
+        }
+    }
+    return nearest;
+}
+
+bool CStatisticWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->plotBox && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString name = BarNameAt(help->pos());
+        if (name.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), name, ui->plotBox);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CStatisticWindow::KeepRoomForRows()
 {
     QTableView *view = ui->tableView;
@@ -343,8 +486,10 @@ void CStatisticWindow::UpdateView()
         if (detector) {
             color = QColor(255, 0, 0);
             CMaterial *material = detector->FindMaterialByName(name);
+            // As the main window's rows show it: a group in its own colour.
             if (material && m_colorProvider)
-                color = m_colorProvider->MaterialColor(material->id);
+                color = MaterialColour::Shown(*material, m_colorProvider,
+                                              StatsColourStored(material->id));
         }
         const double key = keys.size();
         keys.append(key);
@@ -356,7 +501,8 @@ void CStatisticWindow::UpdateView()
     }
     m_bars->setWidth(0.6);
     m_bars->setData(keys, values, colors, labels, false);
-    CAxisLimiter::Of(plot->xAxis)->setManualTickLabels(labels);
+    m_barNames = labels;
+    FitBarLabels(plot->viewport().size());
     plot->xAxis->setTickLabels(true);
     plot->xAxis->setRange(-0.2, keys.size());
     plot->replot(QCustomPlot::rpRefreshHint);
@@ -491,16 +637,20 @@ void CStatisticWindow::print(QPrinter *printer)
     g_statsPageCounter = 1;
     table.SetPagePrepare(this);
     const double scale = StatsPageScale(printer);
-    table.SetPageMargin(0, 0, StatsScaled(50, scale), StatsScaled(20, scale),
+    const int side = StatsScaled(kStatsPageSide, scale);
+    // The page number stands in the bottom margin, below the table.
+    table.SetPageMargin(side, side, StatsScaled(50, scale), StatsScaled(kStatsPageBottom, scale),
                         StatsScaled(580, scale));
-    table.SetCellMargin(StatsScaled(10, scale), StatsScaled(5, scale), StatsScaled(5, scale),
+    // As much room left as right of a cell's text: thirteen columns leave
+    // little to spare.
+    table.SetCellMargin(StatsScaled(5, scale), StatsScaled(5, scale), StatsScaled(5, scale),
                         StatsScaled(5, scale));
     table.SetMaxRowHeight(StatsScaled(1000, scale));
     QPen rule = painter.pen();
     rule.setWidthF(qMax(1.0, rule.widthF()) * scale);
     table.SetPen(rule);
-    // Thirteen columns share the page's width: at 8 points the headers and
-    // four-decimal numbers fit their columns instead of breaking inside.
+    // Thirteen columns share the page's width; where their words do not fit
+    // at 8 points, the table printer makes the font smaller.
     QFont tableFont = painter.font();
     tableFont.setPointSizeF(8);
     table.SetHeadersFont(tableFont);
@@ -521,6 +671,7 @@ void CStatisticWindow::PreparePage(QPainter *painter)
 {
     painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     const double scale = StatsPageScale(painter->device());
+    const double side = kStatsPageSide * scale;
     // Pictures get device pixels up to four times the page's, so a fine
     // printer prints them sharp without huge files.
     const double fine = qBound(1.0, scale, 4.0);
@@ -535,9 +686,9 @@ void CStatisticWindow::PreparePage(QPainter *painter)
             logo = logo.scaled((size * fine).toSize().expandedTo(QSize(1, 1)),
                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             const QSizeF onPage = size * scale;
-            painter->drawImage(QRectF(QPointF(painter->viewport().width() - onPage.width(), 0),
-                                      onPage),
-                               logo);
+            painter->drawImage(
+                QRectF(QPointF(painter->viewport().width() - side - onPage.width(), 0), onPage),
+                logo);
         }
         // The chart takes 700 x 525 page pixels. A recorded picture would
         // scale its fonts to the printer's resolution and spill over the
@@ -545,13 +696,19 @@ void CStatisticWindow::PreparePage(QPainter *painter)
         QImage chart(QSize(int(700 * fine), int(525 * fine)), QImage::Format_ARGB32_Premultiplied);
         chart.fill(Qt::white);
         {
+            // The names shortened for the printed chart's height; the
+            // window's chart gets its own back with the replot.
+            FitBarLabels(QSize(700, 525));
             QCPPainter chartPainter(&chart);
             chartPainter.scale(fine, fine);
             ui->plotBox->toPainter(&chartPainter, 700, 525);
         }
-        painter->drawImage(QRectF(10 * scale, 50 * scale, 700 * scale, 525 * scale), chart);
+        ui->plotBox->replot(QCustomPlot::rpRefreshHint);
+        painter->drawImage(QRectF(side, 50 * scale, 700 * scale, 525 * scale), chart);
     }
-    painter->drawText(QPointF(10 * scale, painter->viewport().height() - 10 * scale),
+    // In the window's font on every page, whatever font the table left.
+    painter->setFont(font());
+    painter->drawText(QPointF(side, painter->viewport().height() - 10 * scale),
                       QStringLiteral("Page %1").arg(g_statsPageCounter));
     ++g_statsPageCounter;
 }

@@ -4,13 +4,140 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <cmath>
 
 namespace {
 
-constexpr int kTablePrinterTextFlags = Qt::AlignLeft | Qt::TextWordWrap;
+// Texts are drawn with the line breaks put into them, not wrapped by the
+// painter: its word wrap also breaks after a full stop or a hyphen, inside
+// "1.5060" or "PE-LD".
+constexpr int kTablePrinterTextFlags = Qt::AlignLeft;
 constexpr int kTablePrinterWrapAnywhere = Qt::AlignLeft | Qt::TextWrapAnywhere;
+// Fonts are made smaller down to this size for words to fit their columns.
+constexpr double kTablePrinterLeastPoints = 5.0;
+
+int TextWidth(QPainter &measure, const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    return measure.boundingRect(QRect(), kTablePrinterTextFlags, text).width();
+}
+
+// The text with line breaks between its words: on each line as many words
+// as fit width, a word wider than width on a line of its own. The text's
+// own line breaks and the spaces between words on a line stay.
+QString WrapBetweenWords(QPainter &measure, const QString &text, int width)
+{
+    static const QRegularExpression word(QStringLiteral("(\\S+)(\\s*)"));
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        QString space;
+        bool first = true;
+        auto it = word.globalMatch(paragraph);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (first) {
+                line = paragraph.left(m.capturedStart(1)) + m.captured(1);
+                first = false;
+            } else {
+                const QString longer = line + space + m.captured(1);
+                if (TextWidth(measure, longer) <= width) {
+                    line = longer;
+                } else {
+                    lines.append(line);
+                    line = m.captured(1);
+                }
+            }
+            space = m.captured(2);
+        }
+        lines.append(first ? paragraph : line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The widest word of the text, or its widest line when its lines hold one
+// word each.
+int WidestWord(QPainter &measure, const QString &text)
+{
+    return TextWidth(measure, WrapBetweenWords(measure, text, 0));
+}
+
+// One step smaller, by factor at least; false when the font is at the
+// smallest size already. Sizes in pixels have their least size at the
+// device's resolution.
+bool ShrinkFont(QFont &font, double factor, double dpi)
+{
+    const bool points = font.pointSizeF() > 0;
+    const double size = points ? font.pointSizeF() : font.pixelSize();
+    const double least = points ? kTablePrinterLeastPoints : kTablePrinterLeastPoints * dpi / 72.0;
+    if (size <= least)
+        return false;
+    const double smaller = qMax(least, qMin(size * factor, size * 0.95));
+    if (points)
+        font.setPointSizeF(smaller);
+    else
+        font.setPixelSize(qMax(1, int(smaller)));
+    return true;
+}
+
+// Widths in proportion to the stretches, except that no column gets less
+// than its least width: those held at it take no more, the others share
+// the rest by their stretches. Columns of stretch 0 stay at 0. When the
+// least widths add up to more than the total, the widest are cut down to
+// one width that makes them fit, and the narrower keep theirs.
+QVector<double> FitColumnWidths(const QVector<int> &stretch, QVector<double> least, double total)
+{
+    const int n = stretch.size();
+    double leastSum = 0;
+    double widest = 0;
+    for (int c = 0; c < n; ++c) {
+        if (stretch[c] == 0)
+            least[c] = 0;
+        leastSum += least[c];
+        widest = qMax(widest, least[c]);
+    }
+    if (leastSum > total) {
+        double low = 0;
+        double high = widest;
+        for (int i = 0; i < 60; ++i) {
+            const double cap = (low + high) / 2;
+            double sum = 0;
+            for (double w : least)
+                sum += qMin(w, cap);
+            (sum > total ? high : low) = cap;
+        }
+        for (double &w : least)
+            w = qMin(w, low);
+    }
+    QVector<bool> held(n, false);
+    QVector<double> widths(n, 0.0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double free = total;
+        double freeStretch = 0;
+        for (int c = 0; c < n; ++c) {
+            if (held[c])
+                free -= least[c];
+            else
+                freeStretch += stretch[c];
+        }
+        for (int c = 0; c < n; ++c) {
+            if (held[c]) {
+                widths[c] = least[c];
+                continue;
+            }
+            widths[c] = freeStretch > 0 ? qMax(0.0, free) / freeStretch * stretch[c] : 0.0;
+            if (stretch[c] != 0 && widths[c] < least[c]) {
+                held[c] = true;
+                changed = true;
+            }
+        }
+    }
+    return widths;
+}
 
 } // namespace
 
@@ -119,14 +246,6 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
     if (!Check(model, columnStretch, headers, tableWidth))
         return false;
     const int columns = columnStretch.size();
-    long long stretchSum = 0;
-    for (int s : columnStretch)
-        stretchSum += s;
-    QVector<double> widths(columns, 0.0);
-    for (int c = 0; c < columns; ++c) {
-        if (columnStretch[c] != 0)
-            widths[c] = tableWidth / double(stretchSum) * columnStretch[c];
-    }
     const int tableRight = int(tableWidth);
 
     m_painter->save();
@@ -137,30 +256,70 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
     measureImage.setDotsPerMeterY(int(std::trunc(m_printer->logicalDpiY() * 100 / 2.54)));
     QPainter measure(&measureImage);
 
+    // Text breaks between words only: every column is at least as wide as
+    // its widest word, the others give up room for it, and when the words
+    // of all columns together are wider than the table, both fonts get
+    // smaller until they fit.
+    QFont headersFont = m_headersFont;
+    QFont contentFont = m_contentFont;
+    QVector<double> least(columns, 0.0);
+    const int rows = model->rowCount();
+    const int cellWidthExtra = m_cellLeft + m_cellRight;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        least.fill(0.0);
+        double leastSum = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (columnStretch[c] == 0)
+                continue;
+            int widest = 0;
+            if (!headers.isEmpty()) {
+                measure.setFont(headersFont);
+                widest = WidestWord(measure, headers[c]);
+            }
+            measure.setFont(contentFont);
+            for (int j = 0; j < rows; ++j) {
+                const QString text = model->index(j, c).data(Qt::DisplayRole).toString();
+                widest = qMax(widest, WidestWord(measure, text));
+            }
+            // One pixel more: a text exactly as wide as its box is laid out
+            // in it whole.
+            least[c] = widest + cellWidthExtra + 1;
+            leastSum += least[c];
+        }
+        if (leastSum <= tableWidth)
+            break;
+        const double factor = tableWidth / leastSum;
+        const double dpi = m_printer->logicalDpiY();
+        const bool smallerHeaders = ShrinkFont(headersFont, factor, dpi);
+        const bool smallerContent = ShrinkFont(contentFont, factor, dpi);
+        if (!smallerHeaders && !smallerContent)
+            break;
+    }
+    const QVector<double> widths = FitColumnWidths(columnStretch, least, tableWidth);
+
     PreparePage();
     m_painter->setPen(m_pen);
-    m_painter->setFont(m_contentFont);
-    measure.setFont(m_contentFont);
+    m_painter->setFont(contentFont);
+    measure.setFont(contentFont);
     int tableTop = m_firstPageTop != 0 ? m_firstPageTop : m_pageTop;
     {
         const QTransform t = m_painter->transform();
         m_painter->translate(m_pageLeft - t.dx(), tableTop - t.dy());
     }
     m_painter->save(); // row-level state: origin at this page's table top
-    QFont font = headers.isEmpty() ? m_contentFont : m_headersFont;
+    QFont font = headers.isEmpty() ? contentFont : headersFont;
     m_painter->setFont(font);
     measure.setFont(font);
     m_painter->drawLine(0, 0, tableRight, 0);
 
-    const int rows = model->rowCount();
     const int cellHeightExtra = m_cellTop + m_cellBottom;
     int rowsOnPage = 0;
     bool ok = true;
     QVector<QString> texts(columns);
     QVector<int> flags(columns, kTablePrinterTextFlags);
     for (int j = headers.isEmpty() ? 0 : -1; j < rows; ++j) {
-        if (j == 0 && font != m_contentFont) {
-            font = m_contentFont;
+        if (j == 0 && font != contentFont) {
+            font = contentFont;
             m_painter->setFont(font);
             measure.setFont(font);
         }
@@ -168,13 +327,16 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
         for (int c = 0; c < columns; ++c) {
             if (widths[c] == 0.0)
                 continue;
-            texts[c] = j < 0 ? headers[c] : model->index(j, c).data(Qt::DisplayRole).toString();
             const int w = int(std::trunc(widths[c] - m_cellRight - m_cellLeft));
+            texts[c] = WrapBetweenWords(
+                measure, j < 0 ? headers[c] : model->index(j, c).data(Qt::DisplayRole).toString(),
+                w);
             const QRect layout(0, 0, w, m_maxRowHeight);
             QRect box = measure.boundingRect(layout, kTablePrinterTextFlags, texts[c]);
             flags[c] = kTablePrinterTextFlags;
-            // A word wider than its column would be cut off at the cell's
-            // edge: such a cell wraps inside words.
+            // Only a word wider than the whole table at the smallest font
+            // is left wider than its column; it would be cut off at the
+            // cell's edge, so that cell wraps inside words.
             if (box.width() > w) {
                 flags[c] = kTablePrinterWrapAnywhere;
                 box = measure.boundingRect(layout, flags[c], texts[c]);

@@ -22,8 +22,11 @@ public:
 
 // Prints the rows of an item model as a ruled table over as many pages as
 // needed, on a painter already active on the printer. Column widths follow
-// stretch factors (0 leaves a column out); rows are as high as their
-// wrapped text, up to the row height cap. Geometry is in printer pixels.
+// stretch factors (0 leaves a column out), but a column is never narrower
+// than its widest word: texts wrap between words only, and when the words
+// do not fit the table's width the fonts are made smaller. Rows are as
+// high as their wrapped text, up to the row height cap. Geometry is in
+// printer pixels.
 class CTablePrinter
 {
 public:

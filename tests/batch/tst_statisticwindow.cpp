@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +49,118 @@ void AddStatsMaterial(CMaterialDetector &d, int id, const char *name)
     m->id = id;
     m->name = QString::fromLatin1(name);
     d.AddMaterial(m);
+}
+
+// As the main window answers: the colour stored for the id in "conf.xml",
+// white when there is none.
+class ConfColors : public CMaterialColorProvider
+{
+public:
+    QColor MaterialColor(int materialId) override
+    {
+        CVeskConf *conf = CVeskConf::Current();
+        const QString name =
+            conf ? conf->GetConfValue(MaterialColorKey(materialId), QString()).toString()
+                 : QString();
+        return name.isEmpty() ? QColor(255, 255, 255, 255) : QColor(name);
+    }
+};
+
+const QColor kGroupColour(30, 140, 60);
+const QString kLongName = QStringLiteral("Polyethylene terephthalate and polystyrene mix");
+
+// PE and PP as materials 3 and 5, and a polymer group (id 200, the first
+// id the main window gives one) in its own colour, as it comes back from
+// its stored definition.
+void AddGroupMaterials(CMaterialDetector &d, const QString &groupName)
+{
+    AddStatsMaterial(d, 3, "PE");
+    AddStatsMaterial(d, 5, "PP");
+    CMaterialGroup *group = d.CreateMaterialGroup(groupName, -1);
+    group->colour = kGroupColour;
+}
+
+// Two jobs with PE, PP and the group; the group's share is the same in
+// both, so its spread box is a line at the bar's top.
+void FillGroupStats(CBatchResultCol &m, const QString &groupName)
+{
+    m.SetCurrentFile(0);
+    m.AddValue(QStringLiteral("PE"), 30, true);
+    m.AddValue(QStringLiteral("PP"), 10, true);
+    m.AddValue(groupName, 60, true);
+    m.SetCurrentFile(1);
+    m.AddValue(QStringLiteral("PE"), 10, true);
+    m.AddValue(QStringLiteral("PP"), 30, true);
+    m.AddValue(groupName, 60, true);
+    m.Recalculate();
+}
+
+// A bar's fill as drawn: its colour at alpha 150 over white.
+QColor BarFill(const QColor &c)
+{
+    const auto mix = [](int v) { return int(std::lround(v * 150.0 / 255 + 255 * 105.0 / 255)); };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+bool Near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Share of the pixels of rect in image near colour.
+double ShareNear(const QImage &image, const QRect &rect, const QColor &colour)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    int near = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            near += Near(QColor(image.pixel(x, y)), colour, 14) ? 1 : 0;
+    return double(near) / (r.width() * r.height());
+}
+
+// Empty when the names under the bars, turned by the axis, keep apart
+// and within the chart; else what is wrong.
+QString BarLabelsProblem(QCustomPlot *plot)
+{
+    QCPAxis *x = plot->xAxis;
+    const QFontMetricsF metrics(x->tickLabelFont());
+    const double angle = qDegreesToRadians(x->tickLabelRotation());
+    const double slot = plot->axisRect()->width() / x->range().size();
+    const QRect chart = plot->viewport();
+    if (metrics.height() > slot * std::sin(angle) + 0.5)
+        return QStringLiteral("names %1 px high on bars %2 px apart")
+            .arg(metrics.height())
+            .arg(slot);
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> labels = x->tickVectorLabels();
+    for (int i = 0; i < ticks.size(); ++i) {
+        const double length = metrics.horizontalAdvance(labels.at(i));
+        const double right = x->coordToPixel(ticks.at(i)) + length * std::cos(angle)
+                             + metrics.height() * std::sin(angle);
+        const double bottom = plot->axisRect()->bottom() + x->tickLengthOut()
+                              + x->tickLabelPadding() + length * std::sin(angle)
+                              + metrics.height() * std::cos(angle);
+        if (right > chart.right() + 1 || bottom > chart.bottom() + 1)
+            return QStringLiteral("'%1' reaches %2,%3 in a chart of %4 x %5")
+                .arg(labels.at(i))
+                .arg(right)
+                .arg(bottom)
+                .arg(chart.width())
+                .arg(chart.height());
+    }
+    return QString();
+}
+
+// The tool tip the chart shows for a pointer resting at pos.
+QString ChartToolTip(QCustomPlot *plot, const QPoint &pos)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, pos, plot->mapToGlobal(pos));
+    QCoreApplication::sendEvent(plot, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 // PE in every file (10, 20), PP in the first (30), XX (no material) in the
@@ -160,6 +273,12 @@ private slots:
     void printedPageLayout();
     void printFailureTold();
     void wideLogoCut();
+    void groupBarColour_data();
+    void groupBarColour();
+    void longNameKeepsTheChart_data();
+    void longNameKeepsTheChart();
+    void printedTableWordsWhole_data();
+    void printedTableWordsWhole();
 
 private:
     std::unique_ptr<CConfFolders> m_dirs;
@@ -343,6 +462,9 @@ void TestStatisticWindow::readableAtDefaultSize()
         QVERIFY2(!rects.at(i).intersects(rects.at(i - 1)), qPrintable(seen));
     for (const QRectF &r : rects)
         QVERIFY2(r.top() >= 0 && r.bottom() <= plot->height(), qPrintable(seen));
+    // So do the names under the bars, and the last one is whole.
+    const QString names = BarLabelsProblem(plot);
+    QVERIFY2(names.isEmpty(), qPrintable(names));
 
     QTableView *table = w.Form()->tableView;
     QScrollBar *scroll = table->verticalScrollBar();
@@ -757,16 +879,304 @@ void TestStatisticWindow::wideLogoCut()
     QPainter painter(&page);
     w.PreparePage(&painter);
     painter.end();
-    QCOMPARE(QColor(page.pixel(1999, 5)), QColor(Qt::red));
-    QCOMPARE(QColor(page.pixel(501, 5)), QColor(Qt::red));
-    QCOMPARE(QColor(page.pixel(499, 5)), QColor(Qt::white));
+    // Its right end a third of an inch (32 pixels) in from the side.
+    QCOMPARE(QColor(page.pixel(1965, 5)), QColor(Qt::red));
+    QCOMPARE(QColor(page.pixel(1970, 5)), QColor(Qt::white));
+    QCOMPARE(QColor(page.pixel(470, 5)), QColor(Qt::red));
+    QCOMPARE(QColor(page.pixel(466, 5)), QColor(Qt::white));
     QCOMPARE(CStatisticWindow::PageCounter(), 2);
     // Later pages carry no logo.
     page.fill(Qt::white);
     QPainter second(&page);
     w.PreparePage(&second);
     second.end();
-    QCOMPARE(QColor(page.pixel(1999, 5)), QColor(Qt::white));
+    QCOMPARE(QColor(page.pixel(1965, 5)), QColor(Qt::white));
+}
+
+void TestStatisticWindow::groupBarColour_data()
+{
+    QTest::addColumn<QString>("stored"); // colour stored for the group's id
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("own colour") << QString() << kGroupColour;
+    QTest::newRow("colour stored for its id") << QStringLiteral("#c03020") << QColor(192, 48, 32);
+}
+
+// A polymer group's bar has the colour the group's row has in the main
+// window, on screen and on paper; a plain material keeps the colour stored
+// for its id.
+void TestStatisticWindow::groupBarColour()
+{
+    QFETCH(QString, stored);
+    QFETCH(QColor, expected);
+    m_conf->SetValue(MaterialColorKey(3), QStringLiteral("#2050d0"), true);
+    if (!stored.isEmpty())
+        m_conf->SetValue(MaterialColorKey(200), stored, true);
+    ConfColors colors;
+    CMaterialDetector detector(nullptr);
+    const QString group = QStringLiteral("Olefins");
+    AddGroupMaterials(detector, group);
+    CBatchResultCol model;
+    FillGroupStats(model, group);
+    CStatisticWindow w(nullptr, &colors, &detector);
+    w.SetModel(&model);
+    w.UpdateView();
+    const BarsSeen seen = Bars(w);
+    QCOMPARE(seen.labels, (QStringList{"Olefins", "PE", "PP"}));
+    QCOMPARE(seen.colors.at(0), expected);
+    QCOMPARE(seen.colors.at(1), QColor(0x20, 0x50, 0xd0));
+
+    // On screen: the middle of the group's bar, between its base and the
+    // line of its spread at the top.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCustomPlot *plot = w.Form()->plotBox;
+    plot->replot();
+    const QImage screen = plot->grab().toImage();
+    const int keyPixel = int(plot->xAxis->coordToPixel(0));
+    const int halfWidth = int((plot->xAxis->coordToPixel(0.3) - keyPixel) * 0.8);
+    const int top = int(plot->yAxis->coordToPixel(seen.values.at(0) * 0.8));
+    const int base = int(plot->yAxis->coordToPixel(seen.values.at(0) * 0.1));
+    const QRect bar(QPoint(keyPixel - halfWidth, top), QPoint(keyPixel + halfWidth, base));
+    const QString at = QStringLiteral("bar %1,%2 %3x%4, pixel %5")
+                           .arg(bar.x())
+                           .arg(bar.y())
+                           .arg(bar.width())
+                           .arg(bar.height())
+                           .arg(QColor(screen.pixel(bar.center())).name());
+    QVERIFY2(bar.width() > 10 && bar.height() > 10, qPrintable(at));
+    QVERIFY2(ShareNear(screen, bar, BarFill(expected)) > 0.8, qPrintable(at));
+    w.hide();
+
+    // On paper: the chart's picture shows the group's colour.
+    const QString path = m_dirs->data + QStringLiteral("group.pdf");
+    {
+        StatsPdfSource source(path, 300);
+        PrintThroughPreview(w);
+    }
+    const QString png = PdfRenderPage(path, 1, 100, m_dirs->data);
+    QVERIFY(!png.isEmpty());
+    const QImage page(png);
+    QVERIFY(!page.isNull());
+    const double share = ShareNear(page, page.rect(), BarFill(expected));
+    // The bar is more than 40 x 100 of the page's 827 x 1169 pixels.
+    QVERIFY2(share > 4000.0 / (827 * 1169), qPrintable(QString::number(share)));
+}
+
+void TestStatisticWindow::longNameKeepsTheChart_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: the size the window opens with
+    QTest::newRow("opening size") << QSize();
+    QTest::newRow("1400 x 700") << QSize(1400, 700);
+}
+
+// A long name is shortened under its bar and whole in the bar's tool tip;
+// the bars keep their room and the value axis its ticks.
+void TestStatisticWindow::longNameKeepsTheChart()
+{
+    QFETCH(QSize, size);
+    ConfColors colors;
+    CMaterialDetector detector(nullptr);
+    AddGroupMaterials(detector, kLongName);
+    CBatchResultCol model;
+    FillGroupStats(model, kLongName);
+    CStatisticWindow w(nullptr, &colors, &detector);
+    w.SetModel(&model);
+    w.UpdateView();
+    if (size.isValid())
+        w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    QCustomPlot *plot = w.Form()->plotBox;
+    plot->replot();
+    QCOMPARE(w.size(), size.isValid() ? size : QSize(992, 541));
+
+    const QString seen = QStringLiteral("chart %1 px high, bars' area %2 px high, %3 value ticks")
+                             .arg(plot->height())
+                             .arg(plot->axisRect()->height())
+                             .arg(plot->yAxis->tickVector().size());
+    QVERIFY2(plot->axisRect()->height() >= 0.5 * plot->height(), qPrintable(seen));
+    QVERIFY2(plot->yAxis->tickVector().size() >= 4, qPrintable(seen));
+
+    // The bars keep their whole names; the axis shows the long one
+    // shortened, the others whole.
+    QCOMPARE(Bars(w).labels, (QStringList{"PE", "PP", kLongName}));
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    QCOMPARE(labels.size(), 3);
+    QCOMPARE(labels.at(0), QStringLiteral("PE"));
+    QCOMPARE(labels.at(1), QStringLiteral("PP"));
+    const QString shortened = labels.at(2);
+    QVERIFY2(shortened.endsWith(QChar(0x2026)) && shortened.size() > 4
+                 && kLongName.startsWith(shortened.chopped(1)),
+             qPrintable(shortened));
+
+    // The whole name on the bar and at the start of its label.
+    const int keyPixel = int(plot->xAxis->coordToPixel(2));
+    const QPoint onBar(keyPixel, int(plot->yAxis->coordToPixel(20)));
+    QCOMPARE(ChartToolTip(plot, onBar), kLongName);
+    const QPoint onLabel(keyPixel + 3, plot->axisRect()->bottom() + 15);
+    QCOMPARE(ChartToolTip(plot, onLabel), kLongName);
+    QCOMPARE(ChartToolTip(plot, QPoint(int(plot->xAxis->coordToPixel(0)), onBar.y())),
+             QStringLiteral("PE"));
+    QToolTip::hideText();
+
+    // Printing shortens the names for the printed chart; the window keeps
+    // its own, twice over.
+    const int barsHeight = plot->axisRect()->height();
+    for (int run = 0; run < 2; ++run) {
+        const QString path = m_dirs->data + QStringLiteral("long.pdf");
+        StatsPdfSource source(path, 300);
+        PrintThroughPreview(w);
+        QCOMPARE(plot->xAxis->tickVectorLabels(), labels);
+        QCOMPARE(plot->axisRect()->height(), barsHeight);
+        QCOMPARE(ChartToolTip(plot, onLabel), kLongName);
+    }
+    QToolTip::hideText();
+    w.hide();
+}
+
+void TestStatisticWindow::printedTableWordsWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("group, 300 dpi") << "group" << 300;
+    QTest::newRow("long name, 300 dpi") << "long name" << 300;
+    QTest::newRow("long name, 1200 dpi") << "long name" << 1200;
+    QTest::newRow("40 materials, 600 dpi") << "40 materials" << 600;
+}
+
+// The printed table breaks lines between words only, keeps off the page's
+// sides as far as the measurement report does, and no text runs over
+// another; a long name leaves the printed chart its bars.
+void TestStatisticWindow::printedTableWordsWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, dpi);
+    ConfColors colors;
+    CMaterialDetector detector(nullptr);
+    CBatchResultCol model;
+    QStringList names;
+    if (kind == QLatin1String("40 materials")) {
+        for (int i = 0; i < 40; ++i) {
+            const QString name = QStringLiteral("Material %1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            names << name;
+            for (int file = 0; file < 3; ++file) {
+                model.SetCurrentFile(file);
+                model.AddValue(name, 1000 + 37 * i + 11 * file, true);
+            }
+        }
+        model.Recalculate();
+    } else {
+        const QString group =
+            kind == QLatin1String("group") ? QStringLiteral("Olefins") : kLongName;
+        AddGroupMaterials(detector, group);
+        FillGroupStats(model, group);
+        names << group << QStringLiteral("PE") << QStringLiteral("PP");
+    }
+    CStatisticWindow w(nullptr, &colors, &detector);
+    w.SetModel(&model);
+    w.UpdateView();
+    // The layout of the printed chart, 700 x 525 pixels.
+    int printedChartBars = -1;
+    QString printedNames = QStringLiteral("not printed");
+    connect(w.Form()->plotBox, &QCustomPlot::afterLayout, &w, [&] {
+        QCustomPlot *plot = w.Form()->plotBox;
+        if (plot->viewport().size() == QSize(700, 525)) {
+            printedChartBars = plot->axisRect()->height();
+            printedNames = BarLabelsProblem(plot);
+        }
+    });
+    const QString path = m_dirs->data + QStringLiteral("words.pdf");
+    {
+        StatsPdfSource source(path, dpi);
+        PrintThroughPreview(w);
+    }
+    QVERIFY2(printedChartBars >= 0.5 * 525, qPrintable(QString::number(printedChartBars)));
+    QVERIFY2(printedNames.isEmpty(), qPrintable(printedNames));
+
+    const QVector<PdfPageWords> pages = PdfWords(path);
+    QVERIFY(!pages.isEmpty());
+    // Every word printed is a whole one: of a header, of a name, a number,
+    // "NA" or the page number.
+    const QStringList headerWords{"Type",   "Correction", "CounterSum", "AverageSum", "MinSum",
+                                  "MaxSum", "StdDevSum",  "Counter",    "%",          "Average",
+                                  "Min",    "Max",        "StdDev",     "Overall"};
+    QSet<QString> known(headerWords.begin(), headerWords.end());
+    for (const QString &name : qAsConst(names))
+        for (const QString &word : name.split(QLatin1Char(' ')))
+            known.insert(word);
+    known << QStringLiteral("NA") << QStringLiteral("Page");
+    const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    QStringList strangers;
+    QHash<QString, int> counted;
+    for (const PdfPageWords &page : pages) {
+        for (const PdfWord &word : page.words) {
+            ++counted[word.text];
+            if (!known.contains(word.text) && !number.match(word.text).hasMatch())
+                strangers << word.text;
+        }
+    }
+    QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('|'))));
+    for (const QString &word : headerWords)
+        QVERIFY2(!PdfFindWord(pages.first(), word).isNull(), qPrintable(word));
+    for (const QString &name : qAsConst(names))
+        for (const QString &word : name.split(QLatin1Char(' ')))
+            QVERIFY2(counted.value(word) >= 1, qPrintable(word));
+    if (kind == QLatin1String("40 materials"))
+        QCOMPARE(counted.value(QStringLiteral("Material")), 40);
+
+    // The measurement report keeps 100 printer pixels inside the printable
+    // area on either side.
+    auto printer = PdfPrinter(path, dpi);
+    const QRectF printable = printer->pageLayout().paintRectPoints();
+    const double margin = printable.left() + 100.0 * 72 / dpi;
+    const double pageWidth = pages.first().size.width();
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList overlaps = PdfOverlappingWords(pages.at(p));
+        QVERIFY2(overlaps.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(p + 1)
+                                                + overlaps.join(QLatin1Char('\n'))));
+        // The page number below the table, clear of its last rule (5
+        // pixels under the text of the last row).
+        const QRectF pageLabel = PdfFindWord(pages.at(p), QStringLiteral("Page"));
+        QVERIFY(!pageLabel.isNull());
+        for (const PdfWord &word : pages.at(p).words)
+            QVERIFY2(word.box.top() >= pageLabel.top()
+                         || word.box.bottom() + 5 * 0.75 + 2 < pageLabel.top(),
+                     qPrintable(QStringLiteral("%1 at %2, page number at %3")
+                                    .arg(word.text)
+                                    .arg(word.box.bottom())
+                                    .arg(pageLabel.top())));
+        for (const PdfWord &word : pages.at(p).words)
+            QVERIFY2(word.box.left() >= margin - 0.5
+                         && word.box.right() <= pageWidth - margin + 0.5,
+                     qPrintable(QStringLiteral("%1 at %2 .. %3 of %4, margin %5")
+                                    .arg(word.text)
+                                    .arg(word.box.left())
+                                    .arg(word.box.right())
+                                    .arg(pageWidth)
+                                    .arg(margin)));
+        // Rules, chart and logo as well: no ink nearer the sides.
+        const QString png = PdfRenderPage(path, p + 1, 72, m_dirs->data);
+        const QImage image(png);
+        QVERIFY(!image.isNull());
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 200) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        }
+        QVERIFY2(left >= int(margin) - 1 && right <= image.width() - int(margin),
+                 qPrintable(QStringLiteral("page %1: ink from %2 to %3 of %4, margin %5")
+                                .arg(p + 1)
+                                .arg(left)
+                                .arg(right)
+                                .arg(image.width())
+                                .arg(margin)));
+    }
 }
 
 QTEST_MAIN(TestStatisticWindow)

@@ -1,9 +1,11 @@
 // The table printer: argument checks before anything is drawn, rows over
 // pages without loss or repetition (read back from a PDF with pdftotext),
-// the page callback once per page at the page origin, hidden columns, and
-// pages on which rows never fit.
-#include "tests/support/pdftext.h"
+// the page callback once per page at the page origin, hidden columns, words
+// kept whole in columns made wide enough for them, and pages on which rows
+// never fit.
 #include "batch/tableprinter.h"
+#include "tests/support/pdftext.h"
+#include "tests/support/pdfwords.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -82,7 +84,9 @@ private slots:
     void rowsOverPages();
     void hiddenColumnAndNoHeaders();
     void headerOnly();
-    void longWordWrapsInside();
+    void wordsStayWhole_data();
+    void wordsStayWhole();
+    void wordWiderThanThePage();
     void rowsThatNeverFit_data();
     void rowsThatNeverFit();
 
@@ -232,11 +236,107 @@ void TestTablePrinter::headerOnly()
     QCOMPARE(Occurrences(pages, QStringLiteral("Beta")), 1);
 }
 
-void TestTablePrinter::longWordWrapsInside()
+void TestTablePrinter::wordsStayWhole_data()
 {
-    // A word far wider than its column goes on in the lines below instead
-    // of being cut off at the cell's edge.
-    const QString word(40, QLatin1Char('W'));
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("cells"); // of one row
+    QTest::addColumn<QVector<int>>("stretch");
+    QTest::addColumn<double>("points");
+    const QString longWord(40, QLatin1Char('W'));
+    QTest::newRow("word wider than its column")
+        << QStringList() << QStringList{longWord, QStringLiteral("next"), QString(), QString()}
+        << QVector<int>{1, 1, 1, 1} << 10.0;
+    // Full stops and hyphens are no place for a break either.
+    QTest::newRow("numbers and hyphens")
+        << QStringList{QStringLiteral("Type"), QStringLiteral("Average %"), QStringLiteral("x")}
+        << QStringList{QStringLiteral("PE-LD terephthalate-based"), QStringLiteral("1234.5678"),
+                       QStringLiteral("rest")}
+        << QVector<int>{1, 1, 40} << 10.0;
+    // The statistics' thirteen headers and a long name: wider than the page
+    // at 8 points, so the font gets smaller.
+    QTest::newRow("statistics headers")
+        << QStringList{"Type",
+                       "Correction",
+                       "CounterSum",
+                       "AverageSum",
+                       "MinSum",
+                       "MaxSum",
+                       "StdDevSum",
+                       "Counter %",
+                       "Average %",
+                       "Min %",
+                       "Max %",
+                       "StdDev %",
+                       QStringLiteral("Overall\t%")}
+        << QStringList{QStringLiteral("Polyethylene terephthalate and polystyrene mix"),
+                       "1.0000",
+                       "120",
+                       "60",
+                       "60",
+                       "60",
+                       "0.0000",
+                       "120.0000",
+                       "60.0000",
+                       "60.0000",
+                       "60.0000",
+                       "0.0000",
+                       "60.0000"}
+        << QVector<int>{15, 23, 15, 15, 15, 15, 23, 23, 23, 23, 23, 23, 23} << 8.0;
+}
+
+// Lines break between words only: a column too narrow for its widest word
+// gets wider, the others give up the room, and every word is printed whole
+// inside the table without running over another.
+void TestTablePrinter::wordsStayWhole()
+{
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, cells);
+    QFETCH(QVector<int>, stretch);
+    QFETCH(double, points);
+    QStandardItemModel model(1, cells.size());
+    for (int c = 0; c < cells.size(); ++c)
+        model.setItem(0, c, new QStandardItem(cells.at(c)));
+    const QString path = m_dir.filePath(QStringLiteral("words.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPrinter(printer, QStringLiteral("words.pdf"));
+    printer.setResolution(600);
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    QFont font = painter.font();
+    font.setPointSizeF(points);
+    table.SetHeadersFont(font);
+    table.SetContentFont(font);
+    QVERIFY(table.PrintTable(&model, stretch, QVector<QString>(headers.begin(), headers.end())));
+    QVERIFY(painter.end());
+
+    const QVector<PdfPageWords> pages = PdfWords(path);
+    QCOMPARE(pages.size(), 1);
+    const QRectF printable = printer.pageLayout().paintRectPoints();
+    QStringList expected;
+    for (const QString &text : headers + cells)
+        expected += text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList printed;
+    for (const PdfWord &word : pages.first().words) {
+        printed << word.text;
+        QVERIFY2(word.box.left() >= printable.left() - 0.5
+                     && word.box.right() <= printable.right() + 0.5,
+                 qPrintable(QStringLiteral("%1 at %2 .. %3")
+                                .arg(word.text)
+                                .arg(word.box.left())
+                                .arg(word.box.right())));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(printed.begin(), printed.end());
+    QCOMPARE(printed, expected);
+    const QStringList overlaps = PdfOverlappingWords(pages.first());
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
+}
+
+void TestTablePrinter::wordWiderThanThePage()
+{
+    // Not even at the smallest font does it fit the table: it goes on in
+    // the lines below instead of being cut off at the cell's edge.
+    const QString word(400, QLatin1Char('W'));
     QStandardItemModel model(1, 4);
     model.setItem(0, 0, new QStandardItem(word));
     model.setItem(0, 1, new QStandardItem(QStringLiteral("next")));
@@ -249,8 +349,13 @@ void TestTablePrinter::longWordWrapsInside()
     QVERIFY(painter.end());
     const QString text = PdfPages(path).join(QString());
     QVERIFY2(!text.contains(word), qPrintable(text));
-    QCOMPARE(text.count(QLatin1Char('W')), 40);
+    QCOMPARE(text.count(QLatin1Char('W')), 400);
     QVERIFY(text.contains(QStringLiteral("next")));
+    const QVector<PdfPageWords> pages = PdfWords(path);
+    QCOMPARE(pages.size(), 1);
+    const QRectF printable = printer.pageLayout().paintRectPoints();
+    for (const PdfWord &w : pages.first().words)
+        QVERIFY2(w.box.right() <= printable.right() + 0.5, qPrintable(w.text));
 }
 
 void TestTablePrinter::rowsThatNeverFit_data()

@@ -11,12 +11,16 @@
 namespace {
 
 const char *const kStatsShotNames[] = {"PP", "PE-LD", "PET", "PS", "PVC", "PA 6", "ABS"};
+const QString kStatsShotGroup = QStringLiteral("Polyethylene terephthalate and polystyrene mix");
 
 class StatsShotColors : public CMaterialColorProvider
 {
 public:
     QColor MaterialColor(int id) override
     {
+        // As the main window: white for an id without a stored colour.
+        if (id > 6)
+            return QColor(Qt::white);
         static const QColor colors[] = {QColor(220, 40, 40),  QColor(40, 160, 60),
                                         QColor(30, 90, 220),  QColor(240, 200, 20),
                                         QColor(150, 60, 200), QColor(0, 180, 190),
@@ -37,6 +41,9 @@ CMaterialDetector *StatsShotDetector()
             m->name = QString::fromLatin1(kStatsShotNames[i]);
             d->AddMaterial(m);
         }
+        // A polymer group in its own colour.
+        CMaterialGroup *group = d->CreateMaterialGroup(kStatsShotGroup, -1);
+        group->colour = QColor(230, 120, 20);
         return d;
     }();
     return detector;
@@ -59,11 +66,27 @@ void FillStatsShot(CBatchResultCol &model, int extraTypes)
     model.Recalculate();
 }
 
-std::unique_ptr<QWidget> StatsShotWindow(bool overall, bool openingSize = false)
+// The long-named group in three of four jobs.
+void FillStatsShotGroup(CBatchResultCol &model)
+{
+    for (int job = 0; job < 4; ++job) {
+        model.SetCurrentFile(job);
+        model.AddValue(QStringLiteral("PP"), 120 + 15 * job, true);
+        model.AddValue(QStringLiteral("PE-LD"), 90 - 10 * job, true);
+        if (job != 2)
+            model.AddValue(kStatsShotGroup, 60 + 20 * job, true);
+    }
+    model.Recalculate();
+}
+
+std::unique_ptr<QWidget> StatsShotWindow(bool overall, bool openingSize = false, bool group = false)
 {
     auto w = std::make_unique<CStatisticWindow>(nullptr, &g_statsShotColors, StatsShotDetector());
     auto *model = new CBatchResultCol(w.get()); // dies with the window
-    FillStatsShot(*model, 0);
+    if (group)
+        FillStatsShotGroup(*model);
+    else
+        FillStatsShot(*model, 0);
     w->SetModel(model);
     const char *choice = overall ? "selOverallPercent" : "selAveragePercent";
     w->findChild<QRadioButton *>(QLatin1String(choice))->setChecked(true);
@@ -73,10 +96,13 @@ std::unique_ptr<QWidget> StatsShotWindow(bool overall, bool openingSize = false)
     return std::unique_ptr<QWidget>(std::move(w));
 }
 
-bool PrintStatsShot(const QString &pdfPath, int dpi)
+bool PrintStatsShot(const QString &pdfPath, int dpi, bool group = false)
 {
     CBatchResultCol model;
-    FillStatsShot(model, 45);
+    if (group)
+        FillStatsShotGroup(model);
+    else
+        FillStatsShot(model, 45);
     CStatisticWindow w(nullptr, &g_statsShotColors, StatsShotDetector());
     w.SetModel(&model);
     w.resize(992, 700);
@@ -99,8 +125,12 @@ ZERAK_SCREEN("statistics_average", [] { return StatsShotWindow(false); });
 ZERAK_SCREEN("statistics_overall", [] { return StatsShotWindow(true); });
 // The size the window opens with: fewer value ticks, every label apart.
 ZERAK_SCREEN("statistics_opening_size", [] { return StatsShotWindow(false, true); });
+// A polymer group in its own colour, its long name shortened under its bar.
+ZERAK_SCREEN("statistics_group_long_name", [] { return StatsShotWindow(false, true, true); });
 // Chart and table over pages, at screen resolution and at an office
 // printer's 600 dpi: the same page at both.
 ZERAK_DOCUMENT("statistics_print", [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 96); });
 ZERAK_DOCUMENT("statistics_print_600dpi",
                [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 600); });
+ZERAK_DOCUMENT("statistics_print_group",
+               [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 600, true); });
