@@ -96,10 +96,10 @@ void MainWindow::LoadFilesIntoSlots(CSpectrum *start, const QString &folder,
         const QString file = CSlotFileNames::ForLoad(typed);
         CSpectrum *s = index < 0 ? start : m_slotList[walk.Slot()];
         const QString path = CSlotFileNames::Join(folder, file);
-        // An empty file has no pixel to read: the reader would leave the
-        // slot's old values under the new name; other text would fill it
-        // with zeros.
-        if (!SpectrumFileHoldsValues(path) || !ReadSpcFile(path, s)) {
+        // Only a file that reads as a spectrum is taken: an empty one would
+        // leave the slot's old values under the new name, anything else
+        // would fill it with made-up zeros.
+        if (!ReadSpcSpectrum(path, s)) {
             unread.Failed(QDir::toNativeSeparators(path), QFileInfo::exists(path));
             if (stopOnError)
                 break;

@@ -12,7 +12,7 @@
 
 QString BatchKey::Template(int index)
 {
-    return QStringLiteral("template_%1").arg(index);
+    return QLatin1String(BatchKey::TemplatePrefix) + QString::number(index);
 }
 
 CBatchDefinition::CBatchDefinition() = default;
@@ -37,19 +37,12 @@ int CBatchDefinition::HeldCountValue(const QSettings::SettingsMap &map)
     const int claimed = CountValue(map);
     if (claimed <= 0)
         return claimed;
-    // The keys are sorted: the entry keys follow "template_" in one run.
-    const QString prefix = QStringLiteral("template_");
-    int held = 0;
-    for (auto it = map.lowerBound(prefix); it != map.constEnd() && it.key().startsWith(prefix);
-         ++it) {
-        bool ok = false;
-        const QStringRef digits = it.key().midRef(prefix.size());
-        const int index = digits.toInt(&ok, 10);
-        // Only the key a count reads: decimal, no sign, no leading zero.
-        if (ok && index >= 0 && digits == QString::number(index))
-            held = qMax(held, index + 1);
-    }
-    return qMin(claimed, held);
+    // Each step needs a key of its own, so the walk ends with the keys the
+    // file holds; count < claimed keeps the step within the int range.
+    int count = 0;
+    while (count < claimed && SettingsContain(map, BatchKey::Template(count)))
+        ++count;
+    return count;
 }
 
 bool CBatchDefinition::ReadBatchFile(const QString &path, QSettings::SettingsMap &map)

@@ -20,6 +20,7 @@ inline constexpr char CollectionFoundOnly[] = "check_collection_foundonly";
 inline constexpr char PauseMessage[] = "check_pause_message";
 inline constexpr char PauseText[] = "pause_message";
 inline constexpr char TemplateCount[] = "template_count";
+inline constexpr char TemplatePrefix[] = "template_";
 // "template_<index>".
 QString Template(int index);
 } // namespace BatchKey
@@ -93,9 +94,9 @@ public:
     // when the text is none.
     static bool BoolValue(const QSettings::SettingsMap &map, const char *key);
     static int CountValue(const QSettings::SettingsMap &map);
-    // The count, but no more than one past the last "template_<i>" key the
-    // map holds: entries beyond it would all be empty, and a file may claim
-    // any count.
+    // The count, but no more than the entries up to the first one the map
+    // lacks: a run ends at that entry's empty name, and a file may claim
+    // any count or hold a stray entry far out.
     static int HeldCountValue(const QSettings::SettingsMap &map);
     // Reads a batch file into map only when it is a whole settings
     // document; false (map untouched) when it cannot be opened or is damaged.

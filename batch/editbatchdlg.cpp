@@ -89,10 +89,12 @@ bool EditBatchDlg::LoadBatch(const QString &name)
     ui->checkInclTable->setChecked(flag(BatchKey::TableScreenshot));
     ui->checkFoundOnly->setChecked(flag(BatchKey::CollectionFoundOnly));
 
-    // Entries whose template is gone are dropped.
+    // Entries whose template is gone are dropped, and so are the entries
+    // the file lacks below its count: only the keys it holds are visited.
     ui->selTemplateList->clear();
-    const int count = CBatchDefinition::HeldCountValue(map);
-    for (int i = 0; i < count; ++i) {
+    const QVector<int> held = HeldEntryIndices(map, QLatin1String(BatchKey::TemplatePrefix),
+                                               {QString()}, CBatchDefinition::CountValue(map));
+    for (const int i : held) {
         const QString name = SettingsValue(map, BatchKey::Template(i)).toString();
         if (!ui->avlTemplateList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive)
                  .isEmpty())

@@ -12,34 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <limits>
-
 namespace {
 
 const QString kTemplateDefaultName = QStringLiteral("Default");
 const QString kTemplateCorrectionCount = QStringLiteral("correction/count");
+const QString kTemplateCorrectionPrefix = QStringLiteral("correction/correction_");
 
 QString TemplateCorrectionKey(int index, const char *field)
 {
-    return QStringLiteral("correction/correction_%1/%2").arg(index).arg(QLatin1String(field));
-}
-
-// One past the highest correction entry the file holds. Every entry beyond
-// it reads as the same default, so reading one of them reads them all: the
-// count a file claims never drives the loop past that.
-int HeldCorrections(const QSettings::SettingsMap &map)
-{
-    const QString prefix = QStringLiteral("correction/correction_");
-    int held = 0;
-    for (auto it = map.lowerBound(prefix); it != map.constEnd() && it.key().startsWith(prefix);
-         ++it) {
-        const QStringRef rest = it.key().midRef(prefix.size());
-        bool ok = false;
-        const int index = rest.left(rest.indexOf(QLatin1Char('/'))).toInt(&ok, 10);
-        if (ok && index >= 0 && index < std::numeric_limits<int>::max())
-            held = qMax(held, index + 1);
-    }
-    return held;
+    return kTemplateCorrectionPrefix + QString::number(index) + QLatin1Char('/')
+           + QLatin1String(field);
 }
 
 enum class ETemplateRead { Read, Missing, Refused };
@@ -285,14 +267,27 @@ bool CMeasurementTemplate::LoadCorrections(const QString &name,
     QSettings::SettingsMap map;
     if (!IsSafeEntryName(name) || ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read)
         return false;
-    const int count = qMin(SettingsValue(map, kTemplateCorrectionCount, 0).toInt(),
-                           HeldCorrections(map) + 1);
-    for (int i = 0; i < count; ++i) {
+    const int count = SettingsValue(map, kTemplateCorrectionCount, 0).toInt();
+    // Only the entries the file holds are visited. Every entry it lacks
+    // below the count reads as material "0" with factor 1.0, so one such
+    // entry per gap stands for all of them: the later ones overwrite the
+    // earlier ones, as in the entries' own order.
+    const auto missing = [&corrections]() { corrections.insert(QStringLiteral("0"), 1.0); };
+    int next = 0; // the first entry not visited yet
+    const QVector<int> held = HeldEntryIndices(
+        map, kTemplateCorrectionPrefix, {QStringLiteral("/material"), QStringLiteral("/correct")},
+        count);
+    for (const int i : held) {
+        if (i > next)
+            missing();
         const QString material =
             SettingsValue(map, TemplateCorrectionKey(i, "material"), QStringLiteral("0")).toString();
         corrections.insert(material,
                            SettingsValue(map, TemplateCorrectionKey(i, "correct"), 1.0).toDouble());
+        next = i + 1; // i < count: no overflow
     }
+    if (next < count)
+        missing();
     return true;
 }
 

@@ -107,13 +107,14 @@ public:
     }
 
     // The two columns of a line; the second is read only when the first was.
+    // The number of columns converted, as sscanf counts them.
     template<typename Second>
-    void ScanColumns(unsigned int *first, Second *second)
+    int ScanColumns(unsigned int *first, Second *second)
     {
-        if (ScanUnsigned(first)) {
-            SkipSpace();
-            Scan(second);
-        }
+        if (!ScanUnsigned(first))
+            return 0;
+        SkipSpace();
+        return Scan(second) ? 2 : 1;
     }
 
 private:
@@ -222,6 +223,44 @@ bool WriteTextFile(const QString &path, const QByteArray &text)
     return file.commit();
 }
 
+// What the reader takes of a ".SPC" file: its first n pieces (n = the
+// spectrum's pixel count), each scanned as "%u\t%f\n".
+struct SSpcContent
+{
+    int lines = -1;        // -1: the file cannot be opened
+    bool allPixels = true; // every piece taken converted both columns
+    unsigned int raw[kMaxPixelCount] = {};
+    float normalized[kMaxPixelCount] = {};
+
+    // Read as a spectrum: at least one piece, and each piece taken gave both
+    // values of its pixel. Random bytes, a picture or a note would otherwise
+    // become pixels of made-up zeros.
+    bool IsSpectrum() const { return lines >= 1 && allPixels; }
+};
+
+SSpcContent ScanSpcFile(const QString &path, int n)
+{
+    SSpcContent content;
+    const auto pixel = [&content](int i, CLineScanner &scanner) {
+        if (scanner.ScanColumns(&content.raw[i], &content.normalized[i]) != 2)
+            content.allPixels = false;
+    };
+    content.lines = ScanPieces(path, qBound(0, n, kMaxPixelCount), pixel);
+    return content;
+}
+
+// Stores what was read; the caller holds the spectrum's lock.
+void StoreSpcContent(const SSpcContent &content, const QString &path, CSpectrum *spectrum)
+{
+    for (int i = 0; i < content.lines; ++i) {
+        spectrum->raw.Set(i, content.raw[i]);
+        spectrum->normalized.Set(i, content.normalized[i]);
+    }
+    if (content.lines >= 1 && content.lines <= kMaxPixelCount)
+        spectrum->SetPixelCount(content.lines);
+    spectrum->filePath = path;
+}
+
 } // namespace
 
 bool ReadSpcFile(const QString &path, CSpectrum *spectrum)
@@ -229,18 +268,22 @@ bool ReadSpcFile(const QString &path, CSpectrum *spectrum)
     if (!spectrum)
         return false;
     CLockGuard guard(spectrum);
-    const int lines = ScanPieces(path, spectrum->PixelCount(), [&](int i, CLineScanner &scanner) {
-        unsigned int raw = 0;
-        float normalized = 0.0f;
-        scanner.ScanColumns(&raw, &normalized);
-        spectrum->raw.Set(i, raw);
-        spectrum->normalized.Set(i, normalized);
-    });
-    if (lines < 0)
+    const SSpcContent content = ScanSpcFile(path, spectrum->PixelCount());
+    if (content.lines < 0)
         return false;
-    if (lines >= 1 && lines <= kMaxPixelCount)
-        spectrum->SetPixelCount(lines);
-    spectrum->filePath = path;
+    StoreSpcContent(content, path, spectrum);
+    return true;
+}
+
+bool ReadSpcSpectrum(const QString &path, CSpectrum *spectrum)
+{
+    if (!spectrum)
+        return false;
+    CLockGuard guard(spectrum);
+    const SSpcContent content = ScanSpcFile(path, spectrum->PixelCount());
+    if (!content.IsSpectrum())
+        return false;
+    StoreSpcContent(content, path, spectrum);
     return true;
 }
 

@@ -26,6 +26,13 @@ class QDataStream;
 // Stores the path in the spectrum's filePath. False when the spectrum is
 // none or the file cannot be opened.
 bool ReadSpcFile(const QString &path, CSpectrum *spectrum);
+// ReadSpcFile for files that must hold a spectrum (the operator's loads,
+// the spectrum matrix): the file is taken only when it reads as one, that
+// is when it has at least one line and every line the reader takes
+// converts both columns. Otherwise (an empty file, random bytes, a picture,
+// a note, a header line) the spectrum is left untouched and the answer is
+// false, as it is for a file that cannot be opened.
+bool ReadSpcSpectrum(const QString &path, CSpectrum *spectrum);
 // Writes the spectrum's pixels and stores the path in its filePath. False
 // when the spectrum is none or the file cannot be written completely; an
 // existing file is then left as it was.

@@ -1,27 +1,6 @@
 #include "core/unreadspectra.h"
 
-#include "core/spectrum.h"
-
 #include <QCoreApplication>
-#include <QFile>
-#include <cctype>
-
-bool SpectrumFileHoldsValues(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // A spectrum has a line per pixel; one whose first lines hold no value
-    // is something else.
-    for (int line = 0; line < 2 * kMaxPixelCount && !file.atEnd(); ++line) {
-        const QByteArray text = file.readLine(256).trimmed();
-        if (!text.isEmpty() && (std::isdigit(static_cast<unsigned char>(text.at(0)))
-                                || (text.at(0) == '+' && text.size() > 1
-                                    && std::isdigit(static_cast<unsigned char>(text.at(1))))))
-            return true;
-    }
-    return false;
-}
 
 void CUnreadSpectra::Failed(const QString &path, bool exists)
 {

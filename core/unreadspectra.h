@@ -3,15 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-// Whether the file has a line that starts with a pixel's raw value: the
-// spectrum reader takes any text, and a note or a picture given the
-// extension would fill a spectrum with zeros.
-bool SpectrumFileHoldsValues(const QString &path);
-
 // What a load of spectrum files tells the operator about the files it could
 // not read. A load that read nothing names every file it tried; one that
-// read something names only the files that exist but did not read (empty,
-// no spectrum), since a series is named blindly and may run past its end.
+// read something names only the files that exist but did not read (not a
+// spectrum by ReadSpcSpectrum), since a series is named blindly and may run
+// past its end.
 class CUnreadSpectra
 {
 public:

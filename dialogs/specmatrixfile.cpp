@@ -3,7 +3,6 @@
 #include "core/fileguard.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
-#include "core/unreadspectra.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -113,12 +112,10 @@ char *SpecMatrixG6(char *p, float value)
 // Touches nothing but its arguments, so workers may run it side by side.
 bool SpecMatrixAppendLine(QByteArray &out, const QString &path, const QString &fileName)
 {
-    // A file in which no line starts with a value holds no spectrum (an
-    // empty one, a note, a picture): its line would be made-up zeros.
-    if (!SpectrumFileHoldsValues(path))
-        return false;
+    // A file that does not read as a spectrum (an empty one, a note, a
+    // picture, random bytes) gives no line: it would be made-up zeros.
     CSpectrum spectrum(kMaxPixelCount);
-    if (!ReadSpcFile(path, &spectrum))
+    if (!ReadSpcSpectrum(path, &spectrum))
         return false;
     // The record's text line (CSpectrum::ToTextLine) written straight into
     // bytes: through a QString it costs as much as reading the file.

@@ -29,7 +29,7 @@ public:
 
     // The matrix line of one spectrum file, read into a record of its own so
     // that nothing of another file carries over. Empty when the file cannot
-    // be read or no line of it starts with a value (SpectrumFileHoldsValues).
+    // be read or does not read as a spectrum (ReadSpcSpectrum).
     static QByteArray Line(const QFileInfo &file);
 
     // Reads every file (a few at a time on worker threads, joined before it

@@ -4,6 +4,7 @@
 #include "dialogs/screenmessage.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/testutil.h"
 #include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 
@@ -45,8 +46,8 @@ QStringList Filled(MainWindow &w)
 }
 
 // A folder whose name is not Latin-1, with pe1..pe5.SPC (raw 100 * n),
-// "low.spc" (raw 7), a folder "bad.SPC" that cannot be read as a file and
-// an empty "empty.SPC".
+// "low.spc" (raw 7), a folder "bad.SPC" that cannot be read as a file, an
+// empty "empty.SPC" and "noise.SPC" of random bytes, which are no spectrum.
 struct SFolder
 {
     QTemporaryDir dir{QDir::tempPath() + QString::fromUtf8("/Спектры-XXXXXX")};
@@ -59,6 +60,7 @@ struct SFolder
         WriteFile(path + QStringLiteral("low.spc"), 7);
         QDir().mkdir(path + QStringLiteral("bad.SPC"));
         QFile(path + QStringLiteral("empty.SPC")).open(QIODevice::WriteOnly);
+        testutil::WriteFile(path + QStringLiteral("noise.SPC"), testutil::RandomBytes(3000, 7));
     }
 };
 
@@ -118,7 +120,7 @@ void TestMainWindowSlotFiles::loadFiles_data()
         << 78 << 0 << false << five
         << QStringList{"0:pe3", "1:pe4", "2:pe5", "78:pe1", "79:pe2"} << 2;
     QTest::newRow("unreadable skipped, slot reused")
-        << 0 << 80 << false << QStringList{"pe1", "missing", "bad", "empty", "pe2"}
+        << 0 << 80 << false << QStringList{"pe1", "missing", "bad", "empty", "noise", "pe2"}
         << QStringList{"0:pe1", "1:pe2"} << 1;
     QTest::newRow("stop on error") << 0 << 80 << true << QStringList{"pe1", "bad", "pe2"}
                                    << QStringList{"0:pe1"} << 0;
@@ -391,6 +393,8 @@ void TestMainWindowSlotFiles::loadTellsWhatItCouldNotRead_data()
     QTest::newRow("one missing") << QStringList{"missing"} << QStringList{"missing.SPC"};
     QTest::newRow("some read") << QStringList{"pe1", "missing", "empty", "text", "pe2"}
                                << QStringList{"empty.SPC", "text.SPC"};
+    QTest::newRow("random bytes") << QStringList{"pe1", "noise", "pe2"}
+                                  << QStringList{"noise.SPC"};
     QTest::newRow("series past its end") << QStringList{"pe4", "pe5", "pe6", "pe7"}
                                          << QStringList();
     QTest::newRow("all read") << QStringList{"pe1", "low"} << QStringList();

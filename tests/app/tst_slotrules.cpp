@@ -39,8 +39,6 @@ private slots:
     void summary();
     void replaceFile();
     void replaceFailureKeepsOld();
-    void holdsValues_data();
-    void holdsValues();
     void unreadReport();
 };
 
@@ -271,38 +269,6 @@ void TestSlotRules::replaceFailureKeepsOld()
     QVERIFY(!ReplaceSpcFile(folder, &s));
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(!ReplaceSpcFile(QString(), &s));
-}
-
-void TestSlotRules::holdsValues_data()
-{
-    QTest::addColumn<QByteArray>("content"); // null: no file
-    QTest::addColumn<bool>("holds");
-
-    QTest::newRow("as written") << QByteArray("1200\t0.500000\n1300\t0.600000\n") << true;
-    QTest::newRow("raw column only, indented") << QByteArray("  17\r\n") << true;
-    QTest::newRow("signed") << QByteArray("+17\t1\n") << true;
-    QTest::newRow("value after a text line") << QByteArray("Spectrum\n17\t1\n") << true;
-    QTest::newRow("empty") << QByteArray("") << false;
-    QTest::newRow("blank lines") << QByteArray("\n \n\t\n") << false;
-    QTest::newRow("a note") << QByteArray("PE 12\nnot a spectrum\n") << false;
-    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
-    QTest::newRow("a sign alone") << QByteArray("+\n-5\n") << false;
-    QTest::newRow("no file") << QByteArray() << false;
-}
-
-void TestSlotRules::holdsValues()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(bool, holds);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("s.SPC"));
-    if (!content.isNull()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(content), qint64(content.size()));
-    }
-    QCOMPARE(SpectrumFileHoldsValues(path), holds);
 }
 
 void TestSlotRules::unreadReport()

@@ -168,9 +168,11 @@ void TestBatchDefinition::entries_data()
                                   {"template_2", "A"},
                                   {"template_3", "extra"}}
                            << 3 << QStringList{"", "A", "B", "A", ""};
+    // A run ends at the first entry the file lacks (its name is empty), and
+    // so do the entries: nothing past it is counted, listed or estimated.
     QTest::newRow("entry 1 missing")
-        << Map{{"template_count", "3"}, {"template_0", "A"}, {"template_2", "C"}} << 3
-        << QStringList{"", "A", "", "C", ""};
+        << Map{{"template_count", "3"}, {"template_0", "A"}, {"template_2", "C"}} << 1
+        << QStringList{"", "A", ""};
     QTest::newRow("ten, keys sorted as text")
         << Map{{"template_count", "11"}, {"template_0", "A"}, {"template_1", "B"},
                {"template_10", "K"},     {"template_2", "C"}, {"template_3", "D"},
@@ -183,8 +185,20 @@ void TestBatchDefinition::entries_data()
         << Map{{"template_count", "2147483647"}, {"template_0", "A"}, {"template_1", "B"}} << 2
         << QStringList{"", "A", "B", ""};
     QTest::newRow("count beyond, entry 1 missing")
-        << Map{{"template_count", "9"}, {"template_0", "A"}, {"template_2", "C"}} << 3
-        << QStringList{"", "A", "", "C", ""};
+        << Map{{"template_count", "9"}, {"template_0", "A"}, {"template_2", "C"}} << 1
+        << QStringList{"", "A", ""};
+    QTest::newRow("one stray entry far out")
+        << Map{{"template_count", "2147483647"},
+               {"template_0", "A"},
+               {"template_1", "B"},
+               {"template_99999999", "Z"}}
+        << 2 << QStringList{"", "A", "B", ""};
+    QTest::newRow("stray entries at the int limit")
+        << Map{{"template_count", "2147483647"},
+               {"template_0", "A"},
+               {"template_2147483646", "Y"},
+               {"template_2147483647", "Z"}}
+        << 1 << QStringList{"", "A", ""};
     QTest::newRow("only keys a count reads")
         << Map{{"template_count", "5"},
                {"template_0", "A"},
@@ -223,9 +237,8 @@ void TestBatchDefinition::nextTemplateName()
     QCOMPARE(counter, 0);
     QCOMPARE(def.NextTemplateName(counter), QString());
     QCOMPARE(counter, 1);
-    QCOMPARE(def.NextTemplateName(counter), QStringLiteral("C"));
     QCOMPARE(def.NextTemplateName(counter), QString());
-    QCOMPARE(counter, 3);
+    QCOMPARE(counter, 2);
 
     CBatchDefinition empty;
     QVERIFY(Started(empty, dirs, {{"template_count", "0"}}));
@@ -450,8 +463,9 @@ void TestBatchDefinition::durations()
     QCOMPARE(def.TemplateDuration(0), -1.0);
 }
 
-// A file claiming far more entries than it holds: the durations are those
-// of the entries held, at once and without a list of the claimed size.
+// A file claiming far more entries than it holds, with one stray entry far
+// out: the durations are those of the entries a run reaches, at once and
+// without a list of the claimed size.
 void TestBatchDefinition::durationsOfAClaimedCount()
 {
     CBatchFolders dirs;
@@ -465,7 +479,8 @@ void TestBatchDefinition::durationsOfAClaimedCount()
     QVERIFY(Started(def, dirs,
                     {{"template_count", "2147483647"},
                      {"template_0", "Short"},
-                     {"template_1", "Short"}}));
+                     {"template_1", "Short"},
+                     {"template_99999999", "Short"}}));
     QCOMPARE(def.TemplateCount(), 2);
     QCOMPARE(def.ComputeDurations(record), 2 * one);
     QCOMPARE(def.TemplateDuration(1), one);

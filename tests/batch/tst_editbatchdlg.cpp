@@ -323,13 +323,51 @@ void TestEditBatchDlg::loadAndSave_data()
                        "Alpha"}
         << With(BlankBatch(),
                 {{"template_count", "2"}, {"template_0", "Gamma"}, {"template_1", "Alpha"}});
-    // The entries the file holds are listed, not the count it claims.
+    // The entries the file holds are listed, not the count it claims; only
+    // their keys are visited, however far apart they lie.
     QTest::newRow("count far beyond the entries")
         << Map{{"template_count", "2147483647"}, {"template_0", "Beta"}, {"template_1", "Alpha"}}
         << QStringList{"",    "Click Ok to continue...", "off", "off", "off", "off", "off",
                        "off", "off",                     "Beta", "Alpha"}
         << With(BlankBatch(),
                 {{"template_count", "2"}, {"template_0", "Beta"}, {"template_1", "Alpha"}});
+    QTest::newRow("one stray entry far out")
+        << Map{{"template_count", "2147483647"},
+               {"template_0", "Beta"},
+               {"template_1", "Alpha"},
+               {"template_99999999", "Gamma"}}
+        << QStringList{"",    "Click Ok to continue...", "off",  "off",   "off", "off",
+                       "off", "off",                     "off",  "Beta", "Alpha", "Gamma"}
+        << With(BlankBatch(), {{"template_count", "3"},
+                               {"template_0", "Beta"},
+                               {"template_1", "Alpha"},
+                               {"template_2", "Gamma"}});
+    QTest::newRow("entry 1 missing, count beyond")
+        << Map{{"template_count", "9"}, {"template_0", "Beta"}, {"template_2", "Alpha"}}
+        << QStringList{"",    "Click Ok to continue...", "off", "off", "off", "off", "off",
+                       "off", "off",                     "Beta", "Alpha"}
+        << With(BlankBatch(),
+                {{"template_count", "2"}, {"template_0", "Beta"}, {"template_1", "Alpha"}});
+    // Below the count only: the last index a count can reach is one less.
+    QTest::newRow("entries at the int limit")
+        << Map{{"template_count", "2147483647"},
+               {"template_0", "Beta"},
+               {"template_2147483646", "Gamma"},
+               {"template_2147483647", "Alpha"}}
+        << QStringList{"",    "Click Ok to continue...", "off", "off", "off", "off", "off",
+                       "off", "off",                     "Beta", "Gamma"}
+        << With(BlankBatch(),
+                {{"template_count", "2"}, {"template_0", "Beta"}, {"template_1", "Gamma"}});
+    QTest::newRow("keys a count does not read")
+        << Map{{"template_count", "5"},
+               {"template_0", "Beta"},
+               {"template_01", "Alpha"},
+               {"template_+2", "Alpha"},
+               {"template_3/x", "Alpha"},
+               {"template_99999999999", "Alpha"}}
+        << QStringList{"",    "Click Ok to continue...", "off", "off", "off",
+                       "off", "off",                     "off", "off", "Beta"}
+        << With(BlankBatch(), {{"template_count", "1"}, {"template_0", "Beta"}});
 }
 
 // What a file shows, and that closing writes exactly the shown values.

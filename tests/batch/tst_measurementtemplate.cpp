@@ -21,6 +21,7 @@
 namespace {
 
 using Map = QSettings::SettingsMap;
+using Factors = QMap<QString, double>;
 
 bool WriteTemplate(const QString &path, const Map &map)
 {
@@ -87,6 +88,8 @@ private slots:
     void saveFailure();
     void namesOutsideTheFolder();
     void corrections();
+    void loadCorrections_data();
+    void loadCorrections();
     void correctionsEdgeCases();
     void correctionsOfLoadedTemplateSurviveItsSave();
     void editFlows_data();
@@ -427,36 +430,92 @@ void TestMeasurementTemplate::corrections()
     QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("PS"), 2.0}}));
 }
 
+// What a template file's corrections read as: entry i is material "0" and
+// factor 1.0 unless its keys say otherwise, a later name overwrites an
+// earlier one, and only the entries below the count are read. Only the keys
+// the file holds are visited, whatever the count and wherever they lie.
+void TestMeasurementTemplate::loadCorrections_data()
+{
+    QTest::addColumn<Map>("file");
+    QTest::addColumn<Factors>("factors");
+
+    const auto entry = [](int i, const char *material, const char *factor) {
+        const QString key = QStringLiteral("correction/correction_%1/").arg(i);
+        Map m;
+        if (material)
+            m.insert(key + QStringLiteral("material"), QString::fromLatin1(material));
+        if (factor)
+            m.insert(key + QStringLiteral("correct"), QString::fromLatin1(factor));
+        return m;
+    };
+    const auto file = [&](const char *count, std::initializer_list<Map> entries) {
+        Map m{{QStringLiteral("scan_speed"), QStringLiteral("2")}};
+        if (count)
+            m.insert(QStringLiteral("correction/count"), QString::fromLatin1(count));
+        for (const Map &e : entries)
+            m.insert(e);
+        return m;
+    };
+    const Map two = file("2", {entry(0, "PP", "1.5"), entry(1, "PE", "0.9")});
+
+    QTest::newRow("two") << two << Factors{{"PP", 1.5}, {"PE", 0.9}};
+    QTest::newRow("no count") << file(nullptr, {entry(0, "PP", "1.5")}) << Factors();
+    QTest::newRow("count not a number") << file("two", {entry(0, "PP", "1.5")}) << Factors();
+    QTest::newRow("negative count") << file("-1", {entry(0, "PP", "1.5")}) << Factors();
+    QTest::newRow("count below the entries")
+        << file("1", {entry(0, "PP", "1.5"), entry(1, "PE", "0.9")}) << Factors{{"PP", 1.5}};
+    // Count 2 without entries: both read as material "0", factor 1.0.
+    QTest::newRow("count without entries") << file("2", {}) << Factors{{"0", 1.0}};
+    QTest::newRow("one key of an entry")
+        << file("2", {entry(0, nullptr, "2.5"), entry(1, "PE", nullptr)})
+        << Factors{{"0", 2.5}, {"PE", 1.0}};
+    QTest::newRow("a later duplicate overwrites")
+        << file("2", {entry(0, "PP", "1.5"), entry(1, "PP", "0.5")}) << Factors{{"PP", 0.5}};
+    // The entry the file lacks reads as "0" before entry 1 names it.
+    QTest::newRow("a gap, then an entry named 0")
+        << file("3", {entry(1, "0", "2.0"), entry(2, "PP", "1.5")})
+        << Factors{{"0", 2.0}, {"PP", 1.5}};
+    QTest::newRow("an entry named 0, then a gap")
+        << file("3", {entry(0, "0", "2.0"), entry(2, "PP", "1.5")})
+        << Factors{{"0", 1.0}, {"PP", 1.5}};
+    // A count far beyond the entries reads what they hold, then the default
+    // once, as every entry past them would.
+    QTest::newRow("count far beyond the entries")
+        << file("2147483647", {entry(0, "PP", "1.5")}) << Factors{{"PP", 1.5}, {"0", 1.0}};
+    QTest::newRow("one stray entry far out")
+        << file("2147483647",
+                {entry(0, "PP", "1.5"), entry(1, "PE", "0.9"), entry(99999999, "PS", "2.0")})
+        << Factors{{"PP", 1.5}, {"PE", 0.9}, {"0", 1.0}, {"PS", 2.0}};
+    QTest::newRow("stray entries at the int limit")
+        << file("2147483647", {entry(0, "PP", "1.5"), entry(1, "PE", "0.9"),
+                               entry(2147483646, "PS", "2.0"), entry(2147483647, "PA", "3.0")})
+        << Factors{{"PP", 1.5}, {"PE", 0.9}, {"0", 1.0}, {"PS", 2.0}};
+    Map odd = two;
+    odd.insert(QStringLiteral("correction/correction_01/material"), QStringLiteral("PA"));
+    odd.insert(QStringLiteral("correction/correction_+1/material"), QStringLiteral("PA"));
+    odd.insert(QStringLiteral("correction/correction_1x/material"), QStringLiteral("PA"));
+    odd.insert(QStringLiteral("correction/correction_99999999999/material"), QStringLiteral("PA"));
+    QTest::newRow("keys a count does not read") << odd << Factors{{"PP", 1.5}, {"PE", 0.9}};
+}
+
+void TestMeasurementTemplate::loadCorrections()
+{
+    QFETCH(Map, file);
+    QFETCH(Factors, factors);
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("T")), file));
+    Factors loaded{{QStringLiteral("old"), 9.0}};
+    QVERIFY(t.LoadCorrections(QStringLiteral("T"), loaded));
+    QCOMPARE(loaded, factors);
+}
+
 void TestMeasurementTemplate::correctionsEdgeCases()
 {
     ScriptedUi ui;
     CMeasurementTemplate t;
     t.FillTemplateList(m_folder, nullptr, {});
     QMap<QString, double> loaded;
-
-    // Count 2 without entries: both read as material "0", factor 1.0.
-    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("A")), {{QStringLiteral("correction/count"), 2}}));
-    QVERIFY(t.LoadCorrections(QStringLiteral("A"), loaded));
-    QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("0"), 1.0}}));
-
-    // A count far beyond the entries reads what they hold, then the default
-    // once, as every entry past them would.
-    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Huge")),
-                          {{QStringLiteral("correction/count"), 2147483647},
-                           {QStringLiteral("correction/correction_0/material"), QStringLiteral("PP")},
-                           {QStringLiteral("correction/correction_0/correct"), 1.5}}));
-    QVERIFY(t.LoadCorrections(QStringLiteral("Huge"), loaded));
-    QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("PP"), 1.5}, {QStringLiteral("0"), 1.0}}));
-
-    // A later duplicate overwrites an earlier one.
-    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("B")),
-                          {{QStringLiteral("correction/count"), 2},
-                           {QStringLiteral("correction/correction_0/material"), QStringLiteral("PP")},
-                           {QStringLiteral("correction/correction_0/correct"), 1.5},
-                           {QStringLiteral("correction/correction_1/material"), QStringLiteral("PP")},
-                           {QStringLiteral("correction/correction_1/correct"), 0.5}}));
-    QVERIFY(t.LoadCorrections(QStringLiteral("B"), loaded));
-    QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("PP"), 0.5}}));
 
     QVERIFY(!t.LoadCorrections(QStringLiteral("missing"), loaded));
     QVERIFY(loaded.isEmpty());

@@ -65,6 +65,8 @@ private slots:
     void readSpc();
     void readSpcLongLineComesInPieces();
     void readSpcKeepsCountOnEmptyFileAndRefusesMissing();
+    void readSpcSpectrum_data();
+    void readSpcSpectrum();
     void writeSpcFailureKeepsPath();
     void noneIsRefused();
     void nonLatin1Path();
@@ -255,6 +257,78 @@ void TestSpectrumFile::readSpcKeepsCountOnEmptyFileAndRefusesMissing()
     QCOMPARE(s.filePath, QString("kept"));
     QCOMPARE(*s.raw.At(0), 7000u);
     QVERIFY(!ReadSpcFile(m_dir.path(), &s)); // a folder is no spectrum file
+}
+
+// The operator's loads take a file only when it reads as a spectrum by the
+// reader's own scan: every line the reader takes (up to the pixel count)
+// converts both columns. What they take is then exactly what ReadSpcFile
+// reads; anything else leaves the spectrum as it was.
+void TestSpectrumFile::readSpcSpectrum_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<int>("pixelCount");     // of the spectrum before
+    QTest::addColumn<bool>("spectrum");
+
+    QTest::newRow("as written") << QByteArray("1200\t0.500000\n1300\t0.600000\n") << 32 << true;
+    QTest::newRow("three value lines") << Lines(3) << 32 << true;
+    QTest::newRow("crlf, no line end at the end")
+        << QByteArray("1\t0.250000\r\n2\t0.5") << 32 << true;
+    QTest::newRow("blanks for the tab, signs, exponent")
+        << QByteArray("  17   5e-1\n+3\t+0.25\n") << 32 << true;
+    QTest::newRow("forty lines, 32 taken") << Lines(40) << 32 << true;
+    QTest::newRow("text past the lines taken") << Lines(2) + "notes\n" << 2 << true;
+    QTest::newRow("text among the lines taken") << Lines(2) + "notes\n" << 32 << false;
+    QTest::newRow("raw column only") << QByteArray("  17\r\n18\n") << 32 << false;
+    QTest::newRow("letters after the tab") << QByteArray("1234\tabc\n") << 32 << false;
+    QTest::newRow("NUL ends the line's text") << QByteArray("12\0 34\t0.5\n", 11) << 32 << false;
+    QTest::newRow("a header line") << QByteArray("Spectrum\n17\t1\n") << 32 << false;
+    QTest::newRow("a blank line among the values")
+        << QByteArray("1\t0.5\n\n2\t0.5\n") << 32 << false;
+    // The reader's 499-character pieces: the rest of a long line is a
+    // line of its own.
+    QTest::newRow("a line longer than a piece")
+        << QByteArray("1\t0.5" + QByteArray(600, ' ') + "\n2\t0.25\n") << 32 << false;
+    QTest::newRow("empty") << QByteArray("") << 32 << false;
+    QTest::newRow("blank lines") << QByteArray("\n \n\t\n") << 32 << false;
+    QTest::newRow("a note") << QByteArray("PE 12\nnot a spectrum\n") << 32 << false;
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 32 << false;
+    QTest::newRow("a sign alone") << QByteArray("+\n-5\n") << 32 << false;
+    // Some of its pieces start with a digit, as a spectrum's lines do.
+    QTest::newRow("3000 random bytes") << testutil::RandomBytes(3000, 7) << 32 << false;
+    QTest::newRow("no file") << QByteArray() << 32 << false;
+}
+
+void TestSpectrumFile::readSpcSpectrum()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, pixelCount);
+    QFETCH(bool, spectrum);
+    const QString path = Path("rule.SPC");
+    QFile::remove(path);
+    if (!content.isNull())
+        QVERIFY(testutil::WriteFile(path, content));
+
+    CSpectrum s(pixelCount);
+    Mark(s);
+    s.filePath = "kept";
+    QCOMPARE(ReadSpcSpectrum(path, &s), spectrum);
+    if (!spectrum) {
+        QCOMPARE(s.PixelCount(), pixelCount);
+        CSpectrum marked(pixelCount);
+        Mark(marked);
+        QCOMPARE(Raw(s, kMaxPixelCount), Raw(marked, kMaxPixelCount));
+        QCOMPARE(Norm(s, kMaxPixelCount), Norm(marked, kMaxPixelCount));
+        QCOMPARE(s.filePath, QString("kept"));
+        return;
+    }
+    CSpectrum read(pixelCount);
+    Mark(read);
+    QVERIFY(ReadSpcFile(path, &read));
+    QCOMPARE(s.PixelCount(), read.PixelCount());
+    QCOMPARE(Raw(s, kMaxPixelCount), Raw(read, kMaxPixelCount));
+    QCOMPARE(Norm(s, kMaxPixelCount), Norm(read, kMaxPixelCount));
+    QCOMPARE(s.filePath, path);
+    QVERIFY(!ReadSpcSpectrum(path, nullptr));
 }
 
 void TestSpectrumFile::writeSpcFailureKeepsPath()

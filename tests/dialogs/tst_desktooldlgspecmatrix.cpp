@@ -244,6 +244,9 @@ void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed_data()
     QTest::newRow("two") << QStringList{"junk.SPC", "note.spc"}
                          << "2 Spectra sucessfully collected.\n"
                             "2 spectrum files could not be read:\n%1\n%2";
+    QTest::newRow("random bytes") << QStringList{"x.SPC"}
+                                  << "2 Spectra sucessfully collected.\n"
+                                     "The spectrum file could not be read:\n%1";
 }
 
 void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed()
@@ -253,10 +256,13 @@ void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed()
     QTemporaryDir root;
     const QString folder = root.path() + QStringLiteral("/in");
     MakeFolder(folder);
-    const QByteArray junk("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\xff\xfe", 19);
+    const QMap<QString, QByteArray> content{
+        {"junk.SPC", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\xff\xfe", 19)},
+        {"note.spc", "not a spectrum\n"},
+        {"x.SPC", testutil::RandomBytes(3000, 7)}};
     for (int i = 0; i < bad.size(); ++i) {
         const QString path = folder + QLatin1Char('/') + bad.at(i);
-        WriteFile(path, i == 0 ? junk : QByteArray("not a spectrum\n"));
+        WriteFile(path, content.value(bad.at(i)));
         text = text.arg(QDir::toNativeSeparators(path));
     }
     const QString destination = root.path() + QStringLiteral("/m.int");

@@ -106,8 +106,8 @@ private slots:
     void emptyFolder();
     void secondRunReplaces();
     void unreadableFileGivesNoLine();
-    void fileWithoutValuesGivesNoLine_data();
-    void fileWithoutValuesGivesNoLine();
+    void noSpectrumGivesNoLine_data();
+    void noSpectrumGivesNoLine();
     void canWrite_data();
     void canWrite();
     void failedWriteLeavesNothingHalf_data();
@@ -223,20 +223,25 @@ void TestSpecMatrixFile::unreadableFileGivesNoLine()
     QCOMPARE(progress.size(), 7);
 }
 
-// A file in which no line starts with a value is no spectrum: no line of
-// made-up zeros, not counted, and named among the files left out.
-void TestSpecMatrixFile::fileWithoutValuesGivesNoLine_data()
+// A file that does not read as a spectrum (the reader's own rule) gives no
+// line of made-up zeros, is not counted, and is named among the files left
+// out; the matrix stays square.
+void TestSpecMatrixFile::noSpectrumGivesNoLine_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("random bytes")
+    QTest::newRow("a picture")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\xff\xfe\x13\x88", 21);
+    QTest::newRow("3000 random bytes") << testutil::RandomBytes(3000, 7);
+    QTest::newRow("a header line") << QByteArray("Spectrum\n17\t1\n");
+    QTest::newRow("raw values only") << QByteArray("3\n1\n");
+    QTest::newRow("a blank line among the values") << QByteArray("3\t0.5\n\n1\t0.25\n");
     QTest::newRow("a note") << QByteArray("PE 12\nnot a spectrum\n");
     QTest::newRow("blank lines") << QByteArray("\n \n\t\n");
     QTest::newRow("a sign alone") << QByteArray("+\n-\n");
     QTest::newRow("empty") << QByteArray();
 }
 
-void TestSpecMatrixFile::fileWithoutValuesGivesNoLine()
+void TestSpecMatrixFile::noSpectrumGivesNoLine()
 {
     QFETCH(QByteArray, content);
     QTemporaryDir root;
