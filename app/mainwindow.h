@@ -596,6 +596,9 @@ private:
     CNamedButtonGroup m_headButtons;
     QString m_measurementName;
     QString m_currentMeasurementPath;
+    // The automatic save of the current measurement succeeded; a new
+    // recording clears it.
+    bool m_autoSaved = false;
     CZerakClient m_client;
     QUdpSocket m_udp;
     QHostAddress m_peerAddress;

@@ -402,6 +402,7 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     if (!m_recordWriter.Open(MeasurementFilePath(), header))
         qWarning() << "cannot open the recording file" << MeasurementFilePath();
     m_currentMeasurementPath.clear();
+    m_autoSaved = false;
     m_scanActive = 5;
 }
 

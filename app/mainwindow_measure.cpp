@@ -64,8 +64,8 @@ bool MainWindow::EndInterruptedMeasurement()
     if (m_recordWriter.IsOpen())
         m_recordWriter.Close();
     m_scanActive = 0;
-    // With the automatic save on, the next start would not ask before
-    // replacing it.
+    // Saved as a finished one would be; a failed save leaves the next start
+    // asking before it replaces the measurement.
     AutoSaveMeasurement();
     return true;
 }

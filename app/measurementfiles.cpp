@@ -84,10 +84,10 @@ QString CMeasurementFiles::FreeAutoSaveBase(const QString &base, const QString &
     return QString();
 }
 
-bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autosave, bool showWarning,
+bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autoSaved, bool showWarning,
                                            const QString &measurementName)
 {
-    return resultRows > 0 && !autosave && showWarning && measurementName.isEmpty();
+    return resultRows > 0 && !autoSaved && showWarning && measurementName.isEmpty();
 }
 
 CMeasurementFiles::ESave CMeasurementFiles::DecideSave(const QString &source, const QString &target)

@@ -56,9 +56,10 @@ public:
     static QString FreeAutoSaveBase(const QString &base, const QString &source);
 
     // Whether starting anew asks first: a measurement with result rows that
-    // is neither saved automatically nor saved or loaded under a name, with
-    // the warning switched on.
-    static bool AskBeforeReplacing(int resultRows, bool autosave, bool showWarning,
+    // is neither saved automatically (autoSaved: the automatic save of this
+    // very measurement succeeded; the setting alone saves nothing) nor saved
+    // or loaded under a name, with the warning switched on.
+    static bool AskBeforeReplacing(int resultRows, bool autoSaved, bool showWarning,
                                    const QString &measurementName);
 
     static ESave DecideSave(const QString &source, const QString &target);

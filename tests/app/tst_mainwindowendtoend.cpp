@@ -19,6 +19,7 @@
 #include "tests/app/linkedwindow.h"
 #include "tests/app/measuresite.h"
 #include "tests/support/devicenamespace.h"
+#include "tests/support/faultyfileops.h"
 #include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
 #include "tests/support/link/flakesscan.h"
@@ -368,6 +369,7 @@ private slots:
     void shownSpectraStayOutOfTheMeasurement();
     void deviceGoneMidScan_data();
     void deviceGoneMidScan();
+    void failedAutoSaveAsksAtTheNextStart();
 };
 
 void TestMainWindowEndToEnd::init()
@@ -724,6 +726,63 @@ void TestMainWindowEndToEnd::deviceGoneMidScan()
     QVERIFY(!w.Recomputing());
     QCOMPARE(TableRows(w), ExpectedRows(e));
     QCOMPARE(w.ValidCount(), e.counted);
+}
+
+// The automatic save of a measurement fails (a full disk): the operator is
+// told, and the next start asks before the measurement is replaced, as if
+// the save were off. A measurement that was saved on its own is not asked
+// about.
+void TestMainWindowEndToEnd::failedAutoSaveAsksAtTheNextStart()
+{
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QVERIFY(f.StoreConf({{QStringLiteral("autosave_single_measurement"), true},
+                         {QStringLiteral("autosave_folder"), out.path()}}));
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    const QByteArrayList scan = ScanPackages().mid(0, 30);
+    const int askedBefore = f.ui.questions.size();
+
+    // Saved on its own: the next start asks nothing.
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan, {}, true));
+    QVERIFY(!w.CurrentMeasurementPath().isEmpty());
+    QVERIFY(w.Form()->resultTable->rowCount() > 0);
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    QCOMPARE(f.ui.questions.size(), askedBefore);
+
+    // The second measurement cannot be saved.
+    {
+        CFaultyFileOps full;
+        full.SetFull(true);
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        QVERIFY(DeviceMeasures(site, scan, {}, true));
+    }
+    QCOMPARE(f.ui.questions.size(), askedBefore + 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
+    QVERIFY(f.ui.questions.last().text.startsWith(QStringLiteral("Error saving Measurement to ")));
+    QVERIFY(w.CurrentMeasurementPath().isEmpty());
+    QCOMPARE(QDir(out.path()).entryList({QStringLiteral("*.msr")}).size(), 1);
+
+    // Start asks; Cancel keeps the measurement and starts nothing.
+    f.ui.buttons.enqueue(QMessageBox::Cancel);
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!ui->actionStart->isChecked());
+    QCOMPARE(f.ui.questions.size(), askedBefore + 2);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("question"));
+    QVERIFY(f.ui.questions.last().text.startsWith(
+        QStringLiteral("The active measurement is not saved yet.")));
+    QVERIFY(w.Form()->resultTable->rowCount() > 0);
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 QTEST_MAIN(TestMainWindowEndToEnd)

@@ -171,7 +171,7 @@ void TestMeasurementFiles::everyCounterTaken()
 void TestMeasurementFiles::askBeforeReplacing_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("autosave");
+    QTest::addColumn<bool>("autoSaved");
     QTest::addColumn<bool>("warning");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("ask");
@@ -185,11 +185,11 @@ void TestMeasurementFiles::askBeforeReplacing_data()
 void TestMeasurementFiles::askBeforeReplacing()
 {
     QFETCH(int, rows);
-    QFETCH(bool, autosave);
+    QFETCH(bool, autoSaved);
     QFETCH(bool, warning);
     QFETCH(QString, name);
     QFETCH(bool, ask);
-    QCOMPARE(CMeasurementFiles::AskBeforeReplacing(rows, autosave, warning, name), ask);
+    QCOMPARE(CMeasurementFiles::AskBeforeReplacing(rows, autoSaved, warning, name), ask);
 }
 
 void TestMeasurementFiles::decideSave()
