@@ -26,6 +26,10 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
 {
     if (!CheckDeviceConnected(true))
         return;
+    // The batch empties the result view: an unsaved measurement is asked
+    // about as before a plain start, before anything changes.
+    if (!CheckUnsavedMeasurement())
+        return;
     m_batchName = name;
     m_batchEntry = -1;
     m_areaCheckRunning = areaCheck;
@@ -39,7 +43,6 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchStatus->show();
     m_batchCsvFiles.clear();
     ui->actionNext_Template->setVisible(true);
-    ResetResultView(true);
 
     m_batch.SetFolders(BatchFolder(), TemplateFolder());
     m_batch.SetParentWindow(this);
@@ -57,6 +60,9 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
         EndBatchMode();
         return;
     }
+    // Emptied only now: a batch that cannot start leaves the measurement
+    // on show.
+    ResetResultView(true);
     m_batch.ComputeDurations(m_template);
     ShowInfoLabel(22, true);
     ShowInfoLabel(23, true);

@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QtTest>
 
 using linkedwindow::Control;
@@ -248,6 +249,8 @@ private slots:
     void editorStartsTheBatch_data();
     void editorStartsTheBatch();
     void refusedWithoutDevice();
+    void unsavedMeasurementAskedFirst_data();
+    void unsavedMeasurementAskedFirst();
 };
 
 void TestMainWindowBatch::init()
@@ -410,9 +413,12 @@ void TestMainWindowBatch::linkDropsDuringJob2()
     QCOMPARE(site.DestFiles(), job1);
 
     // The device is back: the operator starts again and the batch runs.
+    // Job 2's start had made the measurement on show a new one: the start
+    // asks about it.
     site.peer->answerDiscovery = true;
     site.f->timers.Advance(3000);
     QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    ui.buttons.enqueue(QMessageBox::No);
     w.StartBatch(QStringLiteral("Run"), false);
     QVERIFY(w.BatchRunning());
     QVERIFY(site.Step(&sent));
@@ -669,6 +675,76 @@ void TestMainWindowBatch::refusedWithoutDevice()
     QCOMPARE(linkedwindow::NoDeviceWarnings(f.ui), 1);
     f.timers.Advance(50);
     QVERIFY(!w.BatchRunning());
+}
+
+void TestMainWindowBatch::unsavedMeasurementAskedFirst_data()
+{
+    QTest::addColumn<QString>("batch"); // empty: none chosen yet
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("Cancel") << "Run" << int(QMessageBox::Cancel) << false;
+    QTest::newRow("No") << "Run" << int(QMessageBox::No) << true;
+    QTest::newRow("Yes, saved") << "Run" << int(QMessageBox::Yes) << true;
+    QTest::newRow("No, no batch chosen") << "" << int(QMessageBox::No) << false;
+}
+
+// Start Batch with an unsaved measurement on show asks as the plain start
+// does; the view is emptied only once the batch has started, so a batch
+// that cannot start leaves the measurement there, still asked about.
+void TestMainWindowBatch::unsavedMeasurementAskedFirst()
+{
+    QFETCH(QString, batch);
+    QFETCH(int, answer);
+    QFETCH(bool, runs);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QTableWidget *table = w.Form()->resultTable;
+    w.TemplateCombo()->setCurrentText(QStringLiteral("T1"));
+    w.Form()->actionStart->trigger();
+    QVERIFY(site.MeasureJob(0));
+    const int rows = table->rowCount();
+    QVERIFY2(rows > 0, qPrintable(QString::number(w.ScanValidation())));
+    QVERIFY(w.MeasurementName().isEmpty());
+
+    ui.buttons.enqueue(answer);
+    const QString kept = site.out.path() + QStringLiteral("/kept.msr");
+    if (answer == QMessageBox::Yes)
+        ui.files.enqueue({kept});
+    if (batch.isEmpty())
+        ui.buttons.enqueue(QMessageBox::Ok); // the batch file cannot be read
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { w.StartBatch(batch, false); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!ui.questions.isEmpty());
+    QCOMPARE(ui.questions[0].kind, QStringLiteral("question"));
+    QVERIFY(ui.questions[0].text.startsWith(QStringLiteral("The active measurement is not saved")));
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(testutil::ReadFile(kept),
+                 testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr")));
+    }
+    if (batch.isEmpty())
+        QCOMPARE(Warnings(ui, QStringLiteral("The batch file ")), 1);
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(w.BatchRunning(), runs);
+    QCOMPARE(w.BatchStatus().isVisible(), runs);
+    QCOMPARE(table->rowCount(), runs ? 0 : rows);
+    if (runs) {
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+        w.Form()->actionStop->trigger();
+        return;
+    }
+    // Still on show, still unsaved: the plain start asks about it too.
+    site.f->timers.Advance(50);
+    const int asked = ui.questions.size();
+    ui.buttons.enqueue(QMessageBox::Cancel);
+    QVERIFY(site.Collect([&] { w.Form()->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(ui.questions.size(), asked + 1);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("question"));
 }
 
 QTEST_MAIN(TestMainWindowBatch)
