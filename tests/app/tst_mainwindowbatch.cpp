@@ -249,6 +249,7 @@ private slots:
     void editorStartsTheBatch_data();
     void editorStartsTheBatch();
     void refusedWithoutDevice();
+    void secondRunOfTheMinuteKeepsTheFirst();
     void unsavedMeasurementAskedFirst_data();
     void unsavedMeasurementAskedFirst();
 };
@@ -675,6 +676,58 @@ void TestMainWindowBatch::refusedWithoutDevice()
     QCOMPARE(linkedwindow::NoDeviceWarnings(f.ui), 1);
     f.timers.Advance(50);
     QVERIFY(!w.BatchRunning());
+}
+
+// The same batch run twice within the minute its stamp is made of: the
+// second run takes a counter, and the first run's files stay as they were.
+void TestMainWindowBatch::secondRunOfTheMinuteKeepsTheFirst()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1"}));
+    MainWindow &w = site.W();
+    QByteArrayList sent;
+    w.StartBatch(QStringLiteral("Run"), false);
+    const QString first = w.BatchStamp();
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+    QMap<QString, QByteArray> firstRun;
+    for (const QString &name : site.DestFiles())
+        firstRun.insert(name, testutil::ReadFile(site.dest + '/' + name));
+    QCOMPARE(firstRun.size(), 5);
+
+    const auto minute = [] {
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd[hh-mm]"));
+    };
+    const QString before = minute();
+    w.StartBatch(QStringLiteral("Run"), false);
+    const QString after = minute();
+    QVERIFY(w.BatchRunning());
+    const QString second = w.BatchStamp();
+    // A new minute between the runs makes a new stamp of its own.
+    if (before == first && after == first)
+        QCOMPARE(second, first + QStringLiteral("-2"));
+    else
+        QVERIFY2(second == before || second == after, qPrintable(second));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(1));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+
+    for (auto it = firstRun.begin(); it != firstRun.end(); ++it)
+        QVERIFY2(testutil::ReadFile(site.dest + '/' + it.key()) == it.value(),
+                 qPrintable(it.key()));
+    QStringList expected = firstRun.keys();
+    for (const QString &name : firstRun.keys())
+        expected << QString(name).replace(QStringLiteral("(%1)").arg(first),
+                                          QStringLiteral("(%1)").arg(second));
+    expected.sort();
+    QCOMPARE(site.DestFiles(), expected);
+    QVERIFY(testutil::ReadFile(site.dest + QStringLiteral("/Run(%1)-T1-1.csv").arg(second))
+            != firstRun.value(QStringLiteral("Run(%1)-T1-1.csv").arg(first)));
+    QCOMPARE(site.f->ui.questions.size(), 0);
 }
 
 void TestMainWindowBatch::unsavedMeasurementAskedFirst_data()
