@@ -80,6 +80,11 @@ void MainWindow::on_receiveData()
 
 void MainWindow::on_receivePackageClient(QTcpSocket *server, QByteArray data)
 {
+    // Turned off by the operator, the connection stays open until the
+    // supervision closes it; what the device still sends (the rest of a
+    // stopped scan) is neither drawn nor recorded.
+    if (m_linkOff)
+        return;
     ProcessPackage(data, server ? server->peerAddress() : m_peerAddress, false);
 }
 

@@ -252,6 +252,8 @@ private slots:
     void secondRunOfTheMinuteKeepsTheFirst();
     void unsavedMeasurementAskedFirst_data();
     void unsavedMeasurementAskedFirst();
+    void operatorDisconnects_data();
+    void operatorDisconnects();
 };
 
 void TestMainWindowBatch::init()
@@ -798,6 +800,52 @@ void TestMainWindowBatch::unsavedMeasurementAskedFirst()
     QCOMPARE(sent, QByteArrayList());
     QCOMPARE(ui.questions.size(), asked + 1);
     QCOMPARE(ui.questions.last().kind, QStringLiteral("question"));
+}
+
+void TestMainWindowBatch::operatorDisconnects_data()
+{
+    QTest::addColumn<bool>("areaCheck");
+    QTest::newRow("measurement batch") << false;
+    QTest::newRow("area check") << true;
+}
+
+// The operator unchecks Connect while a batch job runs: the device is told
+// to stop first, and the batch ends with words that say why.
+void TestMainWindowBatch::operatorDisconnects()
+{
+    QFETCH(bool, areaCheck);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QByteArrayList sent;
+    if (areaCheck) {
+        w.StartBatch(QStringLiteral("Run"), true);
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(sent.value(1), Control(VSK_CTRL_AREA, 0));
+    } else {
+        QVERIFY(site.RunFirstJob(&sent));
+        QVERIFY(site.SendSpectra(1, 3));
+    }
+    const int job = areaCheck ? 1 : 2;
+    const QStringList files = site.DestFiles();
+
+    QVERIFY(site.Collect([&] { w.Form()->actionConnect_Vesk->trigger(); }, &sent));
+    QCOMPARE(sent,
+             QByteArrayList({areaCheck ? Control(VSK_CTRL_AREA, 1) : Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.AreaCheckRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job %1: The device was "
+                                         "disconnected.\nThe files of the finished jobs are "
+                                         "kept.")
+                              .arg(job)),
+             1);
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job %1: The link").arg(job)), 0);
+    site.f->timers.Advance(50);
+    QCOMPARE(site.DestFiles(), files);
 }
 
 QTEST_MAIN(TestMainWindowBatch)

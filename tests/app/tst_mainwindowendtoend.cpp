@@ -25,6 +25,7 @@
 #include "tests/support/link/flakesscan.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
+#include "view/infolabel.h"
 #include "view/spectrumwidget.h"
 
 #include <QAbstractButton>
@@ -369,6 +370,7 @@ private slots:
     void shownSpectraStayOutOfTheMeasurement();
     void deviceGoneMidScan_data();
     void deviceGoneMidScan();
+    void operatorDisconnectsMidScan();
     void failedAutoSaveAsksAtTheNextStart();
 };
 
@@ -726,6 +728,97 @@ void TestMainWindowEndToEnd::deviceGoneMidScan()
     QVERIFY(!w.Recomputing());
     QCOMPARE(TableRows(w), ExpectedRows(e));
     QCOMPARE(w.ValidCount(), e.counted);
+}
+
+// The operator unchecks Connect in the middle of a scan: the device is told
+// to stop while the link still carries it, the window keeps what arrived and
+// says why in words of its own, and what the device still sends is neither
+// drawn nor recorded.
+void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
+{
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir definition;
+    QVERIFY(definition.isValid());
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    const int askedBefore = f.ui.questions.size();
+
+    ui->actionStart->trigger();
+    const QByteArrayList scan = ScanPackages();
+    const int arrived = 42;
+    QVERIFY(DeviceMeasures(site, scan.mid(0, arrived), {}, false));
+    QVERIFY(w.ScanActive() > 0);
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionConnect_Vesk->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(!w.LinkUp());
+    QVERIFY(w.Client().IsConnected()); // closed by the supervision later
+    QCOMPARE(w.ScanActive(), 0);
+    QVERIFY(!ui->actionStart->isChecked());
+    QVERIFY(!ui->actionStop->isVisible());
+    QStringList told;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(askedBefore))
+        told << q.kind + QStringLiteral(": ") + q.text;
+    QCOMPARE(told, QStringList({"warning: The measurement was stopped because the device was "
+                                "disconnected.\nThe spectra received until then are kept."}));
+
+    SExpected e;
+    QVERIFY(Expect(definition.path(), scan.mid(0, arrived), w.ScanValidation(), &e));
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    const QString points = Points(w);
+    const QByteArray kept = testutil::ReadFile(recording);
+    QCOMPARE(Records(recording), Positions(scan, arrived));
+    // What the spectrum view shows: the live spectrum and the result label.
+    const auto shown = [&] {
+        QStringList out;
+        if (const CSpectrum *live = w.LiveSpectrum()) {
+            for (int i = 0; i < live->PixelCount(); ++i)
+                out << QString::number(*live->raw.At(i));
+        }
+        const CInfoLabel *result = w.SpectrumView()->FindLabel(1);
+        out << (result ? result->text : QStringLiteral("<none>"));
+        return out;
+    };
+    const QStringList shownAtTheStop = shown();
+
+    // The device goes on before it takes the stop: the rest of the scan and
+    // its finish come over the open connection and change nothing.
+    int spectra = 0;
+    bool finished = false;
+    bool started = false;
+    QObject listening;
+    QObject::connect(&w.Client(), &CZerakClient::packedReceived, &listening,
+                     [&](QTcpSocket *, const QByteArray &frame) {
+                         const qint32 type = DecodePackage(frame).type;
+                         spectra += type == VSK_PKG_SPECTRUM ? 1 : 0;
+                         finished = finished || type == VSK_PKG_FINISH_MEASURE;
+                         started = started || type == VSK_PKG_START_MEASURE;
+                     });
+    for (const QByteArray &package : scan.mid(arrived))
+        QVERIFY(site.peer->SendPackage(package));
+    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(false, false)));
+    QVERIFY(QTest::qWaitFor([&] { return finished; }, 20000));
+    QCOMPARE(spectra, scan.size() - arrived);
+    f.timers.Advance(1000);
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    QCOMPARE(Points(w), points);
+    QCOMPARE(shown(), shownAtTheStop);
+    QVERIFY(testutil::ReadFile(recording) == kept);
+    QCOMPARE(f.ui.questions.size(), askedBefore + 1);
+
+    // On again, the link carries the device's packages again.
+    ui->actionConnect_Vesk->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return w.LinkUp(); }, 10000));
+    QVERIFY(site.peer->SendPackage(DevicePackage::StartMeasurePackage(kArea, true)));
+    QVERIFY(QTest::qWaitFor([&] { return started; }, 10000));
+    QCOMPARE(w.ScanActive(), 5);
 }
 
 // The automatic save of a measurement fails (a full disk): the operator is
