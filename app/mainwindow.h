@@ -596,6 +596,9 @@ private:
     CNamedButtonGroup m_headButtons;
     QString m_measurementName;
     QString m_currentMeasurementPath;
+    // The automatic save of the current measurement succeeded; a new
+    // recording clears it.
+    bool m_autoSaved = false;
     CZerakClient m_client;
     QUdpSocket m_udp;
     QHostAddress m_peerAddress;
@@ -616,6 +619,9 @@ private:
     bool m_deviceAnnounced = false;
     bool m_autoReconnect = false;
     bool m_reconnectRunning = false;
+    // The operator turned the link off: what still comes over the open
+    // connection is not taken, until the link is searched for again.
+    bool m_linkOff = false;
     QString m_versionText;
     QString m_initText;
     QString m_detectorName;
@@ -646,6 +652,9 @@ public:
     // The link is gone: the window leaves the measuring state and keeps
     // what arrived, as a finish would. True when a measurement was running.
     bool EndInterruptedMeasurement();
+    // The device reported a measurement running, or its recording is open
+    // (a replay is no measurement of the device).
+    bool MeasuringOnDevice() const;
     CMaterial *MaterialAtRow(int row); // MaterialByRow
     // Set at each start outside a batch; read by the automatic save.
     QString TemplateName() const { return m_templateName; }

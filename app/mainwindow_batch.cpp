@@ -2,6 +2,7 @@
 // checked) one after another, with each job's files and a summary.
 #include "app/mainwindow.h"
 
+#include "app/measurementfiles.h"
 #include "core/timersource.h"
 #include "core/xmlsettings.h"
 #include "dialogs/messagebox.h"
@@ -26,6 +27,10 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
 {
     if (!CheckDeviceConnected(true))
         return;
+    // The batch empties the result view: an unsaved measurement is asked
+    // about as before a plain start, before anything changes.
+    if (!CheckUnsavedMeasurement())
+        return;
     m_batchName = name;
     m_batchEntry = -1;
     m_areaCheckRunning = areaCheck;
@@ -37,7 +42,6 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchStatus->show();
     m_batchCsvFiles.clear();
     ui->actionNext_Template->setVisible(true);
-    ResetResultView(true);
 
     m_batch.SetFolders(BatchFolder(), TemplateFolder());
     m_batch.SetParentWindow(this);
@@ -55,20 +59,40 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
         EndBatchMode();
         return;
     }
+    if (!areaCheck) {
+        // Stamps are only as fine as the minute: a second run within it
+        // takes a counter rather than replacing the first run's files.
+        QStringList templates;
+        for (int i = 0; i < m_batch.TemplateCount(); ++i)
+            templates << m_batch.TemplateName(i);
+        const QString stamp =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd[hh-mm]"));
+        m_batchStamp =
+            CMeasurementFiles::FreeBatchStamp(m_batch.DestFolder(), name, stamp, templates);
+        if (m_batchStamp.isEmpty()) {
+            EndBatchMode();
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("The batch cannot start: every numbered name of %1 is taken.")
+                               .arg(QDir::toNativeSeparators(CMeasurementFiles::BatchRunBase(
+                                   m_batch.DestFolder(), name, stamp))),
+                           QMessageBox::Ok);
+            return;
+        }
+    }
+    // Emptied only now: a batch that cannot start leaves the measurement
+    // on show.
+    ResetResultView(true);
     m_batch.ComputeDurations(m_template);
     ShowInfoLabel(22, true);
     ShowInfoLabel(23, true);
     SetInfoText(22, QStringLiteral("/%1").arg(m_batch.TemplateCount()), true, 0);
     SetInfoText(23, QStringLiteral("1"), true, 0);
-    if (!areaCheck)
-        m_batchStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd[hh-mm]"));
     CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
 }
 
 QString MainWindow::BatchBaseName() const
 {
-    return QDir(m_batch.DestFolder())
-        .filePath(QStringLiteral("%1(%2)").arg(m_batchName, m_batchStamp));
+    return CMeasurementFiles::BatchRunBase(m_batch.DestFolder(), m_batchName, m_batchStamp);
 }
 
 void MainWindow::playNextBatchSlot()
@@ -163,8 +187,8 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
 
 bool MainWindow::SaveBatchJobFiles()
 {
-    const QString base = BatchBaseName()
-        + QStringLiteral("-%1-%2").arg(m_templateName).arg(m_batchEntry + 1);
+    const QString base =
+        CMeasurementFiles::BatchJobBase(BatchBaseName(), m_templateName, m_batchEntry + 1);
     QStringList failed;
     if (m_batch.IsSaveMeasurement() && QFileInfo(CurrentMeasurementFile()).isFile()
         && !SaveMeasurement(base + QStringLiteral(".msr")))

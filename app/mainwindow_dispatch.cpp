@@ -80,6 +80,11 @@ void MainWindow::on_receiveData()
 
 void MainWindow::on_receivePackageClient(QTcpSocket *server, QByteArray data)
 {
+    // Turned off by the operator, the connection stays open until the
+    // supervision closes it; what the device still sends (the rest of a
+    // stopped scan) is neither drawn nor recorded.
+    if (m_linkOff)
+        return;
     ProcessPackage(data, server ? server->peerAddress() : m_peerAddress, false);
 }
 
@@ -403,6 +408,7 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     if (!m_recordWriter.Open(MeasurementFilePath(), header))
         qWarning() << "cannot open the recording file" << MeasurementFilePath();
     m_currentMeasurementPath.clear();
+    m_autoSaved = false;
     m_scanActive = 5;
 }
 

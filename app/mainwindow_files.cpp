@@ -72,9 +72,12 @@ void MainWindow::on_actionSave_Measurement_triggered()
 
 bool MainWindow::CheckUnsavedMeasurement()
 {
-    if (!CMeasurementFiles::AskBeforeReplacing(
-            ui->resultTable->rowCount(), m_conf.BoolSetting(EKey::AutosaveSingleMeasurement),
-            m_conf.BoolSetting(EKey::ShowSaveWarning), m_measurementName))
+    // The automatic save setting alone keeps nothing: only a save that
+    // succeeded does (one that failed has been reported, the measurement is
+    // still only in the scratch file).
+    if (!CMeasurementFiles::AskBeforeReplacing(ui->resultTable->rowCount(), m_autoSaved,
+                                               m_conf.BoolSetting(EKey::ShowSaveWarning),
+                                               m_measurementName))
         return true;
     const int answer = ShowQuestionBox(
         this, QStringLiteral("WQM"),
@@ -114,7 +117,7 @@ bool MainWindow::AutoSaveMeasurement()
         return true;
     }
     base = free;
-    SaveMeasurement(base + QStringLiteral(".msr"));
+    m_autoSaved = SaveMeasurement(base + QStringLiteral(".msr"));
     SaveResultImage(base + QStringLiteral(".png"), true);
     return true;
 }

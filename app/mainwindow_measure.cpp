@@ -60,10 +60,7 @@ bool MainWindow::EndInterruptedMeasurement()
 {
     // A start asked for but never reported leaves only the action checked.
     ui->actionStart->setChecked(false);
-    // A replay owns the scan-active value but is no measurement of the
-    // device.
-    const bool measuring = m_recordWriter.IsOpen() || (m_scanActive > 0 && !m_recomputing);
-    if (!measuring)
+    if (!MeasuringOnDevice())
         return false;
     ui->actionStop->setVisible(false);
     UpdateResultView(true);
@@ -73,10 +70,17 @@ bool MainWindow::EndInterruptedMeasurement()
     if (m_recordWriter.IsOpen())
         m_recordWriter.Close();
     m_scanActive = 0;
-    // With the automatic save on, the next start would not ask before
-    // replacing it.
+    // Saved as a finished one would be; a failed save leaves the next start
+    // asking before it replaces the measurement.
     AutoSaveMeasurement();
     return true;
+}
+
+bool MainWindow::MeasuringOnDevice() const
+{
+    // A replay owns the scan-active value but is no measurement of the
+    // device.
+    return m_recordWriter.IsOpen() || (m_scanActive > 0 && !m_recomputing);
 }
 
 void MainWindow::StartActionFromDevice(bool start)

@@ -25,6 +25,7 @@ void MainWindow::SetupNetwork(int deviceRole)
 {
     const CLinkEndpoints &endpoints = CLinkEndpoints::Current();
     m_autoReconnect = true;
+    m_linkOff = false;
     m_deviceRole = deviceRole != 0;
     m_firstDevice = endpoints.firstDevice;
     m_secondDevice = endpoints.secondDevice;
@@ -79,6 +80,8 @@ void MainWindow::SetLinkState(bool up)
         return;
     }
     bool tell = false;
+    // The operator's own disconnect is told as such, not as a lost device.
+    const bool byOperator = m_linkOff;
     if (m_linkUp) {
         m_linkUp = false;
         ui->actionConnect_Vesk->setChecked(false);
@@ -87,7 +90,8 @@ void MainWindow::SetLinkState(bool up)
         // A batch says so in its own message.
         tell = EndInterruptedMeasurement() && !batch;
         // No job may start, or be counted as done, on a dead link.
-        AbortBatch(tr("The link to the device was lost."));
+        AbortBatch(byOperator ? tr("The device was disconnected.")
+                              : tr("The link to the device was lost."));
     }
     if (m_autoReconnect && !m_reconnectRunning) {
         m_reconnectRunning = true;
@@ -96,8 +100,11 @@ void MainWindow::SetLinkState(bool up)
     // Told once the window has left the measurement and searches again.
     if (tell)
         ShowWarningBox(this, QStringLiteral("WQM"),
-                       tr("The device is no longer connected: the measurement was "
-                          "interrupted.\nThe spectra received until then are kept."),
+                       byOperator ? tr("The measurement was stopped because the device was "
+                                       "disconnected.\nThe spectra received until then are "
+                                       "kept.")
+                                  : tr("The device is no longer connected: the measurement was "
+                                       "interrupted.\nThe spectra received until then are kept."),
                        QMessageBox::Ok);
 }
 
@@ -168,7 +175,16 @@ void MainWindow::on_actionConnect_Vesk_triggered(bool checked)
         SetupNetwork(0);
         return;
     }
+    // The device measures on its own: it is told to stop while the link can
+    // still tell it, or it would measure on for nobody.
+    if (m_linkUp) {
+        if (m_areaCheckRunning)
+            SendDeviceControl(VSK_CTRL_AREA, 1, QString());
+        else if (MeasuringOnDevice() || ui->actionStart->isChecked())
+            SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+    }
     m_autoReconnect = false;
+    m_linkOff = true;
     m_udp.close();
     SetLinkState(false);
 }

@@ -1,6 +1,7 @@
 #include "app/measurementfiles.h"
 
 #include "app/pngencoder.h"
+#include "batch/csvmerge.h"
 #include "core/fileguard.h"
 
 #include <QBuffer>
@@ -9,6 +10,8 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -43,6 +46,19 @@ QString TemporaryName(const QString &path)
     return name;
 }
 
+// A dangling link is taken too: writing through it would land elsewhere.
+bool Taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// base for counter 1, else base + "-" + counter.
+QString Counted(const QString &base, int counter)
+{
+    return counter == 1 ? base : base + QLatin1Char('-') + QString::number(counter);
+}
+
 } // namespace
 
 QString CMeasurementFiles::AutoSaveBase(const QString &folder, const QString &pattern,
@@ -67,27 +83,64 @@ QString CMeasurementFiles::AutoSaveBase(const QString &folder, const QString &pa
 
 QString CMeasurementFiles::FreeAutoSaveBase(const QString &base, const QString &source)
 {
-    // A dangling link is taken too: writing through it would land elsewhere.
-    const auto taken = [](const QString &path) {
-        const QFileInfo info(path);
-        return info.exists() || info.isSymLink();
-    };
     for (int counter = 1; counter <= kMaxAutoSaveCounter; ++counter) {
-        const QString name =
-            counter == 1 ? base : base + QLatin1Char('-') + QString::number(counter);
+        const QString name = Counted(base, counter);
         const QString msr = name + QStringLiteral(".msr");
         if (SameFile(msr, source))
             return name;
-        if (!taken(msr) && !taken(name + QStringLiteral(".png")))
+        if (!Taken(msr) && !Taken(name + QStringLiteral(".png")))
             return name;
     }
     return QString();
 }
 
-bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autosave, bool showWarning,
+bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autoSaved, bool showWarning,
                                            const QString &measurementName)
 {
-    return resultRows > 0 && !autosave && showWarning && measurementName.isEmpty();
+    return resultRows > 0 && !autoSaved && showWarning && measurementName.isEmpty();
+}
+
+QString CMeasurementFiles::BatchRunBase(const QString &folder, const QString &batchName,
+                                        const QString &stamp)
+{
+    return QDir(folder).filePath(QStringLiteral("%1(%2)").arg(batchName, stamp));
+}
+
+QString CMeasurementFiles::BatchJobBase(const QString &runBase, const QString &templateName,
+                                        int job)
+{
+    return runBase + QStringLiteral("-%1-%2").arg(templateName).arg(job);
+}
+
+QString CMeasurementFiles::BatchSummaryPath(const QString &runBase)
+{
+    return runBase + QStringLiteral("-summary.csv");
+}
+
+QStringList CMeasurementFiles::BatchRunFiles(const QString &runBase, const QStringList &templates)
+{
+    QStringList files;
+    for (int i = 0; i < templates.size() && !templates[i].isEmpty(); ++i) {
+        const QString job = BatchJobBase(runBase, templates[i], i + 1);
+        for (const char *suffix : {".msr", ".csv", ".png"})
+            files << job + QLatin1String(suffix);
+    }
+    const QString summary = BatchSummaryPath(runBase);
+    files << summary << CCsvMerge::StatsPath(summary);
+    return files;
+}
+
+QString CMeasurementFiles::FreeBatchStamp(const QString &folder, const QString &batchName,
+                                          const QString &stamp, const QStringList &templates)
+{
+    for (int counter = 1; counter <= kMaxAutoSaveCounter; ++counter) {
+        const QString counted = Counted(stamp, counter);
+        const QStringList files =
+            BatchRunFiles(BatchRunBase(folder, batchName, counted), templates);
+        if (std::none_of(files.begin(), files.end(), Taken))
+            return counted;
+    }
+    return QString();
 }
 
 CMeasurementFiles::ESave CMeasurementFiles::DecideSave(const QString &source, const QString &target)

@@ -27,6 +27,7 @@
 #include <QDirIterator>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QtTest>
 
 using linkedwindow::Control;
@@ -313,6 +314,11 @@ private slots:
     void editorStartsTheBatch_data();
     void editorStartsTheBatch();
     void refusedWithoutDevice();
+    void secondRunOfTheMinuteKeepsTheFirst();
+    void unsavedMeasurementAskedFirst_data();
+    void unsavedMeasurementAskedFirst();
+    void operatorDisconnects_data();
+    void operatorDisconnects();
 };
 
 void TestMainWindowBatch::init()
@@ -475,9 +481,12 @@ void TestMainWindowBatch::linkDropsDuringJob2()
     QCOMPARE(site.DestFiles(), job1);
 
     // The device is back: the operator starts again and the batch runs.
+    // Job 2's start had made the measurement on show a new one: the start
+    // asks about it.
     site.peer->answerDiscovery = true;
     site.f->timers.Advance(3000);
     QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    ui.buttons.enqueue(QMessageBox::No);
     w.StartBatch(QStringLiteral("Run"), false);
     QVERIFY(w.BatchRunning());
     QVERIFY(site.Step(&sent));
@@ -1011,6 +1020,174 @@ void TestMainWindowBatch::refusedWithoutDevice()
     QCOMPARE(linkedwindow::NoDeviceWarnings(f.ui), 1);
     f.timers.Advance(50);
     QVERIFY(!w.BatchRunning());
+}
+
+// The same batch run twice within the minute its stamp is made of: the
+// second run takes a counter, and the first run's files stay as they were.
+void TestMainWindowBatch::secondRunOfTheMinuteKeepsTheFirst()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1"}));
+    MainWindow &w = site.W();
+    QByteArrayList sent;
+    w.StartBatch(QStringLiteral("Run"), false);
+    const QString first = w.BatchStamp();
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+    QMap<QString, QByteArray> firstRun;
+    for (const QString &name : site.DestFiles())
+        firstRun.insert(name, testutil::ReadFile(site.dest + '/' + name));
+    QCOMPARE(firstRun.size(), 5);
+
+    const auto minute = [] {
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd[hh-mm]"));
+    };
+    const QString before = minute();
+    w.StartBatch(QStringLiteral("Run"), false);
+    const QString after = minute();
+    QVERIFY(w.BatchRunning());
+    const QString second = w.BatchStamp();
+    // A new minute between the runs makes a new stamp of its own.
+    if (before == first && after == first)
+        QCOMPARE(second, first + QStringLiteral("-2"));
+    else
+        QVERIFY2(second == before || second == after, qPrintable(second));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(1));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+
+    for (auto it = firstRun.begin(); it != firstRun.end(); ++it)
+        QVERIFY2(testutil::ReadFile(site.dest + '/' + it.key()) == it.value(),
+                 qPrintable(it.key()));
+    QStringList expected = firstRun.keys();
+    for (const QString &name : firstRun.keys())
+        expected << QString(name).replace(QStringLiteral("(%1)").arg(first),
+                                          QStringLiteral("(%1)").arg(second));
+    expected.sort();
+    QCOMPARE(site.DestFiles(), expected);
+    QVERIFY(testutil::ReadFile(site.dest + QStringLiteral("/Run(%1)-T1-1.csv").arg(second))
+            != firstRun.value(QStringLiteral("Run(%1)-T1-1.csv").arg(first)));
+    QCOMPARE(site.f->ui.questions.size(), 0);
+}
+
+void TestMainWindowBatch::unsavedMeasurementAskedFirst_data()
+{
+    QTest::addColumn<QString>("batch"); // empty: none chosen yet
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("Cancel") << "Run" << int(QMessageBox::Cancel) << false;
+    QTest::newRow("No") << "Run" << int(QMessageBox::No) << true;
+    QTest::newRow("Yes, saved") << "Run" << int(QMessageBox::Yes) << true;
+    QTest::newRow("No, no batch chosen") << "" << int(QMessageBox::No) << false;
+}
+
+// Start Batch with an unsaved measurement on show asks as the plain start
+// does; the view is emptied only once the batch has started, so a batch
+// that cannot start leaves the measurement there, still asked about.
+void TestMainWindowBatch::unsavedMeasurementAskedFirst()
+{
+    QFETCH(QString, batch);
+    QFETCH(int, answer);
+    QFETCH(bool, runs);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QTableWidget *table = w.Form()->resultTable;
+    w.TemplateCombo()->setCurrentText(QStringLiteral("T1"));
+    w.Form()->actionStart->trigger();
+    QVERIFY(site.MeasureJob(0));
+    const int rows = table->rowCount();
+    QVERIFY2(rows > 0, qPrintable(QString::number(w.ScanValidation())));
+    QVERIFY(w.MeasurementName().isEmpty());
+
+    ui.buttons.enqueue(answer);
+    const QString kept = site.out.path() + QStringLiteral("/kept.msr");
+    if (answer == QMessageBox::Yes)
+        ui.files.enqueue({kept});
+    if (batch.isEmpty())
+        ui.buttons.enqueue(QMessageBox::Ok); // the batch file cannot be read
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { w.StartBatch(batch, false); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!ui.questions.isEmpty());
+    QCOMPARE(ui.questions[0].kind, QStringLiteral("question"));
+    QVERIFY(ui.questions[0].text.startsWith(QStringLiteral("The active measurement is not saved")));
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(testutil::ReadFile(kept),
+                 testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr")));
+    }
+    if (batch.isEmpty())
+        QCOMPARE(Warnings(ui, QStringLiteral("The batch file ")), 1);
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(w.BatchRunning(), runs);
+    QCOMPARE(w.BatchStatus().isVisible(), runs);
+    QCOMPARE(table->rowCount(), runs ? 0 : rows);
+    if (runs) {
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+        w.Form()->actionStop->trigger();
+        return;
+    }
+    // Still on show, still unsaved: the plain start asks about it too.
+    site.f->timers.Advance(50);
+    const int asked = ui.questions.size();
+    ui.buttons.enqueue(QMessageBox::Cancel);
+    QVERIFY(site.Collect([&] { w.Form()->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(ui.questions.size(), asked + 1);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("question"));
+}
+
+void TestMainWindowBatch::operatorDisconnects_data()
+{
+    QTest::addColumn<bool>("areaCheck");
+    QTest::newRow("measurement batch") << false;
+    QTest::newRow("area check") << true;
+}
+
+// The operator unchecks Connect while a batch job runs: the device is told
+// to stop first, and the batch ends with words that say why.
+void TestMainWindowBatch::operatorDisconnects()
+{
+    QFETCH(bool, areaCheck);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QByteArrayList sent;
+    if (areaCheck) {
+        w.StartBatch(QStringLiteral("Run"), true);
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(sent.value(1), Control(VSK_CTRL_AREA, 0));
+    } else {
+        QVERIFY(site.RunFirstJob(&sent));
+        QVERIFY(site.SendSpectra(1, 3));
+    }
+    const int job = areaCheck ? 1 : 2;
+    const QStringList files = site.DestFiles();
+
+    QVERIFY(site.Collect([&] { w.Form()->actionConnect_Vesk->trigger(); }, &sent));
+    QCOMPARE(sent,
+             QByteArrayList({areaCheck ? Control(VSK_CTRL_AREA, 1) : Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.AreaCheckRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job %1: The device was "
+                                         "disconnected.\nThe files of the finished jobs are "
+                                         "kept.")
+                              .arg(job)),
+             1);
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job %1: The link").arg(job)), 0);
+    site.f->timers.Advance(50);
+    QCOMPARE(site.DestFiles(), files);
 }
 
 QTEST_MAIN(TestMainWindowBatch)

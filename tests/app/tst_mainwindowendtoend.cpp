@@ -19,11 +19,13 @@
 #include "tests/app/linkedwindow.h"
 #include "tests/app/measuresite.h"
 #include "tests/support/devicenamespace.h"
+#include "tests/support/faultyfileops.h"
 #include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
 #include "tests/support/link/flakesscan.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
+#include "view/infolabel.h"
 #include "view/spectrumwidget.h"
 
 #include <QAbstractButton>
@@ -368,6 +370,8 @@ private slots:
     void shownSpectraStayOutOfTheMeasurement();
     void deviceGoneMidScan_data();
     void deviceGoneMidScan();
+    void operatorDisconnectsMidScan();
+    void failedAutoSaveAsksAtTheNextStart();
 };
 
 void TestMainWindowEndToEnd::init()
@@ -724,6 +728,154 @@ void TestMainWindowEndToEnd::deviceGoneMidScan()
     QVERIFY(!w.Recomputing());
     QCOMPARE(TableRows(w), ExpectedRows(e));
     QCOMPARE(w.ValidCount(), e.counted);
+}
+
+// The operator unchecks Connect in the middle of a scan: the device is told
+// to stop while the link still carries it, the window keeps what arrived and
+// says why in words of its own, and what the device still sends is neither
+// drawn nor recorded.
+void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
+{
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir definition;
+    QVERIFY(definition.isValid());
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    const int askedBefore = f.ui.questions.size();
+
+    ui->actionStart->trigger();
+    const QByteArrayList scan = ScanPackages();
+    const int arrived = 42;
+    QVERIFY(DeviceMeasures(site, scan.mid(0, arrived), {}, false));
+    QVERIFY(w.ScanActive() > 0);
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionConnect_Vesk->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(!w.LinkUp());
+    QVERIFY(w.Client().IsConnected()); // closed by the supervision later
+    QCOMPARE(w.ScanActive(), 0);
+    QVERIFY(!ui->actionStart->isChecked());
+    QVERIFY(!ui->actionStop->isVisible());
+    QStringList told;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(askedBefore))
+        told << q.kind + QStringLiteral(": ") + q.text;
+    QCOMPARE(told, QStringList({"warning: The measurement was stopped because the device was "
+                                "disconnected.\nThe spectra received until then are kept."}));
+
+    SExpected e;
+    QVERIFY(Expect(definition.path(), scan.mid(0, arrived), w.ScanValidation(), &e));
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    const QString points = Points(w);
+    const QByteArray kept = testutil::ReadFile(recording);
+    QCOMPARE(Records(recording), Positions(scan, arrived));
+    // What the spectrum view shows: the live spectrum and the result label.
+    const auto shown = [&] {
+        QStringList out;
+        if (const CSpectrum *live = w.LiveSpectrum()) {
+            for (int i = 0; i < live->PixelCount(); ++i)
+                out << QString::number(*live->raw.At(i));
+        }
+        const CInfoLabel *result = w.SpectrumView()->FindLabel(1);
+        out << (result ? result->text : QStringLiteral("<none>"));
+        return out;
+    };
+    const QStringList shownAtTheStop = shown();
+
+    // The device goes on before it takes the stop: the rest of the scan and
+    // its finish come over the open connection and change nothing.
+    int spectra = 0;
+    bool finished = false;
+    bool started = false;
+    QObject listening;
+    QObject::connect(&w.Client(), &CZerakClient::packedReceived, &listening,
+                     [&](QTcpSocket *, const QByteArray &frame) {
+                         const qint32 type = DecodePackage(frame).type;
+                         spectra += type == VSK_PKG_SPECTRUM ? 1 : 0;
+                         finished = finished || type == VSK_PKG_FINISH_MEASURE;
+                         started = started || type == VSK_PKG_START_MEASURE;
+                     });
+    for (const QByteArray &package : scan.mid(arrived))
+        QVERIFY(site.peer->SendPackage(package));
+    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(false, false)));
+    QVERIFY(QTest::qWaitFor([&] { return finished; }, 20000));
+    QCOMPARE(spectra, scan.size() - arrived);
+    f.timers.Advance(1000);
+    QCOMPARE(TableRows(w), ExpectedRows(e));
+    QCOMPARE(Points(w), points);
+    QCOMPARE(shown(), shownAtTheStop);
+    QVERIFY(testutil::ReadFile(recording) == kept);
+    QCOMPARE(f.ui.questions.size(), askedBefore + 1);
+
+    // On again, the link carries the device's packages again.
+    ui->actionConnect_Vesk->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return w.LinkUp(); }, 10000));
+    QVERIFY(site.peer->SendPackage(DevicePackage::StartMeasurePackage(kArea, true)));
+    QVERIFY(QTest::qWaitFor([&] { return started; }, 10000));
+    QCOMPARE(w.ScanActive(), 5);
+}
+
+// The automatic save of a measurement fails (a full disk): the operator is
+// told, and the next start asks before the measurement is replaced, as if
+// the save were off. A measurement that was saved on its own is not asked
+// about.
+void TestMainWindowEndToEnd::failedAutoSaveAsksAtTheNextStart()
+{
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QVERIFY(f.StoreConf({{QStringLiteral("autosave_single_measurement"), true},
+                         {QStringLiteral("autosave_folder"), out.path()}}));
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    const QByteArrayList scan = ScanPackages().mid(0, 30);
+    const int askedBefore = f.ui.questions.size();
+
+    // Saved on its own: the next start asks nothing.
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan, {}, true));
+    QVERIFY(!w.CurrentMeasurementPath().isEmpty());
+    QVERIFY(w.Form()->resultTable->rowCount() > 0);
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    QCOMPARE(f.ui.questions.size(), askedBefore);
+
+    // The second measurement cannot be saved.
+    {
+        CFaultyFileOps full;
+        full.SetFull(true);
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        QVERIFY(DeviceMeasures(site, scan, {}, true));
+    }
+    QCOMPARE(f.ui.questions.size(), askedBefore + 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
+    QVERIFY(f.ui.questions.last().text.startsWith(QStringLiteral("Error saving Measurement to ")));
+    QVERIFY(w.CurrentMeasurementPath().isEmpty());
+    QCOMPARE(QDir(out.path()).entryList({QStringLiteral("*.msr")}).size(), 1);
+
+    // Start asks; Cancel keeps the measurement and starts nothing.
+    f.ui.buttons.enqueue(QMessageBox::Cancel);
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!ui->actionStart->isChecked());
+    QCOMPARE(f.ui.questions.size(), askedBefore + 2);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("question"));
+    QVERIFY(f.ui.questions.last().text.startsWith(
+        QStringLiteral("The active measurement is not saved yet.")));
+    QVERIFY(w.Form()->resultTable->rowCount() > 0);
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 QTEST_MAIN(TestMainWindowEndToEnd)

@@ -316,7 +316,9 @@ void TestMainWindowFiles::dialogStart()
 void TestMainWindowFiles::unsavedQuestion_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("autosave");
+    // "off", "on" (the setting, nothing saved yet), "saved" or "failed" (the
+    // automatic save of this measurement, on a full disk)
+    QTest::addColumn<QString>("autosave");
     QTest::addColumn<bool>("warning");
     QTest::addColumn<bool>("named");
     QTest::addColumn<int>("answer");     // to the question; NoButton: none expected
@@ -324,26 +326,34 @@ void TestMainWindowFiles::unsavedQuestion_data()
     QTest::addColumn<bool>("goOn");
 
     const int none = QMessageBox::NoButton;
-    QTest::newRow("no rows") << 0 << false << true << false << none << "" << true;
-    QTest::newRow("saved automatically") << 3 << true << true << false << none << "" << true;
-    QTest::newRow("warning off") << 3 << false << false << false << none << "" << true;
-    QTest::newRow("saved or loaded") << 3 << false << true << true << none << "" << true;
-    QTest::newRow("Cancel stops") << 3 << false << true << false << int(QMessageBox::Cancel) << ""
+    QTest::newRow("no rows") << 0 << "off" << true << false << none << "" << true;
+    QTest::newRow("saved automatically") << 3 << "saved" << true << false << none << "" << true;
+    QTest::newRow("automatic save failed: Cancel stops")
+        << 3 << "failed" << true << false << int(QMessageBox::Cancel) << "" << false;
+    QTest::newRow("automatic save failed: Yes saves")
+        << 3 << "failed" << true << false << int(QMessageBox::Yes) << "Kept.msr" << true;
+    QTest::newRow("automatic save failed, warning off")
+        << 3 << "failed" << false << false << none << "" << true;
+    QTest::newRow("automatic save on, not run yet")
+        << 3 << "on" << true << false << int(QMessageBox::Cancel) << "" << false;
+    QTest::newRow("warning off") << 3 << "off" << false << false << none << "" << true;
+    QTest::newRow("saved or loaded") << 3 << "off" << true << true << none << "" << true;
+    QTest::newRow("Cancel stops") << 3 << "off" << true << false << int(QMessageBox::Cancel) << ""
                                   << false;
-    QTest::newRow("No goes on") << 3 << false << true << false << int(QMessageBox::No) << ""
+    QTest::newRow("No goes on") << 3 << "off" << true << false << int(QMessageBox::No) << ""
                                 << true;
     QTest::newRow("Yes, dialog cancelled, stops")
-        << 3 << false << true << false << int(QMessageBox::Yes) << "" << false;
+        << 3 << "off" << true << false << int(QMessageBox::Yes) << "" << false;
     QTest::newRow("Yes, saved, goes on")
-        << 3 << false << true << false << int(QMessageBox::Yes) << "Kept.msr" << true;
+        << 3 << "off" << true << false << int(QMessageBox::Yes) << "Kept.msr" << true;
     QTest::newRow("box closed otherwise stops")
-        << 3 << false << true << false << int(QMessageBox::Close) << "" << false;
+        << 3 << "off" << true << false << int(QMessageBox::Close) << "" << false;
 }
 
 void TestMainWindowFiles::unsavedQuestion()
 {
     QFETCH(int, rows);
-    QFETCH(bool, autosave);
+    QFETCH(QString, autosave);
     QFETCH(bool, warning);
     QFETCH(bool, named);
     QFETCH(int, answer);
@@ -356,10 +366,25 @@ void TestMainWindowFiles::unsavedQuestion()
     MainWindow &w = f.Make();
     const QByteArray bytes = WriteScratch(w);
     w.Form()->resultTable->setRowCount(rows);
-    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), autosave, false);
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), autosave != "off", false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), out.filePath(QStringLiteral("auto")),
+                      false);
     w.Conf().SetValue(QStringLiteral("show_save_warning"), warning, false);
     if (named)
         w.UpdateWindowTitle(QStringLiteral("Loaded.msr")); // as loading does
+    if (autosave == "saved" || autosave == "failed") {
+        // The end of the measurement saves it on its own.
+        w.SetStartTexts(QStringLiteral("T"), QStringLiteral("2016-03-01"), QStringLiteral("09-05"));
+        CFaultyFileOps ops;
+        ops.SetFull(autosave == "failed");
+        if (autosave == "failed")
+            f.ui.buttons.enqueue(QMessageBox::Ok);
+        QVERIFY(w.AutoSaveMeasurement());
+        QCOMPARE(Kinds(f.ui), autosave == "failed" ? QStringList{"warning"} : QStringList{});
+        if (autosave == "failed")
+            QVERIFY(f.ui.questions[0].text.startsWith(QStringLiteral("Error saving Measurement")));
+        f.ui.questions.clear();
+    }
     if (answer != QMessageBox::NoButton)
         f.ui.buttons.enqueue(answer);
     if (answer == QMessageBox::Yes)
