@@ -27,6 +27,14 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
 {
     if (!CheckDeviceConnected(true))
         return;
+    // The end of a measurement still running would be taken for the end of
+    // the first job.
+    if (MeasuringOnDevice()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("A measurement is running: stop it before starting a batch."),
+                       QMessageBox::Ok);
+        return;
+    }
     // The batch empties the result view: an unsaved measurement is asked
     // about as before a plain start, before anything changes.
     if (!CheckUnsavedMeasurement())

@@ -319,6 +319,7 @@ private slots:
     void unsavedMeasurementAskedFirst();
     void operatorDisconnects_data();
     void operatorDisconnects();
+    void refusedWhileMeasuring();
 };
 
 void TestMainWindowBatch::init()
@@ -1188,6 +1189,50 @@ void TestMainWindowBatch::operatorDisconnects()
     QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job %1: The link").arg(job)), 0);
     site.f->timers.Advance(50);
     QCOMPARE(site.DestFiles(), files);
+}
+
+// A batch started while a measurement still runs would take that
+// measurement's end for the end of its first job: it is refused, and the
+// measurement goes on untouched; once it has ended the batch starts.
+void TestMainWindowBatch::refusedWhileMeasuring()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    w.TemplateCombo()->setCurrentText(QStringLiteral("T1"));
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { w.Form()->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    QVERIFY(site.SendSpectra(1, 5));
+    const int rows = w.Form()->resultTable->rowCount();
+    QVERIFY(rows > 0);
+
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Collect([&] { w.StartBatch(QStringLiteral("Run"), false); }, &sent));
+    site.f->timers.Advance(50);
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Warnings(ui, QStringLiteral("A measurement is running: stop it before starting a "
+                                         "batch.")),
+             1);
+    QCOMPARE(ui.Unanswered(), 0);
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QCOMPARE(w.Form()->resultTable->rowCount(), rows);
+
+    // Its end is a plain measurement's end; no batch file appears.
+    QVERIFY(site.SendSpectra(1, 3, 5));
+    QVERIFY(site.ReportEnd(true));
+    site.f->timers.Advance(50);
+    QCOMPARE(site.DestFiles(), QStringList());
+
+    ui.buttons.enqueue(QMessageBox::No); // not saved: asked as before a start
+    w.StartBatch(QStringLiteral("Run"), false);
+    QVERIFY(w.BatchRunning());
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    w.Form()->actionStop->trigger();
 }
 
 QTEST_MAIN(TestMainWindowBatch)
