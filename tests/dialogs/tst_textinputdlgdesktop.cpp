@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 class TestTextInputDlgDesktop : public QObject
@@ -22,6 +25,8 @@ private slots:
     void option_data();
     void option();
     void checkBoxSitsLeftOfTheButtons();
+    void optionTakesClicksAndKeys_data();
+    void optionTakesClicksAndKeys();
     void staticCallsGoThroughTheSeam();
 };
 
@@ -142,25 +147,109 @@ void TestTextInputDlgDesktop::checkBoxSitsLeftOfTheButtons()
 {
     QTextInputDlgDesktop dlg;
     auto *form = dlg.Form();
-    QCOMPARE(dlg.size(), QSize(641, 116));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Zerak"));
-    QCOMPARE(form->checkBox->geometry(), QRect(10, 87, 450, 17));
-    QCOMPARE(form->buttonBox->geometry(), QRect(10, 80, 621, 32));
+    form->lblPrompt->setText(QStringLiteral("Remarks:"));
     form->checkBox->setText(QStringLiteral("Print graphics"));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    // The check box shares the row with the button box; the buttons sit at
-    // the right, clear of the check box and its caption.
+    QCOMPARE(dlg.size(), QSize(641, 116));
+    // The check box and its whole caption lie in the last row, left of the
+    // button box and clear of it; the buttons sit at the right.
     const QRect box = form->checkBox->geometry();
-    const int captionRight = box.left() + form->checkBox->sizeHint().width();
+    const QRect buttons = form->buttonBox->geometry();
+    QVERIFY(!box.intersects(buttons));
+    QVERIFY(box.width() >= form->checkBox->sizeHint().width());
+    QVERIFY(box.bottom() < dlg.height() && buttons.bottom() < dlg.height());
+    QVERIFY(box.top() > form->textInput->geometry().bottom());
     for (auto *b : form->buttonBox->buttons()) {
         const QRect r(b->mapTo(&dlg, QPoint(0, 0)), b->size());
-        QVERIFY2(r.left() > captionRight, qPrintable(QStringLiteral("button at %1").arg(r.left())));
+        QVERIFY2(r.left() > box.right(), qPrintable(QStringLiteral("button at %1").arg(r.left())));
+        QVERIFY(r.right() < dlg.width());
     }
-    // Tab order: line edit, then the button box.
-    QCOMPARE(form->textInput->nextInFocusChain()->parentWidget() == form->buttonBox
-                 || form->textInput->nextInFocusChain() == form->buttonBox,
-             true);
+    // The line edit and the prompt keep the width of the dialog.
+    QCOMPARE(form->textInput->geometry().left(), 10);
+    QCOMPARE(form->textInput->geometry().right(), dlg.width() - 11);
+    // Tab order: line edit, check box, then the button box.
+    QCOMPARE(form->textInput->nextInFocusChain(), form->checkBox);
+    QWidget *afterBox = form->checkBox->nextInFocusChain();
+    QVERIFY(afterBox == form->buttonBox || afterBox->parentWidget() == form->buttonBox);
+    // Without the option, Tab goes from the line edit to the buttons.
+    form->checkBox->hide();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    form->textInput->setFocus();
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Tab);
+    QVERIFY(dlg.focusWidget() == form->buttonBox
+            || dlg.focusWidget()->parentWidget() == form->buttonBox);
+}
+
+void TestTextInputDlgDesktop::optionTakesClicksAndKeys_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("initial");
+
+    for (bool initial : {true, false}) {
+        const char *state = initial ? ", preset on" : ", preset off";
+        for (const char *how : {"indicator", "caption", "tab and space"})
+            QTest::newRow(qPrintable(QString::fromLatin1(how) + QLatin1String(state)))
+                << QString::fromLatin1(how) << initial;
+    }
+}
+
+// The operator unticks "Print graphics" (or ticks it) with the mouse on the
+// box or on its caption, or with Tab and Space from the line edit, and
+// confirms with Enter: the option comes back changed. Done twice, fast, it
+// comes back as it was.
+void TestTextInputDlgDesktop::optionTakesClicksAndKeys()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, initial);
+
+    for (int times : {1, 2}) {
+        bool stillOpen = false;
+        CModalDriver::WhenModal([&](QWidget *w) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            auto *box = w->findChild<QCheckBox *>(QStringLiteral("checkBox"));
+            QVERIFY(box);
+            QPointer<QWidget> guard(w);
+            for (int i = 0; i < times; ++i) {
+                if (how == QLatin1String("tab and space")) {
+                    w->findChild<QLineEdit *>(QStringLiteral("textInput"))->setFocus();
+                    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+                    QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+                } else {
+                    QStyleOptionButton opt;
+                    opt.initFrom(box);
+                    opt.text = box->text();
+                    const QRect r = box->style()->subElementRect(
+                        how == QLatin1String("indicator") ? QStyle::SE_CheckBoxIndicator
+                                                          : QStyle::SE_CheckBoxContents,
+                        &opt, box);
+                    const QPoint at = how == QLatin1String("indicator")
+                                          ? r.center()
+                                          : QPoint(r.left() + box->fontMetrics().horizontalAdvance(
+                                                                  box->text()) / 2,
+                                                   r.center().y());
+                    // Through the window: the widget on top there gets it.
+                    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                      box->mapTo(w, at));
+                }
+                if (!guard || !guard->isVisible())
+                    return;
+            }
+            stillOpen = true;
+            CModalDriver::Key(w, Qt::Key_Return);
+        });
+        QString text = QStringLiteral("Tray 3");
+        bool option = initial;
+        QVERIFY(QTextInputDlgDesktop::GetTextWithOption(QStringLiteral("Remarks:"), text,
+                                                        QStringLiteral("Print graphics"), option,
+                                                        nullptr, 300));
+        QVERIFY(!CModalDriver::Failed());
+        QVERIFY2(stillOpen, "the dialog closed before Enter");
+        QCOMPARE(option, times == 1 ? !initial : initial);
+        QCOMPARE(text, QStringLiteral("Tray 3"));
+    }
 }
 
 void TestTextInputDlgDesktop::staticCallsGoThroughTheSeam()

@@ -1,6 +1,8 @@
 // Renders every registered window and dialog into <folder>/<name>.png and
 // prints every registered document into <folder>/<name>.pdf, and lists the
-// files. Run by scripts/screens under Xvfb.
+// files. Run by scripts/screens under Xvfb. With --boxes first, checks the
+// check boxes and radio buttons of every registered window instead
+// (tests/screens/boxsweep.cpp; the ctest tst_screens_boxes).
 #include "dialogs/stylesheet.h"
 #include "tests/screens/screens.h"
 #include "tests/support/widgets/widgettest.h"
@@ -42,6 +44,22 @@ bool RegisterDocument(const char *name, DocumentPrinter print)
     return true;
 }
 
+const std::map<std::string, ScreenFactory> &RegisteredScreens()
+{
+    return Registry();
+}
+
+void SettleShown()
+{
+    // Let layouts, style sheets and window-manager-less resizes settle.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -49,6 +67,8 @@ int main(int argc, char **argv)
     // The desktop program applies the desktop variant of the style sheet to
     // the whole application; the pictures show what the operator sees.
     app.setStyleSheet(ApplicationStyleSheet(false));
+    if (argc > 1 && qstrcmp(argv[1], "--boxes") == 0)
+        return RunBoxSweep(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "screens: cannot create %s\n", qPrintable(folder));
@@ -58,13 +78,7 @@ int main(int argc, char **argv)
     for (auto &entry : Registry()) {
         std::unique_ptr<QWidget> w = entry.second();
         w->show();
-        // Let layouts, style sheets and window-manager-less resizes settle.
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        SettleShown();
         const QString path = folder + QLatin1Char('/') + QString::fromStdString(entry.first)
                              + QStringLiteral(".png");
         if (w->grab().save(path)) {

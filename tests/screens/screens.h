@@ -3,7 +3,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 // One picture of scripts/screens: a window or dialog built and filled the
 // way the operator would see it. Each shots_*.cpp registers its own with
@@ -24,6 +26,16 @@ bool RegisterScreen(const char *name, ScreenFactory make);
 using DocumentPrinter = std::function<bool(const QString &pdfPath)>;
 
 bool RegisterDocument(const char *name, DocumentPrinter print);
+
+// The registered windows and dialogs by name, and the wait that lets one
+// just shown settle (layouts, style sheets, resizes).
+const std::map<std::string, ScreenFactory> &RegisteredScreens();
+void SettleShown();
+
+// The check of tests/screens/boxsweep.cpp: every visible check box and radio
+// button of every registered window takes its clicks and keys. Takes the
+// program's arguments with "--boxes" first; returns Qt Test's result.
+int RunBoxSweep(int argc, char **argv);
 
 #define ZERAK_DOCUMENT(name, ...)                                                                \
     static const bool ZERAK_SCREEN_CAT(zerakDocument_, __LINE__) =                               \
