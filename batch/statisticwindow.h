@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QMap>
-#include <QMargins>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -87,22 +86,10 @@ public slots:
     void on_CStatisticWindow_finished(int result);
     void SectionClicked(int section);
 
-protected:
-    // The whole name of the bar under the pointer, as its tool tip.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void SetUpChart();
     // Fewer value ticks on a low chart, so their labels stay apart.
     void FitValueTicks();
-    // The bar names as the chart's labels for a chart of that size:
-    // shortened with an ellipsis where they would take more than their
-    // share of its height, smaller where the bars stand close, with room
-    // right of the bars for the last one.
-    void FitBarLabels(const QSize &chart);
-    // The bar's name whose bar, or label below the chart, is at pos; empty
-    // for none.
-    QString BarNameAt(const QPoint &pos) const;
     // The table's height for its rows (up to four) and its scroll bar.
     void KeepRoomForRows();
     void BuildColumnMenu();
@@ -121,9 +108,5 @@ private:
     CBatchResultCol *m_model = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
     QPointer<QMenu> m_columnMenu;
-    // The whole names of the bars, by key.
-    QVector<QString> m_barNames;
-    // The chart's own least margins around the bars.
-    QMargins m_chartMargins;
     bool m_updatePending = false;
 };
