@@ -89,31 +89,6 @@ bool StatsColourStored(int id)
            || !conf->GetConfValue(key, QString()).toString().isEmpty();
 }
 
-} // namespace
-
-int StatsValueTickCount(QCPAxisTicker &ticker, const QCPRange &range, double axisPixels,
-                        int labelHeight)
-{
-    // Labels a fifth of a line apart at least: the densest of the ticker's
-    // steps (up to 10 ticks) that leaves them that far apart.
-    const int wanted = ticker.tickCount();
-    int count = 10;
-    for (; count > 1; --count) {
-        ticker.setTickCount(count);
-        QVector<double> ticks;
-        ticker.generate(range, QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, nullptr);
-        if (ticks.size() < 2 || range.size() <= 0)
-            break;
-        const double step = std::abs(ticks.at(1) - ticks.at(0));
-        if (axisPixels * step / range.size() >= labelHeight * 1.2)
-            break;
-    }
-    ticker.setTickCount(wanted);
-    return count;
-}
-
-namespace {
-
 // The table as the view shows it: each cell's text as its column's
 // delegate displays it, so the printout carries the same four decimals.
 class StatsPrintModel : public QIdentityProxyModel
@@ -176,8 +151,8 @@ CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colo
     else
         ui->selAveragePercent->setChecked(true);
     SetUpChart();
-    connect(ui->plotBox, &QCustomPlot::afterLayout, this, &CStatisticWindow::FitValueTicks);
-    // Long names shortened under the bars, whole in their tool tip.
+    // Long names shortened under the bars, whole in their tool tip; fewer
+    // value ticks on a low chart, so their labels stay apart.
     CBarLabels::Of(ui->plotBox);
 }
 
@@ -304,20 +279,6 @@ void CStatisticWindow::SetUpChart()
     CAxisLimiter::Of(x)->setRangeLimits(QCPRange(-1, 500), QCPRange(0, 50));
     CAxisLimiter::Of(y)->setRangeLimits(QCPRange(0, 500), QCPRange(10, 110));
     plot->replot(QCustomPlot::rpRefreshHint);
-}
-
-void CStatisticWindow::FitValueTicks()
-{
-    QCustomPlot *plot = ui->plotBox;
-    QCPAxis *y = plot->yAxis;
-    const int count = StatsValueTickCount(*y->ticker(), y->range(), plot->axisRect()->height(),
-                                          QFontMetrics(y->tickLabelFont()).height());
-    if (count == y->ticker()->tickCount())
-        return;
-    // Called between layout and drawing: the ticks are made again for
-    // this drawing.
-    y->ticker()->setTickCount(count);
-    plot->axisRect()->update(QCPLayoutElement::upPreparation);
 }
 
 void CStatisticWindow::KeepRoomForRows()

@@ -10,9 +10,7 @@
 class CBatchResultCol;
 class CMaterialColorProvider;
 class CMaterialDetectorBase;
-class QCPAxisTicker;
 class QCPColoredBars;
-class QCPRange;
 class QHeaderView;
 class QMenu;
 class QPrinter;
@@ -30,11 +28,6 @@ public:
     explicit NumberFormatDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 };
-
-// The number of ticks (up to 10) whose labels, labelHeight pixels high,
-// stand apart on an axis of axisPixels showing range.
-int StatsValueTickCount(QCPAxisTicker &ticker, const QCPRange &range, double axisPixels,
-                        int labelHeight);
 
 // The statistics of a batch result model per material type: its table
 // (sortable, columns can be hidden), a bar chart of the average or overall
@@ -88,8 +81,6 @@ public slots:
 
 private:
     void SetUpChart();
-    // Fewer value ticks on a low chart, so their labels stay apart.
-    void FitValueTicks();
     // The table's height for its rows (up to four) and its scroll bar.
     void KeepRoomForRows();
     void BuildColumnMenu();

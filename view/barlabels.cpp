@@ -3,6 +3,7 @@
 #include "view/axislimits.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -19,6 +20,28 @@ namespace {
 constexpr double kLabelShare = 0.35;
 // The smallest size the names get on a crowded axis, in points.
 constexpr double kLeastLabelPoints = 6;
+
+// The densest of the ticker's steps (up to 10 ticks) that leaves labels
+// labelHeight pixels high a fifth of a line apart on an axis of axisPixels
+// showing range. The ticker asks for as many ticks as before.
+int ValueTickCount(QCPAxisTicker &ticker, const QCPRange &range, double axisPixels,
+                   double labelHeight)
+{
+    const int wanted = ticker.tickCount();
+    int count = 10;
+    for (; count > 1; --count) {
+        ticker.setTickCount(count);
+        QVector<double> ticks;
+        ticker.generate(range, QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, nullptr);
+        if (ticks.size() < 2 || range.size() <= 0)
+            break;
+        const double step = std::abs(ticks.at(1) - ticks.at(0));
+        if (axisPixels * step / range.size() >= labelHeight * 1.2)
+            break;
+    }
+    ticker.setTickCount(wanted);
+    return count;
+}
 
 } // namespace
 
@@ -38,7 +61,32 @@ CBarLabels::CBarLabels(QCustomPlot *plot)
     , m_margins(plot->axisRect()->minimumMargins())
 {
     connect(plot, &QCustomPlot::beforeReplot, this, [this] { Fit(m_plot->viewport().size()); });
+    connect(plot, &QCustomPlot::afterLayout, this, &CBarLabels::FitValueTicks);
+    // The chart's own wish stands between drawings.
+    connect(plot, &QCustomPlot::afterReplot, this, [this] {
+        QCPAxisTicker &ticker = *m_plot->yAxis->ticker();
+        if (m_wantedValueTicks > 0 && ticker.tickCount() == m_fittedValueTicks)
+            ticker.setTickCount(m_wantedValueTicks);
+        m_wantedValueTicks = 0;
+    });
     plot->installEventFilter(this);
+}
+
+void CBarLabels::FitValueTicks()
+{
+    QCPAxis *y = m_plot->yAxis;
+    QCPAxisTicker &ticker = *y->ticker();
+    const int count = ValueTickCount(ticker, y->range(), m_plot->axisRect()->height(),
+                                     QFontMetrics(y->tickLabelFont()).height());
+    if (count == ticker.tickCount())
+        return;
+    if (m_wantedValueTicks == 0 || ticker.tickCount() != m_fittedValueTicks)
+        m_wantedValueTicks = ticker.tickCount();
+    m_fittedValueTicks = count;
+    // Called between layout and drawing: the ticks are made again for
+    // this drawing.
+    ticker.setTickCount(count);
+    m_plot->axisRect()->update(QCPLayoutElement::upPreparation);
 }
 
 void CBarLabels::SetNames(const QVector<QString> &names, const QFont &font)

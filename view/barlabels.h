@@ -10,14 +10,16 @@ class QCustomPlot;
 class QPoint;
 class QSize;
 
-// The names under the bars of a chart whose x axis carries one manual
-// label per bar (keys 0, 1, ...), turned as the axis turns them. Before
-// every replot they are fitted to the chart: shortened with an ellipsis
-// where they, and the blank the axis keeps below them, would take more than
-// their share of its height, smaller where the bars stand close, with room
-// right of the bars for the last one. Off screen too: whole names would
-// ask the window for a chart of their size when it shows. The whole name of
-// the bar or label under the pointer is the chart's tool tip.
+// The labels of a bar chart whose x axis carries one manual label per bar
+// (keys 0, 1, ...), turned as the axis turns them. Before every replot the
+// names are fitted to the chart: shortened with an ellipsis where they, and
+// the blank the axis keeps below them, would take more than their share of
+// its height, smaller where the bars stand close, with room right of the
+// bars for the last one. Off screen too: whole names would ask the window
+// for a chart of their size when it shows. The whole name of the bar or
+// label under the pointer is the chart's tool tip. A drawing of a low chart
+// gets fewer value ticks than the y axis' ticker asks for, so that their
+// labels stay apart.
 class CBarLabels : public QObject
 {
     Q_OBJECT
@@ -47,9 +49,14 @@ protected:
 
 private:
     explicit CBarLabels(QCustomPlot *plot);
+    void FitValueTicks();
 
     QCustomPlot *m_plot;
     QVector<QString> m_names;
     QFont m_font;
     QMargins m_margins; // the chart's own least margins around the bars
+    // The count the chart's ticker asks for while a drawing has fewer, and
+    // the drawing's.
+    int m_wantedValueTicks = 0;
+    int m_fittedValueTicks = 0;
 };
