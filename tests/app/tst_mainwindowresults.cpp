@@ -788,6 +788,7 @@ void TestMainWindowResults::longNameKeepsTheChart_data()
     QTest::newRow("opening size") << QSize();
     QTest::newRow("form's 1420 x 803") << QSize(1420, 803);
     QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1024 x 600") << QSize(1024, 600);
 }
 
 // A group of a long name among short ones: shortened under its bar, whole
