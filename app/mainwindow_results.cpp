@@ -11,6 +11,7 @@
 #include "ui_mainwindow.h"
 #include "view/axislimits.h"
 #include "view/backgrounddelegate.h"
+#include "view/barlabels.h"
 #include "view/chartlegend.h"
 #include "view/coloredbars.h"
 #include "view/spectrumwidget.h"
@@ -39,6 +40,13 @@ QHash<const void *, int> RowsByNameItem(const QTableWidget *table)
             rows.insert(item, row);
     }
     return rows;
+}
+
+// The tick labels of both chart axes: one font for the process.
+const QFont &ResultTickFont()
+{
+    static const QFont font(QStringLiteral("Arial"), 14);
+    return font;
 }
 
 void PaintRow(QTableWidget *table, int row, const QColor &background, const QColor *text)
@@ -80,7 +88,6 @@ void MainWindow::SectionClicked(int)
 
 void MainWindow::SetupResultChart()
 {
-    static const QFont tickFont(QStringLiteral("Arial"), 14);
     QCustomPlot *plot = ui->measureGraph;
     QCPAxis *x = plot->xAxis;
     QCPAxis *y = plot->yAxis;
@@ -103,8 +110,10 @@ void MainWindow::SetupResultChart()
     StyleChartLegend(plot, font());
 
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    x->setTickLabelFont(tickFont);
-    y->setTickLabelFont(tickFont);
+    x->setTickLabelFont(ResultTickFont());
+    y->setTickLabelFont(ResultTickFont());
+    // Long names shortened under the bars, whole in their tool tip.
+    CBarLabels::Of(plot);
     connect(x, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this,
             &MainWindow::xRangeChanged, Qt::UniqueConnection);
     connect(y, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this,
@@ -182,7 +191,7 @@ void MainWindow::UpdateResultView(bool final)
     bars->setWidth(0.6);
     bars->setData(chart.Keys(), chart.Values(), chart.Colours(), chart.Labels(), true);
     plot->yAxis->setRange(0, chart.ValueTop());
-    CAxisLimiter::Of(plot->xAxis)->setManualTickLabels(chart.Labels());
+    CBarLabels::Of(plot)->SetNames(chart.Labels(), ResultTickFont());
     plot->xAxis->setTickLabels(true);
     plot->xAxis->setRange(CResultChartData::kKeyBottom, chart.KeyTop());
     // Rebuilt for every new measurement index, which may be every spectrum:

@@ -12,6 +12,7 @@
 #include "identification/materialproviders.h"
 #include "ui_statisticwindow.h"
 #include "view/axislimits.h"
+#include "view/barlabels.h"
 #include "view/chartlegend.h"
 #include "view/coloredbars.h"
 
@@ -27,8 +28,6 @@
 #include <QSignalMapper>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QToolTip>
-#include <QtMath>
 
 #include <cmath>
 #include <limits>
@@ -77,12 +76,6 @@ constexpr int kStatsPageSide = 32;
 // Kept free below the table, in page pixels: the page number's line.
 constexpr int kStatsPageBottom = 40;
 
-// The bar names under the chart, turned as the axis turns them, take up to
-// this share of the chart's height; longer names are shortened there.
-constexpr double kStatsLabelShare = 0.35;
-// The smallest size the names get on a crowded axis, in points.
-constexpr double kStatsLeastLabelPoints = 6;
-
 // Whether the operator gave the id a colour, where the main window's
 // colour provider looks for it: the current template, then "conf.xml".
 bool StatsColourStored(int id)
@@ -95,31 +88,6 @@ bool StatsColourStored(int id)
             && !conf->currentTemplate->Value(key, QString()).toString().isEmpty())
            || !conf->GetConfValue(key, QString()).toString().isEmpty();
 }
-
-} // namespace
-
-int StatsValueTickCount(QCPAxisTicker &ticker, const QCPRange &range, double axisPixels,
-                        int labelHeight)
-{
-    // Labels a fifth of a line apart at least: the densest of the ticker's
-    // steps (up to 10 ticks) that leaves them that far apart.
-    const int wanted = ticker.tickCount();
-    int count = 10;
-    for (; count > 1; --count) {
-        ticker.setTickCount(count);
-        QVector<double> ticks;
-        ticker.generate(range, QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, nullptr);
-        if (ticks.size() < 2 || range.size() <= 0)
-            break;
-        const double step = std::abs(ticks.at(1) - ticks.at(0));
-        if (axisPixels * step / range.size() >= labelHeight * 1.2)
-            break;
-    }
-    ticker.setTickCount(wanted);
-    return count;
-}
-
-namespace {
 
 // The table as the view shows it: each cell's text as its column's
 // delegate displays it, so the printout carries the same four decimals.
@@ -182,12 +150,10 @@ CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colo
         ui->selOverallPercent->setChecked(true);
     else
         ui->selAveragePercent->setChecked(true);
-    m_chartMargins = ui->plotBox->axisRect()->minimumMargins();
     SetUpChart();
-    connect(ui->plotBox, &QCustomPlot::afterLayout, this, &CStatisticWindow::FitValueTicks);
-    connect(ui->plotBox, &QCustomPlot::beforeReplot, this,
-            [this] { FitBarLabels(ui->plotBox->viewport().size()); });
-    ui->plotBox->installEventFilter(this);
+    // Long names shortened under the bars, whole in their tool tip; fewer
+    // value ticks on a low chart, so their labels stay apart.
+    CBarLabels::Of(ui->plotBox);
 }
 
 CStatisticWindow::~CStatisticWindow()
@@ -315,131 +281,6 @@ void CStatisticWindow::SetUpChart()
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 
-void CStatisticWindow::FitValueTicks()
-{
-    QCustomPlot *plot = ui->plotBox;
-    QCPAxis *y = plot->yAxis;
-    const int count = StatsValueTickCount(*y->ticker(), y->range(), plot->axisRect()->height(),
-                                          QFontMetrics(y->tickLabelFont()).height());
-    if (count == y->ticker()->tickCount())
-        return;
-    // Called between layout and drawing: the ticks are made again for
-    // this drawing.
-    y->ticker()->setTickCount(count);
-    plot->axisRect()->update(QCPLayoutElement::upPreparation);
-}
-
-void CStatisticWindow::FitBarLabels(const QSize &chart)
-{
-    QCustomPlot *plot = ui->plotBox;
-    QCPAxis *x = plot->xAxis;
-    const QCPAxis *y = plot->yAxis;
-    const double angle = qDegreesToRadians(std::abs(x->tickLabelRotation()));
-    const double sine = std::sin(angle);
-    const double cosine = std::cos(angle);
-    const double range = qMax(1.0, x->range().size());
-    // The bars' width is known after the layout only: the chart's width
-    // less the value axis' labels and gaps left of the bars, and the room
-    // the last name needs right of them, found on the way.
-    const double left = QFontMetricsF(y->tickLabelFont()).horizontalAdvance(QStringLiteral("100"))
-                        + y->padding() + y->tickLabelPadding() + y->tickLengthOut() + y->offset();
-    QFont font;
-    QVector<QString> labels;
-    int right = m_chartMargins.right();
-    for (int pass = 0; pass < 2; ++pass) {
-        const double slot =
-            (chart.width() - qMax(double(m_chartMargins.left()), left) - right) / range;
-        // The turned names of neighbouring bars lie slot * sin(angle)
-        // apart: on a crowded axis they get a smaller font, so that they do
-        // not run into each other.
-        font = StatsTickFont();
-        const double height = QFontMetricsF(font).height();
-        const double apart = 0.95 * slot * sine;
-        if (sine > 0.1 && height > apart)
-            font.setPointSizeF(qMax(kStatsLeastLabelPoints, font.pointSizeF() * apart / height));
-        const QFontMetricsF metrics(font);
-        // A turned name reaches down by its length times sin(angle), plus
-        // its own height times cos(angle).
-        double width = std::numeric_limits<double>::max();
-        if (sine > 0.1)
-            width = (chart.height() * kStatsLabelShare - metrics.height() * cosine) / sine;
-        width = qMax(width, metrics.averageCharWidth() * 4);
-        labels.clear();
-        for (const QString &name : qAsConst(m_barNames))
-            labels.append(metrics.elidedText(name, Qt::ElideRight, width));
-        // Each name runs to the right of its bar; the last one shown may
-        // need more room than is left right of it.
-        right = m_chartMargins.right();
-        const int last = qMin(int(labels.size()) - 1, int(std::floor(x->range().upper)));
-        if (last >= 0 && last >= x->range().lower) {
-            const double reach =
-                metrics.horizontalAdvance(labels.at(last)) * cosine + metrics.height() * sine;
-            right = qMax(right, int(std::ceil(reach - (x->range().upper - last) * slot)) + 2);
-        }
-    }
-    x->setTickLabelFont(font);
-    CAxisLimiter::Of(x)->setManualTickLabels(labels);
-    QMargins margins = m_chartMargins;
-    margins.setRight(right);
-    plot->axisRect()->setMinimumMargins(margins);
-}
-
-QString CStatisticWindow::BarNameAt(const QPoint &pos) const
-{
-    const QCustomPlot *plot = ui->plotBox;
-    const QCPAxis *x = plot->xAxis;
-    const QRect area = plot->axisRect()->rect();
-    if (m_barNames.isEmpty() || pos.y() < area.top())
-        return QString();
-    // On a bar, or in the space above it.
-    if (pos.y() <= area.bottom()) {
-        if (pos.x() < area.left() || pos.x() > area.right())
-            return QString();
-        const double coord = x->pixelToCoord(pos.x());
-        const int key = qRound(coord);
-        return key >= 0 && key < m_barNames.size() ? m_barNames.at(key) : QString();
-    }
-    // On a name below the chart: each starts at its bar's tick and runs
-    // down the axis' angle; the one whose line passes nearest.
-    const QVector<double> ticks = x->tickVector();
-    const QVector<QString> shown = x->tickVectorLabels();
-    const QFontMetricsF metrics(x->tickLabelFont());
-    const double angle = qDegreesToRadians(x->tickLabelRotation());
-    const QPointF along(std::cos(angle), std::sin(angle));
-    const double top = area.bottom() + x->tickLengthOut() + x->tickLabelPadding();
-    QString nearest;
-    double nearestDistance = metrics.height();
-    for (int i = 0; i < ticks.size() && i < shown.size(); ++i) {
-        const int key = qRound(ticks.at(i));
-        if (key < 0 || key >= m_barNames.size())
-            continue;
-        const QPointF d = QPointF(pos) - QPointF(x->coordToPixel(key), top);
-        const double onLine = d.x() * along.x() + d.y() * along.y();
-        const double offLine = std::abs(d.x() * along.y() - d.y() * along.x());
-        if (onLine < -metrics.height() || onLine > metrics.horizontalAdvance(shown.at(i)) + 4)
-            continue;
-        if (offLine < nearestDistance) {
-            nearestDistance = offLine;
-            nearest = m_barNames.at(key);
-        }
-    }
-    return nearest;
-}
-
-bool CStatisticWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->plotBox && event->type() == QEvent::ToolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const QString name = BarNameAt(help->pos());
-        if (name.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), name, ui->plotBox);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void CStatisticWindow::KeepRoomForRows()
 {
     QTableView *view = ui->tableView;
@@ -501,8 +342,7 @@ void CStatisticWindow::UpdateView()
     }
     m_bars->setWidth(0.6);
     m_bars->setData(keys, values, colors, labels, false);
-    m_barNames = labels;
-    FitBarLabels(plot->viewport().size());
+    CBarLabels::Of(plot)->SetNames(labels, StatsTickFont());
     plot->xAxis->setTickLabels(true);
     plot->xAxis->setRange(-0.2, keys.size());
     plot->replot(QCustomPlot::rpRefreshHint);
@@ -698,7 +538,7 @@ void CStatisticWindow::PreparePage(QPainter *painter)
         {
             // The names shortened for the printed chart's height; the
             // window's chart gets its own back with the replot.
-            FitBarLabels(QSize(700, 525));
+            CBarLabels::Of(ui->plotBox)->Fit(QSize(700, 525));
             QCPPainter chartPainter(&chart);
             chartPainter.scale(fine, fine);
             ui->plotBox->toPainter(&chartPainter, 700, 525);

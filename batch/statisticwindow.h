@@ -4,16 +4,13 @@
 
 #include <QDialog>
 #include <QMap>
-#include <QMargins>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
 class CBatchResultCol;
 class CMaterialColorProvider;
 class CMaterialDetectorBase;
-class QCPAxisTicker;
 class QCPColoredBars;
-class QCPRange;
 class QHeaderView;
 class QMenu;
 class QPrinter;
@@ -31,11 +28,6 @@ public:
     explicit NumberFormatDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 };
-
-// The number of ticks (up to 10) whose labels, labelHeight pixels high,
-// stand apart on an axis of axisPixels showing range.
-int StatsValueTickCount(QCPAxisTicker &ticker, const QCPRange &range, double axisPixels,
-                        int labelHeight);
 
 // The statistics of a batch result model per material type: its table
 // (sortable, columns can be hidden), a bar chart of the average or overall
@@ -87,22 +79,8 @@ public slots:
     void on_CStatisticWindow_finished(int result);
     void SectionClicked(int section);
 
-protected:
-    // The whole name of the bar under the pointer, as its tool tip.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void SetUpChart();
-    // Fewer value ticks on a low chart, so their labels stay apart.
-    void FitValueTicks();
-    // The bar names as the chart's labels for a chart of that size:
-    // shortened with an ellipsis where they would take more than their
-    // share of its height, smaller where the bars stand close, with room
-    // right of the bars for the last one.
-    void FitBarLabels(const QSize &chart);
-    // The bar's name whose bar, or label below the chart, is at pos; empty
-    // for none.
-    QString BarNameAt(const QPoint &pos) const;
     // The table's height for its rows (up to four) and its scroll bar.
     void KeepRoomForRows();
     void BuildColumnMenu();
@@ -121,9 +99,5 @@ private:
     CBatchResultCol *m_model = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
     QPointer<QMenu> m_columnMenu;
-    // The whole names of the bars, by key.
-    QVector<QString> m_barNames;
-    // The chart's own least margins around the bars.
-    QMargins m_chartMargins;
     bool m_updatePending = false;
 };

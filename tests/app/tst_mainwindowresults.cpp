@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolTip>
+#include <QtMath>
 #include <QtTest>
 #include <cmath>
 
@@ -179,6 +181,57 @@ QVariant StoredColour(int id)
     return SettingsValue(map, QStringLiteral("MaterialColor_%1").arg(id));
 }
 
+// The table and its chart on screen, as the operator switches them on.
+bool ShowChart(MainWindow &w)
+{
+    w.ShowTable(true, false);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.Form()->ResultTabWidget->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    return w.Form()->measureGraph->isVisible();
+}
+
+const QString kLongName = QStringLiteral("Polyethylene terephthalate and polystyrene mix");
+
+// The tool tip the chart shows for a pointer resting at pos.
+QString ChartToolTip(QCustomPlot *plot, const QPoint &pos)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, pos, plot->mapToGlobal(pos));
+    QCoreApplication::sendEvent(plot, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// Empty when every name under the bars, turned by the axis, lies within
+// the chart (the plot leaves out a label that does not); else the first
+// one that does not.
+QString LabelOutside(QCustomPlot *plot)
+{
+    QCPAxis *x = plot->xAxis;
+    const QFontMetricsF metrics(x->tickLabelFont());
+    const double angle = qDegreesToRadians(x->tickLabelRotation());
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> labels = x->tickVectorLabels();
+    for (int i = 0; i < ticks.size(); ++i) {
+        const double length = metrics.horizontalAdvance(labels.at(i));
+        const double right = x->coordToPixel(ticks.at(i)) + length * std::cos(angle)
+                             + metrics.height() * std::sin(angle);
+        const double bottom = plot->axisRect()->bottom() + x->tickLengthOut()
+                              + x->tickLabelPadding() + length * std::sin(angle)
+                              + metrics.height() * std::cos(angle);
+        if (right > plot->width() + 1 || bottom > plot->height() + 1)
+            return QStringLiteral("'%1' reaches %2,%3 in a chart of %4 x %5")
+                .arg(labels.at(i))
+                .arg(right)
+                .arg(bottom)
+                .arg(plot->width())
+                .arg(plot->height());
+    }
+    return QString();
+}
+
 const QString kNoSelection =
     QStringLiteral("<html><head/><body><p>Selection: none<br/>Press and hold <span style=' "
                    "color:#0000ff;'>STRG</span> to group more polymers</p></body></html>");
@@ -212,6 +265,8 @@ private slots:
     void colourByDoubleClick();
     void colourByClick_data();
     void colourByClick();
+    void longNameKeepsTheChart_data();
+    void longNameKeepsTheChart();
 };
 
 void TestMainWindowResults::init()
@@ -302,6 +357,8 @@ void TestMainWindowResults::rowsInIdOrderWithCountsAndBars()
     Add(w, 3, QStringLiteral("PP"), 0, QColor(0, 255, 0));
     Add(w, -2, QStringLiteral("Unknown"), 1, QColor(128, 128, 128));
     Add(w, 4, QStringLiteral("PS"), 6, QColor(255, 0, 0))->active = false;
+    // The names under the bars fit the chart as it is on screen.
+    QVERIFY(ShowChart(w));
 
     w.UpdateResultView(true);
 
@@ -723,6 +780,93 @@ void TestMainWindowResults::colourByClick()
              applied ? picked : before);
     QCOMPARE(StoredColour(id).toString(), applied ? picked.name() : QString());
     QVERIFY(f.ui.questions.isEmpty());
+}
+
+void TestMainWindowResults::longNameKeepsTheChart_data()
+{
+    QTest::addColumn<QSize>("size"); // empty: the size the window opens with
+    QTest::newRow("opening size") << QSize();
+    QTest::newRow("form's 1420 x 803") << QSize(1420, 803);
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1024 x 600") << QSize(1024, 600);
+}
+
+// A group of a long name among short ones: shortened under its bar, whole
+// in the tool tip of bar and label; the bars keep their room and the value
+// axis its ticks.
+void TestMainWindowResults::longNameKeepsTheChart()
+{
+    QFETCH(QSize, size);
+    MainWindowFixture f;
+    MainWindow &w = MakeWithOwnColours(f);
+    CMaterialGroup *group = w.NetworkDetector().CreateMaterialGroup(kLongName, 200);
+    group->colour = QColor(230, 120, 20);
+    Add(w, 1, QStringLiteral("PE"), 3, QColor(255, 200, 0));
+    Add(w, 2, QStringLiteral("PP"), 2, QColor(0, 200, 0));
+    Add(w, 3, QStringLiteral("PET"), 3, QColor(0, 0, 200), 200);
+    Add(w, 4, QStringLiteral("PS"), 2, QColor(200, 0, 200), 200);
+    if (size.isValid())
+        w.resize(size);
+    QVERIFY(ShowChart(w));
+    w.UpdateResultView(true);
+    QCustomPlot *plot = w.Form()->measureGraph;
+    plot->replot();
+    if (size.isValid())
+        QCOMPARE(w.size(), size);
+
+    const QString seen = QStringLiteral("chart %1 x %2, bars' area %3 px high, %4 value ticks")
+                             .arg(plot->width())
+                             .arg(plot->height())
+                             .arg(plot->axisRect()->height())
+                             .arg(plot->yAxis->tickVector().size());
+    QVERIFY2(plot->axisRect()->height() >= 0.5 * plot->height(), qPrintable(seen));
+    QVERIFY2(plot->yAxis->tickVector().size() >= 4, qPrintable(seen));
+    // The value labels stay apart.
+    const QVector<double> values = plot->yAxis->tickVector();
+    const QFontMetricsF valueMetrics(plot->yAxis->tickLabelFont());
+    for (int i = 1; i < values.size(); ++i)
+        QVERIFY2(std::abs(plot->yAxis->coordToPixel(values.at(i))
+                          - plot->yAxis->coordToPixel(values.at(i - 1)))
+                     >= valueMetrics.height(),
+                 qPrintable(seen));
+
+    // The bars keep their whole names; the axis shows the long one
+    // shortened, the others whole, all within the chart.
+    QStringList names;
+    for (const SBar &bar : Bars(w))
+        names << bar.label;
+    QCOMPARE(names, (QStringList{"PE", "PP", kLongName}));
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    QCOMPARE(labels.size(), 3);
+    QCOMPARE(labels.at(0), QStringLiteral("PE"));
+    QCOMPARE(labels.at(1), QStringLiteral("PP"));
+    const QString shortened = labels.at(2);
+    QVERIFY2(shortened.endsWith(QChar(0x2026)) && shortened.size() > 4
+                 && kLongName.startsWith(shortened.chopped(1)),
+             qPrintable(shortened));
+    const QString outside = LabelOutside(plot);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+
+    // The whole name on the bar and at the start of its label.
+    const int keyPixel = int(plot->xAxis->coordToPixel(2));
+    const QPoint onBar(keyPixel, int(plot->yAxis->coordToPixel(10)));
+    QCOMPARE(ChartToolTip(plot, onBar), kLongName);
+    const QPoint onLabel(keyPixel + 3, plot->axisRect()->bottom() + 15);
+    QCOMPARE(ChartToolTip(plot, onLabel), kLongName);
+    QCOMPARE(ChartToolTip(plot, QPoint(int(plot->xAxis->coordToPixel(0)), onBar.y())),
+             QStringLiteral("PE"));
+
+    // The next rebuilds, one on the other, keep it so.
+    const int barsHeight = plot->axisRect()->height();
+    for (int run = 0; run < 2; ++run) {
+        w.UpdateResultView(true);
+        plot->replot();
+        QCOMPARE(plot->xAxis->tickVectorLabels(), labels);
+        QCOMPARE(plot->axisRect()->height(), barsHeight);
+        QCOMPARE(ChartToolTip(plot, onLabel), kLongName);
+    }
+    QToolTip::hideText();
+    w.hide();
 }
 
 QTEST_MAIN(TestMainWindowResults)

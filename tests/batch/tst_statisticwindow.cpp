@@ -996,7 +996,9 @@ void TestStatisticWindow::longNameKeepsTheChart()
                              .arg(plot->axisRect()->height())
                              .arg(plot->yAxis->tickVector().size());
     QVERIFY2(plot->axisRect()->height() >= 0.5 * plot->height(), qPrintable(seen));
-    QVERIFY2(plot->yAxis->tickVector().size() >= 4, qPrintable(seen));
+    // 0, 50 and 100 at least: "Arial" may come as a font a line of 27
+    // pixels high, and the value labels keep a fifth of a line apart.
+    QVERIFY2(plot->yAxis->tickVector().size() >= 3, qPrintable(seen));
 
     // The bars keep their whole names; the axis shows the long one
     // shortened, the others whole.

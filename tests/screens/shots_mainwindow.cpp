@@ -7,9 +7,12 @@
 #include "tests/support/factoryfiles.h"
 
 #include "dialogs/stylesheet.h"
+#include "identification/material.h"
+#include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,6 +41,48 @@ std::unique_ptr<QWidget> Window(int interfaceType, int mode)
     return window;
 }
 
+// The result chart beside the map, with a polymer group of a long name
+// among a few materials, at the size of the window's form.
+std::unique_ptr<QWidget> LongNameChart()
+{
+    std::unique_ptr<QWidget> made = Window(1, 0);
+    auto *w = dynamic_cast<MainWindow *>(made.get());
+    if (!w)
+        return made;
+    w->Form()->actionAnalyse_Measures_in_WQM->setChecked(false); // the colours given here
+    CMaterialDetector &detector = w->NetworkDetector();
+    CMaterialGroup *group = detector.CreateMaterialGroup(
+        QStringLiteral("Polyethylene terephthalate and polystyrene mix"), 200);
+    group->colour = QColor(230, 120, 20);
+    const struct
+    {
+        int id;
+        const char *name;
+        quint32 count;
+        QColor colour;
+        int group;
+    } materials[] = {{1, "PE", 3, QColor(255, 200, 0), -1},
+                     {2, "PP", 2, QColor(40, 160, 60), -1},
+                     {3, "PVC", 1, QColor(30, 90, 220), -1},
+                     {4, "PET", 3, QColor(150, 60, 200), 200},
+                     {5, "PS", 1, QColor(0, 180, 190), 200}};
+    for (const auto &m : materials) {
+        auto *material = new CMaterial;
+        material->id = m.id;
+        material->name = QString::fromLatin1(m.name);
+        material->runCount = m.count;
+        material->colour = m.colour;
+        material->groupId = m.group;
+        detector.AddMaterial(material);
+    }
+    w->ShowTable(true, false);
+    w->Form()->ResultTabWidget->setCurrentIndex(1);
+    w->UpdateResultView(true);
+    w->resize(1420, 803);
+    return made;
+}
+
+ZERAK_SCREEN("mainwindow-chart-longname", [] { return LongNameChart(); });
 ZERAK_SCREEN("mainwindow-monitor-measure", [] { return Window(1, 0); });
 ZERAK_SCREEN("mainwindow-monitor-test", [] { return Window(1, 2); });
 ZERAK_SCREEN("mainwindow-monitor-recal", [] { return Window(1, 3); });
