@@ -7,6 +7,7 @@
 // window is checked as it opens, on each page of its tab widgets, and at the
 // smallest size its layout lets the operator give it.
 #include "tests/screens/screens.h"
+#include "tests/support/link/loopbackendpoints.h"
 #include "tests/support/widgets/scriptedui.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
+#include <QUdpSocket>
 #include <QWindow>
 #include <QtTest>
 #include <functional>
@@ -288,6 +290,13 @@ int RunBoxSweep(int argc, char **argv)
     std::vector<char *> args{argv[0]};
     for (int i = 2; i < argc; ++i)
         args.push_back(argv[i]);
+    // The main window among them sets up its device link: on loopback and
+    // a port of its own, so that it never meets the device of a link test
+    // running beside it.
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    const ScopedLoopbackEndpoints endpoints(probe.localPort());
+    probe.close();
     BoxSweep sweep;
     return QTest::qExec(&sweep, int(args.size()), args.data());
 }
