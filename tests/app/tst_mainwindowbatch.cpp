@@ -812,8 +812,9 @@ void TestMainWindowBatch::mirroredStartKeepsTheHold()
 }
 
 // A device that pauses the job it is asked to stop, and reports no end:
-// going on asks it to start again at once (here it continues the run), and
-// next asks it to end the job, which is then saved with what it measured.
+// going on asks it to start again at once (here it reports that it
+// continues the run, which is then the job's), and next asks it to end the
+// job, which is then saved with what it measured.
 void TestMainWindowBatch::deviceThatPausesTheJob()
 {
     CBatchSite site(false);
@@ -843,6 +844,7 @@ void TestMainWindowBatch::deviceThatPausesTheJob()
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, StartFrames(0));
     QVERIFY(!w.BatchPaused());
+    QVERIFY(site.Send(DevicePackage::Request(VSK_PKG_MEASURE_CONTINUED)));
     QVERIFY(site.SendSpectra(0, 4, 5));
     QVERIFY(site.ReportEnd(true));
     site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
