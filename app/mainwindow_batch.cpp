@@ -330,5 +330,6 @@ void MainWindow::BatchStopNotReported()
     // late end is not taken for a measurement.
     if (m_linkUp)
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+    ui->actionStart->setChecked(false);
     AbortBatch(tr("The device did not report the end of the job."));
 }

@@ -260,4 +260,7 @@ void CBatchJob::StopTimedOut(unsigned stop)
     if (m_onGiveUp)
         m_onGiveUp();
     End();
+    // The batch said the job is not kept: an end that still comes is not
+    // one of a plain measurement either.
+    m_dropLateEnd = true;
 }

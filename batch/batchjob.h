@@ -42,7 +42,8 @@ public:
 
     // Milliseconds a device gets to report the end of a run it was asked to
     // stop or end: it answers in some hundreds, a scan head may first finish
-    // its line. A run still going after that leaves the batch.
+    // its line. A run not reported by then ends the batch, and its late end
+    // is dropped.
     static constexpr int kStopTimeoutMs = 10000;
 
     // onGiveUp runs when a stop is not reported in time; the window ends

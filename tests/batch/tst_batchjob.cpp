@@ -170,7 +170,7 @@ void TestBatchJob::sequences_data()
     row("next on a stopping job, never reported", "begin sent started hold next wait",
         "- - - hold end gave-up", "", "idle", false, false, false);
     row("next while measuring, never reported", "begin sent started next wait done",
-        "- - - end gave-up outside", "plain", "idle", false, false, false);
+        "- - - end gave-up drop", "none", "idle", false, false, false);
     row("paused on the device in time", "begin sent started hold almost paused wait",
         "- - - hold - - -", "", "paused", true, true, false);
 
