@@ -7,7 +7,10 @@
 // the status dialog's stop. The status dialog's pause (and the start
 // toggle, and the device's start control) holds the running job and
 // measures it again, however fast it is pressed; next ends the job with
-// what it measured. An area-check batch saves nothing.
+// what it measured. A held job's run is never saved, whether its end comes
+// in the batch, after the batch has ended, or never (the device's time is
+// up and the batch ends); a job the device finished as it was paused is
+// saved whole. An area-check batch saves nothing.
 //
 // Time in the window is hand-moved; the sockets need the real event loop.
 #include "batch/batchstatusdlg.h"
