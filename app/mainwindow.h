@@ -4,6 +4,7 @@
 #include "app/countdown.h"
 #include "app/soundqueue.h"
 #include "batch/batchdefinition.h"
+#include "batch/batchjob.h"
 #include "batch/batchresultcol.h"
 #include "batch/batchstatusdlg.h"
 #include "batch/measurementtemplate.h"
@@ -628,8 +629,6 @@ private:
     int m_analyseOnDesktop = 1;
     int m_referenceLevel = 0;
     SScannerPositions m_scannerPositions;
-    bool m_batchRunning = false;
-    bool m_areaCheckRunning = false;
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;
@@ -650,8 +649,9 @@ public:
     void StartActionFromDevice(bool start);
     void StopActionFromDevice();
     // The link is gone: the window leaves the measuring state and keeps
-    // what arrived, as a finish would. True when a measurement was running.
-    bool EndInterruptedMeasurement();
+    // what arrived, as a finish would (saved automatically unless keep is
+    // false: a held batch job's run). True when a measurement was running.
+    bool EndInterruptedMeasurement(bool keep = true);
     // The device reported a measurement running, or its recording is open
     // (a replay is no measurement of the device).
     bool MeasuringOnDevice() const;
@@ -865,11 +865,14 @@ public:
     // The finished job's files as the batch asks; false when one could not
     // be written (the operator has been told).
     bool SaveBatchJobFiles();
-    bool BatchRunning() const { return m_batchRunning; }
-    bool AreaCheckRunning() const { return m_areaCheckRunning; }
+    bool BatchRunning() const { return m_batchJob.MeasuringBatch(); }
+    bool AreaCheckRunning() const { return m_batchJob.AreaCheck(); }
+    // A batch of measurements or of area checks runs (or is held).
+    bool BatchActive() const { return m_batchJob.Active(); }
     // The status dialog's pause (or the start toggle, or the device's
     // control 2) holds the running job until it is pressed again.
-    bool BatchPaused() const { return m_batchPaused; }
+    bool BatchPaused() const { return m_batchJob.Held(); }
+    const CBatchJob &BatchJob() const { return m_batchJob; }
     CBatchDefinition &Batch() { return m_batch; }
     CBatchStatusDlg &BatchStatus() { return *m_batchStatus; }
     QString BatchName() const { return m_batchName; }
@@ -897,20 +900,15 @@ private:
     // Selects the template of the current entry and starts its measurement
     // (or its area check); hold is released before anything is asked.
     void StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold);
-    void SetBatchPaused(bool paused);
+    // Carries out what the batch job asks for.
+    void ActOnBatchJob(CBatchJob::EAction action);
     // The operator's (or the device's) wish to hold the running job, or to
     // go on with it.
     void HoldBatchJob(bool hold);
-    // The device's end of a measurement within a batch: true when it is the
-    // running job's own end, which is saved and steps the batch on.
-    bool BatchJobEnded();
-    // The device paused the job that was asked to stop.
-    void BatchJobPausedOnDevice();
-    // Next: the job ends early and is saved with what it measured. False
-    // when the device has nothing left to end.
-    bool EndBatchJobEarly();
-    void ScheduleBatchJobRestart();
+    // The start toggle and the status dialog's pause show the job's state.
     void ShowBatchJobState();
+    // The device never reported the end of a run it was asked to stop.
+    void BatchStopNotReported();
     CBatchDefinition m_batch;
     std::unique_ptr<CBatchStatusDlg> m_batchStatus;
     CBatchResultCol m_batchResults;
@@ -918,18 +916,9 @@ private:
     QString m_batchStamp;
     int m_batchEntry = -1;
     QStringList m_batchCsvFiles;
-    bool m_batchPaused = false;
-    // What the device does with the current job, as far as the window
-    // knows: a finish report is the job's own end only while it measures.
-    enum class EBatchJob {
-        Idle,      // nothing outstanding: between jobs, or a stopped job's end is in
-        Measuring, // started; its end is the job's end
-        Stopping,  // asked to stop for a hold; its end is thrown away
-        Held,      // the device paused it instead of stopping it
-    };
-    EBatchJob m_batchJob = EBatchJob::Idle;
-    // The stopped job is measured again after the batch step delay.
-    bool m_batchRestartDue = false;
+    // Whether a batch runs, and what each press and report means for its
+    // job.
+    CBatchJob m_batchJob{[this] { BatchStopNotReported(); }};
 
     // --- Statistics and the measurement collection (mainwindow_statistics.cpp) ---
 public:

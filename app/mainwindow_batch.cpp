@@ -2,7 +2,7 @@
 // checked) one after another, with each job's files and a summary.
 #include "app/mainwindow.h"
 
-#include "app/measurementfiles.h"
+#include "batch/batchnames.h"
 #include "core/timersource.h"
 #include "core/xmlsettings.h"
 #include "dialogs/messagebox.h"
@@ -41,10 +41,9 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
         return;
     m_batchName = name;
     m_batchEntry = -1;
-    m_areaCheckRunning = areaCheck;
-    m_batchRunning = !areaCheck;
+    m_batchJob.Begin(areaCheck);
     m_templateName.clear();
-    SetBatchPaused(false);
+    m_batchStatus->SetPaused(false);
     m_batchStatus->ShowTimeFrame(!areaCheck);
     m_batchStatus->ShowCancelButton(areaCheck, QString());
     m_batchStatus->show();
@@ -76,12 +75,12 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
         const QString stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd[hh-mm]"));
         m_batchStamp =
-            CMeasurementFiles::FreeBatchStamp(m_batch.DestFolder(), name, stamp, templates);
+            CBatchNames::FreeBatchStamp(m_batch.DestFolder(), name, stamp, templates);
         if (m_batchStamp.isEmpty()) {
             EndBatchMode();
             ShowWarningBox(this, QStringLiteral("WQM"),
                            tr("The batch cannot start: every numbered name of %1 is taken.")
-                               .arg(QDir::toNativeSeparators(CMeasurementFiles::BatchRunBase(
+                               .arg(QDir::toNativeSeparators(CBatchNames::BatchRunBase(
                                    m_batch.DestFolder(), name, stamp))),
                            QMessageBox::Ok);
             return;
@@ -100,20 +99,20 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
 
 QString MainWindow::BatchBaseName() const
 {
-    return CMeasurementFiles::BatchRunBase(m_batch.DestFolder(), m_batchName, m_batchStamp);
+    return CBatchNames::BatchRunBase(m_batch.DestFolder(), m_batchName, m_batchStamp);
 }
 
 void MainWindow::playNextBatchSlot()
 {
     // A step scheduled before the batch was stopped finds nothing to do.
-    if (!m_batchRunning && !m_areaCheckRunning)
+    if (!BatchActive())
         return;
     // The job's files and the next template change several settings: one
     // save of them for the step. Released before the step asks or tells
     // the operator anything (only a failed file's own warning comes
     // earlier), so that no setting waits unsaved behind an open box.
     std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
-    if (!m_templateName.isEmpty() && !m_areaCheckRunning) {
+    if (!m_templateName.isEmpty() && !AreaCheckRunning()) {
         const bool saved = SaveBatchJobFiles();
         if (m_currentDetector)
             m_currentDetector->AccumulateCounters();
@@ -147,7 +146,7 @@ void MainWindow::playNextBatchSlot()
                            QMessageBox::NoButton);
         // The box lets events through: the operator may have stopped the
         // batch, or the device may be gone.
-        if (!m_batchRunning && !m_areaCheckRunning)
+        if (!BatchActive())
             return;
     }
     StartBatchJob(saveHold);
@@ -165,6 +164,9 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     m_templateCombo->setCurrentText(name);
     if (m_templateCombo->currentText() != name) {
         hold.reset();
+        // A job held to start again stays held: Next or Stop goes on.
+        m_batchJob.TemplateMissing();
+        ShowBatchJobState();
         ShowInformationBox(this, QStringLiteral("WQM"),
                            QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
                            QMessageBox::NoButton);
@@ -177,7 +179,7 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
         AbortBatch(tr("The template \"%1\" could not be read.").arg(name));
         return;
     }
-    if (m_areaCheckRunning) {
+    if (AreaCheckRunning()) {
         hold.reset();
         on_actionCheckScanArea_triggered();
         return;
@@ -188,15 +190,15 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     m_startTimeText = now.toString(QStringLiteral("hh-mm"));
     m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
     hold.reset();
-    m_batchJob = EBatchJob::Measuring;
-    ui->actionStart->setChecked(true);
+    m_batchJob.StartSent();
+    ShowBatchJobState();
     SendMeasurementStart(true);
 }
 
 bool MainWindow::SaveBatchJobFiles()
 {
     const QString base =
-        CMeasurementFiles::BatchJobBase(BatchBaseName(), m_templateName, m_batchEntry + 1);
+        CBatchNames::BatchJobBase(BatchBaseName(), m_templateName, m_batchEntry + 1);
     QStringList failed;
     if (m_batch.IsSaveMeasurement() && QFileInfo(CurrentMeasurementFile()).isFile()
         && !SaveMeasurement(base + QStringLiteral(".msr")))
@@ -226,7 +228,7 @@ bool MainWindow::SaveBatchJobFiles()
 
 void MainWindow::EndBatchMode()
 {
-    if (!m_batchRunning && !m_areaCheckRunning)
+    if (!BatchActive())
         return;
     ui->actionNext_Template->setVisible(false);
     ShowInfoLabel(22, false);
@@ -234,11 +236,10 @@ void MainWindow::EndBatchMode()
     m_batchName.clear();
     m_templateName.clear();
     m_batchEntry = -1;
-    m_batchRunning = false;
-    m_areaCheckRunning = false;
-    SetBatchPaused(false);
-    m_batchJob = EBatchJob::Idle;
-    m_batchRestartDue = false;
+    // A held job's run still ending is dropped by the job when its end
+    // comes; a measuring one goes on as a plain measurement.
+    m_batchJob.End();
+    m_batchStatus->SetPaused(false);
     m_batch.ResetRunning();
     m_batchStatus->close();
     m_batchStatus->ShowTimeFrame(true);
@@ -247,7 +248,7 @@ void MainWindow::EndBatchMode()
 
 void MainWindow::AbortBatch(const QString &reason)
 {
-    if (!m_batchRunning && !m_areaCheckRunning)
+    if (!BatchActive())
         return;
     const int job = m_batchEntry + 1;
     EndBatchMode();
@@ -261,7 +262,7 @@ void MainWindow::AbortBatch(const QString &reason)
 
 void MainWindow::on_cancel_Batch_Status()
 {
-    if (m_areaCheckRunning)
+    if (AreaCheckRunning())
         SendDeviceControl(VSK_CTRL_AREA, 1, QString());
     EndBatchMode();
 }
@@ -273,114 +274,62 @@ void MainWindow::on_next_Batch_Status()
 
 void MainWindow::on_pause_Batch_Status()
 {
-    HoldBatchJob(!m_batchPaused);
-}
-
-void MainWindow::SetBatchPaused(bool paused)
-{
-    m_batchPaused = paused;
-    m_batchStatus->SetPaused(paused);
+    HoldBatchJob(!m_batchJob.Held());
 }
 
 void MainWindow::HoldBatchJob(bool hold)
 {
     // An area check has no measurement to hold.
-    if (m_batchRunning && hold != m_batchPaused) {
-        if (!hold) {
-            SetBatchPaused(false);
-            // A job still stopping goes on once its end is in, and one whose
-            // end is in already is about to; only a job at rest starts here.
-            if (m_batchJob != EBatchJob::Stopping && !m_batchRestartDue) {
-                std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
-                StartBatchJob(saveHold);
-            }
-        } else if (m_batchJob == EBatchJob::Measuring) {
-            SetBatchPaused(true);
-            m_batchJob = EBatchJob::Stopping;
-            SendMeasurementStart(false);
-        } else if (m_batchJob != EBatchJob::Idle || m_batchRestartDue) {
-            // Pressed again before the stopped job's end came, or before it
-            // was started anew: it stays held.
-            SetBatchPaused(true);
-        }
-        // Between two jobs there is nothing to hold.
-    }
+    if (BatchRunning())
+        ActOnBatchJob(m_batchJob.Pause(hold));
     ShowBatchJobState();
 }
 
 void MainWindow::ShowBatchJobState()
 {
-    if (!m_batchRunning)
+    if (!BatchRunning())
         return;
-    ui->actionStart->setChecked(!m_batchPaused
-                                && (m_batchJob != EBatchJob::Idle || m_batchRestartDue));
+    ui->actionStart->setChecked(m_batchJob.ShowsMeasuring());
+    m_batchStatus->SetPaused(m_batchJob.Held());
 }
 
-bool MainWindow::BatchJobEnded()
+void MainWindow::ActOnBatchJob(CBatchJob::EAction action)
 {
-    switch (m_batchJob) {
-    case EBatchJob::Measuring:
-        m_batchJob = EBatchJob::Idle;
-        return true;
-    case EBatchJob::Stopping:
-    case EBatchJob::Held:
-        // The end of a job stopped for a hold: neither saved nor counted.
-        m_batchJob = EBatchJob::Idle;
-        if (!m_batchPaused)
-            ScheduleBatchJobRestart();
-        return false;
-    case EBatchJob::Idle:
-        break;
-    }
-    // No job was measuring: a report repeated, or of a measurement the
-    // batch never started.
-    return false;
-}
-
-void MainWindow::BatchJobPausedOnDevice()
-{
-    if (!m_batchRunning || m_batchJob != EBatchJob::Stopping)
-        return;
-    // No end will come; going on asks the device to start the job again.
-    m_batchJob = EBatchJob::Held;
-    if (!m_batchPaused)
-        ScheduleBatchJobRestart();
-}
-
-void MainWindow::ScheduleBatchJobRestart()
-{
-    m_batchRestartDue = true;
-    CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] {
-        if (!m_batchRestartDue)
-            return;
-        m_batchRestartDue = false;
-        if (!m_batchRunning || m_batchPaused)
-            return;
+    switch (action) {
+    case CBatchJob::EAction::Start: {
         std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
         StartBatchJob(saveHold);
-    });
-}
-
-bool MainWindow::EndBatchJobEarly()
-{
-    const bool held = m_batchPaused || m_batchRestartDue;
-    SetBatchPaused(false);
-    m_batchRestartDue = false;
-    switch (m_batchJob) {
-    case EBatchJob::Idle:
-        if (!held)
-            return true; // between two jobs, as always
-        // The stopped job's end is in: the step held back then follows now,
-        // with what the job measured.
-        CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
-        return false;
-    case EBatchJob::Stopping:
-    case EBatchJob::Held:
-        // The end still to come is the job's own.
-        m_batchJob = EBatchJob::Measuring;
-        break;
-    case EBatchJob::Measuring:
         break;
     }
-    return true;
+    case CBatchJob::EAction::Hold:
+        SendMeasurementStart(false);
+        break;
+    case CBatchJob::EAction::End:
+        SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+        break;
+    case CBatchJob::EAction::Save:
+    case CBatchJob::EAction::Step:
+        CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
+        break;
+    case CBatchJob::EAction::Restart:
+        CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] {
+            ActOnBatchJob(m_batchJob.RestartDue());
+            ShowBatchJobState();
+        });
+        break;
+    case CBatchJob::EAction::None:
+    case CBatchJob::EAction::Outside:
+    case CBatchJob::EAction::Drop:
+        break;
+    }
+}
+
+void MainWindow::BatchStopNotReported()
+{
+    // Told once more to end what it does, in case it still listens; its
+    // late end is not taken for a measurement.
+    if (m_linkUp)
+        SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+    ui->actionStart->setChecked(false);
+    AbortBatch(tr("The device did not report the end of the job."));
 }

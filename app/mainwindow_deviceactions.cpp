@@ -70,10 +70,14 @@ void MainWindow::on_actionNext_Template_triggered()
     // Within an area-check batch "next" is the batch's next step; otherwise
     // it stops what the device does, and a batch's job ends with what it
     // measured, also one held by a pause.
-    if (AreaCheckRunning())
+    if (AreaCheckRunning()) {
         SendDeviceControl(VSK_CTRL_AREA, 1, QString());
-    else if (!BatchRunning() || EndBatchJobEarly())
+    } else if (!BatchRunning()) {
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+    } else {
+        ActOnBatchJob(m_batchJob.Next());
+        ShowBatchJobState();
+    }
 }
 
 void MainWindow::on_actionStart_Testmode_triggered(bool checked)

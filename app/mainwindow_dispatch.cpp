@@ -249,7 +249,7 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         PlayVoice(QStringLiteral("ac_started"));
         break;
     case VSK_PKG_AREA_CHECK_FINISHED:
-        if (m_areaCheckRunning)
+        if (AreaCheckRunning())
             CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
         else
             PlayVoice(QStringLiteral("ac_finished"));
@@ -261,10 +261,13 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         qDebug() << "command from the link not run:" << PayloadOf<FilePayload>(package).text;
         break;
     case VSK_PKG_MEASURE_PAUSED:
-        BatchJobPausedOnDevice();
+        ActOnBatchJob(m_batchJob.PausedOnDevice());
+        ShowBatchJobState();
         PlayVoice(QStringLiteral("m_paused"));
         break;
     case VSK_PKG_MEASURE_CONTINUED:
+        m_batchJob.Continued();
+        ShowBatchJobState();
         PlayVoice(QStringLiteral("m_continues"));
         break;
     case VSK_PKG_ANALYSE_ON_DESKTOP:
@@ -372,6 +375,7 @@ void MainWindow::HandleSpectrumPackage(const DevicePackage &package)
 void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
 {
     qDebug() << "Got VSK_PKG_START_MEASURE!";
+    m_batchJob.StartReport();
     QSpectrumWidget *view = ui->spectralView;
     ResetResultView(false);
     QString refusal;
@@ -426,16 +430,17 @@ void MainWindow::HandleFinishMeasure(bool recalibration, bool finished)
     ui->actionCancel_Warmup->setEnabled(false);
     m_scanActive = 0;
     // Inside a batch only a job's own end is a measurement: the end of a
-    // job stopped for a pause is neither saved nor a step of the batch.
-    const bool jobEnded = m_batchRunning && BatchJobEnded();
-    if (!m_batchRunning || jobEnded)
+    // job stopped for a hold is neither saved nor a step of the batch, also
+    // when it comes after the batch has ended.
+    const CBatchJob::EAction job = m_batchJob.FinishReport(finished);
+    if (job == CBatchJob::EAction::Outside || job == CBatchJob::EAction::Save)
         AutoSaveMeasurement();
     if (recalibration)
         PlayVoice(finished ? QStringLiteral("re_finished") : QStringLiteral("re_stopped"));
     else
         PlayVoice(finished ? QStringLiteral("m_finished") : QStringLiteral("m_stopped"));
-    if (jobEnded)
-        CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
+    ActOnBatchJob(job);
+    ShowBatchJobState();
 }
 
 void MainWindow::HandleDeviceControl(int command, const DeviceControlPayload &p)

@@ -23,7 +23,7 @@ void MainWindow::on_actionStart_triggered(bool checked)
     // Inside a batch the toggle holds the job and goes on with it, as the
     // status dialog's pause does: a job stopped here is measured again,
     // never saved as it stands.
-    if (m_batchRunning) {
+    if (BatchRunning()) {
         HoldBatchJob(!checked);
         return;
     }
@@ -56,7 +56,7 @@ void MainWindow::on_actionStop_triggered()
     SendDeviceControl(VSK_CTRL_STOP, 0, QString());
 }
 
-bool MainWindow::EndInterruptedMeasurement()
+bool MainWindow::EndInterruptedMeasurement(bool keep)
 {
     // A start asked for but never reported leaves only the action checked.
     ui->actionStart->setChecked(false);
@@ -72,7 +72,8 @@ bool MainWindow::EndInterruptedMeasurement()
     m_scanActive = 0;
     // Saved as a finished one would be; a failed save leaves the next start
     // asking before it replaces the measurement.
-    AutoSaveMeasurement();
+    if (keep)
+        AutoSaveMeasurement();
     return true;
 }
 

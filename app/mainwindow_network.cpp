@@ -86,9 +86,12 @@ void MainWindow::SetLinkState(bool up)
         m_linkUp = false;
         ui->actionConnect_Vesk->setChecked(false);
         m_remoteNetButtons.CheckExclusive(QString());
-        const bool batch = m_batchRunning || m_areaCheckRunning;
+        const bool batch = BatchActive();
+        // A held job's run is neither saved nor counted, cut off or not.
+        const CBatchJob::EAction job =
+            byOperator ? m_batchJob.Disconnect() : m_batchJob.LinkLost();
         // A batch says so in its own message.
-        tell = EndInterruptedMeasurement() && !batch;
+        tell = EndInterruptedMeasurement(job != CBatchJob::EAction::Drop) && !batch;
         // No job may start, or be counted as done, on a dead link.
         AbortBatch(byOperator ? tr("The device was disconnected.")
                               : tr("The link to the device was lost."));
@@ -178,7 +181,7 @@ void MainWindow::on_actionConnect_Vesk_triggered(bool checked)
     // The device measures on its own: it is told to stop while the link can
     // still tell it, or it would measure on for nobody.
     if (m_linkUp) {
-        if (m_areaCheckRunning)
+        if (AreaCheckRunning())
             SendDeviceControl(VSK_CTRL_AREA, 1, QString());
         else if (MeasuringOnDevice() || ui->actionStart->isChecked())
             SendDeviceControl(VSK_CTRL_STOP, 0, QString());

@@ -2,7 +2,7 @@
 // collection of measurement CSV files.
 #include "app/mainwindow.h"
 
-#include "app/measurementfiles.h"
+#include "batch/batchnames.h"
 #include "batch/csvcollectiondlg.h"
 #include "core/settingskeys.h"
 #include "dialogs/messagebox.h"
@@ -38,7 +38,7 @@ void MainWindow::WriteBatchSummary()
         m_currentDetector->ComputePercentages();
     // Built without a window: it neither reads nor stores settings.
     CCreateCsvCollectionTableDlg merge;
-    const QString summary = CMeasurementFiles::BatchSummaryPath(BatchBaseName());
+    const QString summary = CBatchNames::BatchSummaryPath(BatchBaseName());
     // The Active column stays: the summary's statistics read it. The
     // merge has no found-only choice; the job files already follow the
     // export options.

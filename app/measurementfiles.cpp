@@ -1,7 +1,6 @@
 #include "app/measurementfiles.h"
 
 #include "app/pngencoder.h"
-#include "batch/csvmerge.h"
 #include "core/fileguard.h"
 
 #include <QBuffer>
@@ -10,8 +9,6 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QSaveFile>
-
-#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -98,49 +95,6 @@ bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autoSaved, bool 
                                            const QString &measurementName)
 {
     return resultRows > 0 && !autoSaved && showWarning && measurementName.isEmpty();
-}
-
-QString CMeasurementFiles::BatchRunBase(const QString &folder, const QString &batchName,
-                                        const QString &stamp)
-{
-    return QDir(folder).filePath(QStringLiteral("%1(%2)").arg(batchName, stamp));
-}
-
-QString CMeasurementFiles::BatchJobBase(const QString &runBase, const QString &templateName,
-                                        int job)
-{
-    return runBase + QStringLiteral("-%1-%2").arg(templateName).arg(job);
-}
-
-QString CMeasurementFiles::BatchSummaryPath(const QString &runBase)
-{
-    return runBase + QStringLiteral("-summary.csv");
-}
-
-QStringList CMeasurementFiles::BatchRunFiles(const QString &runBase, const QStringList &templates)
-{
-    QStringList files;
-    for (int i = 0; i < templates.size() && !templates[i].isEmpty(); ++i) {
-        const QString job = BatchJobBase(runBase, templates[i], i + 1);
-        for (const char *suffix : {".msr", ".csv", ".png"})
-            files << job + QLatin1String(suffix);
-    }
-    const QString summary = BatchSummaryPath(runBase);
-    files << summary << CCsvMerge::StatsPath(summary);
-    return files;
-}
-
-QString CMeasurementFiles::FreeBatchStamp(const QString &folder, const QString &batchName,
-                                          const QString &stamp, const QStringList &templates)
-{
-    for (int counter = 1; counter <= kMaxAutoSaveCounter; ++counter) {
-        const QString counted = Counted(stamp, counter);
-        const QStringList files =
-            BatchRunFiles(BatchRunBase(folder, batchName, counted), templates);
-        if (std::none_of(files.begin(), files.end(), Taken))
-            return counted;
-    }
-    return QString();
 }
 
 CMeasurementFiles::ESave CMeasurementFiles::DecideSave(const QString &source, const QString &target)

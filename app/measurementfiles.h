@@ -6,9 +6,10 @@
 #include <QStringList>
 
 // The rules of saving a measurement that need no window: the automatic
-// name, the names of a batch run, when the operator is asked before an
-// unsaved measurement is replaced, the copy of a recording, and the size
-// and writing of the result picture. Paths join with "/".
+// name, when the operator is asked before an unsaved measurement is
+// replaced, the copy of a recording, and the size and writing of the
+// result picture. Paths join with "/". The names of a batch run's files
+// are CBatchNames' (batch/batchnames.h).
 class CMeasurementFiles
 {
 public:
@@ -46,7 +47,7 @@ public:
                                 const QString &dataFolder, const QString &templateName,
                                 const QString &date, const QString &time);
 
-    // Highest counter tried before FreeAutoSaveBase or FreeBatchStamp gives up.
+    // Highest counter tried before FreeAutoSaveBase gives up.
     static constexpr int kMaxAutoSaveCounter = 9999;
 
     // The automatic name never replaces an earlier measurement: base while
@@ -62,24 +63,6 @@ public:
     // or loaded under a name, with the warning switched on.
     static bool AskBeforeReplacing(int resultRows, bool autoSaved, bool showWarning,
                                    const QString &measurementName);
-
-    // The names of one batch run: base = folder + "/" + batchName + "(" +
-    // stamp + ")"; job n (from 1) of template t writes base + "-" + t + "-"
-    // + n with ".msr", ".csv" and ".png"; the summary is base +
-    // "-summary.csv" beside its statistics file.
-    static QString BatchRunBase(const QString &folder, const QString &batchName,
-                                const QString &stamp);
-    static QString BatchJobBase(const QString &runBase, const QString &templateName, int job);
-    static QString BatchSummaryPath(const QString &runBase);
-    // Every file a run over these templates can write, whatever the batch
-    // saves. The entries end at the first empty name, as the run does.
-    static QStringList BatchRunFiles(const QString &runBase, const QStringList &templates);
-    // The stamp of a new run: stamp while no file the run can write exists,
-    // else the first of stamp + "-2", "-3", ... for which none exists, so a
-    // run never replaces another run's files (stamps are only as fine as
-    // the minute). Empty when every counter is taken.
-    static QString FreeBatchStamp(const QString &folder, const QString &batchName,
-                                  const QString &stamp, const QStringList &templates);
 
     static ESave DecideSave(const QString &source, const QString &target);
     // Both name one existing file (also through links).

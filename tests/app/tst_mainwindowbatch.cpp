@@ -7,7 +7,10 @@
 // the status dialog's stop. The status dialog's pause (and the start
 // toggle, and the device's start control) holds the running job and
 // measures it again, however fast it is pressed; next ends the job with
-// what it measured. An area-check batch saves nothing.
+// what it measured. A held job's run is never saved, whether its end comes
+// in the batch, after the batch has ended, or never (the device's time is
+// up and the batch ends); a job the device finished as it was paused is
+// saved whole. An area-check batch saves nothing.
 //
 // Time in the window is hand-moved; the sockets need the real event loop.
 #include "batch/batchstatusdlg.h"
@@ -209,6 +212,24 @@ public:
         return peer->SendPackage(package) && QTest::qWaitFor([&] { return taken > 0; }, 20000);
     }
 
+    // Starts "Run" and lets its first job measure count spectra.
+    bool StartFirstJob(int count, QByteArrayList *sent)
+    {
+        W().StartBatch(QStringLiteral("Run"), false);
+        stamp = W().BatchStamp();
+        return Step(sent) && SendSpectra(0, count);
+    }
+
+    // Measurements are saved automatically into autosave.
+    bool AutoSaveOn()
+    {
+        if (!autosave.isValid())
+            return false;
+        W().Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+        W().Conf().SetValue(QStringLiteral("autosave_folder"), autosave.path(), false);
+        return true;
+    }
+
     // The files of job n (from 1) of the batch run that is going on.
     QString JobBase(const QString &templateName, int n) const
     {
@@ -222,6 +243,7 @@ public:
     }
 
     QTemporaryDir out;
+    QTemporaryDir autosave;
     QString dest;
     QString stamp;
 };
@@ -308,6 +330,12 @@ private slots:
     void holdWhileTheJobStops();
     void mirroredStartKeepsTheHold();
     void deviceThatPausesTheJob();
+    void pauseAsTheJobCompletes();
+    void restartAnsweredByEndingThePausedRun();
+    void stopNeverReported();
+    void restartMeetsAMissingTemplate();
+    void heldJobWhenTheBatchEnds_data();
+    void heldJobWhenTheBatchEnds();
     void nextEndsTheJob_data();
     void nextEndsTheJob();
     void areaCheckSavesNothing();
@@ -812,8 +840,9 @@ void TestMainWindowBatch::mirroredStartKeepsTheHold()
 }
 
 // A device that pauses the job it is asked to stop, and reports no end:
-// going on asks it to start again at once (here it continues the run), and
-// next asks it to end the job, which is then saved with what it measured.
+// going on asks it to start again at once (here it reports that it
+// continues the run, which is then the job's), and next asks it to end the
+// job, which is then saved with what it measured.
 void TestMainWindowBatch::deviceThatPausesTheJob()
 {
     CBatchSite site(false);
@@ -843,6 +872,7 @@ void TestMainWindowBatch::deviceThatPausesTheJob()
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, StartFrames(0));
     QVERIFY(!w.BatchPaused());
+    QVERIFY(site.Send(DevicePackage::Request(VSK_PKG_MEASURE_CONTINUED)));
     QVERIFY(site.SendSpectra(0, 4, 5));
     QVERIFY(site.ReportEnd(true));
     site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
@@ -866,6 +896,230 @@ void TestMainWindowBatch::deviceThatPausesTheJob()
     QVERIFY(!w.BatchRunning());
     QCOMPARE(Records(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")), 3);
     QCOMPARE(w.BatchResults().Files().size(), 2);
+}
+
+// The operator pauses as the job completes: the device reports the job
+// finished rather than stopped. The job is whole: it is saved and counted,
+// the hold is over, and the batch goes on.
+void TestMainWindowBatch::pauseAsTheJobCompletes()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    auto *pause = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    QVERIFY(pause);
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(8, &sent));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, StartFrames(0, 0));
+    QVERIFY(site.ReportEnd(true));
+    site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(1));
+    QCOMPARE(w.BatchEntry(), 1);
+    QVERIFY(MarkedDone(w.BatchStatus(), 0));
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 8);
+    QVERIFY(!w.BatchPaused());
+    QVERIFY(!w.BatchStatus().IsPaused());
+    QVERIFY(w.Form()->actionStart->isChecked());
+    w.Form()->actionStop->trigger();
+}
+
+// A device asked to go on with the job it paused first ends the paused run
+// and then starts the job anew: the paused run is not the job, the new run
+// is, and the batch steps on once, after the new run's end.
+void TestMainWindowBatch::restartAnsweredByEndingThePausedRun()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    QVERIFY(site.AutoSaveOn());
+    auto *pause = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    QVERIFY(pause);
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(5, &sent));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QVERIFY(site.Send(DevicePackage::Request(VSK_PKG_MEASURE_PAUSED)));
+    QVERIFY(w.BatchPaused());
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, StartFrames(0));
+
+    QVERIFY(site.ReportEnd(false)); // the paused run's end
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(w.BatchEntry(), 0);
+    QVERIFY(site.DestFiles().isEmpty());
+    QCOMPARE(AutoSaved(site.autosave.path()), 0);
+    QVERIFY(w.Form()->actionStart->isChecked()); // the job is about to measure
+
+    QVERIFY(site.SendSpectra(0, 7));
+    QVERIFY(site.ReportEnd(true));
+    site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(1));
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 7);
+    QCOMPARE(AutoSaved(site.autosave.path()), 1);
+    QCOMPARE(w.BatchResults().Files().size(), 1);
+    // Job 2 runs as its own.
+    QVERIFY(site.SendSpectra(1, 4));
+    QVERIFY(site.ReportEnd(true));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")), 4);
+}
+
+// A device that never reports the stop of a held job: the presses go on as
+// before meanwhile, and once the device's time is up the batch ends with a
+// message, the device is told to stop, and a late report saves nothing.
+void TestMainWindowBatch::stopNeverReported()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QVERIFY(site.AutoSaveOn());
+    auto *pause = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    auto *next = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(5, &sent));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, StartFrames(0, 0));
+    QVERIFY(site.Collect([&] { site.f->timers.Advance(CBatchJob::kStopTimeoutMs / 2); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(w.BatchRunning());
+    // Next asks the device to end the job, with a time of its own.
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(site.Collect([&] { site.f->timers.Advance(CBatchJob::kStopTimeoutMs - 1); }, &sent));
+    QVERIFY(w.BatchRunning());
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Collect([&] { site.f->timers.Advance(1); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job 1: The device did not "
+                                         "report the end of the job.\nThe files of the "
+                                         "finished jobs are kept.")),
+             1);
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QVERIFY(!w.Form()->actionStart->isChecked());
+
+    // The device's end comes at last: neither a job nor a plain measurement.
+    QVERIFY(site.ReportEnd(false));
+    site.f->timers.Advance(50);
+    QVERIFY(site.DestFiles().isEmpty());
+    QCOMPARE(AutoSaved(site.autosave.path()), 0);
+    // What the device measures next is a plain measurement again.
+    QVERIFY(site.MeasureJob(1));
+    QCOMPARE(AutoSaved(site.autosave.path()), 1);
+}
+
+// The template of a held job is gone from the list when the job is to be
+// measured again: the operator is told, the job stays held with nothing
+// running, and Next ends it with what it measured.
+void TestMainWindowBatch::restartMeetsAMissingTemplate()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    CBatchStatusDlg &status = w.BatchStatus();
+    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(3, &sent));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Step(&sent));
+    QComboBox *combo = w.TemplateCombo();
+    combo->removeItem(combo->findText(QStringLiteral("T1")));
+
+    const int asked = ui.questions.size();
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Infos(ui, asked), QStringList({"WQM: Template entry not found: T1"}));
+    QVERIFY(w.BatchRunning());
+    QVERIFY(w.BatchPaused());
+    QVERIFY(status.IsPaused());
+    QVERIFY(pause->isChecked());
+    QVERIFY(!w.Form()->actionStart->isChecked());
+
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(1));
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 3);
+    QVERIFY(!w.BatchPaused());
+    w.Form()->actionStop->trigger();
+}
+
+void TestMainWindowBatch::heldJobWhenTheBatchEnds_data()
+{
+    QTest::addColumn<QString>("means");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("autosaved"); // measurements saved automatically in the end
+    QTest::newRow("link lost while the job stops") << "link lost" << true << 0;
+    QTest::newRow("disconnect while the job stops") << "disconnect" << true << 0;
+    QTest::newRow("Stop before the stop report") << "Stop" << true << 0;
+    QTest::newRow("status dialog's stop before the stop report") << "cancel" << true << 0;
+    QTest::newRow("link lost while the job measures") << "link lost" << false << 1;
+    QTest::newRow("status dialog's stop: the measurement goes on") << "cancel" << false << 1;
+}
+
+// The batch ends while its job is held and the device has not yet
+// reported the stop: the held job's run is neither saved as a job nor
+// saved automatically, also when its end comes after the batch is over.
+// A job that measures is kept as a plain measurement, as before.
+void TestMainWindowBatch::heldJobWhenTheBatchEnds()
+{
+    QFETCH(QString, means);
+    QFETCH(bool, held);
+    QFETCH(int, autosaved);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QVERIFY(site.AutoSaveOn());
+    auto *pause = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    QVERIFY(pause);
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(5, &sent));
+    if (held) {
+        QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+        QCOMPARE(sent, StartFrames(0, 0));
+    }
+
+    ui.buttons.enqueue(QMessageBox::Ok);
+    if (means == QLatin1String("link lost")) {
+        site.peer->answerDiscovery = false;
+        site.peer->CloseClient();
+        QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
+        site.f->timers.Advance(1000); // supervision finds the link gone
+        QVERIFY(!w.LinkUp());
+    } else if (means == QLatin1String("disconnect")) {
+        w.Form()->actionConnect_Vesk->trigger();
+        QVERIFY(!w.LinkUp());
+    } else if (means == QLatin1String("Stop")) {
+        w.Form()->actionStop->trigger();
+    } else {
+        emit w.BatchStatus().CancelBatchStatus();
+    }
+    QVERIFY(!w.BatchRunning());
+    if (w.LinkUp()) {
+        // The device's report of the run comes after the batch's end.
+        QVERIFY(site.SendSpectra(0, 2, 5));
+        QVERIFY(site.ReportEnd(false));
+    }
+    site.f->timers.Advance(50);
+    QVERIFY(site.DestFiles().isEmpty());
+    QCOMPARE(AutoSaved(site.autosave.path()), autosaved);
 }
 
 void TestMainWindowBatch::nextEndsTheJob_data()

@@ -27,9 +27,6 @@ private slots:
     void everyCounterTaken();
     void askBeforeReplacing_data();
     void askBeforeReplacing();
-    void batchRunFiles();
-    void freeBatchStamp_data();
-    void freeBatchStamp();
     void decideSave();
     void copyReplacesTarget();
     void failedCopyKeepsTarget_data();
@@ -169,20 +166,6 @@ void TestMeasurementFiles::everyCounterTaken()
     QVERIFY(testutil::WriteFile(
         base + QStringLiteral("-%1.msr").arg(CMeasurementFiles::kMaxAutoSaveCounter), "last"));
     QCOMPARE(CMeasurementFiles::FreeAutoSaveBase(base, source), QString());
-
-    // A batch run's stamp counts up to the same limit.
-    const QString stamp = QStringLiteral("2016-03-01[09-05]");
-    const auto summary = [&](int n) {
-        const QString counted = n == 1 ? stamp : stamp + QStringLiteral("-%1").arg(n);
-        return dir.filePath(QStringLiteral("Run(%1)-summary.csv").arg(counted));
-    };
-    for (int n = 1; n < CMeasurementFiles::kMaxAutoSaveCounter; ++n)
-        QVERIFY(testutil::WriteFile(summary(n), QByteArray()));
-    QCOMPARE(CMeasurementFiles::FreeBatchStamp(dir.path(), QStringLiteral("Run"), stamp, {"T1"}),
-             stamp + QStringLiteral("-%1").arg(CMeasurementFiles::kMaxAutoSaveCounter));
-    QVERIFY(testutil::WriteFile(summary(CMeasurementFiles::kMaxAutoSaveCounter), QByteArray()));
-    QCOMPARE(CMeasurementFiles::FreeBatchStamp(dir.path(), QStringLiteral("Run"), stamp, {"T1"}),
-             QString());
 }
 
 void TestMeasurementFiles::askBeforeReplacing_data()
@@ -207,84 +190,6 @@ void TestMeasurementFiles::askBeforeReplacing()
     QFETCH(QString, name);
     QFETCH(bool, ask);
     QCOMPARE(CMeasurementFiles::AskBeforeReplacing(rows, autoSaved, warning, name), ask);
-}
-
-void TestMeasurementFiles::batchRunFiles()
-{
-    const QString base = CMeasurementFiles::BatchRunBase(
-        QStringLiteral("/m/D/"), QStringLiteral("Run"), QStringLiteral("2016-03-01[09-05]"));
-    QCOMPARE(base, QStringLiteral("/m/D/Run(2016-03-01[09-05])"));
-    QCOMPARE(CMeasurementFiles::BatchJobBase(base, QStringLiteral("T2"), 2),
-             base + QStringLiteral("-T2-2"));
-    QCOMPARE(CMeasurementFiles::BatchSummaryPath(base), base + QStringLiteral("-summary.csv"));
-    // Every file whatever the batch saves; the run ends at an empty entry.
-    QCOMPARE(CMeasurementFiles::BatchRunFiles(base, {"T1", "T1", "", "T3"}),
-             QStringList({base + "-T1-1.msr", base + "-T1-1.csv", base + "-T1-1.png",
-                          base + "-T1-2.msr", base + "-T1-2.csv", base + "-T1-2.png",
-                          base + "-summary.csv", base + "-summary-stats.csv"}));
-    QCOMPARE(CMeasurementFiles::BatchRunFiles(base, {}),
-             QStringList({base + "-summary.csv", base + "-summary-stats.csv"}));
-}
-
-void TestMeasurementFiles::freeBatchStamp_data()
-{
-    QTest::addColumn<QStringList>("present"); // files in the folder; "x->y" a link x to y
-    QTest::addColumn<QStringList>("templates");
-    QTest::addColumn<QString>("expected");
-
-    const QStringList t{"T1", "T2", "T3"};
-    const QString s = QStringLiteral("2016-03-01[09-05]");
-    const QString s2 = s + QStringLiteral("-2");
-    QTest::newRow("first run of the minute") << QStringList{} << t << s;
-    QTest::newRow("a whole run before")
-        << QStringList{"Run(" + s + ")-T1-1.msr", "Run(" + s + ")-T1-1.csv",
-                       "Run(" + s + ")-T1-1.png", "Run(" + s + ")-summary.csv"}
-        << t << s2;
-    QTest::newRow("only the last job's picture")
-        << QStringList{"Run(" + s + ")-T3-3.png"} << t << s2;
-    QTest::newRow("only a job's measurement") << QStringList{"Run(" + s + ")-T2-2.msr"} << t << s2;
-    QTest::newRow("only the summary's statistics")
-        << QStringList{"Run(" + s + ")-summary-stats.csv"} << t << s2;
-    QTest::newRow("two runs before")
-        << QStringList{"Run(" + s + ")-summary.csv", "Run(" + s2 + ")-T1-1.csv"} << t
-        << s + QStringLiteral("-3");
-    QTest::newRow("a gap is filled")
-        << QStringList{"Run(" + s + ")-summary.csv", "Run(" + s + "-3)-summary.csv"} << t << s2;
-    QTest::newRow("other names do not count")
-        << QStringList{"Other(" + s + ")-summary.csv", "Run(" + s + ")-T1-4.msr",
-                       "Run(" + s + ")-T4-1.msr",      "Run(" + s + ").csv",
-                       "Run(" + s + ")-summary.txt",   "Run(" + s + ")-T1-1.msr.bak"}
-        << t << s;
-    QTest::newRow("a job after an empty entry never runs")
-        << QStringList{"Run(" + s + ")-T3-3.msr"} << QStringList{"T1", "", "T3"} << s;
-    QTest::newRow("a dangling link is taken")
-        << QStringList{"Run(" + s + ")-T1-1.png->gone"} << t << s2;
-    QTest::newRow("a folder is taken") << QStringList{"Run(" + s + ")-summary.csv/"} << t << s2;
-}
-
-void TestMeasurementFiles::freeBatchStamp()
-{
-    QFETCH(QStringList, present);
-    QFETCH(QStringList, templates);
-    QFETCH(QString, expected);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    for (const QString &name : qAsConst(present)) {
-        const int arrow = name.indexOf(QStringLiteral("->"));
-        if (arrow > 0)
-            QVERIFY(QFile::link(dir.filePath(name.mid(arrow + 2)), dir.filePath(name.left(arrow))));
-        else if (name.endsWith(QLatin1Char('/')))
-            QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
-        else
-            QVERIFY(testutil::WriteFile(dir.filePath(name), name.toUtf8()));
-    }
-    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
-
-    QCOMPARE(CMeasurementFiles::FreeBatchStamp(dir.path(), QStringLiteral("Run"),
-                                               QStringLiteral("2016-03-01[09-05]"), templates),
-             expected);
-    // Only a stamp is chosen; nothing is written or reserved.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), before);
 }
 
 void TestMeasurementFiles::decideSave()

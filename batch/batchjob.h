@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+// The life of the running job of a batch, as far as the window knows it:
+// what each of the operator's presses and each of the device's reports
+// means for the job, and what the window must do about it. Needs no
+// window: events go in, the action comes out, and the window carries it
+// out. The one time-out (a stop the device never reports) runs through
+// CTimerSource and reaches the window through the handler it gave.
+//
+// Only a job's own run is ever saved as the job: the run the device
+// measures after the job's start, ended by itself, by the device's panel
+// or by Next. A run stopped to hold the job is neither saved nor counted,
+// not even when the batch ends before its end is in.
+class CBatchJob
+{
+public:
+    enum class EState {
+        Idle,      // no job outstanding: between jobs, or no batch
+        Starting,  // the job's start is sent, the device has not reported it
+        Measuring, // the device measures the job; its end is the job's end
+        Ending,    // Next asked the device to end the job; its end is saved
+        Stopping,  // asked to stop for a hold; its end is thrown away
+        Paused,    // the device paused the run it was asked to stop
+        Stopped,   // the run stopped for the hold has ended: nothing runs
+    };
+
+    enum class EAction {
+        None,
+        Outside,  // a report outside a batch: the window's plain handling
+        Drop,     // the run the report belongs to is neither saved nor counted
+        Start,    // start the job (again): select its template, send the start
+        Hold,     // ask the device to stop the job's run (control 2 with 0)
+        End,      // ask the device to end the job (control 3)
+        Save,     // the job's own end: save it and step on after the step delay
+        Step,     // step on now with what the job measured; the device is idle
+        Restart,  // start the job again after the step delay (then RestartDue)
+    };
+
+    // Milliseconds a device gets to report the end of a run it was asked to
+    // stop or end: it answers in some hundreds, a scan head may first finish
+    // its line. A run not reported by then ends the batch, and its late end
+    // is dropped.
+    static constexpr int kStopTimeoutMs = 10000;
+
+    // onGiveUp runs when a stop is not reported in time; the window ends
+    // the batch with a message (else the job ends it itself, as End).
+    explicit CBatchJob(std::function<void()> onGiveUp = {});
+    CBatchJob(const CBatchJob &) = delete;
+    CBatchJob &operator=(const CBatchJob &) = delete;
+
+    // The batch: a measurement batch or an area check (which has no run to
+    // hold or save: every device report is the window's plain one).
+    void Begin(bool areaCheck);
+    bool Active() const { return m_active; }
+    bool MeasuringBatch() const { return m_active && !m_areaCheck; }
+    bool AreaCheck() const { return m_active && m_areaCheck; }
+
+    // The batch ends (last step, the operator's Stop, the status dialog's
+    // cancel, a failed start, the link gone): Drop when the run on the
+    // device is one stopped for a hold, whose end is then thrown away when
+    // it comes. A job that measures goes on as a plain measurement.
+    EAction End();
+    // The link is gone, or the operator disconnected, and the window ends
+    // the batch next: Drop when the run cut off is a held job's, which the
+    // window must not keep.
+    EAction LinkLost();
+    EAction Disconnect();
+
+    // The window has sent the start of the job (the entry's first, or a
+    // restart).
+    void StartSent();
+    // The job's template cannot be selected: a job held to start again
+    // stays held, with nothing running.
+    void TemplateMissing();
+
+    // The operator: the status dialog's pause, the start toggle or the
+    // device's control 2; hold true holds, false goes on.
+    EAction Pause(bool hold);
+    EAction Next();
+    // The device's reports.
+    EAction StartReport();
+    EAction Continued();
+    EAction PausedOnDevice();
+    // finished: the device's "normal end" flag.
+    EAction FinishReport(bool finished);
+    // The step delay after a Restart has passed.
+    EAction RestartDue();
+
+    EState State() const { return m_state; }
+    // The operator's hold, shown by the status dialog's pause button.
+    bool Held() const { return m_held; }
+    // The start toggle shows the job as measuring: a job measures, or is
+    // about to start again.
+    bool ShowsMeasuring() const;
+
+private:
+    void Enter(EState state);
+    EAction ToRestart();
+    bool HeldRun() const;
+    void StopTimedOut(unsigned stop);
+
+    QObject m_context; // the time-out dies with the job
+    std::function<void()> m_onGiveUp;
+    EState m_state = EState::Idle;
+    bool m_active = false;
+    bool m_areaCheck = false;
+    bool m_held = false;
+    bool m_restartDue = false;
+    // The start sent is a restart of the held job, not the entry's first.
+    bool m_restarting = false;
+    // The batch ended while a stopped run's end was still to come.
+    bool m_dropLateEnd = false;
+    // Counts the runs asked to stop; a time-out of an earlier one is void.
+    unsigned m_stopCount = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The names of a batch run's files, without a window. Paths join with "/".
+class CBatchNames
+{
+public:
+    // Highest counter FreeBatchStamp tries before it gives up.
+    static constexpr int kMaxStampCounter = 9999;
+
+    // base = folder + "/" + batchName + "(" + stamp + ")"; job n (from 1)
+    // of template t writes base + "-" + t + "-" + n with ".msr", ".csv" and
+    // ".png"; the summary is base + "-summary.csv" beside its statistics
+    // file.
+    static QString BatchRunBase(const QString &folder, const QString &batchName,
+                                const QString &stamp);
+    static QString BatchJobBase(const QString &runBase, const QString &templateName, int job);
+    static QString BatchSummaryPath(const QString &runBase);
+    // Every file a run over these templates can write, whatever the batch
+    // saves. The entries end at the first empty name, as the run does.
+    static QStringList BatchRunFiles(const QString &runBase, const QStringList &templates);
+    // The stamp of a new run: stamp while no file the run can write exists,
+    // else the first of stamp + "-2", "-3", ... for which none exists, so a
+    // run never replaces another run's files (stamps are only as fine as
+    // the minute). Empty when every counter is taken.
+    static QString FreeBatchStamp(const QString &folder, const QString &batchName,
+                                  const QString &stamp, const QStringList &templates);
+};
