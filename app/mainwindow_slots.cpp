@@ -13,7 +13,10 @@
 
 void MainWindow::BuildSpectrumSlots(int)
 {
-    const int count = m_conf.IntSetting(EKey::SpecSlots);
+    // Bounded by what the slot list can show, so that a huge value builds
+    // no more frames than that.
+    const int count =
+        CSlotLayout::Count(m_conf.IntSetting(EKey::SpecSlots), QSpecFrame().maximumHeight());
     QLayout *area = ui->specListlArea->layout();
     for (int i = 0; i < count; ++i) {
         const QString name = CSlotLayout::Name(i);

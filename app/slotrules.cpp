@@ -36,6 +36,11 @@ int CSlotLayout::PenStyle(int index)
     return ((index / kSpectrumColorCount) % 5) + 1;
 }
 
+int CSlotLayout::Count(int setting, int frameHeight)
+{
+    return qBound(0, setting, kMaxListHeight / qMax(1, frameHeight));
+}
+
 QString CSlotFileNames::ForLoad(const QString &typed)
 {
     return typed.contains(kSpc, Qt::CaseInsensitive) ? typed : typed + kSpc;

@@ -22,6 +22,14 @@ public:
     static int ColorIndex(int index);
     // Qt pen style 1..5: a new line style every 16 slots, solid again at 80.
     static int PenStyle(int index);
+
+    // Height in pixels the slot list may take: the 16-bit coordinate range
+    // of the window system, beyond which no frame of the column can show.
+    static constexpr int kMaxListHeight = 32767;
+    // The slots built for the setting "spec_slots": none for 0 or less, and
+    // no more than one column of frames frameHeight pixels high can show
+    // within kMaxListHeight.
+    static int Count(int setting, int frameHeight);
 };
 
 class CSlotFileNames

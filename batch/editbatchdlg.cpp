@@ -220,8 +220,23 @@ void EditBatchDlg::on_batchListCtrl_currentIndexChanged(int index)
     SelectBatch(ui->batchListCtrl->itemText(index));
 }
 
+bool EditBatchDlg::HasNameToStart()
+{
+    if (IsSafeEntryName(ui->batchListCtrl->currentText()))
+        return true;
+    // Without a name there is no batch file to start from; the editor stays
+    // open with the choices made, for the name to be added.
+    ShowInformationBox(this, tr("Error"),
+                       tr("The batch has no name. Please add a batch with a name "
+                          "before starting it!"),
+                       QMessageBox::Ok);
+    return false;
+}
+
 void EditBatchDlg::on_btnStartBatch_clicked()
 {
+    if (!HasNameToStart())
+        return;
     m_batchToStart = ui->batchListCtrl->currentText();
     // Not started on the stored values when the shown ones could not be kept.
     if (!SaveShown())
@@ -242,6 +257,8 @@ void EditBatchDlg::on_btnStartBatch_clicked()
 
 void EditBatchDlg::on_btnStartAreaCheck_clicked()
 {
+    if (!HasNameToStart())
+        return;
     m_batchToStart = ui->batchListCtrl->currentText();
     if (!SaveShown())
         return;

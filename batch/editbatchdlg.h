@@ -75,6 +75,9 @@ private:
     // Saves the current batch when the fields show it; false when that
     // failed.
     bool SaveShown();
+    // False, after telling the operator, when the combo box names no batch
+    // that could be started.
+    bool HasNameToStart();
 
     std::unique_ptr<Ui::EditBatchDlg> ui;
     CVeskConf *m_conf = nullptr;

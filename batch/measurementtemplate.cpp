@@ -185,14 +185,20 @@ void CMeasurementTemplate::FillTemplateList(const QString &folder, QComboBox *co
     m_folder = folder;
     if (combo)
         combo->clear();
-    m_templateList = QStringList{kTemplateDefaultName};
-    for (const QString &name : ListSettingsFiles(folder)) {
-        if (name.compare(kTemplateDefaultName, Qt::CaseInsensitive) != 0)
-            m_templateList.append(name);
-    }
+    m_templateList = HeldTemplates();
     if (combo)
         combo->addItems(m_templateList);
     m_netList = nets;
+}
+
+QStringList CMeasurementTemplate::HeldTemplates() const
+{
+    QStringList names{kTemplateDefaultName};
+    for (const QString &name : ListSettingsFiles(m_folder)) {
+        if (name.compare(kTemplateDefaultName, Qt::CaseInsensitive) != 0)
+            names.append(name);
+    }
+    return names;
 }
 
 double CMeasurementTemplate::EstimateDuration(const QString &name) const

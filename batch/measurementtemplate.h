@@ -55,7 +55,11 @@ public:
 
     QString Name() const { return m_name; }
     QString Folder() const { return m_folder; }
+    // The list as FillTemplateList made it.
     QStringList TemplateList() const { return m_templateList; }
+    // The templates the folder holds now, "Default" first, as
+    // FillTemplateList lists them; templates made or removed since count.
+    QStringList HeldTemplates() const;
     QStringList NetList() const { return m_netList; }
     const QSettings::SettingsMap &Store() const { return m_store; }
     // Parent of the warnings about files that cannot be written (the main

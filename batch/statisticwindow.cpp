@@ -228,14 +228,21 @@ void CStatisticWindow::FillTemplateCombo()
     CVeskConf *conf = CVeskConf::Current();
     if (!conf || !conf->currentTemplate)
         return;
-    // Refilled for every attachment; the template in use stays selected
-    // and its factors stay with the model.
+    // Refilled for every attachment and every showing, from the template
+    // folder as it is then; the template in use stays selected and its
+    // factors stay with the model.
     const QSignalBlocker blocker(ui->lstTemplates);
     ui->lstTemplates->clear();
     ui->lstTemplates->addItem(QString());
-    ui->lstTemplates->addItems(conf->currentTemplate->TemplateList());
+    ui->lstTemplates->addItems(conf->currentTemplate->HeldTemplates());
     const int current = ui->lstTemplates->findText(m_templateName, Qt::MatchExactly);
     ui->lstTemplates->setCurrentIndex(qMax(current, 0));
+}
+
+void CStatisticWindow::showEvent(QShowEvent *event)
+{
+    FillTemplateCombo();
+    QDialog::showEvent(event);
 }
 
 void CStatisticWindow::ColumnActionClicked(QObject *object)

@@ -79,6 +79,10 @@ public slots:
     void on_CStatisticWindow_finished(int result);
     void SectionClicked(int section);
 
+protected:
+    // The template choice offers the templates held when the window opens.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void SetUpChart();
     // The table's height for its rows (up to four) and its scroll bar.

@@ -159,8 +159,21 @@ bool ReadPiece(QFile &file, char (&buffer)[kLineBuffer], qint64 *length)
     return *length > 0;
 }
 
+// A piece of white space only: an empty line, or one of blanks.
+bool IsBlankPiece(const char *piece, qint64 length)
+{
+    for (qint64 i = 0; i < length; ++i) {
+        const char c = piece[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
 // Hands each of the first n pieces of the file to line(index, scanner);
-// the number of pieces read, or -1 when the file cannot be opened.
+// the number of pieces read, or -1 when the file cannot be opened. Blank
+// lines at the end of the file (as editors and many programs leave them)
+// end it and are no pieces; a blank line with text after it is one.
 template<typename Line>
 int ScanPieces(const QString &path, int n, Line line)
 {
@@ -170,7 +183,19 @@ int ScanPieces(const QString &path, int n, Line line)
     char buffer[kLineBuffer];
     qint64 length = 0;
     int lines = 0;
+    int blanks = 0; // blank pieces not yet handed on
     while (lines < n && ReadPiece(file, buffer, &length)) {
+        if (IsBlankPiece(buffer, length)) {
+            ++blanks;
+            continue;
+        }
+        for (; blanks > 0 && lines < n; --blanks) {
+            CLineScanner blank("", 0);
+            line(lines, blank);
+            ++lines;
+        }
+        if (lines == n)
+            break;
         CLineScanner scanner(buffer, length);
         line(lines, scanner);
         ++lines;

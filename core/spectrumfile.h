@@ -23,6 +23,8 @@ class QDataStream;
 
 // Reads up to the spectrum's pixel count of lines; a shorter file of 1..32
 // lines becomes the new pixel count. Fields that do not parse read as 0.
+// Blank lines at the end of a file end it and are no lines (for all the
+// readers here); a blank line followed by text is one.
 // Stores the path in the spectrum's filePath. False when the spectrum is
 // none or the file cannot be opened.
 bool ReadSpcFile(const QString &path, CSpectrum *spectrum);

@@ -121,6 +121,10 @@ public:
     // As PaintContents, with the spectra in place of the map, in rect
     // fitted to 4:3 first.
     void PaintSpectraInto(QPainter *painter, QRect &rect);
+    // What the screen shows, for print: the result map while it is shown
+    // (PaintContents), else the spectra. Either way rect's height becomes
+    // three quarters of its width first.
+    void PaintShownContents(QPainter *painter, QRect &rect);
 
     // --- The measurement report (spectrumwidgetreport.cpp) ---
 
@@ -129,7 +133,8 @@ public:
     static constexpr int kSettingsColumnWidths[kMaxTableColumns] = {600, 400, 400, 400, 200};
 
     // Prints the one-page report into the device (laid out in its pixels)
-    // under the paint lock; results and settings may be null. Remarks and
+    // under the paint lock; results and settings may be null. The graphics
+    // are what the screen shows (PaintShownContents). Remarks and
     // footer wrap, their boxes growing to hold them; a table that runs past
     // the right edge goes on to a new page when the device has pages.
     // False when nothing was printed: no device, not the GUI thread, or the

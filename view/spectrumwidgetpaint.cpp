@@ -129,6 +129,18 @@ void QSpectrumWidget::PaintContents(QPainter *painter, QRect &rect, bool print)
     PaintContentsFromScale(painter, rect, false);
 }
 
+void QSpectrumWidget::PaintShownContents(QPainter *painter, QRect &rect)
+{
+    if (showMap && resultMap.HasImage()) {
+        PaintContents(painter, rect, true);
+        return;
+    }
+    // The spectrum view prints its curves, in the rectangle the map would
+    // take.
+    rect.setBottom(rect.top() + (3 * rect.width()) / 4 - 1);
+    PaintContentsFromScale(painter, rect, true);
+}
+
 void QSpectrumWidget::PaintSpectraInto(QPainter *painter, QRect &rect)
 {
     if (float(rect.width()) / float(rect.height()) < 4.0f / 3.0f)

@@ -438,7 +438,7 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     int base = y2 + 90;
     if (printGraphics) {
         QRect graphics(QPoint(kMargin, y2 + 80), QPoint(w - 101, h - 1));
-        PaintContents(&painter, graphics, true);
+        PaintShownContents(&painter, graphics);
         base = graphics.bottom();
     }
 

@@ -4,6 +4,7 @@
 // the print dialog into a PDF, failed prints, the logo choice and the
 // keyboard's print request, and the printed page read back from the PDF.
 #include "app/receipttext.h"
+#include "core/spectrum.h"
 #include "dialogs/printersource.h"
 #include "dialogs/selectlogodlg.h"
 #include "tests/app/linkedwindow.h"
@@ -224,6 +225,8 @@ private slots:
     void reportPrintsIntoPdf();
     void printedPageReadable_data();
     void printedPageReadable();
+    void graphicsShowWhatTheViewShows_data();
+    void graphicsShowWhatTheViewShows();
     void reportCancelled_data();
     void reportCancelled();
     void failedPrintsWarn_data();
@@ -573,6 +576,87 @@ void TestMainWindowReports::printedPageReadable()
             }
         }
         QVERIFY2(inSwatch > 20, qPrintable(m.name));
+    }
+}
+
+void TestMainWindowReports::graphicsShowWhatTheViewShows_data()
+{
+    QTest::addColumn<bool>("mapView");
+    QTest::newRow("spectrum view") << false;
+    QTest::newRow("map view") << true;
+}
+
+// "Print graphics" prints the view as the screen shows it: the curves in
+// the spectrum view, the result map in the map view, between the date line
+// and the remarks.
+void TestMainWindowReports::graphicsShowWhatTheViewShows()
+{
+    QFETCH(bool, mapView);
+    const QColor curveColour(255, 0, 255);
+    const QColor mapColour(120, 60, 10); // no label or scale has it
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *live = w.LiveSpectrum();
+    QVERIFY(live);
+    {
+        CLockGuard guard(live);
+        for (int i = 0; i < live->PixelCount(); ++i) {
+            live->raw.Set(i, unsigned(1000 + 60 * i));
+            live->normalized.Set(i, 0.2f + 0.6f * float(i % 8) / 7.0f);
+        }
+        live->color = curveColour;
+        live->lineWidth = 2.0f;
+        live->visible = true;
+    }
+    QSpectrumWidget *view = w.SpectrumView();
+    QString error;
+    QVERIFY2(view->resultMap.SetArea(100, 1000, 40, 1600, 1, &error), qPrintable(error));
+    for (int column = 0; column < 40; ++column)
+        view->resultMap.AddPoint(7, mapColour, 100 + 30 * column, 1010, 0, 1590, nullptr);
+    view->resultMap.RebuildImage(true);
+    QVERIFY(view->resultMap.HasImage());
+    w.ShowMap(mapView, false);
+
+    PdfPrinters printers;
+    f.ui.texts.enqueue({true, QStringLiteral("graphics"), true});
+    f.ui.prints.enqueue(true);
+    w.Form()->actionPrint->trigger();
+    QCOMPARE(Asked(f.ui, QStringLiteral("warning")).size(), 0);
+
+    const QVector<PdfPageWords> pages = PdfWords(printers.dialogPdf);
+    QCOMPARE(pages.size(), 1);
+    const QVector<QRectF> date = Phrase(pages[0].words, QStringLiteral("Date:"));
+    const QVector<QRectF> remarks = Phrase(pages[0].words, QStringLiteral("Remarks: graphics"));
+    QVERIFY(!date.isEmpty() && !remarks.isEmpty());
+    const QString png = PdfRenderPage(printers.dialogPdf, 1, 100, printers.dir.path());
+    QVERIFY(!png.isEmpty());
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    const double scale = image.width() / pages[0].size.width();
+    const auto near = [](QRgb pixel, const QColor &colour) {
+        const QColor c(pixel);
+        return qAbs(c.red() - colour.red()) < 30 && qAbs(c.green() - colour.green()) < 30
+               && qAbs(c.blue() - colour.blue()) < 30;
+    };
+    int curve = 0;
+    int map = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const double at = (y + 0.5) / scale;
+        if (at <= date[0].bottom() || at >= remarks[0].top())
+            continue;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            curve += near(pixel, curveColour) ? 1 : 0;
+            map += near(pixel, mapColour) ? 1 : 0;
+        }
+    }
+    if (mapView) {
+        // The map fills most of the graphics' width.
+        QVERIFY2(map > image.width() * 20, qPrintable(QString::number(map)));
+    } else {
+        // The curve, six times as wide as on screen, and no map.
+        QVERIFY2(curve > 500, qPrintable(QString::number(curve)));
+        QCOMPARE(map, 0);
     }
 }
 

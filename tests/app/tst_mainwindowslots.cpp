@@ -1,5 +1,6 @@
 // The window's spectrum slots: how they are built, which slot is selected
 // or receives the next spectrum, clearing, the average and the context menu.
+#include "app/slotrules.h"
 #include "core/numeric.h"
 #include "dialogs/specframe.h"
 #include "tests/app/mainwindowfixture.h"
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -158,20 +160,29 @@ void TestMainWindowSlots::framesInSlotOrder()
 void TestMainWindowSlots::slotCount_data()
 {
     QTest::addColumn<int>("count");
-    QTest::newRow("three") << 3;
-    QTest::newRow("none") << 0;
-    QTest::newRow("negative") << -2;
+    QTest::addColumn<int>("built");
+    QTest::newRow("three") << 3 << 3;
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("negative") << -2 << 0;
+    // As many 25-pixel frames as 32767 pixels hold.
+    QTest::newRow("more than the list can show") << 5000 << 1310;
+    QTest::newRow("largest int") << std::numeric_limits<int>::max() << 1310;
 }
 
 // A slot count of 0 or less means no slots: the live spectrum receives in
-// spectrum mode and nothing indexes a slot.
+// spectrum mode and nothing indexes a slot. A count beyond what the slot
+// list can show builds the slots it can show.
 void TestMainWindowSlots::slotCount()
 {
     QFETCH(int, count);
+    QFETCH(int, built);
     MainWindowFixture f;
     QVERIFY(f.SetInitValues(QVariantMap{{QStringLiteral("spec_slots"), count}}));
     MainWindow &w = f.Make();
-    QCOMPARE(w.SlotList().size(), qMax(count, 0));
+    QCOMPARE(w.SlotList().size(), built);
+    QCOMPARE(w.Form()->specListlArea->findChildren<QSpecFrame *>().size(), built);
+    QVERIFY(w.Form()->specListlArea->layout()->minimumSize().height()
+            <= CSlotLayout::kMaxListHeight);
     w.SetMode(1);
     if (count > 0) {
         QCOMPARE(w.TargetSpectrum(true), w.SlotList().first());

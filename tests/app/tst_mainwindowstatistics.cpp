@@ -2,10 +2,36 @@
 // the detector the statistics window gets, and the collection dialog's two
 // folders read from and stored back into "conf.xml".
 #include "batch/csvcollectiondlg.h"
+#include "batch/statisticwindow.h"
 #include "tests/app/mainwindowfixture.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QtTest>
+
+namespace {
+
+// The template editor confirmed as the operator does, under the name it
+// offers.
+int ConfirmTemplate(QDialog *d)
+{
+    auto *box = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    if (!box)
+        return int(QDialog::Rejected);
+    box->button(QDialogButtonBox::Ok)->click();
+    return d->result();
+}
+
+QStringList Items(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+} // namespace
 
 class TestMainWindowStatistics : public QObject
 {
@@ -15,6 +41,7 @@ private slots:
     void init();
     void showStatistics();
     void statisticsFollowTheDetector();
+    void templateChoiceOffersTheTemplatesHeld();
     void collection_data();
     void collection();
 };
@@ -46,6 +73,41 @@ void TestMainWindowStatistics::statisticsFollowTheDetector()
     QCOMPARE(w.Statistics().detector, static_cast<CMaterialDetectorBase *>(&w.PlsDetector()));
     w.SetDetector(&w.NetworkDetector());
     QCOMPARE(w.Statistics().detector, static_cast<CMaterialDetectorBase *>(&w.NetworkDetector()));
+}
+
+// Templates made while the program runs are offered for the correction
+// factors the next time the window is shown, also after batch results
+// were attached to it.
+void TestMainWindowStatistics::templateChoiceOffersTheTemplatesHeld()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    auto *choice = w.Statistics().findChild<QComboBox *>(QStringLiteral("lstTemplates"));
+    QVERIFY(choice);
+    f.ui.dialogs.enqueue(ConfirmTemplate);
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Template_1"));
+    // Two batch jobs' results.
+    w.BatchResults().AddValue(QStringLiteral("PP"), 3, true);
+    w.BatchResults().Recalculate();
+    w.Statistics().SetModel(&w.BatchResults());
+    w.Statistics().SetModel(&w.BatchResults());
+
+    w.Form()->actionShow_Measurement_Statistic->trigger();
+    QCOMPARE(Items(choice), QStringList({QString(), QStringLiteral("Default"),
+                                         QStringLiteral("Template_1")}));
+    choice->setCurrentIndex(2);
+    w.Statistics().close();
+
+    f.ui.dialogs.enqueue(ConfirmTemplate);
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    w.Form()->actionShow_Measurement_Statistic->trigger();
+    QCOMPARE(Items(choice),
+             QStringList({QString(), QStringLiteral("Default"), QStringLiteral("Template_1"),
+                          QStringLiteral("Template_2")}));
+    // The template in use stays chosen.
+    QCOMPARE(choice->currentText(), QStringLiteral("Template_1"));
+    w.Statistics().close();
 }
 
 void TestMainWindowStatistics::collection_data()

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -26,6 +27,8 @@ class TestSlotRules : public QObject
 private slots:
     void layout_data();
     void layout();
+    void count_data();
+    void count();
     void firstLoadSlot_data();
     void firstLoadSlot();
     void walk_data();
@@ -66,6 +69,31 @@ void TestSlotRules::layout()
     QTEST(CSlotLayout::Caption(index), "caption");
     QTEST(CSlotLayout::ColorIndex(index), "color");
     QTEST(CSlotLayout::PenStyle(index), "pen");
+}
+
+void TestSlotRules::count_data()
+{
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("frameHeight");
+    QTest::addColumn<int>("count");
+    QTest::newRow("default") << 80 << 25 << 80;
+    QTest::newRow("none") << 0 << 25 << 0;
+    QTest::newRow("negative") << -5 << 25 << 0;
+    QTest::newRow("just fits") << 1310 << 25 << 1310;
+    QTest::newRow("one more than fits") << 1311 << 25 << 1310;
+    QTest::newRow("largest int") << std::numeric_limits<int>::max() << 25 << 1310;
+    QTest::newRow("taller frames") << 1000 << 100 << 327;
+    QTest::newRow("no height") << 100000 << 0 << 32767;
+}
+
+// "spec_slots" bounded by the frames a column within kMaxListHeight holds.
+void TestSlotRules::count()
+{
+    QFETCH(int, setting);
+    QFETCH(int, frameHeight);
+    QFETCH(int, count);
+    QCOMPARE(CSlotLayout::Count(setting, frameHeight), count);
+    QVERIFY(qint64(count) * qMax(1, frameHeight) <= CSlotLayout::kMaxListHeight);
 }
 
 void TestSlotRules::firstLoadSlot_data()

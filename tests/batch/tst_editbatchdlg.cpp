@@ -112,6 +112,8 @@ private slots:
     void browse();
     void startButtons_data();
     void startButtons();
+    void startWithoutNameKeepsTheChoices_data();
+    void startWithoutNameKeepsTheChoices();
     void failedSaveIsReported();
     void modalRunEndedByEscape();
     void saveScreenshotTakesClicks_data();
@@ -767,6 +769,60 @@ void TestEditBatchDlg::startButtons()
              With(BlankBatch(), {{"dest_folder", dest}, {"check_save_measurement", "true"}}));
     const Map other{{"dest_folder", "/other"}};
     QCOMPARE(ReadBatch("Other"), other);
+}
+
+void TestEditBatchDlg::startWithoutNameKeepsTheChoices_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("start") << "btnStartBatch"
+                           << "Lone:run";
+    QTest::newRow("area check") << "btnStartAreaCheck"
+                                << "Lone:area";
+}
+
+// With no batch in the list there is nothing to start: the editor says so
+// and stays open with what the operator chose, and once a name is added the
+// same choices start under it.
+void TestEditBatchDlg::startWithoutNameKeepsTheChoices()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, call);
+    QTemporaryDir root;
+    const QStringList chosen{root.path(), "", "on", "off", "off", "off", "off", "off", "off",
+                             "Beta"};
+    int open = 0;
+    QStringList shown;
+    QStringList messages;
+    Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        QCOMPARE(f->batchListCtrl->count(), 0);
+        f->editDestFolder->setText(root.path());
+        f->checkCheckSaveMeasurement->setChecked(true);
+        f->avlTemplateList->setCurrentRow(1);
+        f->btnAddTempl->click();
+        dlg->setResult(-1);
+        dlg->findChild<QPushButton *>(button)->click();
+        open = dlg->result();
+        shown = Shown(f);
+        messages = Messages();
+        QVERIFY(m_starter.calls.isEmpty());
+        QCOMPARE(BatchFiles(), QStringList());
+
+        TypeName("Lone");
+        f->btnAdd->click();
+        QCOMPARE(f->batchListCtrl->currentText(), QStringLiteral("Lone"));
+        dlg->findChild<QPushButton *>(button)->click();
+    });
+    QCOMPARE(open, -1);
+    QCOMPARE(shown, chosen);
+    QCOMPARE(messages, QStringList{"information:Error:The batch has no name. Please add a batch "
+                                   "with a name before starting it!"});
+    QCOMPARE(m_starter.calls, QStringList{call});
+    QCOMPARE(ReadBatch("Lone"), With(BlankBatch(), {{"dest_folder", root.path()},
+                                                    {"check_save_measurement", "true"},
+                                                    {"pause_message", ""},
+                                                    {"template_count", "1"},
+                                                    {"template_0", "Beta"}}));
 }
 
 // A batch that cannot be written is reported with its file and the reason;

@@ -190,6 +190,16 @@ void TestSpectrumFile::readSpc_data()
                                   << QVector<float>{0.25f};
     QTest::newRow("forty lines keep 32")
         << Lines(40) << 32 << QVector<unsigned int>{100, 101} << QVector<float>{0.25f};
+    // Blank lines at the end end the file; one among the values is a line.
+    QTest::newRow("a blank line at the end")
+        << QByteArray("1\t0.25\n2\t0.5\n\n") << 2 << QVector<unsigned int>{1, 2}
+        << QVector<float>{0.25f, 0.5f};
+    QTest::newRow("blank lines at the end, crlf")
+        << Lines(10, "\r\n") + "\r\n \t\r\n\r\n" << 10 << QVector<unsigned int>{100, 101}
+        << QVector<float>{0.25f};
+    QTest::newRow("blank line among the values still counts")
+        << QByteArray("1\t0.25\n \n2\t0.5\n\n") << 3 << QVector<unsigned int>{1, 0, 2}
+        << QVector<float>{0.25f, 0.0f, 0.5f};
 }
 
 void TestSpectrumFile::readSpc()
@@ -284,6 +294,9 @@ void TestSpectrumFile::readSpcSpectrum_data()
     QTest::newRow("a header line") << QByteArray("Spectrum\n17\t1\n") << 32 << false;
     QTest::newRow("a blank line among the values")
         << QByteArray("1\t0.5\n\n2\t0.5\n") << 32 << false;
+    // As editors and many programs end a file.
+    QTest::newRow("a blank line at the end") << Lines(10) + "\n" << 32 << true;
+    QTest::newRow("blank lines at the end, crlf") << Lines(5, "\r\n") + "\r\n \r\n" << 32 << true;
     // The reader's 499-character pieces: the rest of a long line is a
     // line of its own.
     QTest::newRow("a line longer than a piece")
@@ -438,6 +451,8 @@ void TestSpectrumFile::readPair_data()
         << QByteArray("5\n7\tx\n") << QVector<unsigned int>{5, 7} << QVector<unsigned int>{0, 0};
     QTest::newRow("garbage") << QByteArray("\xff\xfe\x00\x01", 4) << QVector<unsigned int>{0, 7001}
                              << QVector<unsigned int>{0, 7001};
+    QTest::newRow("a blank line at the end")
+        << QByteArray("5\t6\n\n") << QVector<unsigned int>{5, 7001} << QVector<unsigned int>{6, 7001};
     QTest::newRow("longer than the dark count")
         << QByteArray("1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n") << QVector<unsigned int>{1, 2, 3, 7003}
         << QVector<unsigned int>{1, 2, 3, 7003};
