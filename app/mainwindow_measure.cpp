@@ -28,21 +28,18 @@ void MainWindow::on_actionStart_triggered(bool checked)
         return;
     }
     // Unchecked, the toggle stops the measurement on show: nothing replaces
-    // it, so nothing is asked, and it keeps the name of its own start.
-    if (checked) {
+    // it, so nothing is asked.
+    if (checked && !CheckUnsavedMeasurement()) {
+        ui->actionStart->setChecked(false);
         // The device's own start control: the device measures already.
-        const bool fromDevice = m_applyingUiSync;
-        if (!CheckUnsavedMeasurement()) {
-            ui->actionStart->setChecked(false);
-            if (fromDevice)
-                DeclineDeviceRun();
-            return;
-        }
-        m_templateName = m_templateCombo->currentText();
-        const QDateTime now = QDateTime::currentDateTime();
-        m_startTimeText = now.toString(QStringLiteral("hh-mm"));
-        m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+        if (m_applyingUiSync)
+            DeclineDeviceRun();
+        return;
     }
+    m_templateName = m_templateCombo->currentText();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_startTimeText = now.toString(QStringLiteral("hh-mm"));
+    m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
     SendMeasurementStart(checked);
 }
 

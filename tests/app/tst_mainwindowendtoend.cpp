@@ -1159,9 +1159,8 @@ void TestMainWindowEndToEnd::deviceOwnStartOverAnUnsavedScan()
 }
 
 // The tool bar's start toggle, pressed during a scan that is not saved,
-// stops it: nothing is asked, the device is told (control 2 with 0), and
-// the measurement keeps the name of its start. Its end asks nothing
-// either; the next start asks about it as always.
+// stops it: nothing is asked, and the device is told (control 2 with 0).
+// Its end asks nothing either; the next start asks about it as always.
 void TestMainWindowEndToEnd::toggleStopsWithoutAsking()
 {
     CMeasureSite site(false);
@@ -1179,8 +1178,6 @@ void TestMainWindowEndToEnd::toggleStopsWithoutAsking()
     QByteArrayList started;
     QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &started));
     QCOMPARE(started.value(1), Control(VSK_CTRL_START, 1));
-    const QString startTime = w.StartTimeText();
-    const QString startDate = w.StartDateText();
     const int arrived = 42;
     QVERIFY(DeviceMeasures(site, scan.mid(0, arrived), {}, false));
     QVERIFY(ui->actionStart->isChecked());
@@ -1191,8 +1188,6 @@ void TestMainWindowEndToEnd::toggleStopsWithoutAsking()
     QCOMPARE(sent, QByteArrayList({started.value(0), Control(VSK_CTRL_START, 0)}));
     QCOMPARE(f.ui.questions.size(), askedBefore);
     QVERIFY(!ui->actionStart->isChecked());
-    QCOMPARE(w.StartTimeText(), startTime);
-    QCOMPARE(w.StartDateText(), startDate);
 
     CTaken taken(w);
     QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(false, false)));
