@@ -94,9 +94,9 @@ bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by)
                   "before closing the program?");
         break;
     }
-    const int answer = ShowQuestionBox(this, QStringLiteral("WQM"), text,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                       QMessageBox::Yes);
+    const int answer =
+        ShowQuestionBox(this, QStringLiteral("WQM"), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return SaveMeasurement(QString());
     // A box closed any other way than No keeps the measurement as well.

@@ -1099,8 +1099,8 @@ void TestMainWindowEndToEnd::deviceOwnStartOverAnUnsavedScan()
         [&] {
             QVERIFY(site.peer->SendPackage(
                 DevicePackage::DeviceControlPackage(VSK_CTRL_START, 1, QString())));
-            QVERIFY(QTest::qWaitFor([&] { return taken.Count(VSK_PKG_DEVICE_CONTROL) == 1; },
-                                    20000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return taken.Count(VSK_PKG_DEVICE_CONTROL) == 1; }, 20000));
         },
         &sent));
     QVERIFY(!f.ui.whileAsked);
