@@ -170,8 +170,12 @@ public:
     QString MeasurementName() const { return m_measurementName; }
     // An empty name asks with the save dialog.
     bool SaveMeasurement(const QString &name);
-    // Whether a new measurement may replace the current one.
-    bool CheckUnsavedMeasurement();
+    // What is about to take the place of the measurement on show; the
+    // question about an unsaved one names it.
+    enum class EReplacedBy { Start, Load, Close };
+    // Whether the measurement on show may be replaced: asked about when
+    // it is not saved.
+    bool CheckUnsavedMeasurement(EReplacedBy by = EReplacedBy::Start);
     bool AutoSaveMeasurement();
     // The start's texts as a start or a batch job leaves them; for tests.
     void SetStartTexts(const QString &templateName, const QString &date, const QString &time);
@@ -629,6 +633,9 @@ private:
     int m_analyseOnDesktop = 1;
     int m_referenceLevel = 0;
     SScannerPositions m_scannerPositions;
+    // The operator declined the device's own start: that run is stopped,
+    // and what it still sends is dropped until its end.
+    bool m_deviceRunDeclined = false;
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;
@@ -648,6 +655,9 @@ public:
     // Device controls 2 and 3: the start and stop actions.
     void StartActionFromDevice(bool start);
     void StopActionFromDevice();
+    // True for a package of the device's run that the operator declined
+    // (its start, spectra, pause and end), which is not to be handled.
+    bool DropDeclinedRunPackage(const DevicePackage &package);
     // The link is gone: the window leaves the measuring state and keeps
     // what arrived, as a finish would (saved automatically unless keep is
     // false: a held batch job's run). True when a measurement was running.
@@ -666,6 +676,9 @@ private:
     // The start (or, with false, the stop) of a measurement as the device
     // is asked for it: the scan parameters, the template's net, control 2.
     void SendMeasurementStart(bool start);
+    // The operator declined the device's own start: the device is told to
+    // stop, and nothing of its run reaches the measurement on show.
+    void DeclineDeviceRun();
     QString m_templateName;
     QString m_startTimeText; // "hh-mm"
     QString m_startDateText; // "yyyy-MM-dd"

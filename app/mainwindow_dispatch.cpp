@@ -121,6 +121,8 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
 {
     // Only a package read whole and recognised names the peer.
     m_peerAddress = sender;
+    if (DropDeclinedRunPackage(package))
+        return;
     QSpectrumWidget *view = ui->spectralView;
     const int b = package.b;
     switch (package.type) {

@@ -70,7 +70,7 @@ void MainWindow::on_actionSave_Measurement_triggered()
     SaveMeasurement(QString());
 }
 
-bool MainWindow::CheckUnsavedMeasurement()
+bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by)
 {
     // The automatic save setting alone keeps nothing: only a save that
     // succeeded does (one that failed has been reported, the measurement is
@@ -79,11 +79,24 @@ bool MainWindow::CheckUnsavedMeasurement()
                                                m_conf.BoolSetting(EKey::ShowSaveWarning),
                                                m_measurementName))
         return true;
-    const int answer = ShowQuestionBox(
-        this, QStringLiteral("WQM"),
-        tr("The active measurement is not saved yet. Do you want to save the measurement before "
-           "starting the new measurement?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    QString text;
+    switch (by) {
+    case EReplacedBy::Start:
+        text = tr("The active measurement is not saved yet. Do you want to save the measurement "
+                  "before starting the new measurement?");
+        break;
+    case EReplacedBy::Load:
+        text = tr("The active measurement is not saved yet. Do you want to save the measurement "
+                  "before loading another measurement?");
+        break;
+    case EReplacedBy::Close:
+        text = tr("The active measurement is not saved yet. Do you want to save the measurement "
+                  "before closing the program?");
+        break;
+    }
+    const int answer =
+        ShowQuestionBox(this, QStringLiteral("WQM"), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         return SaveMeasurement(QString());
     // A box closed any other way than No keeps the measurement as well.

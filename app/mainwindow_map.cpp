@@ -209,6 +209,14 @@ void MainWindow::Recompute(const QString &path)
 
 void MainWindow::on_actionLoad_Measurement_triggered()
 {
+    // A batch saves what is on show as its job's measurement, also after a
+    // hold: a file loaded meanwhile would be saved as the job.
+    if (BatchActive()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("A batch is running: end it before loading a measurement."),
+                       QMessageBox::Ok);
+        return;
+    }
     // A recompute or a scan is running: a new file now would put its name
     // over results that are not its own.
     if (m_scanActive > 0) {
@@ -234,6 +242,10 @@ void MainWindow::on_actionLoad_Measurement_triggered()
                        QMessageBox::Ok);
         return;
     }
+    // Asked once the file is known to load, so that no answer is given
+    // for nothing.
+    if (!CheckUnsavedMeasurement(EReplacedBy::Load))
+        return;
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     m_conf.SetSetting(EKey::LastMapName, info.fileName());
     UpdateWindowTitle(info.fileName());

@@ -27,8 +27,13 @@ void MainWindow::on_actionStart_triggered(bool checked)
         HoldBatchJob(!checked);
         return;
     }
-    if (!CheckUnsavedMeasurement()) {
+    // Unchecked, the toggle stops the measurement on show: nothing replaces
+    // it, so nothing is asked.
+    if (checked && !CheckUnsavedMeasurement()) {
         ui->actionStart->setChecked(false);
+        // The device's own start control: the device measures already.
+        if (m_applyingUiSync)
+            DeclineDeviceRun();
         return;
     }
     m_templateName = m_templateCombo->currentText();
@@ -38,8 +43,48 @@ void MainWindow::on_actionStart_triggered(bool checked)
     SendMeasurementStart(checked);
 }
 
+void MainWindow::DeclineDeviceRun()
+{
+    // What the device sent of its run while the question was open is read
+    // only after the answer (the link's socket does not signal again while
+    // a box is open): from here on nothing of that run may reach the
+    // measurement on show, and the device is not left measuring into
+    // nothing.
+    m_deviceRunDeclined = true;
+    SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+}
+
+bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
+{
+    if (!m_deviceRunDeclined)
+        return false;
+    switch (package.type) {
+    case VSK_PKG_SPECTRUM:
+        // References are no part of a run.
+        if (package.b == VSK_SPEC_FACTORY_REFERENCE || package.b == VSK_SPEC_CURRENT_REFERENCE)
+            return false;
+        break;
+    case VSK_PKG_FINISH_MEASURE:
+        // The declined run is over with its end report.
+        m_deviceRunDeclined = false;
+        break;
+    case VSK_PKG_START_MEASURE:
+    case VSK_PKG_MEASURE_STARTED:
+    case VSK_PKG_MEASURE_PAUSED:
+    case VSK_PKG_MEASURE_CONTINUED:
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
 void MainWindow::SendMeasurementStart(bool start)
 {
+    // A run of the device's own that the operator declined is over for the
+    // window once it asks for one itself.
+    if (start)
+        m_deviceRunDeclined = false;
     m_measurementName.clear();
     UpdateWindowTitle(QString());
     SendScanParameters();

@@ -86,6 +86,9 @@ void MainWindow::SetLinkState(bool up)
         m_linkUp = false;
         ui->actionConnect_Vesk->setChecked(false);
         m_remoteNetButtons.CheckExclusive(QString());
+        // A run of the device's own that the operator declined is gone
+        // with the link.
+        m_deviceRunDeclined = false;
         const bool batch = BatchActive();
         // A held job's run is neither saved nor counted, cut off or not.
         const CBatchJob::EAction job =

@@ -60,6 +60,12 @@ bool MainWindow::WorkThreadRunning() const
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Closing drops the measurement on show as a start would: an unsaved
+    // one is asked about first, and Cancel keeps the window open.
+    if (!CheckUnsavedMeasurement(EReplacedBy::Close)) {
+        event->ignore();
+        return;
+    }
     if (m_workThread)
         m_workThread->Stop(50, 5000);
     QMainWindow::closeEvent(event);

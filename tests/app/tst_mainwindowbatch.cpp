@@ -348,6 +348,8 @@ private slots:
     void operatorDisconnects_data();
     void operatorDisconnects();
     void refusedWhileMeasuring();
+    void loadRefusedDuringTheBatch_data();
+    void loadRefusedDuringTheBatch();
 };
 
 void TestMainWindowBatch::init()
@@ -1487,6 +1489,73 @@ void TestMainWindowBatch::refusedWhileMeasuring()
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
     w.Form()->actionStop->trigger();
+}
+
+void TestMainWindowBatch::loadRefusedDuringTheBatch_data()
+{
+    QTest::addColumn<bool>("held"); // the job held and stopped, else still measuring
+    QTest::newRow("job measuring") << false;
+    QTest::newRow("job held") << true;
+}
+
+// The batch saves what is on show as its job: a measurement loaded during
+// job 2 (here job 1's own file) would be saved as job 2, with its results.
+// The load is refused in words, before any file is chosen; job 2 ends with
+// its own run.
+void TestMainWindowBatch::loadRefusedDuringTheBatch()
+{
+    QFETCH(bool, held);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    auto *pause = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    auto *next = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    QByteArrayList sent;
+    QVERIFY(site.RunFirstJob(&sent));
+    const QString job1 = site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr");
+    QCOMPARE(Records(job1), 8);
+
+    QVERIFY(site.SendSpectra(1, 3));
+    if (held) {
+        QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+        QCOMPARE(sent.last(), Control(VSK_CTRL_START, 0));
+        QVERIFY(site.ReportEnd(false));
+        QVERIFY(site.Step(&sent));
+        QVERIFY(w.BatchPaused());
+        QCOMPARE(w.ScanActive(), 0);
+    }
+    const int rows = w.Form()->resultTable->rowCount();
+    QVERIFY(rows > 0);
+    const int asked = ui.questions.size();
+    ui.files.enqueue({job1});
+    ui.buttons.enqueue(QMessageBox::Ok);
+    w.Form()->actionLoad_Measurement->trigger();
+    QCOMPARE(ui.questions.size(), asked + 1);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("warning"));
+    QCOMPARE(ui.questions.last().title, QStringLiteral("WQM"));
+    QCOMPARE(ui.questions.last().text,
+             QStringLiteral("A batch is running: end it before loading a measurement."));
+    ui.files.clear();
+    QVERIFY(w.CurrentMeasurementPath().isEmpty());
+    QCOMPARE(w.Form()->resultTable->rowCount(), rows);
+    QVERIFY(w.BatchRunning());
+
+    // Job 2 ends with what it measured: Next on the held job, or the
+    // device's end of the measuring one.
+    if (held)
+        QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    else
+        QVERIFY(site.ReportEnd(true));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+    const QString job2 = site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr");
+    QCOMPARE(Records(job2), 3);
+    QCOMPARE(testutil::ReadFile(job2),
+             testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr")));
+    QCOMPARE(ui.Unanswered(), 0);
 }
 
 QTEST_MAIN(TestMainWindowBatch)

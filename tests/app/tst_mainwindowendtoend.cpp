@@ -13,6 +13,7 @@
 // Time in the window is hand-moved; the sockets need the real event loop.
 #include "app/runcounter.h"
 #include "core/recordingfile.h"
+#include "core/settingskeys.h"
 #include "link/devicepackage.h"
 #include "link/linkendpoints.h"
 #include "link/zerakclient.h"
@@ -357,6 +358,36 @@ QStringList Positions(const QByteArrayList &scan, int count)
     return out;
 }
 
+const QString kUnsaved =
+    QStringLiteral("The active measurement is not saved yet. Do you want to save the measurement ");
+
+// The kinds of the questions asked from index from on.
+QStringList Kinds(const ScriptedUi &ui, int from)
+{
+    QStringList kinds;
+    for (const ScriptedUi::Question &q : ui.questions.mid(from))
+        kinds << q.kind;
+    return kinds;
+}
+
+// Counts, by type, the frames the window has taken while it lives.
+class CTaken
+{
+public:
+    explicit CTaken(MainWindow &w)
+    {
+        QObject::connect(&w.Client(), &CZerakClient::packedReceived, &m_listening,
+                         [this](QTcpSocket *, const QByteArray &frame) {
+                             m_types << DecodePackage(frame).type;
+                         });
+    }
+    int Count(qint32 type) const { return m_types.count(type); }
+
+private:
+    QList<qint32> m_types;
+    QObject m_listening; // goes first, and the connection with it
+};
+
 } // namespace
 
 class TestMainWindowEndToEnd : public QObject
@@ -372,6 +403,11 @@ private slots:
     void deviceGoneMidScan();
     void operatorDisconnectsMidScan();
     void failedAutoSaveAsksAtTheNextStart();
+    void replacingAnUnsavedScan_data();
+    void replacingAnUnsavedScan();
+    void deviceOwnStartOverAnUnsavedScan_data();
+    void deviceOwnStartOverAnUnsavedScan();
+    void toggleStopsWithoutAsking();
 };
 
 void TestMainWindowEndToEnd::init()
@@ -875,6 +911,296 @@ void TestMainWindowEndToEnd::failedAutoSaveAsksAtTheNextStart()
     QVERIFY(f.ui.questions.last().text.startsWith(
         QStringLiteral("The active measurement is not saved yet.")));
     QVERIFY(w.Form()->resultTable->rowCount() > 0);
+    QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowEndToEnd::replacingAnUnsavedScan_data()
+{
+    QTest::addColumn<QString>("path"); // "load" or "close"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveAs"); // after Yes: the save dialog names a file, or is cancelled
+    for (const char *path : {"load", "close"}) {
+        QTest::addRow("%s, Cancel", path) << path << int(QMessageBox::Cancel) << false;
+        QTest::addRow("%s, No", path) << path << int(QMessageBox::No) << false;
+        QTest::addRow("%s, Yes, saved", path) << path << int(QMessageBox::Yes) << true;
+        QTest::addRow("%s, Yes, save cancelled", path) << path << int(QMessageBox::Yes) << false;
+    }
+}
+
+// Loading another measurement or closing the window over a scan that is
+// not saved asks first, as a start does, in words of its own: Yes saves
+// (a save cancelled cancels the load or the close), No goes on, Cancel
+// changes nothing. The scratch recording is never touched.
+void TestMainWindowEndToEnd::replacingAnUnsavedScan()
+{
+    QFETCH(QString, path);
+    QFETCH(int, answer);
+    QFETCH(bool, saveAs);
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    QVERIFY(f.window->Conf().BoolSetting(EKey::ShowSaveWarning));
+    const QByteArrayList scan = ScanPackages();
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+
+    // An older measurement, saved; then the whole scan, not saved.
+    const QString old = out.filePath(QStringLiteral("old.msr"));
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    f.ui.files.enqueue({old});
+    ui->actionSave_Measurement->trigger();
+    QCOMPARE(w.CurrentMeasurementPath(), old);
+    const QStringList oldRows = TableRows(w);
+    ui->actionStart->trigger(); // the saved one is not asked about
+    QVERIFY(DeviceMeasures(site, scan, {}, true));
+    const QByteArray unsaved = testutil::ReadFile(recording);
+    const QStringList rows = TableRows(w);
+    const QString title = w.windowTitle();
+    QVERIFY(rows != oldRows);
+    QVERIFY(w.MeasurementName().isEmpty());
+    const int askedBefore = f.ui.questions.size();
+
+    const QString kept = out.filePath(QStringLiteral("kept.msr"));
+    const bool load = path == QLatin1String("load");
+    if (load)
+        f.ui.files.enqueue({old});
+    f.ui.buttons.enqueue(answer);
+    if (answer == QMessageBox::Yes)
+        f.ui.files.enqueue(saveAs ? QStringList{kept} : QStringList());
+    bool closed = false;
+    if (load)
+        ui->actionLoad_Measurement->trigger();
+    else
+        closed = w.close();
+
+    const bool goOn = answer == QMessageBox::No || (answer == QMessageBox::Yes && saveAs);
+    QStringList kinds;
+    if (load)
+        kinds << QStringLiteral("open");
+    kinds << QStringLiteral("question");
+    if (answer == QMessageBox::Yes)
+        kinds << QStringLiteral("save");
+    QCOMPARE(Kinds(f.ui, askedBefore), kinds);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    const ScriptedUi::Question &q = f.ui.questions[askedBefore + (load ? 1 : 0)];
+    QCOMPARE(q.title, QStringLiteral("WQM"));
+    QCOMPARE(q.text, kUnsaved
+                         + (load ? QStringLiteral("before loading another measurement?")
+                                 : QStringLiteral("before closing the program?")));
+    QCOMPARE(q.buttons, int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    QCOMPARE(q.defaultButton, int(QMessageBox::Yes));
+    QVERIFY(testutil::ReadFile(recording) == unsaved);
+    if (answer == QMessageBox::Yes && saveAs)
+        QVERIFY(testutil::ReadFile(kept) == unsaved);
+    else
+        QVERIFY(!QFileInfo::exists(kept));
+
+    if (!load) {
+        QCOMPARE(closed, goOn);
+        QCOMPARE(TableRows(w), rows);
+        return;
+    }
+    if (!goOn) {
+        QCOMPARE(TableRows(w), rows);
+        QCOMPARE(w.windowTitle(), title);
+        QVERIFY(w.CurrentMeasurementPath().isEmpty());
+        return;
+    }
+    QCOMPARE(w.CurrentMeasurementPath(), old);
+    QCOMPARE(TableRows(w), oldRows);
+    // What is on show now has its name: the next start asks nothing.
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    QCOMPARE(f.ui.questions.size(), askedBefore + kinds.size());
+}
+
+void TestMainWindowEndToEnd::deviceOwnStartOverAnUnsavedScan_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveAs");     // after Yes: a file named, or the dialog cancelled
+    QTest::addColumn<bool>("whileAsked"); // the run's start arrives while the question is open
+    QTest::newRow("Cancel, run begun while asked") << int(QMessageBox::Cancel) << false << true;
+    QTest::newRow("Cancel, run begun after") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("Yes, save cancelled") << int(QMessageBox::Yes) << false << true;
+    QTest::newRow("No") << int(QMessageBox::No) << false << true;
+    QTest::newRow("Yes, saved") << int(QMessageBox::Yes) << true << true;
+}
+
+// The device's own start control over a scan that is not saved: the
+// window asks as a plain start does, while the device measures already.
+// Declined, the device is told to stop, and nothing of its run (start
+// report, spectra, end) touches the measurement on show or its recording;
+// a later start measures as always. Let go on, the run is the new
+// measurement, whole.
+void TestMainWindowEndToEnd::deviceOwnStartOverAnUnsavedScan()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saveAs);
+    QFETCH(bool, whileAsked);
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QTemporaryDir out;
+    QTemporaryDir definition;
+    QVERIFY(out.isValid() && definition.isValid());
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    const QByteArrayList scan = ScanPackages();
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    const QByteArray unsaved = testutil::ReadFile(recording);
+    const QStringList rows = TableRows(w);
+    const QString points = Points(w);
+    QVERIFY(!rows.isEmpty());
+    const int askedBefore = f.ui.questions.size();
+
+    // The device's run: its start control, then its start report and the
+    // first spectra, which reach the window's socket while the question
+    // is open, or once it is answered.
+    CTaken taken(w);
+    const int early = 20;
+    const auto beginRun = [&] {
+        QByteArrayList run{DevicePackage::StartMeasurePackage(kArea, true),
+                           DevicePackage::Request(VSK_PKG_MEASURE_STARTED)};
+        run += scan.mid(0, early);
+        qint64 bytes = 0;
+        for (const QByteArray &package : qAsConst(run)) {
+            QVERIFY(site.peer->SendPackage(package));
+            bytes += 12 + package.size(); // magic, length, byte array length
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return w.Client().Socket()->bytesAvailable() >= bytes
+                       || taken.Count(VSK_PKG_SPECTRUM) == early;
+            },
+            20000));
+    };
+    if (whileAsked)
+        f.ui.whileAsked = beginRun;
+    f.ui.buttons.enqueue(answer);
+    const QString kept = out.filePath(QStringLiteral("kept.msr"));
+    if (answer == QMessageBox::Yes)
+        f.ui.files.enqueue(saveAs ? QStringList{kept} : QStringList());
+    QByteArrayList sent;
+    QVERIFY(site.Collect(
+        [&] {
+            QVERIFY(site.peer->SendPackage(
+                DevicePackage::DeviceControlPackage(VSK_CTRL_START, 1, QString())));
+            QVERIFY(
+                QTest::qWaitFor([&] { return taken.Count(VSK_PKG_DEVICE_CONTROL) == 1; }, 20000));
+        },
+        &sent));
+    QVERIFY(!f.ui.whileAsked);
+    QStringList kinds{QStringLiteral("question")};
+    if (answer == QMessageBox::Yes)
+        kinds << QStringLiteral("save");
+    QCOMPARE(Kinds(f.ui, askedBefore), kinds);
+    QCOMPARE(f.ui.questions[askedBefore].text,
+             kUnsaved + QStringLiteral("before starting the new measurement?"));
+    const bool goOn = answer == QMessageBox::No || (answer == QMessageBox::Yes && saveAs);
+    if (goOn) {
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    } else {
+        QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    }
+    if (!whileAsked)
+        beginRun();
+
+    // The rest of the run and its end: finished, or stopped as asked.
+    for (const QByteArray &package : scan.mid(early, goOn ? scan.size() - early : 10))
+        QVERIFY(site.peer->SendPackage(package));
+    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(goOn, false)));
+    QVERIFY(QTest::qWaitFor([&] { return taken.Count(VSK_PKG_FINISH_MEASURE) == 1; }, 20000));
+    QCOMPARE(w.ScanActive(), 0);
+    QVERIFY(!ui->actionStart->isChecked());
+    QVERIFY(!ui->actionStop->isVisible());
+    QCOMPARE(f.ui.questions.size(), askedBefore + kinds.size());
+    QCOMPARE(f.ui.Unanswered(), 0);
+
+    if (goOn) {
+        // The run is the measurement now, whole; what was on show is kept
+        // when the operator saved it.
+        SExpected e;
+        QVERIFY(Expect(definition.path(), scan, w.ScanValidation(), &e));
+        QCOMPARE(TableRows(w), ExpectedRows(e));
+        QCOMPARE(Records(recording), Positions(scan, scan.size()));
+        if (saveAs)
+            QVERIFY(testutil::ReadFile(kept) == unsaved);
+        return;
+    }
+    QVERIFY(testutil::ReadFile(recording) == unsaved);
+    QCOMPARE(TableRows(w), rows);
+    QCOMPARE(Points(w), points);
+    QVERIFY(w.MeasurementName().isEmpty());
+    QVERIFY(!QFileInfo::exists(kept));
+
+    // The declined run is over: the operator's next start asks again, and
+    // its run is the new measurement.
+    f.ui.buttons.enqueue(QMessageBox::No);
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    QCOMPARE(Kinds(f.ui, askedBefore), kinds + QStringList{QStringLiteral("question")});
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 50), {}, true));
+    QCOMPARE(Records(recording), Positions(scan, 50));
+}
+
+// The tool bar's start toggle, pressed during a scan that is not saved,
+// stops it: nothing is asked, and the device is told (control 2 with 0).
+// Its end asks nothing either; the next start asks about it as always.
+void TestMainWindowEndToEnd::toggleStopsWithoutAsking()
+{
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QVERIFY(!netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(Installed(w));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    const QByteArrayList scan = ScanPackages();
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    const int askedBefore = f.ui.questions.size();
+
+    QByteArrayList started;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &started));
+    QCOMPARE(started.value(1), Control(VSK_CTRL_START, 1));
+    const int arrived = 42;
+    QVERIFY(DeviceMeasures(site, scan.mid(0, arrived), {}, false));
+    QVERIFY(ui->actionStart->isChecked());
+    QVERIFY(ui->resultTable->rowCount() > 0);
+
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({started.value(0), Control(VSK_CTRL_START, 0)}));
+    QCOMPARE(f.ui.questions.size(), askedBefore);
+    QVERIFY(!ui->actionStart->isChecked());
+
+    CTaken taken(w);
+    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(false, false)));
+    QVERIFY(QTest::qWaitFor([&] { return taken.Count(VSK_PKG_FINISH_MEASURE) == 1; }, 20000));
+    QCOMPARE(Records(recording), Positions(scan, arrived));
+    QCOMPARE(f.ui.questions.size(), askedBefore);
+    const QByteArray stopped = testutil::ReadFile(recording);
+
+    f.ui.buttons.enqueue(QMessageBox::Cancel);
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Kinds(f.ui, askedBefore), QStringList{QStringLiteral("question")});
+    QVERIFY(testutil::ReadFile(recording) == stopped);
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 

@@ -89,6 +89,9 @@ void TestMainWindowRecompute::sameAsLive()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    // The live scan is there to be compared, not kept: no question before
+    // the load replaces it.
+    w.Conf().SetValue(QStringLiteral("show_save_warning"), false, false);
 
     ReceiveLive(w);
     const QString live = Result(w);
@@ -360,7 +363,8 @@ void TestMainWindowRecompute::refused()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
-    ReceiveLive(w, 30); // something to clear
+    ReceiveLive(w, 30); // something to clear, not to keep: no question before the load
+    w.Conf().SetValue(QStringLiteral("show_save_warning"), false, false);
     QVERIFY(!w.SpectrumView()->resultMap.Points().empty());
 
     if (value == -2) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QQueue>
 #include <functional>
+#include <utility>
 
 // UI services that show nothing: every question is recorded and answered
 // from the queues the test filled. A question without a queued answer is
@@ -49,6 +50,10 @@ public:
     // calling accept() or reject() and returning dialog->result().
     QQueue<std::function<int(QDialog *)>> dialogs;
 
+    // Runs once, at the next message box, before it is answered: what the
+    // event loop of a box on screen lets happen while it is open.
+    std::function<void()> whileAsked;
+
     QList<Question> questions;
     int Unanswered() const { return m_unanswered; }
 
@@ -59,6 +64,8 @@ public:
                                             "question"};
         questions.append({QString::fromLatin1(kinds[qBound(0, int(icon), 4)]),
                           title, text, int(b), int(def), QString()});
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         if (!buttons.isEmpty())
             return buttons.dequeue();
         ++m_unanswered;
