@@ -94,8 +94,8 @@ void TestMainWindowStatistics::templateChoiceOffersTheTemplatesHeld()
     w.Statistics().SetModel(&w.BatchResults());
 
     w.Form()->actionShow_Measurement_Statistic->trigger();
-    QCOMPARE(Items(choice), QStringList({QString(), QStringLiteral("Default"),
-                                         QStringLiteral("Template_1")}));
+    QCOMPARE(Items(choice),
+             QStringList({QString(), QStringLiteral("Default"), QStringLiteral("Template_1")}));
     choice->setCurrentIndex(2);
     w.Statistics().close();
 

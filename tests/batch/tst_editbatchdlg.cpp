@@ -789,8 +789,8 @@ void TestEditBatchDlg::startWithoutNameKeepsTheChoices()
     QFETCH(QString, button);
     QFETCH(QString, call);
     QTemporaryDir root;
-    const QStringList chosen{root.path(), "", "on", "off", "off", "off", "off", "off", "off",
-                             "Beta"};
+    const QStringList chosen{root.path(), "",    "on",  "off", "off",
+                             "off",       "off", "off", "off", "Beta"};
     int open = 0;
     QStringList shown;
     QStringList messages;

@@ -195,8 +195,8 @@ void TestSpectrumFile::readSpc_data()
         << QByteArray("1\t0.25\n2\t0.5\n\n") << 2 << QVector<unsigned int>{1, 2}
         << QVector<float>{0.25f, 0.5f};
     QTest::newRow("blank lines at the end, crlf")
-        << Lines(10, "\r\n") + "\r\n \t\r\n\r\n" << 10 << QVector<unsigned int>{100, 101}
-        << QVector<float>{0.25f};
+        << Lines(10, "\r\n") + "\r\n \t\r\n\r\n"
+        << 10 << QVector<unsigned int>{100, 101} << QVector<float>{0.25f};
     QTest::newRow("blank line among the values still counts")
         << QByteArray("1\t0.25\n \n2\t0.5\n\n") << 3 << QVector<unsigned int>{1, 0, 2}
         << QVector<float>{0.25f, 0.0f, 0.5f};
@@ -452,7 +452,8 @@ void TestSpectrumFile::readPair_data()
     QTest::newRow("garbage") << QByteArray("\xff\xfe\x00\x01", 4) << QVector<unsigned int>{0, 7001}
                              << QVector<unsigned int>{0, 7001};
     QTest::newRow("a blank line at the end")
-        << QByteArray("5\t6\n\n") << QVector<unsigned int>{5, 7001} << QVector<unsigned int>{6, 7001};
+        << QByteArray("5\t6\n\n") << QVector<unsigned int>{5, 7001}
+        << QVector<unsigned int>{6, 7001};
     QTest::newRow("longer than the dark count")
         << QByteArray("1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n") << QVector<unsigned int>{1, 2, 3, 7003}
         << QVector<unsigned int>{1, 2, 3, 7003};
