@@ -133,15 +133,7 @@ void TestMeasurementFiles::freeAutoSaveBase()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(testutil::WriteFile(dir.filePath(QStringLiteral("measure.msr")), "new run"));
-    for (const QString &name : qAsConst(present)) {
-        const int arrow = name.indexOf(QStringLiteral("->"));
-        if (arrow > 0)
-            QVERIFY(QFile::link(dir.filePath(name.mid(arrow + 2)), dir.filePath(name.left(arrow))));
-        else if (name.endsWith(QLatin1Char('/')))
-            QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
-        else
-            QVERIFY(testutil::WriteFile(dir.filePath(name), name.toUtf8()));
-    }
+    QVERIFY(testutil::Plant(dir.path(), present));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
 
     QCOMPARE(CMeasurementFiles::FreeAutoSaveBase(dir.filePath(QStringLiteral("T")),

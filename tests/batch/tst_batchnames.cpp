@@ -80,15 +80,7 @@ void TestBatchNames::freeBatchStamp()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (const QString &name : qAsConst(present)) {
-        const int arrow = name.indexOf(QStringLiteral("->"));
-        if (arrow > 0)
-            QVERIFY(QFile::link(dir.filePath(name.mid(arrow + 2)), dir.filePath(name.left(arrow))));
-        else if (name.endsWith(QLatin1Char('/')))
-            QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
-        else
-            QVERIFY(testutil::WriteFile(dir.filePath(name), name.toUtf8()));
-    }
+    QVERIFY(testutil::Plant(dir.path(), present));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
 
     QCOMPARE(CBatchNames::FreeBatchStamp(dir.path(), QStringLiteral("Run"),

@@ -16,6 +16,24 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
     return f.write(bytes) == bytes.size();
 }
 
+bool Plant(const QString &folder, const QStringList &names)
+{
+    const QDir dir(folder);
+    for (const QString &name : names) {
+        const int arrow = name.indexOf(QStringLiteral("->"));
+        bool ok;
+        if (arrow > 0)
+            ok = QFile::link(dir.filePath(name.mid(arrow + 2)), dir.filePath(name.left(arrow)));
+        else if (name.endsWith(QLatin1Char('/')))
+            ok = dir.mkdir(name.chopped(1));
+        else
+            ok = WriteFile(dir.filePath(name), name.toUtf8());
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 QByteArray ReadFile(const QString &path)
 {
     QFile f(path);
