@@ -1235,5 +1235,5 @@ void TestMainWindowBatch::refusedWhileMeasuring()
     w.Form()->actionStop->trigger();
 }
 
-QTEST_MAIN(TestMainWindowBatch)
+ZERAK_TEST_MAIN(TestMainWindowBatch)
 #include "tst_mainwindowbatch.moc"

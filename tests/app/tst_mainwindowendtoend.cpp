@@ -878,5 +878,5 @@ void TestMainWindowEndToEnd::failedAutoSaveAsksAtTheNextStart()
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 
-QTEST_MAIN(TestMainWindowEndToEnd)
+ZERAK_TEST_MAIN(TestMainWindowEndToEnd)
 #include "tst_mainwindowendtoend.moc"

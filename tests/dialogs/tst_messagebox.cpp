@@ -143,5 +143,5 @@ void TestMessageBox::goesThroughTheSeam()
     QCOMPARE(ui.questions[1].kind, QStringLiteral("information"));
 }
 
-QTEST_MAIN(TestMessageBox)
+ZERAK_TEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

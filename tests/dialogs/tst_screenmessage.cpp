@@ -400,5 +400,5 @@ void TestScreenMessage::modelessIsApplicationModalAndEscapeHides()
     QVERIFY(msg.isHidden());
 }
 
-QTEST_MAIN(TestScreenMessage)
+ZERAK_TEST_MAIN(TestScreenMessage)
 #include "tst_screenmessage.moc"

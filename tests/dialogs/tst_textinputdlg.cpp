@@ -598,5 +598,5 @@ void TestTextInputDlg::keyWithoutValueTypesNothing()
     QCOMPARE(beeper.Count(), 1);
 }
 
-QTEST_MAIN(TestTextInputDlg)
+ZERAK_TEST_MAIN(TestTextInputDlg)
 #include "tst_textinputdlg.moc"

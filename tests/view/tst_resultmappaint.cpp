@@ -564,5 +564,5 @@ void TestResultMapPaint::paintWhileAnotherThreadAddsPoints()
     QCOMPARE(*map.MapImage(), *alone.MapImage());
 }
 
-QTEST_MAIN(TestResultMapPaint)
+ZERAK_TEST_MAIN(TestResultMapPaint)
 #include "tst_resultmappaint.moc"
