@@ -115,8 +115,12 @@ function(zerak_add_test_folder area)
     # Macros only: the precompiled header stays valid.
     target_compile_options(${program} PRIVATE
         "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/testentry.h")
-    if(ZERAK_QUICK_TESTS)
-        target_compile_options(${program} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+    # Test code needs no full optimisation where the build optimises (the
+    # sanitizer tree too: Debug with -O1); the libraries keep their flags.
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+    if(ZERAK_QUICK_TESTS AND (type MATCHES "^(RELWITHDEBINFO|RELEASE|MINSIZEREL)$"
+            OR " ${CMAKE_CXX_FLAGS_${type}} " MATCHES " -O([1-9sz]|fast)? "))
+        target_compile_options(${program} PRIVATE -Og)
     endif()
     # Tests may read a form through its generated ui_*.h.
     set_target_properties(${program} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${area})
