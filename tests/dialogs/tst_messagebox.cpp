@@ -23,7 +23,9 @@ private slots:
     void goesThroughTheSeam();
 };
 
+namespace {
 enum Gesture { Enter, Escape, CloseWindow, ClickYes, ClickNoToAll, ClickOk };
+} // namespace
 Q_DECLARE_METATYPE(Gesture)
 
 void TestMessageBox::returnCodes_data()

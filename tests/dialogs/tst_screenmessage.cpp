@@ -32,7 +32,9 @@ int ScreenMessagesAlive()
 
 } // namespace
 
+namespace {
 enum Gesture { ClickYes, ClickNo, ClickOk, ClickCancel, Escape, TimeOut, ClickYesJustInTime };
+} // namespace
 Q_DECLARE_METATYPE(Gesture)
 
 class TestScreenMessage : public QObject

@@ -216,7 +216,9 @@ void TestTextInputDlg::dialogForm()
         QVERIFY2(!b->autoRepeat(), qPrintable(b->objectName()));
 }
 
+namespace {
 enum Gesture { ClickOk, ReturnKey, DownKey, ClickExtra, ClickCancel, LeftKey, UpKey };
+} // namespace
 Q_DECLARE_METATYPE(Gesture)
 
 void TestTextInputDlg::results_data()
