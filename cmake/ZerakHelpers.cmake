@@ -96,49 +96,81 @@ function(zerak_add_library folder)
     endif()
 endfunction()
 
-# zerak_add_test(<name> SOURCES <files...> LIBS <libraries...>)
-# Every test runs through tests/isolated.sh: offscreen platform and fresh
+# One test program per test folder, zerak_tests_<area>, built from every
+# tst_*.cpp file there; each file is still its own ctest entry,
+# tst_<area>_<name> for tst_<name>.cpp, run in a process of its own:
+#     zerak_tests_<area> <name> [Qt Test arguments]
+# Every entry runs through tests/isolated.sh: offscreen platform and fresh
 # temporary HOME / XDG folders / TMPDIR, so no test touches real user data.
-function(zerak_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} zerak_testsupport Qt5::Test)
-    if(ZERAK_QUICK_TESTS)
-        target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
-    endif()
-    add_test(NAME ${name}
-        COMMAND ${PROJECT_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:${name}>)
-endfunction()
-
-# One test executable per tst_*.cpp file of a test folder. The tests of a
-# folder share one precompiled header, built with the folder's first test.
+# A test source defines the entry ZERAK_TEST_ENTRY instead of main
+# (tests/support/testentry.h); the program's main is generated from the
+# folder's list. The rule is checked here: a source still holding a main of
+# its own, or no entry, stops the configuration.
 function(zerak_add_test_folder area)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
-    _zerak_pch_rank(rank zerak_${area} ${ARGN})
-    _zerak_pch_header(pch ${rank})
-    set(first "")
+    set(program zerak_tests_${area})
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp)
+    add_executable(${program} ${tests} ${main})
+    target_link_libraries(${program} PRIVATE zerak_${area} ${ARGN} zerak_testsupport Qt5::Test)
+    # Macros only: the precompiled header stays valid.
+    target_compile_options(${program} PRIVATE
+        "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/testentry.h")
+    # Test code needs no full optimisation where the build optimises (the
+    # sanitizer tree too: Debug with -O1); the libraries keep their flags.
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+    if(ZERAK_QUICK_TESTS AND (type MATCHES "^(RELWITHDEBINFO|RELEASE|MINSIZEREL)$"
+            OR " ${CMAKE_CXX_FLAGS_${type}} " MATCHES " -O([1-9sz]|fast)? "))
+        target_compile_options(${program} PRIVATE -Og)
+    endif()
+    # Tests may read a form through its generated ui_*.h.
+    set_target_properties(${program} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${area})
+    set(ZERAK_TEST_PROGRAM ${program})
+    set(ZERAK_TEST_DECLARATIONS "")
+    set(ZERAK_TEST_ENTRIES "")
     foreach(src ${tests})
+        get_filename_component(file ${src} NAME)
         get_filename_component(base ${src} NAME_WE)
         string(REGEX REPLACE "^tst_" "" base ${base})
-        set(name tst_${area}_${base})
-        zerak_add_test(${name} SOURCES ${src} LIBS zerak_${area} ${ARGN})
-        # Tests may read a form through its generated ui_*.h.
-        set_target_properties(${name} PROPERTIES
-            AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${area})
-        # A test's moc output is included by its source, which leaves the
-        # generated moc file empty: loading the header there costs more
-        # than it saves.
-        set_source_files_properties(
-            ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-            PROPERTIES GENERATED ON SKIP_PRECOMPILE_HEADERS ON)
-        if(NOT ZERAK_PCH)
-        elseif(first STREQUAL "")
-            target_precompile_headers(${name} PRIVATE ${pch} <QtTest> <QSignalSpy>)
-            set(first ${name})
-        else()
-            target_precompile_headers(${name} REUSE_FROM ${first})
+        if(NOT base MATCHES "^[a-z0-9_]+$")
+            message(FATAL_ERROR "${src}: test sources are named tst_<lower case, digits, _>.cpp")
         endif()
+        file(READ ${src} text)
+        string(REGEX MATCHALL "QTEST_(GUILESS_|APPLESS_)?MAIN[ \t]*\\(|int[ \t]+main[ \t]*\\(" own "${text}")
+        string(REGEX MATCHALL "(ZERAK_TEST_(GUILESS_|APPLESS_)?MAIN|ZERAK_TEST_ENTRY)[ \t]*\\(" entry "${text}")
+        list(LENGTH entry entries)
+        if(own OR NOT entries EQUAL 1)
+            message(FATAL_ERROR "${src}: a test source ends with one of ZERAK_TEST_MAIN, "
+                "ZERAK_TEST_GUILESS_MAIN, ZERAK_TEST_APPLESS_MAIN (for QTEST_MAIN, "
+                "QTEST_GUILESS_MAIN, QTEST_APPLESS_MAIN), or defines "
+                "'int ZERAK_TEST_ENTRY(int argc, char **argv)' for a main of its own; "
+                "it has no main (tests/support/testentry.h)")
+        endif()
+        set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS ZERAK_TEST_ENTRY=zerak_test_${base})
+        string(APPEND ZERAK_TEST_DECLARATIONS "int zerak_test_${base}(int argc, char **argv);\n")
+        string(APPEND ZERAK_TEST_ENTRIES "    {\"${base}\", zerak_test_${base}},\n")
+        add_test(NAME tst_${area}_${base}
+            COMMAND ${PROJECT_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:${program}> ${base})
     endforeach()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/testmain.cpp.in ${main} @ONLY)
+    set_source_files_properties(${main} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+    # A test's moc output is included by its source, which leaves the
+    # generated moc file empty: loading the header there costs more than it
+    # saves.
+    set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+        PROPERTIES GENERATED ON SKIP_PRECOMPILE_HEADERS ON)
+    if(ZERAK_PCH)
+        _zerak_pch_rank(rank zerak_${area} ${ARGN})
+        _zerak_pch_header(pch ${rank})
+        target_precompile_headers(${program} PRIVATE ${pch} <QtTest> <QSignalSpy>)
+    endif()
+    # Two test sources of a folder that define one name outside an
+    # anonymous namespace break the one-definition rule silently, when the
+    # linker keeps one definition of an inline function for both; the check
+    # fails the build instead (scripts/check-test-odr).
+    add_custom_command(TARGET ${program} POST_BUILD
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-test-odr ${program} "$<TARGET_OBJECTS:${program}>"
+        COMMAND_EXPAND_LISTS VERBATIM)
 endfunction()
 
 # One benchmark executable per area, from all .cpp files of bench/<area>.

@@ -45,6 +45,16 @@ configure_ci_tree() {
         -DZERAK_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
 }
 
+# Configures the sanitizer tree, build/asan, in which every test runs: the
+# Debug build type, so Q_ASSERT and assert stay on, but optimised (-O1, the
+# frame pointer kept by ZERAK_SANITIZE) since the tests run several times
+# faster so, and line tables only (-g1).
+configure_asan_tree() {
+    cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DZERAK_WERROR=ON -DZERAK_SANITIZE=ON -DZERAK_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
+}
+
 # The device build, compiled but never run here. build/device is configured
 # as build/ci with the executing command runner, no tests, no benchmarks, and
 # each source on its own (no unity sources, no precompiled header); only the

@@ -211,5 +211,5 @@ void TestAppFolders::removeSettingsFilesStopsAtAFailure()
              (QStringList{"conf.xml.bak", "conf.xml.bak.md5", "vesk.xml"}));
 }
 
-QTEST_GUILESS_MAIN(TestAppFolders)
+ZERAK_TEST_GUILESS_MAIN(TestAppFolders)
 #include "tst_appfolders.moc"

@@ -42,5 +42,5 @@ void TestButtonFlags::setFlags()
     QVERIFY(!flags.HasFlags(1));
 }
 
-QTEST_GUILESS_MAIN(TestButtonFlags)
+ZERAK_TEST_GUILESS_MAIN(TestButtonFlags)
 #include "tst_buttonflags.moc"

@@ -66,5 +66,5 @@ void TestCalibrationDisplay::display()
     QCOMPARE(d.finish, finish);
 }
 
-QTEST_GUILESS_MAIN(TestCalibrationDisplay)
+ZERAK_TEST_GUILESS_MAIN(TestCalibrationDisplay)
 #include "tst_calibrationdisplay.moc"

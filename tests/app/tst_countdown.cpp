@@ -151,5 +151,5 @@ void TestCountdown::formatTime()
     QCOMPARE(CCountdown::FormatTime(seconds), text);
 }
 
-QTEST_MAIN(TestCountdown)
+ZERAK_TEST_MAIN(TestCountdown)
 #include "tst_countdown.moc"

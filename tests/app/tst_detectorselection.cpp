@@ -308,5 +308,5 @@ void TestDetectorSelection::restorePolymerGroups()
     QCOMPARE(kept->groupId, -1);
 }
 
-QTEST_GUILESS_MAIN(TestDetectorSelection)
+ZERAK_TEST_GUILESS_MAIN(TestDetectorSelection)
 #include "tst_detectorselection.moc"

@@ -238,5 +238,5 @@ void TestEvaluationText::nameText()
     QCOMPARE(CSlotInfoText::NameText(name, touch), shown);
 }
 
-QTEST_GUILESS_MAIN(TestEvaluationText)
+ZERAK_TEST_GUILESS_MAIN(TestEvaluationText)
 #include "tst_evaluationtext.moc"

@@ -1682,5 +1682,5 @@ void TestMainForm::labels()
     QCOMPARE(ui.lblHitQuality->baseSize(), QSize(40, 0));
 }
 
-QTEST_MAIN(TestMainForm)
+ZERAK_TEST_MAIN(TestMainForm)
 #include "tst_mainform.moc"

@@ -1336,5 +1336,5 @@ void TestMainFormActions::otherButtonsTriggerNoAction()
         QCOMPARE(spy->count(), 0);
 }
 
-QTEST_MAIN(TestMainFormActions)
+ZERAK_TEST_MAIN(TestMainFormActions)
 #include "tst_mainformactions.moc"

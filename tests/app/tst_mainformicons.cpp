@@ -168,5 +168,5 @@ void TestMainFormIcons::onOffPairsDiffer()
              qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(drawn)));
 }
 
-QTEST_MAIN(TestMainFormIcons)
+ZERAK_TEST_MAIN(TestMainFormIcons)
 #include "tst_mainformicons.moc"

@@ -160,5 +160,5 @@ void TestMainWindowAdmin::deviceConfigurationForANewPeerStartsEmpty()
     settings.reject();
 }
 
-QTEST_MAIN(TestMainWindowAdmin)
+ZERAK_TEST_MAIN(TestMainWindowAdmin)
 #include "tst_mainwindowadmin.moc"

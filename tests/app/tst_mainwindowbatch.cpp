@@ -1558,5 +1558,5 @@ void TestMainWindowBatch::loadRefusedDuringTheBatch()
     QCOMPARE(ui.Unanswered(), 0);
 }
 
-QTEST_MAIN(TestMainWindowBatch)
+ZERAK_TEST_MAIN(TestMainWindowBatch)
 #include "tst_mainwindowbatch.moc"

@@ -77,5 +77,5 @@ void TestMainWindowDemo::demoMeasurementIsIdentified()
     QCOMPARE(listed, plastics);
 }
 
-QTEST_MAIN(TestMainWindowDemo)
+ZERAK_TEST_MAIN(TestMainWindowDemo)
 #include "tst_mainwindowdemo.moc"

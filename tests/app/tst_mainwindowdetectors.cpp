@@ -775,5 +775,5 @@ void TestMainWindowDetectors::confKeepsOtherSettings()
     QCOMPARE(SettingsValue(stored, QStringLiteral("last_model")).toString(), QStringLiteral("PLS"));
 }
 
-QTEST_MAIN(TestMainWindowDetectors)
+ZERAK_TEST_MAIN(TestMainWindowDetectors)
 #include "tst_mainwindowdetectors.moc"

@@ -171,5 +171,5 @@ void TestMainWindowDevice::longCycleEndsWithTheWindow()
     QVERIFY(worker.isNull());
 }
 
-QTEST_MAIN(TestMainWindowDevice)
+ZERAK_TEST_MAIN(TestMainWindowDevice)
 #include "tst_mainwindowdevice.moc"

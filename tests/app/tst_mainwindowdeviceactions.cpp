@@ -508,5 +508,5 @@ void TestMainWindowDeviceActions::deviceSyncIsNotSentBack()
     QCOMPARE(sent, QByteArrayList());
 }
 
-QTEST_MAIN(TestMainWindowDeviceActions)
+ZERAK_TEST_MAIN(TestMainWindowDeviceActions)
 #include "tst_mainwindowdeviceactions.moc"

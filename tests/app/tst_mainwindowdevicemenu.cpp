@@ -223,5 +223,5 @@ void TestMainWindowDeviceMenu::serviceMenuKeepsTheLight()
     QVERIFY(!menu->isVisible());
 }
 
-QTEST_MAIN(TestMainWindowDeviceMenu)
+ZERAK_TEST_MAIN(TestMainWindowDeviceMenu)
 #include "tst_mainwindowdevicemenu.moc"

@@ -1073,5 +1073,5 @@ void TestMainWindowDispatch::loopbackLink()
     QCOMPARE(runner.Transcript(), QStringList());
 }
 
-QTEST_MAIN(TestMainWindowDispatch)
+ZERAK_TEST_MAIN(TestMainWindowDispatch)
 #include "tst_mainwindowdispatch.moc"

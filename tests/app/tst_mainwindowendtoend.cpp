@@ -1204,5 +1204,5 @@ void TestMainWindowEndToEnd::toggleStopsWithoutAsking()
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 
-QTEST_MAIN(TestMainWindowEndToEnd)
+ZERAK_TEST_MAIN(TestMainWindowEndToEnd)
 #include "tst_mainwindowendtoend.moc"

@@ -681,5 +681,5 @@ void TestMainWindowEvaluate::reevaluateSlotSpectra()
     w.Conf().Remove(&hidden);
 }
 
-QTEST_MAIN(TestMainWindowEvaluate)
+ZERAK_TEST_MAIN(TestMainWindowEvaluate)
 #include "tst_mainwindowevaluate.moc"

@@ -77,5 +77,5 @@ void TestMainWindowFactorySteps::buttonsStepAndWrap()
         QCOMPARE(visited.at(i), steps.at((from + 1 + i) % steps.size()));
 }
 
-QTEST_MAIN(TestMainWindowFactorySteps)
+ZERAK_TEST_MAIN(TestMainWindowFactorySteps)
 #include "tst_mainwindowfactorysteps.moc"

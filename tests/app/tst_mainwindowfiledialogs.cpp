@@ -164,5 +164,5 @@ void TestMainWindowFileDialogs::startFolder()
     QCOMPARE(ownDialog ? QDir::cleanPath(shown) : shown, folder + FileDialogName(where));
 }
 
-QTEST_MAIN(TestMainWindowFileDialogs)
+ZERAK_TEST_MAIN(TestMainWindowFileDialogs)
 #include "tst_mainwindowfiledialogs.moc"

@@ -682,5 +682,5 @@ void TestMainWindowFiles::title()
     QCOMPARE(w.MeasurementName(), stored);
 }
 
-QTEST_MAIN(TestMainWindowFiles)
+ZERAK_TEST_MAIN(TestMainWindowFiles)
 #include "tst_mainwindowfiles.moc"

@@ -390,5 +390,5 @@ void TestMainWindowGroups::ungroupOfPlainRowChangesNothing()
     QVERIFY(f.ui.questions.isEmpty());
 }
 
-QTEST_MAIN(TestMainWindowGroups)
+ZERAK_TEST_MAIN(TestMainWindowGroups)
 #include "tst_mainwindowgroups.moc"

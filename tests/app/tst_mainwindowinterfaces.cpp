@@ -179,5 +179,5 @@ void TestMainWindowInterfaces::noModifiers()
     QVERIFY(modifiers.ModifierList().isEmpty());
 }
 
-QTEST_MAIN(TestMainWindowInterfaces)
+ZERAK_TEST_MAIN(TestMainWindowInterfaces)
 #include "tst_mainwindowinterfaces.moc"

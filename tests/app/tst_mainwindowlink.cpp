@@ -891,5 +891,5 @@ void TestMainWindowLink::deviceActions()
     QCOMPARE(b.f->ui.questions.size(), 0);
 }
 
-QTEST_MAIN(TestMainWindowLink)
+ZERAK_TEST_MAIN(TestMainWindowLink)
 #include "tst_mainwindowlink.moc"

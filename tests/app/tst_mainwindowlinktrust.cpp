@@ -263,5 +263,5 @@ void TestMainWindowLinkTrust::strangerOnTheDeviceLink()
     announce.stop();
 }
 
-QTEST_MAIN(TestMainWindowLinkTrust)
+ZERAK_TEST_MAIN(TestMainWindowLinkTrust)
 #include "tst_mainwindowlinktrust.moc"

@@ -282,5 +282,5 @@ void TestMainWindowLoop::closeReturnsWithoutPause()
     QCOMPARE(f.timers.Now(), now);
 }
 
-QTEST_MAIN(TestMainWindowLoop)
+ZERAK_TEST_MAIN(TestMainWindowLoop)
 #include "tst_mainwindowloop.moc"

@@ -281,5 +281,5 @@ void TestMainWindowMap::refreshOnTheDevice()
     QCOMPARE(int(w.SpectrumView()->resultMap.Points().size()), 6);
 }
 
-QTEST_MAIN(TestMainWindowMap)
+ZERAK_TEST_MAIN(TestMainWindowMap)
 #include "tst_mainwindowmap.moc"

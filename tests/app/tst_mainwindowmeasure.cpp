@@ -256,5 +256,5 @@ void TestMainWindowMeasure::modifiersLoadUpToAMissingId()
     }
 }
 
-QTEST_MAIN(TestMainWindowMeasure)
+ZERAK_TEST_MAIN(TestMainWindowMeasure)
 #include "tst_mainwindowmeasure.moc"

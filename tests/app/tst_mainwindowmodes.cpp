@@ -748,5 +748,5 @@ void TestMainWindowModes::otherStateMachineIgnored()
     StateAccess::Set(w.Calibrator(), 0);
 }
 
-QTEST_MAIN(TestMainWindowModes)
+ZERAK_TEST_MAIN(TestMainWindowModes)
 #include "tst_mainwindowmodes.moc"

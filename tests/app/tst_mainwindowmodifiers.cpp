@@ -147,5 +147,5 @@ void TestMainWindowModifiers::choose()
     }
 }
 
-QTEST_MAIN(TestMainWindowModifiers)
+ZERAK_TEST_MAIN(TestMainWindowModifiers)
 #include "tst_mainwindowmodifiers.moc"

@@ -610,5 +610,5 @@ void TestMainWindowPad::exportFailureOrCancel()
              cause == QLatin1String("full") ? 1 : 0);
 }
 
-QTEST_MAIN(TestMainWindowPad)
+ZERAK_TEST_MAIN(TestMainWindowPad)
 #include "tst_mainwindowpad.moc"

@@ -32,5 +32,5 @@ void TestMainWindowPaths::settingsLandInANonLatin1Folder()
     QCOMPARE(entries, QStringList{QStringLiteral("Данные-数据")});
 }
 
-QTEST_MAIN(TestMainWindowPaths)
+ZERAK_TEST_MAIN(TestMainWindowPaths)
 #include "tst_mainwindowpaths.moc"

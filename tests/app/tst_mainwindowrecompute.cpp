@@ -419,5 +419,5 @@ void TestMainWindowRecompute::truncatedLastRecord()
     QCOMPARE(Voices(f, QStringLiteral("re_finished")), 1);
 }
 
-QTEST_MAIN(TestMainWindowRecompute)
+ZERAK_TEST_MAIN(TestMainWindowRecompute)
 #include "tst_mainwindowrecompute.moc"

@@ -199,5 +199,5 @@ void TestMainWindowRefs::deleteSamplesChooser()
     QVERIFY(QFile::exists(MainWindowFixture::DataDir() + QStringLiteral("/spectra/b.SPC")));
 }
 
-QTEST_MAIN(TestMainWindowRefs)
+ZERAK_TEST_MAIN(TestMainWindowRefs)
 #include "tst_mainwindowrefs.moc"

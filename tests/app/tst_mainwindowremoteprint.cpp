@@ -96,5 +96,5 @@ void TestMainWindowRemotePrint::notByDatagram()
     QCOMPARE(printers.created, 0);
 }
 
-QTEST_MAIN(TestMainWindowRemotePrint)
+ZERAK_TEST_MAIN(TestMainWindowRemotePrint)
 #include "tst_mainwindowremoteprint.moc"

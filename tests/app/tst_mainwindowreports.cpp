@@ -809,5 +809,5 @@ void TestMainWindowReports::keyboardPrintRequest()
     QCOMPARE(f.ui.questions.size(), 0);
 }
 
-QTEST_MAIN(TestMainWindowReports)
+ZERAK_TEST_MAIN(TestMainWindowReports)
 #include "tst_mainwindowreports.moc"

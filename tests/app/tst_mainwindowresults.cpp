@@ -869,5 +869,5 @@ void TestMainWindowResults::longNameKeepsTheChart()
     w.hide();
 }
 
-QTEST_MAIN(TestMainWindowResults)
+ZERAK_TEST_MAIN(TestMainWindowResults)
 #include "tst_mainwindowresults.moc"

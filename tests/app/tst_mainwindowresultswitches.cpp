@@ -208,5 +208,5 @@ void TestMainWindowResultSwitches::circularMode()
     QVERIFY(!shown->isVisible());
 }
 
-QTEST_MAIN(TestMainWindowResultSwitches)
+ZERAK_TEST_MAIN(TestMainWindowResultSwitches)
 #include "tst_mainwindowresultswitches.moc"

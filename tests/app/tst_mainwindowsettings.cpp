@@ -525,5 +525,5 @@ void TestMainWindowSettings::reloadConfig()
     QVERIFY(!message->isVisible());
 }
 
-QTEST_MAIN(TestMainWindowSettings)
+ZERAK_TEST_MAIN(TestMainWindowSettings)
 #include "tst_mainwindowsettings.moc"

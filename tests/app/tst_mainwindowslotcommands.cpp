@@ -394,5 +394,5 @@ void TestMainWindowSlotCommands::keys()
     QCOMPARE(bar->value(), 0);
 }
 
-QTEST_MAIN(TestMainWindowSlotCommands)
+ZERAK_TEST_MAIN(TestMainWindowSlotCommands)
 #include "tst_mainwindowslotcommands.moc"

@@ -537,5 +537,5 @@ void TestMainWindowSlotFiles::seriesSaveNothingInUse()
     QCOMPARE(f.ui.questions[0].text, QStringLiteral("No Spectra available."));
 }
 
-QTEST_MAIN(TestMainWindowSlotFiles)
+ZERAK_TEST_MAIN(TestMainWindowSlotFiles)
 #include "tst_mainwindowslotfiles.moc"

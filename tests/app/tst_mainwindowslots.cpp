@@ -524,5 +524,5 @@ void TestMainWindowSlots::clearAll()
     QCOMPARE(ui->scrollArea->verticalScrollBar()->value(), 0);
 }
 
-QTEST_MAIN(TestMainWindowSlots)
+ZERAK_TEST_MAIN(TestMainWindowSlots)
 #include "tst_mainwindowslots.moc"

@@ -487,5 +487,5 @@ void TestMainWindowStartup::exceptionDuringStartupIsReported()
     f.window.reset();
 }
 
-QTEST_MAIN(TestMainWindowStartup)
+ZERAK_TEST_MAIN(TestMainWindowStartup)
 #include "tst_mainwindowstartup.moc"

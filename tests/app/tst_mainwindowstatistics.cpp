@@ -145,5 +145,5 @@ void TestMainWindowStatistics::collection()
              accepted ? QStringLiteral("/out2") : QStringLiteral("/out"));
 }
 
-QTEST_MAIN(TestMainWindowStatistics)
+ZERAK_TEST_MAIN(TestMainWindowStatistics)
 #include "tst_mainwindowstatistics.moc"

@@ -425,5 +425,5 @@ void TestMainWindowTemplates::scanParametersComeFromTheTemplate()
                                    linkedwindow::Control(VSK_CTRL_AREA, 0)}));
 }
 
-QTEST_MAIN(TestMainWindowTemplates)
+ZERAK_TEST_MAIN(TestMainWindowTemplates)
 #include "tst_mainwindowtemplates.moc"

@@ -249,5 +249,5 @@ void TestMainWindowTools::about()
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 
-QTEST_MAIN(TestMainWindowTools)
+ZERAK_TEST_MAIN(TestMainWindowTools)
 #include "tst_mainwindowtools.moc"

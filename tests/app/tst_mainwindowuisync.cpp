@@ -373,5 +373,5 @@ void TestMainWindowUiSync::trigger()
     QVERIFY(!w.ApplyingUiSync());
 }
 
-QTEST_MAIN(TestMainWindowUiSync)
+ZERAK_TEST_MAIN(TestMainWindowUiSync)
 #include "tst_mainwindowuisync.moc"

@@ -537,5 +537,5 @@ void TestMainWindowUserSamples::serverGoneMidTransfer()
         QCOMPARE(UserSampleRead(Device(QStringLiteral("/vesk/spectra/big.SPC"))), big);
 }
 
-QTEST_MAIN(TestMainWindowUserSamples)
+ZERAK_TEST_MAIN(TestMainWindowUserSamples)
 #include "tst_mainwindowusersamples.moc"

@@ -533,5 +533,5 @@ void TestMainWindowViews::exclusiveMapTools()
     QCOMPARE(CheckedTools(w), after.isEmpty() ? QStringList() : QStringList{after});
 }
 
-QTEST_MAIN(TestMainWindowViews)
+ZERAK_TEST_MAIN(TestMainWindowViews)
 #include "tst_mainwindowviews.moc"

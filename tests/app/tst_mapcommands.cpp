@@ -163,5 +163,5 @@ void TestMapCommands::pacing()
     QCOMPARE(turns, (QList<int>{51, 102, 153}));
 }
 
-QTEST_APPLESS_MAIN(TestMapCommands)
+ZERAK_TEST_APPLESS_MAIN(TestMapCommands)
 #include "tst_mapcommands.moc"

@@ -347,5 +347,5 @@ void TestMeasurementFiles::nullImageWritesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.png")});
 }
 
-QTEST_GUILESS_MAIN(TestMeasurementFiles)
+ZERAK_TEST_GUILESS_MAIN(TestMeasurementFiles)
 #include "tst_measurementfiles.moc"

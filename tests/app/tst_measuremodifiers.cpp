@@ -169,5 +169,5 @@ void TestMeasureModifiers::apply()
     QCOMPARE(MeasureModifiers::Load(*m_conf, *fresh.GetMaterials()), expected);
 }
 
-QTEST_GUILESS_MAIN(TestMeasureModifiers)
+ZERAK_TEST_GUILESS_MAIN(TestMeasureModifiers)
 #include "tst_measuremodifiers.moc"

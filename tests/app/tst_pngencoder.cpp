@@ -78,5 +78,5 @@ void TestPngEncoder::nullImage()
     QCOMPARE(pngencoder::Encode(QImage()), QByteArray());
 }
 
-QTEST_GUILESS_MAIN(TestPngEncoder)
+ZERAK_TEST_GUILESS_MAIN(TestPngEncoder)
 #include "tst_pngencoder.moc"

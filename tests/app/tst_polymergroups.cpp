@@ -238,5 +238,5 @@ void TestPolymerGroups::toolTipListsMembersByIdAfterJoinOrder()
              QStringLiteral("Group contains:\n"));
 }
 
-QTEST_GUILESS_MAIN(TestPolymerGroups)
+ZERAK_TEST_GUILESS_MAIN(TestPolymerGroups)
 #include "tst_polymergroups.moc"

@@ -320,5 +320,5 @@ void TestReceiptText::remarksAreKeptApartAndReset()
     QVERIFY(CReportRemarks::ViaPc().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestReceiptText)
+ZERAK_TEST_GUILESS_MAIN(TestReceiptText)
 #include "tst_receipttext.moc"

@@ -246,5 +246,5 @@ void TestResultCellFit::narrowColumnRoundsFurther()
     QCOMPARE(at, roundings.size() - 1); // the whole number came before the cut
 }
 
-QTEST_MAIN(TestResultCellFit)
+ZERAK_TEST_MAIN(TestResultCellFit)
 #include "tst_resultcellfit.moc"

@@ -170,7 +170,7 @@ void TestResultCsv::unopenable()
                                    true));
 }
 
-int main(int argc, char **argv)
+int ZERAK_TEST_ENTRY(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();

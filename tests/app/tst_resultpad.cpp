@@ -247,5 +247,5 @@ void TestResultPad::unwritableAndMissing()
     QCOMPARE(lines.size(), 1); // untouched
 }
 
-QTEST_GUILESS_MAIN(TestResultPad)
+ZERAK_TEST_GUILESS_MAIN(TestResultPad)
 #include "tst_resultpad.moc"

@@ -350,5 +350,5 @@ void TestResultViewLogic::summaryEscapesNames()
     QCOMPARE(summary.Plain(), QStringLiteral("Selection: <b>%1 & %2\nCounter: 1 in %: 100"));
 }
 
-QTEST_GUILESS_MAIN(TestResultViewLogic)
+ZERAK_TEST_GUILESS_MAIN(TestResultViewLogic)
 #include "tst_resultviewlogic.moc"

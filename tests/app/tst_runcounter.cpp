@@ -150,5 +150,5 @@ void TestRunCounter::freshRunSameIndex()
     QCOMPARE(book.segmentX, 1002);
 }
 
-QTEST_GUILESS_MAIN(TestRunCounter)
+ZERAK_TEST_GUILESS_MAIN(TestRunCounter)
 #include "tst_runcounter.moc"

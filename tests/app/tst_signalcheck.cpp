@@ -182,5 +182,5 @@ void TestSignalCheck::rejectedMarks()
     QCOMPARE(CSignalCheck::ReplayColour(code), colour);
 }
 
-QTEST_GUILESS_MAIN(TestSignalCheck)
+ZERAK_TEST_GUILESS_MAIN(TestSignalCheck)
 #include "tst_signalcheck.moc"

@@ -337,5 +337,5 @@ void TestSlotRules::unreadReport()
                               + listed.join(QLatin1Char('\n')) + QStringLiteral("\n... and 3 more"));
 }
 
-QTEST_GUILESS_MAIN(TestSlotRules)
+ZERAK_TEST_GUILESS_MAIN(TestSlotRules)
 #include "tst_slotrules.moc"

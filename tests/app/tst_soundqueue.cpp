@@ -509,5 +509,5 @@ void TestSoundQueue::soundServerAnswersOnItsSocket()
     QVERIFY(SoundServerAnswers());
 }
 
-QTEST_MAIN(TestSoundQueue)
+ZERAK_TEST_MAIN(TestSoundQueue)
 #include "tst_soundqueue.moc"

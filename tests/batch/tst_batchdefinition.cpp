@@ -531,5 +531,5 @@ void TestBatchDefinition::editRefusedWhileRunning()
     QCOMPARE(def.BatchFolder(), dirs.batch);
 }
 
-QTEST_MAIN(TestBatchDefinition)
+ZERAK_TEST_MAIN(TestBatchDefinition)
 #include "tst_batchdefinition.moc"

@@ -305,5 +305,5 @@ void TestBatchJob::timeOutOfAnEarlierStopIsVoid()
     QCOMPARE(job.FinishReport(false), EAction::Drop);
 }
 
-QTEST_GUILESS_MAIN(TestBatchJob)
+ZERAK_TEST_GUILESS_MAIN(TestBatchJob)
 #include "tst_batchjob.moc"

@@ -108,5 +108,5 @@ void TestBatchNames::everyCounterTaken()
              QString());
 }
 
-QTEST_GUILESS_MAIN(TestBatchNames)
+ZERAK_TEST_GUILESS_MAIN(TestBatchNames)
 #include "tst_batchnames.moc"

@@ -377,5 +377,5 @@ void TestBatchStatusDlg::countBeyondTheEntries()
     QCOMPARE(dlg.Form()->lblTimeETA->text(), QStringLiteral("aprox. 32min"));
 }
 
-QTEST_MAIN(TestBatchStatusDlg)
+ZERAK_TEST_MAIN(TestBatchStatusDlg)
 #include "tst_batchstatusdlg.moc"

@@ -417,5 +417,5 @@ void TestCsvCollectionDlg::showStatistics()
     }
 }
 
-QTEST_MAIN(TestCsvCollectionDlg)
+ZERAK_TEST_MAIN(TestCsvCollectionDlg)
 #include "tst_csvcollectiondlg.moc"

@@ -727,7 +727,7 @@ void TestCsvMerge::fullDiskKeepsOldFiles()
                           QStringLiteral("out.csv")}));
 }
 
-int main(int argc, char **argv)
+int ZERAK_TEST_ENTRY(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();

@@ -951,5 +951,5 @@ void TestEditBatchDlg::namesLeavingTheFolder()
     QVERIFY(Messages().value(0).startsWith(QStringLiteral("warning::Unable to save the batch file")));
 }
 
-QTEST_MAIN(TestEditBatchDlg)
+ZERAK_TEST_MAIN(TestEditBatchDlg)
 #include "tst_editbatchdlg.moc"

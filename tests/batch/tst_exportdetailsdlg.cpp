@@ -211,5 +211,5 @@ void TestExportDetailsDlg::modalRun()
         QCOMPARE(Options(), (B{true, true, false}));
 }
 
-QTEST_MAIN(TestExportDetailsDlg)
+ZERAK_TEST_MAIN(TestExportDetailsDlg)
 #include "tst_exportdetailsdlg.moc"

@@ -736,5 +736,5 @@ void TestMeasurementTemplate::editRenameWithFullDisk()
     QVERIFY(ui.questions.at(1).text.contains(QStringLiteral("Line_A.xml")));
 }
 
-QTEST_MAIN(TestMeasurementTemplate)
+ZERAK_TEST_MAIN(TestMeasurementTemplate)
 #include "tst_measurementtemplate.moc"

@@ -98,5 +98,5 @@ void TestRunningStats::deviationKeptUntilTwoDifferentValues()
     QVERIFY2(s.stdDev == std::sqrt(2.0), qPrintable(QString::number(s.stdDev, 'g', 17)));
 }
 
-QTEST_APPLESS_MAIN(TestRunningStats)
+ZERAK_TEST_APPLESS_MAIN(TestRunningStats)
 #include "tst_runningstats.moc"

@@ -135,5 +135,5 @@ void TestSettingsFiles::heldEntries()
     QCOMPARE(HeldEntryIndices(map, prefix, suffixes, limit), held);
 }
 
-QTEST_GUILESS_MAIN(TestSettingsFiles)
+ZERAK_TEST_GUILESS_MAIN(TestSettingsFiles)
 #include "tst_settingsfiles.moc"

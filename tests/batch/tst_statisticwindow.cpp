@@ -1181,5 +1181,5 @@ void TestStatisticWindow::printedTableWordsWhole()
     }
 }
 
-QTEST_MAIN(TestStatisticWindow)
+ZERAK_TEST_MAIN(TestStatisticWindow)
 #include "tst_statisticwindow.moc"

@@ -403,5 +403,5 @@ void TestTablePrinter::rowsThatNeverFit()
     }
 }
 
-QTEST_MAIN(TestTablePrinter)
+ZERAK_TEST_MAIN(TestTablePrinter)
 #include "tst_tableprinter.moc"

@@ -457,5 +457,5 @@ void TestTemplateEditorDlg::modalRunStaysOpenOnRefusedName()
     QCOMPARE(ui.questions.size(), 1);
 }
 
-QTEST_MAIN(TestTemplateEditorDlg)
+ZERAK_TEST_MAIN(TestTemplateEditorDlg)
 #include "tst_templateeditordlg.moc"

@@ -191,5 +191,5 @@ void TestFactoryFiles::withoutInitFileNothingIsWritten()
     QCOMPARE(Entries(m_app), QStringList{"device.xml"});
 }
 
-QTEST_GUILESS_MAIN(TestFactoryFiles)
+ZERAK_TEST_GUILESS_MAIN(TestFactoryFiles)
 #include "tst_factoryfiles.moc"

@@ -127,5 +127,5 @@ void TestFileDialogRules::startPath()
              data + QStringLiteral("/a.SPC"));
 }
 
-QTEST_GUILESS_MAIN(TestFileDialogRules)
+ZERAK_TEST_GUILESS_MAIN(TestFileDialogRules)
 #include "tst_filedialogrules.moc"

@@ -615,5 +615,5 @@ void TestFileGuard::settingsDocumentCheck()
     QVERIFY(!IsXmlSettingsDocument(QByteArray(300, '\0')));
 }
 
-QTEST_GUILESS_MAIN(TestFileGuard)
+ZERAK_TEST_GUILESS_MAIN(TestFileGuard)
 #include "tst_fileguard.moc"

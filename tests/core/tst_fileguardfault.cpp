@@ -524,5 +524,5 @@ void TestFileGuardFault::killedWriterNeverLosesASave()
     QVERIFY2(runs >= 100, "too few runs in the time allowed");
 }
 
-QTEST_GUILESS_MAIN(TestFileGuardFault)
+ZERAK_TEST_GUILESS_MAIN(TestFileGuardFault)
 #include "tst_fileguardfault.moc"

@@ -160,5 +160,5 @@ void TestNumeric::valueScale()
     QCOMPARE(scale.zoomHigh, 1.0f);
 }
 
-QTEST_GUILESS_MAIN(TestNumeric)
+ZERAK_TEST_GUILESS_MAIN(TestNumeric)
 #include "tst_numeric.moc"

@@ -432,5 +432,5 @@ void TestRecordingFile::nonLatin1Path()
     QCOMPARE(index, 4);
 }
 
-QTEST_GUILESS_MAIN(TestRecordingFile)
+ZERAK_TEST_GUILESS_MAIN(TestRecordingFile)
 #include "tst_recordingfile.moc"

@@ -246,5 +246,5 @@ void TestSettingsKeys::keysBuiltFromNames()
     QCOMPARE(RelayUserGroupKey(1, 0), QString("relais/relais_1/plsgroups/plsgrp_0"));
 }
 
-QTEST_GUILESS_MAIN(TestSettingsKeys)
+ZERAK_TEST_GUILESS_MAIN(TestSettingsKeys)
 #include "tst_settingskeys.moc"

@@ -526,5 +526,5 @@ void TestSpectrum::textLine()
     QCOMPARE(s.ToTextLine(QString()), QString("1\t1e-05\t0.123457\t1.23457e+08\t-0\t"));
 }
 
-QTEST_GUILESS_MAIN(TestSpectrum)
+ZERAK_TEST_GUILESS_MAIN(TestSpectrum)
 #include "tst_spectrum.moc"

@@ -331,5 +331,5 @@ void TestSpectrumContainer::buildPath()
     QCOMPARE(QPointF(path.elementAt(3)), QPointF(1, 1));
 }
 
-QTEST_GUILESS_MAIN(TestSpectrumContainer)
+ZERAK_TEST_GUILESS_MAIN(TestSpectrumContainer)
 #include "tst_spectrumcontainer.moc"

@@ -533,5 +533,5 @@ void TestSpectrumFile::shortStreamYieldsZeros()
     QCOMPARE(*s.raw.At(3), 7003u); // beyond the count: untouched
 }
 
-QTEST_GUILESS_MAIN(TestSpectrumFile)
+ZERAK_TEST_GUILESS_MAIN(TestSpectrumFile)
 #include "tst_spectrumfile.moc"

@@ -207,5 +207,5 @@ void TestStopWatch::lockExcludesOtherThread()
     lock.Unlock();
 }
 
-QTEST_GUILESS_MAIN(TestStopWatch)
+ZERAK_TEST_GUILESS_MAIN(TestStopWatch)
 #include "tst_stopwatch.moc"

@@ -249,5 +249,5 @@ void TestValueContainer::derivedStorageGoesThroughVirtuals()
     QCOMPARE(lo, -3);
 }
 
-QTEST_GUILESS_MAIN(TestValueContainer)
+ZERAK_TEST_GUILESS_MAIN(TestValueContainer)
 #include "tst_valuecontainer.moc"

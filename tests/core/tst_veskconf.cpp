@@ -564,5 +564,5 @@ void TestVeskConf::currentConfiguration()
     QCOMPARE(CVeskConf::Current(), nullptr);
 }
 
-QTEST_GUILESS_MAIN(TestVeskConf)
+ZERAK_TEST_GUILESS_MAIN(TestVeskConf)
 #include "tst_veskconf.moc"

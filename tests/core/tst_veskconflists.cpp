@@ -349,5 +349,5 @@ void TestVeskConfLists::modelNumber()
     QCOMPARE(bad.ModelNumber(), -1);
 }
 
-QTEST_GUILESS_MAIN(TestVeskConfLists)
+ZERAK_TEST_GUILESS_MAIN(TestVeskConfLists)
 #include "tst_veskconflists.moc"

@@ -440,5 +440,5 @@ void TestXmlSettings::writerReportsRefusedDevice()
     QCOMPARE(back, map);
 }
 
-QTEST_GUILESS_MAIN(TestXmlSettings)
+ZERAK_TEST_GUILESS_MAIN(TestXmlSettings)
 #include "tst_xmlsettings.moc"

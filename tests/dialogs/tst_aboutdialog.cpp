@@ -141,5 +141,5 @@ void TestAboutDialog::dataTransferForm()
     QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
 }
 
-QTEST_MAIN(TestAboutDialog)
+ZERAK_TEST_MAIN(TestAboutDialog)
 #include "tst_aboutdialog.moc"

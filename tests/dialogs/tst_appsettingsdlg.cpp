@@ -313,5 +313,5 @@ void TestAppSettingsDlg::modalRun()
     QCOMPARE(f.Stored(), Values(QString(), QStringLiteral("{t}"), true, false));
 }
 
-QTEST_MAIN(TestAppSettingsDlg)
+ZERAK_TEST_MAIN(TestAppSettingsDlg)
 #include "tst_appsettingsdlg.moc"

@@ -366,5 +366,5 @@ void TestCreateFirmwareUpdate::closingMidRunRestoresTheWindow()
     QVERIFY(!QFileInfo::exists(Device(QStringLiteral("/fw.bin"))));
 }
 
-QTEST_MAIN(TestCreateFirmwareUpdate)
+ZERAK_TEST_MAIN(TestCreateFirmwareUpdate)
 #include "tst_createfirmwareupdate.moc"

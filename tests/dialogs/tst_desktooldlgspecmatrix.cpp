@@ -294,5 +294,5 @@ void TestDeskToolDlgSpecMatrix::modalRun()
     QVERIFY(modal);
 }
 
-QTEST_MAIN(TestDeskToolDlgSpecMatrix)
+ZERAK_TEST_MAIN(TestDeskToolDlgSpecMatrix)
 #include "tst_desktooldlgspecmatrix.moc"

@@ -590,5 +590,5 @@ void TestEditLedRelayDlg::fittedNames()
             > area.height());
 }
 
-QTEST_MAIN(TestEditLedRelayDlg)
+ZERAK_TEST_MAIN(TestEditLedRelayDlg)
 #include "tst_editledrelaydlg.moc"

@@ -417,5 +417,5 @@ void TestEditPlsGroupsDlg::acceptedRunHandsListsBack()
     QCOMPARE(current, QStringList{"PE"});
 }
 
-QTEST_MAIN(TestEditPlsGroupsDlg)
+ZERAK_TEST_MAIN(TestEditPlsGroupsDlg)
 #include "tst_editplsgroupsdlg.moc"

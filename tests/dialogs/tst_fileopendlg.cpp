@@ -521,5 +521,5 @@ void TestFileOpenDlg::folderWithoutSeparator()
     QVERIFY(QFile::exists(folder + QStringLiteral("A.SPC")));
 }
 
-QTEST_MAIN(TestFileOpenDlg)
+ZERAK_TEST_MAIN(TestFileOpenDlg)
 #include "tst_fileopendlg.moc"

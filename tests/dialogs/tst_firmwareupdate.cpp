@@ -239,5 +239,5 @@ void TestFirmwareUpdate::machineCommandsOnlyRecorded()
                           QStringLiteral("killall --version")}));
 }
 
-QTEST_MAIN(TestFirmwareUpdate)
+ZERAK_TEST_MAIN(TestFirmwareUpdate)
 #include "tst_firmwareupdate.moc"

@@ -195,5 +195,5 @@ void TestMenuDlg::configuredToggleIsShownAndStored()
     QVERIFY(!toggle->isChecked());
 }
 
-QTEST_MAIN(TestMenuDlg)
+ZERAK_TEST_MAIN(TestMenuDlg)
 #include "tst_menudlg.moc"

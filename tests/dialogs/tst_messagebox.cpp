@@ -23,7 +23,9 @@ private slots:
     void goesThroughTheSeam();
 };
 
+namespace {
 enum Gesture { Enter, Escape, CloseWindow, ClickYes, ClickNoToAll, ClickOk };
+} // namespace
 Q_DECLARE_METATYPE(Gesture)
 
 void TestMessageBox::returnCodes_data()
@@ -143,5 +145,5 @@ void TestMessageBox::goesThroughTheSeam()
     QCOMPARE(ui.questions[1].kind, QStringLiteral("information"));
 }
 
-QTEST_MAIN(TestMessageBox)
+ZERAK_TEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

@@ -500,5 +500,5 @@ void TestNamedButtonGroup::ownerMayGoFirst()
     QVERIFY(!a.isChecked());
 }
 
-QTEST_MAIN(TestNamedButtonGroup)
+ZERAK_TEST_MAIN(TestNamedButtonGroup)
 #include "tst_namedbuttongroup.moc"

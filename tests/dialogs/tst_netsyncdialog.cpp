@@ -319,5 +319,5 @@ void TestNetSyncDialog::closingMidTransferReturnsFalse()
     QVERIFY(!QFileInfo::exists(m_local->filePath(QStringLiteral("n/net_a.txt"))));
 }
 
-QTEST_MAIN(TestNetSyncDialog)
+ZERAK_TEST_MAIN(TestNetSyncDialog)
 #include "tst_netsyncdialog.moc"

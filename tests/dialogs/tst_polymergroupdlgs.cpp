@@ -94,5 +94,5 @@ void TestPolymerGroupDlgs::membersForm()
     QCOMPARE(f.resultTable->rowCount(), 3);
 }
 
-QTEST_MAIN(TestPolymerGroupDlgs)
+ZERAK_TEST_MAIN(TestPolymerGroupDlgs)
 #include "tst_polymergroupdlgs.moc"

@@ -340,5 +340,5 @@ void TestProgressDlg::modalRunCancelledByOperator()
     QVERIFY(dlg.isHidden());
 }
 
-QTEST_MAIN(TestProgressDlg)
+ZERAK_TEST_MAIN(TestProgressDlg)
 #include "tst_progressdlg.moc"

@@ -256,5 +256,5 @@ void TestPropertyBrowser::goesWithAnEditorOpen()
     QCOMPARE(m_device->subProperties(), QList<QtProperty *>({m_gain}));
 }
 
-QTEST_MAIN(TestPropertyBrowser)
+ZERAK_TEST_MAIN(TestPropertyBrowser)
 #include "tst_propertybrowser.moc"

@@ -44,5 +44,5 @@ void TestRecordingPaintDevice::recordsItemsInDeviceCoordinates()
     QCOMPARE(texts[0].rect.width(), QFontMetricsF(f, &dev).horizontalAdvance(QStringLiteral("Scan 200")));
 }
 
-QTEST_MAIN(TestRecordingPaintDevice)
+ZERAK_TEST_MAIN(TestRecordingPaintDevice)
 #include "tst_recordingpaintdevice.moc"

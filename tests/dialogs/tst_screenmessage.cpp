@@ -32,7 +32,9 @@ int ScreenMessagesAlive()
 
 } // namespace
 
+namespace {
 enum Gesture { ClickYes, ClickNo, ClickOk, ClickCancel, Escape, TimeOut, ClickYesJustInTime };
+} // namespace
 Q_DECLARE_METATYPE(Gesture)
 
 class TestScreenMessage : public QObject
@@ -400,5 +402,5 @@ void TestScreenMessage::modelessIsApplicationModalAndEscapeHides()
     QVERIFY(msg.isHidden());
 }
 
-QTEST_MAIN(TestScreenMessage)
+ZERAK_TEST_MAIN(TestScreenMessage)
 #include "tst_screenmessage.moc"

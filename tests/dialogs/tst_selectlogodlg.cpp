@@ -175,5 +175,5 @@ void TestSelectLogoDlg::realModalRun()
     QCOMPARE(path, ok ? QStringLiteral("/x/new.png") : kStored);
 }
 
-QTEST_MAIN(TestSelectLogoDlg)
+ZERAK_TEST_MAIN(TestSelectLogoDlg)
 #include "tst_selectlogodlg.moc"

@@ -257,5 +257,5 @@ void TestSetDateTimeDlg::comboAccessors()
     QCOMPARE(beeper.Count(), 0);
 }
 
-QTEST_MAIN(TestSetDateTimeDlg)
+ZERAK_TEST_MAIN(TestSetDateTimeDlg)
 #include "tst_setdatetimedlg.moc"

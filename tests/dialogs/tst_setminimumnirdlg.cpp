@@ -129,5 +129,5 @@ void TestSetMinimumNirDlg::modalRun()
     QCOMPARE(dlg.Value(), 17);
 }
 
-QTEST_MAIN(TestSetMinimumNirDlg)
+ZERAK_TEST_MAIN(TestSetMinimumNirDlg)
 #include "tst_setminimumnirdlg.moc"

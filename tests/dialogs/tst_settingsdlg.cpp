@@ -269,5 +269,5 @@ void TestSettingsDlg::dateButtonReachesOnlyTheRecordingRunner()
     QCOMPARE(&CCommandRunner::Current(), static_cast<CCommandRunner *>(&runner));
 }
 
-QTEST_MAIN(TestSettingsDlg)
+ZERAK_TEST_MAIN(TestSettingsDlg)
 #include "tst_settingsdlg.moc"

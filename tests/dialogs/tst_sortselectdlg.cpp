@@ -353,5 +353,5 @@ void TestSortSelectDlg::modalRun()
     QCOMPARE(beeper.Count(), 2);
 }
 
-QTEST_MAIN(TestSortSelectDlg)
+ZERAK_TEST_MAIN(TestSortSelectDlg)
 #include "tst_sortselectdlg.moc"

@@ -515,5 +515,5 @@ void TestSpecFrame::checkedIsRedUnderTheStyleSheet()
     QCOMPARE(img.pixel(img.width() / 2, img.height() - 5), qRgb(0, 0, 255));
 }
 
-QTEST_MAIN(TestSpecFrame)
+ZERAK_TEST_MAIN(TestSpecFrame)
 #include "tst_specframe.moc"

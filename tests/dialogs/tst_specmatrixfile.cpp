@@ -336,5 +336,5 @@ void TestSpecMatrixFile::fullDiskLeavesNothingHalf()
              (QStringList{QStringLiteral("matrix.int"), QStringLiteral("spectra")}));
 }
 
-QTEST_GUILESS_MAIN(TestSpecMatrixFile)
+ZERAK_TEST_GUILESS_MAIN(TestSpecMatrixFile)
 #include "tst_specmatrixfile.moc"

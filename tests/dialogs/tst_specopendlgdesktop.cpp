@@ -708,5 +708,5 @@ void TestSpecOpenDlgDesktop::modalRun()
     QCOMPARE(o.folder, fx.spectra);
 }
 
-QTEST_MAIN(TestSpecOpenDlgDesktop)
+ZERAK_TEST_MAIN(TestSpecOpenDlgDesktop)
 #include "tst_specopendlgdesktop.moc"

@@ -480,5 +480,5 @@ void TestSpecSaveDlgDesktop::modalRun()
     QVERIFY(QFileInfo(target).isDir());
 }
 
-QTEST_MAIN(TestSpecSaveDlgDesktop)
+ZERAK_TEST_MAIN(TestSpecSaveDlgDesktop)
 #include "tst_specsavedlgdesktop.moc"

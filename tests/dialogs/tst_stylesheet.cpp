@@ -283,5 +283,5 @@ void TestStyleSheet::touchOnlyRules()
     QCOMPARE(bar.sizeHint().width() == 40, touch);
 }
 
-QTEST_MAIN(TestStyleSheet)
+ZERAK_TEST_MAIN(TestStyleSheet)
 #include "tst_stylesheet.moc"

@@ -175,5 +175,5 @@ void TestTestMenu::beforeOpenNothingIsStored()
     QVERIFY(!m_dirs->LoadConf().contains("LightOn"));
 }
 
-QTEST_MAIN(TestTestMenu)
+ZERAK_TEST_MAIN(TestTestMenu)
 #include "tst_testmenu.moc"

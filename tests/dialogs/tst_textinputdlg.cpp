@@ -216,7 +216,9 @@ void TestTextInputDlg::dialogForm()
         QVERIFY2(!b->autoRepeat(), qPrintable(b->objectName()));
 }
 
+namespace {
 enum Gesture { ClickOk, ReturnKey, DownKey, ClickExtra, ClickCancel, LeftKey, UpKey };
+} // namespace
 Q_DECLARE_METATYPE(Gesture)
 
 void TestTextInputDlg::results_data()
@@ -598,5 +600,5 @@ void TestTextInputDlg::keyWithoutValueTypesNothing()
     QCOMPARE(beeper.Count(), 1);
 }
 
-QTEST_MAIN(TestTextInputDlg)
+ZERAK_TEST_MAIN(TestTextInputDlg)
 #include "tst_textinputdlg.moc"

@@ -273,5 +273,5 @@ void TestTextInputDlgDesktop::staticCallsGoThroughTheSeam()
     QCOMPARE(ui.questions[1].extra, QStringLiteral("Print graphics"));
 }
 
-QTEST_MAIN(TestTextInputDlgDesktop)
+ZERAK_TEST_MAIN(TestTextInputDlgDesktop)
 #include "tst_textinputdlgdesktop.moc"

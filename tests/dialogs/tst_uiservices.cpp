@@ -184,5 +184,5 @@ void TestUiServices::savePathWithTheRealChooser()
     QCOMPARE(path, QDir(dir.path()).absoluteFilePath(written));
 }
 
-QTEST_MAIN(TestUiServices)
+ZERAK_TEST_MAIN(TestUiServices)
 #include "tst_uiservices.moc"

@@ -944,5 +944,5 @@ void TestVeskDeviceSettingsDlg::endedCommandReportsNothing()
     QCOMPARE(m_server.RecordedCommands(), QStringList(QStringLiteral("cmd_reboot.sh ")));
 }
 
-QTEST_MAIN(TestVeskDeviceSettingsDlg)
+ZERAK_TEST_MAIN(TestVeskDeviceSettingsDlg)
 #include "tst_veskdevicesettingsdlg.moc"

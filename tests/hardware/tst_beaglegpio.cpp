@@ -603,5 +603,5 @@ void TestBeagleGpio::relaisTestOrder()
     QCOMPARE(m_conf->Value("LightOn", QVariant()).toBool(), false);
 }
 
-QTEST_MAIN(TestBeagleGpio)
+ZERAK_TEST_MAIN(TestBeagleGpio)
 #include "tst_beaglegpio.moc"

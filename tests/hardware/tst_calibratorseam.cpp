@@ -124,5 +124,5 @@ void TestCalibratorSeam::calibrationOverTheDriverLines()
     QCOMPARE(*pair[0].raw.At(kCalPixel), kDark);
 }
 
-QTEST_GUILESS_MAIN(TestCalibratorSeam)
+ZERAK_TEST_GUILESS_MAIN(TestCalibratorSeam)
 #include "tst_calibratorseam.moc"

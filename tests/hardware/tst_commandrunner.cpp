@@ -172,5 +172,5 @@ void TestCommandRunner::concurrentRecordsAreAllKept()
         QCOMPARE(commands.count(QString::number(t)), kEach);
 }
 
-QTEST_GUILESS_MAIN(TestCommandRunner)
+ZERAK_TEST_GUILESS_MAIN(TestCommandRunner)
 #include "tst_commandrunner.moc"

@@ -957,5 +957,5 @@ void TestDeviceCycle::workerWithClearedFlagRunsNothing()
     QCOMPARE(m_bank->Reads(m_gpio->start), 0);
 }
 
-QTEST_MAIN(TestDeviceCycle)
+ZERAK_TEST_MAIN(TestDeviceCycle)
 #include "tst_devicecycle.moc"

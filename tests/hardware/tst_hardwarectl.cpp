@@ -170,5 +170,5 @@ void TestHardwareCtl::desktopDefaultExecutesNothing()
     recorder.Reset();
 }
 
-QTEST_GUILESS_MAIN(TestHardwareCtl)
+ZERAK_TEST_GUILESS_MAIN(TestHardwareCtl)
 #include "tst_hardwarectl.moc"

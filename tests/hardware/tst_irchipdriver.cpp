@@ -419,5 +419,5 @@ void TestIrChipDriver::defaultLinesAndStartValues()
     QCOMPARE(driver.spiSpeed, 24000000);
 }
 
-QTEST_GUILESS_MAIN(TestIrChipDriver)
+ZERAK_TEST_GUILESS_MAIN(TestIrChipDriver)
 #include "tst_irchipdriver.moc"

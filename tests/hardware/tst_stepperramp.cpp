@@ -116,5 +116,5 @@ void TestStepperRamp::rejectsArgumentsOutsideTheLimits()
     QCOMPARE(StepperRampPeriod(ramp, 10), 0u);
 }
 
-QTEST_MAIN(TestStepperRamp)
+ZERAK_TEST_MAIN(TestStepperRamp)
 #include "tst_stepperramp.moc"

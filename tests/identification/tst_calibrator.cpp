@@ -460,5 +460,5 @@ void TestCalibrator::zeroScanCountAndGainPreset()
     QCOMPARE(m_calibrator->State(), 8);
 }
 
-QTEST_GUILESS_MAIN(TestCalibrator)
+ZERAK_TEST_GUILESS_MAIN(TestCalibrator)
 #include "tst_calibrator.moc"

@@ -543,5 +543,5 @@ void TestDefinitionLoader::missingLimitsDoNotCrash()
     QVERIFY(!spectrum.GetResult(0, nullptr, nullptr, nullptr));
 }
 
-QTEST_GUILESS_MAIN(TestDefinitionLoader)
+ZERAK_TEST_GUILESS_MAIN(TestDefinitionLoader)
 #include "tst_definitionloader.moc"

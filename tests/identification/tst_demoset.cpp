@@ -207,5 +207,5 @@ void TestDemoSet::scanPattern()
     QCOMPARE(materials.size(), demoset::kMaterialCount);
 }
 
-QTEST_GUILESS_MAIN(TestDemoSet)
+ZERAK_TEST_GUILESS_MAIN(TestDemoSet)
 #include "tst_demoset.moc"

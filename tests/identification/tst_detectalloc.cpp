@@ -164,5 +164,5 @@ void TestDetectAlloc::detectAllocatesNothing()
     QCOMPARE(refined > 0, secondStage);
 }
 
-QTEST_GUILESS_MAIN(TestDetectAlloc)
+ZERAK_TEST_GUILESS_MAIN(TestDetectAlloc)
 #include "tst_detectalloc.moc"

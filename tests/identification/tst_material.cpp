@@ -281,5 +281,5 @@ void TestMaterial::groupMembershipCycles()
     QVERIFY(g2->active && g1->active && m->active);
 }
 
-QTEST_GUILESS_MAIN(TestMaterial)
+ZERAK_TEST_GUILESS_MAIN(TestMaterial)
 #include "tst_material.moc"

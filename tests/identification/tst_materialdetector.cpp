@@ -329,5 +329,5 @@ void TestMaterialDetector::clearKeepsNetworkFolder()
     QCOMPARE(detector.NetworkFolder(), QString("net/"));
 }
 
-QTEST_GUILESS_MAIN(TestMaterialDetector)
+ZERAK_TEST_GUILESS_MAIN(TestMaterialDetector)
 #include "tst_materialdetector.moc"

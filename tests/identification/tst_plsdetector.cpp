@@ -662,5 +662,5 @@ void TestPlsDetector::saveGroupKeepsGroupsDifferingInCase()
     QCOMPARE(stored.value("pls/grp/ABC/spc_2").toString(), QString("upper2.SPC"));
 }
 
-QTEST_GUILESS_MAIN(TestPlsDetector)
+ZERAK_TEST_GUILESS_MAIN(TestPlsDetector)
 #include "tst_plsdetector.moc"

@@ -232,5 +232,5 @@ void TestSamplesProcessor::singleAgainstAFeederThread()
     QVERIFY(fed.load() > 0);
 }
 
-QTEST_GUILESS_MAIN(TestSamplesProcessor)
+ZERAK_TEST_GUILESS_MAIN(TestSamplesProcessor)
 #include "tst_samplesprocessor.moc"

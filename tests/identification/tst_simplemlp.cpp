@@ -573,5 +573,5 @@ void TestSimpleMlp::pixelRange()
     QCOMPARE(mlp.IsPixelInRange(pixelIndex, materialId), inRange);
 }
 
-QTEST_GUILESS_MAIN(TestSimpleMlp)
+ZERAK_TEST_GUILESS_MAIN(TestSimpleMlp)
 #include "tst_simplemlp.moc"

@@ -236,5 +236,5 @@ void TestDeviceNamespace::tcpLinkReachesThePeersServer()
     QCOMPARE(got.first(), connectedPackage);
 }
 
-QTEST_GUILESS_MAIN(TestDeviceNamespace)
+ZERAK_TEST_GUILESS_MAIN(TestDeviceNamespace)
 #include "tst_devicenamespace.moc"

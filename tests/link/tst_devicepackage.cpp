@@ -613,5 +613,5 @@ void TestDevicePackage::spectrumOfTheWrongSizeIsRefused()
     QCOMPARE(*record.raw.At(0), 0u);
 }
 
-QTEST_APPLESS_MAIN(TestDevicePackage)
+ZERAK_TEST_APPLESS_MAIN(TestDevicePackage)
 #include "tst_devicepackage.moc"

@@ -134,5 +134,5 @@ void TestDevicePeer::sendsScriptedPackagesAndGarbage()
     QVERIFY(!peer.SendPackage(control));
 }
 
-QTEST_GUILESS_MAIN(TestDevicePeer)
+ZERAK_TEST_GUILESS_MAIN(TestDevicePeer)
 #include "tst_devicepeer.moc"

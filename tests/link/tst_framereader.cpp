@@ -216,5 +216,5 @@ void TestFrameReader::resetForgetsInput()
     QCOMPARE(Drain(reader), QList<QByteArray>{"fresh"});
 }
 
-QTEST_APPLESS_MAIN(TestFrameReader)
+ZERAK_TEST_APPLESS_MAIN(TestFrameReader)
 #include "tst_framereader.moc"

@@ -494,5 +494,5 @@ void TestPackageDispatcher::pixelCountSizesTheSpectrum()
     QCOMPARE(StopName(larger.stop), StopName(Stop::Truncated));
 }
 
-QTEST_GUILESS_MAIN(TestPackageDispatcher)
+ZERAK_TEST_GUILESS_MAIN(TestPackageDispatcher)
 #include "tst_packagedispatcher.moc"

@@ -858,5 +858,5 @@ void TestQSsh::destroyWhileBusy()
     qDeleteAll(held);
 }
 
-QTEST_GUILESS_MAIN(TestQSsh)
+ZERAK_TEST_GUILESS_MAIN(TestQSsh)
 #include "tst_qssh.moc"

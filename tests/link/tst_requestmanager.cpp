@@ -49,5 +49,5 @@ void TestRequestManager::requestsPendingInOrder()
     QVERIFY(m.PendingRequests().isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestRequestManager)
+ZERAK_TEST_APPLESS_MAIN(TestRequestManager)
 #include "tst_requestmanager.moc"

@@ -599,5 +599,5 @@ void TestSecureFileUploader::destroyWhileRunning()
     QCOMPARE(TemporariesIn(folder), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestSecureFileUploader)
+ZERAK_TEST_GUILESS_MAIN(TestSecureFileUploader)
 #include "tst_securefileuploader.moc"

@@ -727,5 +727,5 @@ void TestSshFaults::commandCancelledWhileConnecting()
     QCOMPARE(runner.readAllStandardOutput(), QByteArray("fresh\n"));
 }
 
-QTEST_GUILESS_MAIN(TestSshFaults)
+ZERAK_TEST_GUILESS_MAIN(TestSshFaults)
 #include "tst_sshfaults.moc"

@@ -295,5 +295,5 @@ void TestZerakLink::garbageDropsOnlyThatInput()
     QCOMPARE(atServer.first().at(1).toByteArray(), QByteArray("after the garbage"));
 }
 
-QTEST_GUILESS_MAIN(TestZerakLink)
+ZERAK_TEST_GUILESS_MAIN(TestZerakLink)
 #include "tst_zeraklink.moc"

@@ -1,14 +1,17 @@
 #pragma once
 
-// Locale checks run in a child process of the same test executable: the
+// Locale checks run in a child process of the same test program: the
 // process default locale is fixed at start-up from LC_ALL, so each locale
-// needs a process of its own. The child is started with "--locale-child
-// <name>" and answers with its exit code; its main runs the checks.
+// needs a process of its own. The child is started with the test's name and
+// "--locale-child <name>" and answers with its exit code; its entry runs
+// the checks.
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtTest>
+
+#include "tests/support/currenttest.h"
 
 namespace localechild {
 
@@ -32,7 +35,8 @@ inline bool Run(const QString &lcAll, const QString &name, QByteArray *output)
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--locale-child"), name});
+    child.start(QCoreApplication::applicationFilePath(),
+                {currenttest::Name(), QStringLiteral("--locale-child"), name});
     // The bound only ends a child that hangs; nothing waits for it to pass.
     const bool finished = child.waitForFinished(120000);
     *output = child.readAll();

@@ -530,5 +530,5 @@ void TestAxisLimits::oneLimiterPerAxis()
     QVERIFY(guard.isNull());
 }
 
-QTEST_MAIN(TestAxisLimits)
+ZERAK_TEST_MAIN(TestAxisLimits)
 #include "tst_axislimits.moc"

@@ -122,5 +122,5 @@ void TestBackgroundDelegate::cellWithoutBackgroundPaintsAsTheBase()
     QCOMPARE(withDelegate, plain);
 }
 
-QTEST_MAIN(TestBackgroundDelegate)
+ZERAK_TEST_MAIN(TestBackgroundDelegate)
 #include "tst_backgrounddelegate.moc"

@@ -589,5 +589,5 @@ void TestColoredBars::failureMessages()
     QCOMPARE(orphan->getBarRect(1, 50), QRectF());
 }
 
-QTEST_MAIN(TestColoredBars)
+ZERAK_TEST_MAIN(TestColoredBars)
 #include "tst_coloredbars.moc"

@@ -651,5 +651,5 @@ void TestInfoLabels::printLaysOutEmptyAndInactiveLabels()
     QCOMPARE(screen.Text(QStringLiteral("Under hidden")).origin, underHidden.origin);
 }
 
-QTEST_MAIN(TestInfoLabels)
+ZERAK_TEST_MAIN(TestInfoLabels)
 #include "tst_infolabels.moc"

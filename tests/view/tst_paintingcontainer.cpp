@@ -589,5 +589,5 @@ void TestPaintingContainer::waitCursor()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-QTEST_MAIN(TestPaintingContainer)
+ZERAK_TEST_MAIN(TestPaintingContainer)
 #include "tst_paintingcontainer.moc"

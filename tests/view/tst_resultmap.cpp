@@ -620,5 +620,5 @@ void TestResultMap::oversizedAreaIsRefused()
     QVERIFY(!map.HasImage());
 }
 
-QTEST_MAIN(TestResultMap)
+ZERAK_TEST_MAIN(TestResultMap)
 #include "tst_resultmap.moc"

@@ -113,6 +113,9 @@ private slots:
 
 void TestResultMapPaint::initTestCase()
 {
+    // The pin pictures are this test's own; the program's icons, which other
+    // tests of the folder load, would come first under the same names.
+    Q_CLEANUP_RESOURCE(zerak_icons);
     QVERIFY(RegisterPinPictures());
     QCOMPARE(QImage(QStringLiteral(":/img/mappin")).size(), QSize(48, 48));
     QCOMPARE(At(QImage(QStringLiteral(":/img/mappinred")), 5, 5), kPinRed);
@@ -564,5 +567,5 @@ void TestResultMapPaint::paintWhileAnotherThreadAddsPoints()
     QCOMPARE(*map.MapImage(), *alone.MapImage());
 }
 
-QTEST_MAIN(TestResultMapPaint)
+ZERAK_TEST_MAIN(TestResultMapPaint)
 #include "tst_resultmappaint.moc"

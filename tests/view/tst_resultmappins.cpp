@@ -263,5 +263,5 @@ void TestResultMapPins::savePinsReportsFailure()
     QVERIFY(!QFile::exists(path));
 }
 
-QTEST_MAIN(TestResultMapPins)
+ZERAK_TEST_MAIN(TestResultMapPins)
 #include "tst_resultmappins.moc"

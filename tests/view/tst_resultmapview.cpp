@@ -309,5 +309,5 @@ void TestResultMapView::devicePosition()
     QCOMPARE(gotY, y);
 }
 
-QTEST_MAIN(TestResultMapView)
+ZERAK_TEST_MAIN(TestResultMapView)
 #include "tst_resultmapview.moc"

@@ -194,5 +194,5 @@ void TestScribbleWidget::resizeClearsDrawing()
     QVERIFY(BluePixels(m_widget->Image()).contains(QPoint(140, 85)));
 }
 
-QTEST_MAIN(TestScribbleWidget)
+ZERAK_TEST_MAIN(TestScribbleWidget)
 #include "tst_scribblewidget.moc"

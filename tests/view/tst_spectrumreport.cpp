@@ -1196,5 +1196,5 @@ void TestSpectrumReport::printsToPdf()
     QVERIFY(!QFile::exists(nowhere.outputFileName()));
 }
 
-QTEST_MAIN(TestSpectrumReport)
+ZERAK_TEST_MAIN(TestSpectrumReport)
 #include "tst_spectrumreport.moc"

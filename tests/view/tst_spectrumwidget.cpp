@@ -496,5 +496,5 @@ void TestSpectrumWidget::paintHandlerOnAWorkerThreadDrawsNothing()
     QVERIFY(s->screenX[31] > 0);
 }
 
-QTEST_MAIN(TestSpectrumWidget)
+ZERAK_TEST_MAIN(TestSpectrumWidget)
 #include "tst_spectrumwidget.moc"

@@ -423,5 +423,5 @@ void TestSpectrumWidgetContents::paintLockHeldWhilePainting()
     QCOMPARE(probe.probeWasFree, 1);
 }
 
-QTEST_MAIN(TestSpectrumWidgetContents)
+ZERAK_TEST_MAIN(TestSpectrumWidgetContents)
 #include "tst_spectrumwidgetcontents.moc"

@@ -456,5 +456,5 @@ void TestSpectrumWidgetMouse::wheelIsSwallowed()
     QCOMPARE(Scroll(*view), QPoint(100, 50));
 }
 
-QTEST_MAIN(TestSpectrumWidgetMouse)
+ZERAK_TEST_MAIN(TestSpectrumWidgetMouse)
 #include "tst_spectrumwidgetmouse.moc"

@@ -555,5 +555,5 @@ void TestSpectrumWidgetPaint::envelopePixels()
     QCOMPARE(image.pixel(300, 150), qRgb(0, 0, 255)); // the current values
 }
 
-QTEST_MAIN(TestSpectrumWidgetPaint)
+ZERAK_TEST_MAIN(TestSpectrumWidgetPaint)
 #include "tst_spectrumwidgetpaint.moc"
