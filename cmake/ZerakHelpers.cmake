@@ -96,6 +96,17 @@ function(zerak_add_library folder)
     endif()
 endfunction()
 
+# The expected seconds of a test of ZERAK_TEST_SECONDS (tests/CMakeLists.txt)
+# as its ctest COST, so that it starts early.
+function(zerak_test_cost name)
+    list(FIND ZERAK_TEST_SECONDS ${name} at)
+    if(at GREATER_EQUAL 0)
+        math(EXPR at "${at} + 1")
+        list(GET ZERAK_TEST_SECONDS ${at} seconds)
+        set_tests_properties(${name} PROPERTIES COST ${seconds})
+    endif()
+endfunction()
+
 # One test program per test folder, zerak_tests_<area>, built from every
 # tst_*.cpp file there; each file is still its own ctest entry,
 # tst_<area>_<name> for tst_<name>.cpp, run in a process of its own:
@@ -112,9 +123,12 @@ function(zerak_add_test_folder area)
     set(main ${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp)
     add_executable(${program} ${tests} ${main})
     target_link_libraries(${program} PRIVATE zerak_${area} ${ARGN} zerak_testsupport Qt5::Test)
-    # Macros only: the precompiled header stays valid.
-    target_compile_options(${program} PRIVATE
-        "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/testentry.h")
+    # The entry macros go into the precompiled header; where there is none,
+    # ahead of each source.
+    if(NOT ZERAK_PCH)
+        target_compile_options(${program} PRIVATE
+            "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/testentry.h")
+    endif()
     # Test code needs no full optimisation where the build optimises (the
     # sanitizer tree too: Debug with -O1); the libraries keep their flags.
     string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
@@ -127,6 +141,7 @@ function(zerak_add_test_folder area)
     set(ZERAK_TEST_PROGRAM ${program})
     set(ZERAK_TEST_DECLARATIONS "")
     set(ZERAK_TEST_ENTRIES "")
+    set(classes "")
     foreach(src ${tests})
         get_filename_component(file ${src} NAME)
         get_filename_component(base ${src} NAME_WE)
@@ -136,20 +151,29 @@ function(zerak_add_test_folder area)
         endif()
         file(READ ${src} text)
         string(REGEX MATCHALL "QTEST_(GUILESS_|APPLESS_)?MAIN[ \t]*\\(|int[ \t]+main[ \t]*\\(" own "${text}")
-        string(REGEX MATCHALL "(ZERAK_TEST_(GUILESS_|APPLESS_)?MAIN|ZERAK_TEST_ENTRY)[ \t]*\\(" entry "${text}")
+        set(entry_call "(ZERAK_TEST_(GUILESS_|APPLESS_)?MAIN|ZERAK_TEST_ENTRY)[ \t]*\\([ \t]*")
+        string(REGEX MATCHALL "${entry_call}[A-Za-z_][A-Za-z0-9_]*[ \t]*\\)" entry "${text}")
         list(LENGTH entry entries)
         if(own OR NOT entries EQUAL 1)
-            message(FATAL_ERROR "${src}: a test source ends with one of ZERAK_TEST_MAIN, "
-                "ZERAK_TEST_GUILESS_MAIN, ZERAK_TEST_APPLESS_MAIN (for QTEST_MAIN, "
+            message(FATAL_ERROR "${src}: a test source ends with one of ZERAK_TEST_MAIN(TestX), "
+                "ZERAK_TEST_GUILESS_MAIN(TestX), ZERAK_TEST_APPLESS_MAIN(TestX) (for QTEST_MAIN, "
                 "QTEST_GUILESS_MAIN, QTEST_APPLESS_MAIN), or defines "
-                "'int ZERAK_TEST_ENTRY(int argc, char **argv)' for a main of its own; "
+                "'ZERAK_TEST_ENTRY(TestX) { ... }' for a main of its own; "
                 "it has no main (tests/support/testentry.h)")
         endif()
-        set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS ZERAK_TEST_ENTRY=zerak_test_${base})
-        string(APPEND ZERAK_TEST_DECLARATIONS "int zerak_test_${base}(int argc, char **argv);\n")
-        string(APPEND ZERAK_TEST_ENTRIES "    {\"${base}\", zerak_test_${base}},\n")
+        # The entry is named after the class in the macro, so that no
+        # source needs a definition of its own, which would void the
+        # precompiled header.
+        string(REGEX REPLACE "^${entry_call}([A-Za-z0-9_]+).*" "\\3" class "${entry}")
+        if(class IN_LIST classes)
+            message(FATAL_ERROR "${src}: another test source of ${area} names its entry ${class}")
+        endif()
+        list(APPEND classes ${class})
+        string(APPEND ZERAK_TEST_DECLARATIONS "int zerak_test_${class}(int argc, char **argv);\n")
+        string(APPEND ZERAK_TEST_ENTRIES "    {\"${base}\", zerak_test_${class}},\n")
         add_test(NAME tst_${area}_${base}
             COMMAND ${PROJECT_SOURCE_DIR}/tests/isolated.sh $<TARGET_FILE:${program}> ${base})
+        zerak_test_cost(tst_${area}_${base})
     endforeach()
     configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/testmain.cpp.in ${main} @ONLY)
     set_source_files_properties(${main} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
@@ -162,7 +186,8 @@ function(zerak_add_test_folder area)
     if(ZERAK_PCH)
         _zerak_pch_rank(rank zerak_${area} ${ARGN})
         _zerak_pch_header(pch ${rank})
-        target_precompile_headers(${program} PRIVATE ${pch} <QtTest> <QSignalSpy>)
+        target_precompile_headers(${program} PRIVATE ${pch} <QtTest> <QSignalSpy>
+            ${PROJECT_SOURCE_DIR}/tests/support/testentry.h)
     endif()
     # Two test sources of a folder that define one name outside an
     # anonymous namespace break the one-definition rule silently, when the

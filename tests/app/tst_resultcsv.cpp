@@ -170,7 +170,7 @@ void TestResultCsv::unopenable()
                                    true));
 }
 
-int ZERAK_TEST_ENTRY(int argc, char **argv)
+ZERAK_TEST_ENTRY(TestResultCsv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();

@@ -567,7 +567,7 @@ void TestBatchResultCol::quietFillMatchesOneByOne()
         QCOMPARE(proxy.index(r, 0).data().toString(), quiet.TypeAt(r));
 }
 
-int ZERAK_TEST_ENTRY(int argc, char **argv)
+ZERAK_TEST_ENTRY(TestBatchResultCol)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();

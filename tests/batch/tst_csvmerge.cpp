@@ -727,7 +727,7 @@ void TestCsvMerge::fullDiskKeepsOldFiles()
                           QStringLiteral("out.csv")}));
 }
 
-int ZERAK_TEST_ENTRY(int argc, char **argv)
+ZERAK_TEST_ENTRY(TestCsvMerge)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();

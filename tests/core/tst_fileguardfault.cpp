@@ -436,8 +436,11 @@ void TestFileGuardFault::killedWriterNeverLosesASave()
     int failedSaves = 0;
     int newer = 0;
     int nextFull = 0;
+    // At least a hundred kills however busy the machine; more while the
+    // time allows.
+    const int least = 100;
     const int wanted = 500;
-    for (; runs < wanted && budget.elapsed() < 120000; ++runs) {
+    for (; runs < wanted && (runs < least || budget.elapsed() < 120000); ++runs) {
         const bool fullNow = random.bounded(2) == 0;
         if (small)
             SetFreePages(int(random.bounded(17)));
@@ -521,7 +524,7 @@ void TestFileGuardFault::killedWriterNeverLosesASave()
           "failed for room, %d starts found a newer generation, last generation %d, %lld ms",
           runs, small ? "a 256 KiB tmpfs with 0-16 pages free" : "a size-limited folder",
           killedInStart, nextFull, failedSaves, newer, verified, qint64(budget.elapsed()));
-    QVERIFY2(runs >= 100, "too few runs in the time allowed");
+    QVERIFY(runs >= least);
 }
 
 ZERAK_TEST_GUILESS_MAIN(TestFileGuardFault)

@@ -1,25 +1,29 @@
-// Compiled into every test source ahead of everything else (-include), so it
-// holds macros only and leaves the precompiled header usable.
+// Part of every test source: the test program's precompiled header, or
+// included ahead of the source (-include) where there is none. Nothing in
+// it may differ between the sources, or GCC drops the precompiled header
+// without a word.
 //
 // The tests of a folder are one program (cmake/ZerakHelpers.cmake); each
-// test source defines one entry instead of main, named ZERAK_TEST_ENTRY,
-// which the build defines for it: zerak_test_<name> for tst_<name>.cpp.
-// The program's main picks the entry by the name in its first argument.
-// The three macros do what QTEST_MAIN, QTEST_GUILESS_MAIN and
-// QTEST_APPLESS_MAIN do in a main of their own; a source that sets things
-// up before its application object writes
-//     int ZERAK_TEST_ENTRY(int argc, char **argv) { ... }
-// where it would write main.
+// test source defines one entry instead of main, zerak_test_<TestX>, named
+// after the class its macro names; the build reads that name from the
+// source and the program's main picks the entry by the test's name in its
+// first argument. The three macros do what QTEST_MAIN, QTEST_GUILESS_MAIN
+// and QTEST_APPLESS_MAIN do in a main of their own; a source that sets
+// things up before its application object writes
+//     ZERAK_TEST_ENTRY(TestX) { ... }
+// where it would write main (argc and argv are main's).
 #pragma once
 
+#define ZERAK_TEST_ENTRY(TestObject) int zerak_test_##TestObject(int argc, char *argv[])
+
 #define ZERAK_TEST_MAIN(TestObject) \
-    int ZERAK_TEST_ENTRY(int argc, char *argv[]) \
+    ZERAK_TEST_ENTRY(TestObject) \
     { \
         QTEST_MAIN_IMPL(TestObject) \
     }
 
 #define ZERAK_TEST_GUILESS_MAIN(TestObject) \
-    int ZERAK_TEST_ENTRY(int argc, char *argv[]) \
+    ZERAK_TEST_ENTRY(TestObject) \
     { \
         TESTLIB_SELFCOVERAGE_START(#TestObject) \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
@@ -31,7 +35,7 @@
     }
 
 #define ZERAK_TEST_APPLESS_MAIN(TestObject) \
-    int ZERAK_TEST_ENTRY(int argc, char *argv[]) \
+    ZERAK_TEST_ENTRY(TestObject) \
     { \
         TESTLIB_SELFCOVERAGE_START(TestObject) \
         TestObject tc; \
