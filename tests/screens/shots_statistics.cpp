@@ -5,6 +5,7 @@
 #include "identification/materialproviders.h"
 #include "tests/screens/screens.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QRadioButton>
 
