@@ -136,6 +136,22 @@ function(zerak_add_test_folder area)
             OR " ${CMAKE_CXX_FLAGS_${type}} " MATCHES " -O([1-9sz]|fast)? "))
         target_compile_options(${program} PRIVATE -Og)
     endif()
+    # Where the libraries are unity sources, so are the tests, a few sources
+    # to each: a source costs about 2 s before its first line of its own (the
+    # template instantiations the Qt headers leave pending). Each source's
+    # code is in a namespace of its own, ZERAK_TEST_UNIT, so that none sees
+    # another's helpers (tests/support/testentry.h); moc reads it empty.
+    if(ZERAK_UNITY)
+        set_target_properties(${program} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_UNIQUE_ID ZERAK_TEST_UNIT UNITY_BUILD_BATCH_SIZE ${ZERAK_TEST_UNITY_BATCH})
+        # A test class in that namespace holds helpers of an anonymous one,
+        # which GCC warns of outside the file it compiles (the namespace
+        # already keeps it the source's own).
+        target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+    else()
+        target_compile_definitions(${program} PRIVATE ZERAK_TEST_UNIT=)
+    endif()
+    set_property(TARGET ${program} APPEND PROPERTY AUTOMOC_MOC_OPTIONS -DZERAK_TEST_UNIT=)
     # Tests may read a form through its generated ui_*.h.
     set_target_properties(${program} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/${area})
     set(ZERAK_TEST_PROGRAM ${program})
@@ -161,6 +177,22 @@ function(zerak_add_test_folder area)
                 "'ZERAK_TEST_ENTRY(TestX) { ... }' for a main of its own; "
                 "it has no main (tests/support/testentry.h)")
         endif()
+        # Test sources are compiled together (unity sources): what follows
+        # the includes is in the source's own namespace, and a macro one
+        # defines would reach the next.
+        if(NOT text MATCHES "\nnamespace ZERAK_TEST_UNIT {\n")
+            message(FATAL_ERROR "${src}: what follows the includes goes into "
+                "'namespace ZERAK_TEST_UNIT {', closed after the moc include and "
+                "before the entry (tests/support/testentry.h)")
+        endif()
+        string(REGEX MATCHALL "#[ \t]*define[ \t]+[A-Za-z_][A-Za-z0-9_]*" defines "${text}")
+        foreach(define ${defines})
+            string(REGEX REPLACE ".*define[ \t]+" "" name "${define}")
+            if(NOT text MATCHES "#[ \t]*undef[ \t]+${name}([^A-Za-z0-9_]|$)")
+                message(FATAL_ERROR "${src}: #undef ${name} at its end; "
+                    "test sources are compiled together and their macros would reach the next")
+            endif()
+        endforeach()
         # The entry is named after the class in the macro, so that no
         # source needs a definition of its own, which would void the
         # precompiled header.
@@ -176,13 +208,14 @@ function(zerak_add_test_folder area)
         zerak_test_cost(tst_${area}_${base})
     endforeach()
     configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/testmain.cpp.in ${main} @ONLY)
-    set_source_files_properties(${main} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+    set_source_files_properties(${main} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON
+        SKIP_UNITY_BUILD_INCLUSION ON)
     # A test's moc output is included by its source, which leaves the
     # generated moc file empty: loading the header there costs more than it
     # saves.
     set_source_files_properties(
         ${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
-        PROPERTIES GENERATED ON SKIP_PRECOMPILE_HEADERS ON)
+        PROPERTIES GENERATED ON SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     if(ZERAK_PCH)
         _zerak_pch_rank(rank zerak_${area} ${ARGN})
         _zerak_pch_header(pch ${rank})

@@ -152,6 +152,7 @@ enum class EKey : int {
     CsvMergeCheckIncHeader,
     Count
 };
+Q_DECLARE_METATYPE(EKey)
 
 struct SSettingsKey
 {

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Every entry below dir, relative, folders with a trailing "/", sorted.
@@ -211,5 +213,8 @@ void TestAppFolders::removeSettingsFilesStopsAtAFailure()
              (QStringList{"conf.xml.bak", "conf.xml.bak.md5", "vesk.xml"}));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestAppFolders)
 #include "tst_appfolders.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestAppFolders)

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestButtonFlags : public QObject
 {
     Q_OBJECT
@@ -42,5 +44,8 @@ void TestButtonFlags::setFlags()
     QVERIFY(!flags.HasFlags(1));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestButtonFlags)
 #include "tst_buttonflags.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestButtonFlags)

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestCalibrationDisplay : public QObject
 {
     Q_OBJECT
@@ -66,5 +68,8 @@ void TestCalibrationDisplay::display()
     QCOMPARE(d.finish, finish);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestCalibrationDisplay)
 #include "tst_calibrationdisplay.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestCalibrationDisplay)

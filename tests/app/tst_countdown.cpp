@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // 32-bit microseconds of CStopWatch: about 4,294.97 s.
@@ -151,5 +153,8 @@ void TestCountdown::formatTime()
     QCOMPARE(CCountdown::FormatTime(seconds), text);
 }
 
-ZERAK_TEST_MAIN(TestCountdown)
 #include "tst_countdown.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestCountdown)

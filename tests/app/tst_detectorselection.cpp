@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using detectorconf::Map;
 using namespace DetectorSelection;
 
@@ -308,5 +310,8 @@ void TestDetectorSelection::restorePolymerGroups()
     QCOMPARE(kept->groupId, -1);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestDetectorSelection)
 #include "tst_detectorselection.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestDetectorSelection)

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // "id=text" per label written, in order.
@@ -238,5 +240,8 @@ void TestEvaluationText::nameText()
     QCOMPARE(CSlotInfoText::NameText(name, touch), shown);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestEvaluationText)
 #include "tst_evaluationtext.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestEvaluationText)

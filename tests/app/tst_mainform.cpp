@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 // Every member of the generated main form with its class, in outline order.
 #define ZERAK_FORM_MEMBERS(ZERAK_MEMBER)                                                           \
     ZERAK_MEMBER(centralWidget, QWidget)                                                           \
@@ -1682,5 +1684,9 @@ void TestMainForm::labels()
     QCOMPARE(ui.lblHitQuality->baseSize(), QSize(40, 0));
 }
 
-ZERAK_TEST_MAIN(TestMainForm)
+#undef ZERAK_FORM_MEMBERS
 #include "tst_mainform.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainForm)

@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The form set up on a plain window, as the main window does in its
@@ -1336,5 +1338,8 @@ void TestMainFormActions::otherButtonsTriggerNoAction()
         QCOMPARE(spy->count(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainFormActions)
 #include "tst_mainformactions.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainFormActions)

@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <map>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The source tree, found from this file's own path (tests/app/).
@@ -168,5 +170,8 @@ void TestMainFormIcons::onOffPairsDiffer()
              qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(drawn)));
 }
 
-ZERAK_TEST_MAIN(TestMainFormIcons)
 #include "tst_mainformicons.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainFormIcons)

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QStringList Texts(const ScriptedUi &ui, const QString &kind)
@@ -160,5 +162,8 @@ void TestMainWindowAdmin::deviceConfigurationForANewPeerStartsEmpty()
     settings.reject();
 }
 
-ZERAK_TEST_MAIN(TestMainWindowAdmin)
 #include "tst_mainwindowadmin.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowAdmin)

@@ -33,6 +33,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using linkedwindow::Control;
 
 namespace {
@@ -1558,5 +1560,8 @@ void TestMainWindowBatch::loadRefusedDuringTheBatch()
     QCOMPARE(ui.Unanswered(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowBatch)
 #include "tst_mainwindowbatch.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowBatch)

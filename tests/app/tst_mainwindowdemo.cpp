@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QHostAddress kDevice(QStringLiteral("127.0.0.5"));
@@ -77,5 +79,8 @@ void TestMainWindowDemo::demoMeasurementIsIdentified()
     QCOMPARE(listed, plastics);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowDemo)
 #include "tst_mainwindowdemo.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowDemo)

@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QString kForeign = QStringLiteral("Ger\u00e4t \u03a9");
@@ -775,5 +777,8 @@ void TestMainWindowDetectors::confKeepsOtherSettings()
     QCOMPARE(SettingsValue(stored, QStringLiteral("last_model")).toString(), QStringLiteral("PLS"));
 }
 
-ZERAK_TEST_MAIN(TestMainWindowDetectors)
 #include "tst_mainwindowdetectors.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowDetectors)

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestMainWindowDevice : public QObject
 {
     Q_OBJECT
@@ -171,5 +173,8 @@ void TestMainWindowDevice::longCycleEndsWithTheWindow()
     QVERIFY(worker.isNull());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowDevice)
 #include "tst_mainwindowdevice.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowDevice)

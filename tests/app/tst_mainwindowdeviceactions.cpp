@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using linkedwindow::CLinkedWindow;
 using linkedwindow::Control;
 using linkedwindow::Fire;
@@ -508,5 +510,8 @@ void TestMainWindowDeviceActions::deviceSyncIsNotSentBack()
     QCOMPARE(sent, QByteArrayList());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowDeviceActions)
 #include "tst_mainwindowdeviceactions.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowDeviceActions)

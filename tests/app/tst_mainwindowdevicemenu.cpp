@@ -21,6 +21,8 @@
 #include <QtTest>
 #include <functional>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Start = std::function<void(MainWindow &)>;
@@ -41,7 +43,9 @@ Start Action(QAction *Ui::MainWindow::*action)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Start)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Start)
+namespace ZERAK_TEST_UNIT {
 
 class TestMainWindowDeviceMenu : public QObject
 {
@@ -223,5 +227,8 @@ void TestMainWindowDeviceMenu::serviceMenuKeepsTheLight()
     QVERIFY(!menu->isVisible());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowDeviceMenu)
 #include "tst_mainwindowdevicemenu.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowDeviceMenu)

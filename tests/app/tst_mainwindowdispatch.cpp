@@ -23,6 +23,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 constexpr int kLoopMs = 100;
@@ -1073,5 +1075,8 @@ void TestMainWindowDispatch::loopbackLink()
     QCOMPARE(runner.Transcript(), QStringList());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowDispatch)
 #include "tst_mainwindowdispatch.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowDispatch)

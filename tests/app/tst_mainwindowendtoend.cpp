@@ -42,6 +42,8 @@
 #include <functional>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using linkedwindow::Control;
 using linkedwindow::MarkFrame;
 
@@ -1204,5 +1206,8 @@ void TestMainWindowEndToEnd::toggleStopsWithoutAsking()
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowEndToEnd)
 #include "tst_mainwindowendtoend.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowEndToEnd)

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QHostAddress kDevice(QStringLiteral("127.0.0.5"));
@@ -681,5 +683,8 @@ void TestMainWindowEvaluate::reevaluateSlotSpectra()
     w.Conf().Remove(&hidden);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowEvaluate)
 #include "tst_mainwindowevaluate.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowEvaluate)

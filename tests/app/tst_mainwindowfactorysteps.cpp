@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestMainWindowFactorySteps : public QObject
 {
     Q_OBJECT
@@ -77,5 +79,8 @@ void TestMainWindowFactorySteps::buttonsStepAndWrap()
         QCOMPARE(visited.at(i), steps.at((from + 1 + i) % steps.size()));
 }
 
-ZERAK_TEST_MAIN(TestMainWindowFactorySteps)
 #include "tst_mainwindowfactorysteps.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowFactorySteps)

@@ -9,6 +9,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 enum EFileDialogSite {
@@ -164,5 +166,8 @@ void TestMainWindowFileDialogs::startFolder()
     QCOMPARE(ownDialog ? QDir::cleanPath(shown) : shown, folder + FileDialogName(where));
 }
 
-ZERAK_TEST_MAIN(TestMainWindowFileDialogs)
 #include "tst_mainwindowfiledialogs.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowFileDialogs)

@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QString kTitle = QStringLiteral("Zerak Communication Module 3.3.6 -   ");
@@ -682,5 +684,8 @@ void TestMainWindowFiles::title()
     QCOMPARE(w.MeasurementName(), stored);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowFiles)
 #include "tst_mainwindowfiles.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowFiles)

@@ -14,6 +14,8 @@
 #include <functional>
 #include <qcustomplot.h>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 
 namespace {
@@ -390,5 +392,8 @@ void TestMainWindowGroups::ungroupOfPlainRowChangesNothing()
     QVERIFY(f.ui.questions.isEmpty());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowGroups)
 #include "tst_mainwindowgroups.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowGroups)

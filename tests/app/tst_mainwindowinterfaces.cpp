@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <climits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 class RecordingButtonHandler : public CButtonHandler
@@ -179,5 +181,8 @@ void TestMainWindowInterfaces::noModifiers()
     QVERIFY(modifiers.ModifierList().isEmpty());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowInterfaces)
 #include "tst_mainwindowinterfaces.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowInterfaces)

@@ -34,6 +34,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace ZERAK_TEST_UNIT {
+
 using linkedwindow::Control;
 using linkedwindow::Fire;
 using linkedwindow::MarkFrame;
@@ -891,5 +893,9 @@ void TestMainWindowLink::deviceActions()
     QCOMPARE(b.f->ui.questions.size(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowLink)
+#undef LINK_BENCH
 #include "tst_mainwindowlink.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowLink)

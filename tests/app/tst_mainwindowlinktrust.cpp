@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QHostAddress kStranger(QStringLiteral("127.0.0.9"));
@@ -263,5 +265,8 @@ void TestMainWindowLinkTrust::strangerOnTheDeviceLink()
     announce.stop();
 }
 
-ZERAK_TEST_MAIN(TestMainWindowLinkTrust)
 #include "tst_mainwindowlinktrust.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowLinkTrust)

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 constexpr int kLoopMs = 100;
@@ -282,5 +284,8 @@ void TestMainWindowLoop::closeReturnsWithoutPause()
     QCOMPARE(f.timers.Now(), now);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowLoop)
 #include "tst_mainwindowloop.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowLoop)

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using linkedwindow::CLinkedWindow;
 using linkedwindow::Control;
 
@@ -281,5 +283,8 @@ void TestMainWindowMap::refreshOnTheDevice()
     QCOMPARE(int(w.SpectrumView()->resultMap.Points().size()), 6);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowMap)
 #include "tst_mainwindowmap.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowMap)

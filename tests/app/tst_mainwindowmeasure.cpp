@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+namespace ZERAK_TEST_UNIT {
+
 using linkedwindow::CLinkedWindow;
 using linkedwindow::Control;
 
@@ -256,5 +258,8 @@ void TestMainWindowMeasure::modifiersLoadUpToAMissingId()
     }
 }
 
-ZERAK_TEST_MAIN(TestMainWindowMeasure)
 #include "tst_mainwindowmeasure.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowMeasure)

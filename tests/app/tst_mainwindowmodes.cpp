@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <functional>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Sleeps = QList<int>;
@@ -748,5 +750,8 @@ void TestMainWindowModes::otherStateMachineIgnored()
     StateAccess::Set(w.Calibrator(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowModes)
 #include "tst_mainwindowmodes.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowModes)

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The network detector's table: 3, 7 and -4 may modify, 12 may not; 7 is
@@ -147,5 +149,8 @@ void TestMainWindowModifiers::choose()
     }
 }
 
-ZERAK_TEST_MAIN(TestMainWindowModifiers)
 #include "tst_mainwindowmodifiers.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowModifiers)

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Action = CModalDriver::Action;
@@ -610,5 +612,8 @@ void TestMainWindowPad::exportFailureOrCancel()
              cause == QLatin1String("full") ? 1 : 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowPad)
 #include "tst_mainwindowpad.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowPad)

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestMainWindowPaths : public QObject
 {
     Q_OBJECT
@@ -32,5 +34,8 @@ void TestMainWindowPaths::settingsLandInANonLatin1Folder()
     QCOMPARE(entries, QStringList{QStringLiteral("Данные-数据")});
 }
 
-ZERAK_TEST_MAIN(TestMainWindowPaths)
 #include "tst_mainwindowpaths.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowPaths)

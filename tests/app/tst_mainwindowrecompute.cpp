@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <functional>
 
+namespace ZERAK_TEST_UNIT {
+
 using namespace recompute;
 
 namespace {
@@ -419,5 +421,8 @@ void TestMainWindowRecompute::truncatedLastRecord()
     QCOMPARE(Voices(f, QStringLiteral("re_finished")), 1);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowRecompute)
 #include "tst_mainwindowrecompute.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowRecompute)

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QString kAll = QStringLiteral("ALL SAMPLES");
@@ -199,5 +201,8 @@ void TestMainWindowRefs::deleteSamplesChooser()
     QVERIFY(QFile::exists(MainWindowFixture::DataDir() + QStringLiteral("/spectra/b.SPC")));
 }
 
-ZERAK_TEST_MAIN(TestMainWindowRefs)
 #include "tst_mainwindowrefs.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowRefs)

@@ -7,6 +7,8 @@
 
 #include <QPrinter>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Keeps what was drawn after the window has let go of the device.
@@ -96,5 +98,8 @@ void TestMainWindowRemotePrint::notByDatagram()
     QCOMPARE(printers.created, 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowRemotePrint)
 #include "tst_mainwindowremoteprint.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowRemotePrint)

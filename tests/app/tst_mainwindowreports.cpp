@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using linkedwindow::CLinkedWindow;
 using linkedwindow::NoDeviceWarnings;
 
@@ -809,5 +811,8 @@ void TestMainWindowReports::keyboardPrintRequest()
     QCOMPARE(f.ui.questions.size(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowReports)
 #include "tst_mainwindowreports.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowReports)

@@ -19,6 +19,8 @@
 #include <QtTest>
 #include <cmath>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 struct SRow
@@ -47,17 +49,20 @@ struct SBar
 
 } // namespace
 
-Q_DECLARE_METATYPE(SRow)
-Q_DECLARE_METATYPE(SBar)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::SRow)
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::SBar)
+namespace ZERAK_TEST_UNIT {
 
-namespace QTest {
-template<>
+namespace {
+
+// Found by QCOMPARE through the argument's namespace.
 char *toString(const SRow &r)
 {
     return qstrdup(
         qPrintable(QStringLiteral("{%1, %2, %3}").arg(r.name).arg(r.count).arg(r.percent)));
 }
-template<>
+
 char *toString(const SBar &b)
 {
     return qstrdup(qPrintable(QStringLiteral("{%1, %2, %3, %4}")
@@ -66,7 +71,7 @@ char *toString(const SBar &b)
                                   .arg(b.colour.name())
                                   .arg(b.label)));
 }
-} // namespace QTest
+} // namespace
 
 namespace {
 
@@ -869,5 +874,8 @@ void TestMainWindowResults::longNameKeepsTheChart()
     w.hide();
 }
 
-ZERAK_TEST_MAIN(TestMainWindowResults)
 #include "tst_mainwindowresults.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowResults)

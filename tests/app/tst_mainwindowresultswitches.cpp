@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QVariant Stored(const QString &key)
@@ -208,5 +210,8 @@ void TestMainWindowResultSwitches::circularMode()
     QVERIFY(!shown->isVisible());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowResultSwitches)
 #include "tst_mainwindowresultswitches.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowResultSwitches)

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Every entry below the folder, relative, sorted; folders end with "/".
@@ -525,5 +527,8 @@ void TestMainWindowSettings::reloadConfig()
     QVERIFY(!message->isVisible());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowSettings)
 #include "tst_mainwindowsettings.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowSettings)

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 void Fill(CSpectrum *s, unsigned int raw)
@@ -394,5 +396,8 @@ void TestMainWindowSlotCommands::keys()
     QCOMPARE(bar->value(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowSlotCommands)
 #include "tst_mainwindowslotcommands.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowSlotCommands)

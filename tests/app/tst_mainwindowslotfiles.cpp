@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // A ".SPC" file of 32 pixels whose raw values are all raw.
@@ -537,5 +539,8 @@ void TestMainWindowSlotFiles::seriesSaveNothingInUse()
     QCOMPARE(f.ui.questions[0].text, QStringLiteral("No Spectra available."));
 }
 
-ZERAK_TEST_MAIN(TestMainWindowSlotFiles)
 #include "tst_mainwindowslotfiles.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowSlotFiles)

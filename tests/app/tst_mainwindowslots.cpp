@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Puts a spectrum with every raw value at raw into the slot, in use.
@@ -524,5 +526,8 @@ void TestMainWindowSlots::clearAll()
     QCOMPARE(ui->scrollArea->verticalScrollBar()->value(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowSlots)
 #include "tst_mainwindowslots.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowSlots)

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+Q_DECLARE_METATYPE(QMargins)
+
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Pauses refuse with an exception; timers go to the fixture's fake ones.
@@ -53,8 +57,6 @@ const QString kFirstDisplayName = QStringLiteral("Zerak Startup Test");
 constexpr int kFirstCalPixel = 9;
 
 } // namespace
-
-Q_DECLARE_METATYPE(QMargins)
 
 class TestMainWindowStartup : public QObject
 {
@@ -487,5 +489,8 @@ void TestMainWindowStartup::exceptionDuringStartupIsReported()
     f.window.reset();
 }
 
-ZERAK_TEST_MAIN(TestMainWindowStartup)
 #include "tst_mainwindowstartup.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowStartup)

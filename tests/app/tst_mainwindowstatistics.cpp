@@ -10,6 +10,8 @@
 #include <QDialogButtonBox>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The template editor confirmed as the operator does, under the name it
@@ -145,5 +147,8 @@ void TestMainWindowStatistics::collection()
              accepted ? QStringLiteral("/out2") : QStringLiteral("/out"));
 }
 
-ZERAK_TEST_MAIN(TestMainWindowStatistics)
 #include "tst_mainwindowstatistics.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowStatistics)

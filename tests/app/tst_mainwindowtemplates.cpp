@@ -18,6 +18,8 @@
 #include <QStyleOptionComboBox>
 #include <QToolBar>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QString TemplateFile(const QString &name)
@@ -425,5 +427,8 @@ void TestMainWindowTemplates::scanParametersComeFromTheTemplate()
                                    linkedwindow::Control(VSK_CTRL_AREA, 0)}));
 }
 
-ZERAK_TEST_MAIN(TestMainWindowTemplates)
 #include "tst_mainwindowtemplates.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowTemplates)

@@ -18,6 +18,8 @@
 #include <QSlider>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // A child of a dialog by its object name; the dialogs' forms belong to
@@ -249,5 +251,8 @@ void TestMainWindowTools::about()
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowTools)
 #include "tst_mainwindowtools.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowTools)

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QHostAddress kDevice(QStringLiteral("127.0.0.5"));
@@ -373,5 +375,8 @@ void TestMainWindowUiSync::trigger()
     QVERIFY(!w.ApplyingUiSync());
 }
 
-ZERAK_TEST_MAIN(TestMainWindowUiSync)
 #include "tst_mainwindowuisync.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowUiSync)

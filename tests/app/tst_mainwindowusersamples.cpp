@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QByteArray UserSampleRead(const QString &path)
@@ -537,5 +539,8 @@ void TestMainWindowUserSamples::serverGoneMidTransfer()
         QCOMPARE(UserSampleRead(Device(QStringLiteral("/vesk/spectra/big.SPC"))), big);
 }
 
-ZERAK_TEST_MAIN(TestMainWindowUserSamples)
 #include "tst_mainwindowusersamples.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowUserSamples)

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The full value range the view shows in the given display mode.
@@ -533,5 +535,8 @@ void TestMainWindowViews::exclusiveMapTools()
     QCOMPARE(CheckedTools(w), after.isEmpty() ? QStringList() : QStringList{after});
 }
 
-ZERAK_TEST_MAIN(TestMainWindowViews)
 #include "tst_mainwindowviews.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMainWindowViews)

@@ -9,6 +9,8 @@
 Q_DECLARE_METATYPE(SMapClick::View)
 Q_DECLARE_METATYPE(SMapClick::Mode)
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // "Z" zoom in, "S" scroll, "M" map measure, "L" btnLaser, "l" actionLaser,
@@ -163,5 +165,8 @@ void TestMapCommands::pacing()
     QCOMPARE(turns, (QList<int>{51, 102, 153}));
 }
 
-ZERAK_TEST_APPLESS_MAIN(TestMapCommands)
 #include "tst_mapcommands.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_APPLESS_MAIN(TestMapCommands)

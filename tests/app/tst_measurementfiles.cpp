@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestMeasurementFiles : public QObject
 {
     Q_OBJECT
@@ -347,5 +349,8 @@ void TestMeasurementFiles::nullImageWritesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.png")});
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestMeasurementFiles)
 #include "tst_measurementfiles.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestMeasurementFiles)

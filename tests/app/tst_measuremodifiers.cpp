@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using detectorconf::Joined;
 using detectorconf::Map;
 
@@ -169,5 +171,8 @@ void TestMeasureModifiers::apply()
     QCOMPARE(MeasureModifiers::Load(*m_conf, *fresh.GetMaterials()), expected);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestMeasureModifiers)
 #include "tst_measuremodifiers.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestMeasureModifiers)

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Every pixel different from its neighbours, so that a channel swap, a
@@ -78,5 +80,8 @@ void TestPngEncoder::nullImage()
     QCOMPARE(pngencoder::Encode(QImage()), QByteArray());
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestPngEncoder)
 #include "tst_pngencoder.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestPngEncoder)

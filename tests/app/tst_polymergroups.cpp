@@ -6,11 +6,13 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QList<PolymerGroups::SCell>)
+
+namespace ZERAK_TEST_UNIT {
+
 using detectorconf::Joined;
 using detectorconf::Map;
 using PolymerGroups::SCell;
-
-Q_DECLARE_METATYPE(QList<SCell>)
 
 namespace {
 
@@ -238,5 +240,8 @@ void TestPolymerGroups::toolTipListsMembersByIdAfterJoinOrder()
              QStringLiteral("Group contains:\n"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestPolymerGroups)
 #include "tst_polymergroups.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestPolymerGroups)

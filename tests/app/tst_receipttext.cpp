@@ -8,6 +8,10 @@
 #include <QTextCodec>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(SReceiptSettings)
+
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Row = CReceiptText::SRow;
@@ -70,8 +74,9 @@ struct SLocaleScope
 
 } // namespace
 
-Q_DECLARE_METATYPE(SReceiptSettings)
-Q_DECLARE_METATYPE(Rows)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Rows)
+namespace ZERAK_TEST_UNIT {
 
 class TestReceiptText : public QObject
 {
@@ -320,5 +325,8 @@ void TestReceiptText::remarksAreKeptApartAndReset()
     QVERIFY(CReportRemarks::ViaPc().isEmpty());
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestReceiptText)
 #include "tst_receipttext.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestReceiptText)

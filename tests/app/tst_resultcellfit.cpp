@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <cmath>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QChar kEllipsis(0x2026);
@@ -246,5 +248,8 @@ void TestResultCellFit::narrowColumnRoundsFurther()
     QCOMPARE(at, roundings.size() - 1); // the whole number came before the cut
 }
 
-ZERAK_TEST_MAIN(TestResultCellFit)
 #include "tst_resultcellfit.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestResultCellFit)

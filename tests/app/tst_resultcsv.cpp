@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 void Add(CMaterialDetector &d, int id, const char *name, int count, double percent, bool active,
@@ -170,7 +172,8 @@ void TestResultCsv::unopenable()
                                    true));
 }
 
-ZERAK_TEST_ENTRY(TestResultCsv)
+// The entry, outside this namespace, runs this.
+int Run(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
@@ -186,3 +189,10 @@ ZERAK_TEST_ENTRY(TestResultCsv)
 }
 
 #include "tst_resultcsv.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_ENTRY(TestResultCsv)
+{
+    return ZERAK_TEST_UNIT::Run(argc, argv);
+}

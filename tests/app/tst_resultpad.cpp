@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 struct SMat
@@ -247,5 +249,8 @@ void TestResultPad::unwritableAndMissing()
     QCOMPARE(lines.size(), 1); // untouched
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestResultPad)
 #include "tst_resultpad.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestResultPad)

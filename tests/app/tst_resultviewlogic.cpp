@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 class FixedColours : public CMaterialColorProvider
@@ -350,5 +352,8 @@ void TestResultViewLogic::summaryEscapesNames()
     QCOMPARE(summary.Plain(), QStringLiteral("Selection: <b>%1 & %2\nCounter: 1 in %: 100"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestResultViewLogic)
 #include "tst_resultviewlogic.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestResultViewLogic)

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The owner's bookkeeping, as a measurement starts it.
@@ -150,5 +152,8 @@ void TestRunCounter::freshRunSameIndex()
     QCOMPARE(book.segmentX, 1002);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestRunCounter)
 #include "tst_runcounter.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestRunCounter)

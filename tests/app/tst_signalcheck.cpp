@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestSignalCheck : public QObject
 {
     Q_OBJECT
@@ -182,5 +184,8 @@ void TestSignalCheck::rejectedMarks()
     QCOMPARE(CSignalCheck::ReplayColour(code), colour);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSignalCheck)
 #include "tst_signalcheck.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSignalCheck)

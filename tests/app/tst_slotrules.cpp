@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QByteArray Content(const QString &path)
@@ -337,5 +339,8 @@ void TestSlotRules::unreadReport()
                               + listed.join(QLatin1Char('\n')) + QStringLiteral("\n... and 3 more"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSlotRules)
 #include "tst_slotrules.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSlotRules)

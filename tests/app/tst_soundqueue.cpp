@@ -12,6 +12,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QStringList kVoices{"m_started",   "m_finished",   "m_stopped",   "m_paused",
@@ -509,5 +511,8 @@ void TestSoundQueue::soundServerAnswersOnItsSocket()
     QVERIFY(SoundServerAnswers());
 }
 
-ZERAK_TEST_MAIN(TestSoundQueue)
 #include "tst_soundqueue.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSoundQueue)

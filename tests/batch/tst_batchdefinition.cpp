@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Map = QSettings::SettingsMap;
@@ -531,5 +533,8 @@ void TestBatchDefinition::editRefusedWhileRunning()
     QCOMPARE(def.BatchFolder(), dirs.batch);
 }
 
-ZERAK_TEST_MAIN(TestBatchDefinition)
 #include "tst_batchdefinition.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestBatchDefinition)

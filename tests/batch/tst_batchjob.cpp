@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using EAction = CBatchJob::EAction;
 using EState = CBatchJob::EState;
 
@@ -305,5 +307,8 @@ void TestBatchJob::timeOutOfAnEarlierStopIsVoid()
     QCOMPARE(job.FinishReport(false), EAction::Drop);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestBatchJob)
 #include "tst_batchjob.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestBatchJob)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestBatchNames : public QObject
 {
     Q_OBJECT
@@ -108,5 +110,8 @@ void TestBatchNames::everyCounterTaken()
              QString());
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestBatchNames)
 #include "tst_batchnames.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestBatchNames)

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QVariant Cell(const CBatchResultCol &m, int row, int column, int role = Qt::DisplayRole)
@@ -567,7 +569,8 @@ void TestBatchResultCol::quietFillMatchesOneByOne()
         QCOMPARE(proxy.index(r, 0).data().toString(), quiet.TypeAt(r));
 }
 
-ZERAK_TEST_ENTRY(TestBatchResultCol)
+// The entry, outside this namespace, runs this.
+int Run(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
@@ -583,3 +586,10 @@ ZERAK_TEST_ENTRY(TestBatchResultCol)
 }
 
 #include "tst_batchresultcol.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_ENTRY(TestBatchResultCol)
+{
+    return ZERAK_TEST_UNIT::Run(argc, argv);
+}

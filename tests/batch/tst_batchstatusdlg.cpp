@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QStringList Texts(const QListWidget *list)
@@ -377,5 +379,8 @@ void TestBatchStatusDlg::countBeyondTheEntries()
     QCOMPARE(dlg.Form()->lblTimeETA->text(), QStringLiteral("aprox. 32min"));
 }
 
-ZERAK_TEST_MAIN(TestBatchStatusDlg)
 #include "tst_batchstatusdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestBatchStatusDlg)

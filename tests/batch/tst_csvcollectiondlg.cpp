@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 class CCollectionConf
@@ -417,5 +419,8 @@ void TestCsvCollectionDlg::showStatistics()
     }
 }
 
-ZERAK_TEST_MAIN(TestCsvCollectionDlg)
 #include "tst_csvcollectiondlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestCsvCollectionDlg)

@@ -19,6 +19,8 @@
 #include <QtTest>
 #include <stdexcept>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 struct SRow
@@ -727,7 +729,8 @@ void TestCsvMerge::fullDiskKeepsOldFiles()
                           QStringLiteral("out.csv")}));
 }
 
-ZERAK_TEST_ENTRY(TestCsvMerge)
+// The entry, outside this namespace, runs this.
+int Run(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
@@ -743,3 +746,10 @@ ZERAK_TEST_ENTRY(TestCsvMerge)
 }
 
 #include "tst_csvmerge.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_ENTRY(TestCsvMerge)
+{
+    return ZERAK_TEST_UNIT::Run(argc, argv);
+}

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Map = QSettings::SettingsMap;
@@ -951,5 +953,8 @@ void TestEditBatchDlg::namesLeavingTheFolder()
     QVERIFY(Messages().value(0).startsWith(QStringLiteral("warning::Unable to save the batch file")));
 }
 
-ZERAK_TEST_MAIN(TestEditBatchDlg)
 #include "tst_editbatchdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestEditBatchDlg)

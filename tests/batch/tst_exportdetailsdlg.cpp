@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Every file below the test's home and configuration folders, so a test
@@ -211,5 +213,8 @@ void TestExportDetailsDlg::modalRun()
         QCOMPARE(Options(), (B{true, true, false}));
 }
 
-ZERAK_TEST_MAIN(TestExportDetailsDlg)
 #include "tst_exportdetailsdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestExportDetailsDlg)

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Map = QSettings::SettingsMap;
@@ -736,5 +738,8 @@ void TestMeasurementTemplate::editRenameWithFullDisk()
     QVERIFY(ui.questions.at(1).text.contains(QStringLiteral("Line_A.xml")));
 }
 
-ZERAK_TEST_MAIN(TestMeasurementTemplate)
 #include "tst_measurementtemplate.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMeasurementTemplate)

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 using Values = QVector<double>;
-Q_DECLARE_METATYPE(Values)
 
 class TestRunningStats : public QObject
 {
@@ -98,5 +99,8 @@ void TestRunningStats::deviationKeptUntilTwoDifferentValues()
     QVERIFY2(s.stdDev == std::sqrt(2.0), qPrintable(QString::number(s.stdDev, 'g', 17)));
 }
 
-ZERAK_TEST_APPLESS_MAIN(TestRunningStats)
 #include "tst_runningstats.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_APPLESS_MAIN(TestRunningStats)

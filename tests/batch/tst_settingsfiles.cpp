@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestSettingsFiles : public QObject
 {
     Q_OBJECT
@@ -135,5 +137,8 @@ void TestSettingsFiles::heldEntries()
     QCOMPARE(HeldEntryIndices(map, prefix, suffixes, limit), held);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSettingsFiles)
 #include "tst_settingsfiles.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSettingsFiles)

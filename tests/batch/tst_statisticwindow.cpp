@@ -35,6 +35,8 @@
 
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 class StatsColors : public CMaterialColorProvider
@@ -1181,5 +1183,8 @@ void TestStatisticWindow::printedTableWordsWhole()
     }
 }
 
-ZERAK_TEST_MAIN(TestStatisticWindow)
 #include "tst_statisticwindow.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestStatisticWindow)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Records each page callback: where the painter's origin was.
@@ -403,5 +405,8 @@ void TestTablePrinter::rowsThatNeverFit()
     }
 }
 
-ZERAK_TEST_MAIN(TestTablePrinter)
 #include "tst_tableprinter.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestTablePrinter)

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 class CTestEditorHost : public CTemplateEditorHost
@@ -457,5 +459,8 @@ void TestTemplateEditorDlg::modalRunStaysOpenOnRefusedName()
     QCOMPARE(ui.questions.size(), 1);
 }
 
-ZERAK_TEST_MAIN(TestTemplateEditorDlg)
 #include "tst_templateeditordlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestTemplateEditorDlg)

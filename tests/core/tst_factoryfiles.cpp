@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 using testutil::ReadFile;
-
-Q_DECLARE_METATYPE(EKey)
 
 namespace {
 
@@ -191,5 +191,8 @@ void TestFactoryFiles::withoutInitFileNothingIsWritten()
     QCOMPARE(Entries(m_app), QStringList{"device.xml"});
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestFactoryFiles)
 #include "tst_factoryfiles.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestFactoryFiles)

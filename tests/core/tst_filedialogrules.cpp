@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestFileDialogRules : public QObject
 {
     Q_OBJECT
@@ -127,5 +129,8 @@ void TestFileDialogRules::startPath()
              data + QStringLiteral("/a.SPC"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestFileDialogRules)
 #include "tst_filedialogrules.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestFileDialogRules)

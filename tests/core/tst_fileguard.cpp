@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 using testutil::ReadFile;
 using testutil::WriteFile;
@@ -615,5 +617,8 @@ void TestFileGuard::settingsDocumentCheck()
     QVERIFY(!IsXmlSettingsDocument(QByteArray(300, '\0')));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestFileGuard)
 #include "tst_fileguard.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestFileGuard)

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 using EFault = CFaultyFileOps::EFault;
 using testutil::ReadFile;
@@ -527,5 +529,8 @@ void TestFileGuardFault::killedWriterNeverLosesASave()
     QVERIFY(runs >= least);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestFileGuardFault)
 #include "tst_fileguardfault.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestFileGuardFault)

@@ -9,6 +9,8 @@
 #include <limits>
 #include <locale.h>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestNumeric : public QObject
 {
     Q_OBJECT
@@ -160,5 +162,8 @@ void TestNumeric::valueScale()
     QCOMPARE(scale.zoomHigh, 1.0f);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestNumeric)
 #include "tst_numeric.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestNumeric)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 CRecordHeader SampleHeader(int pixelCount = 32)
@@ -432,5 +434,8 @@ void TestRecordingFile::nonLatin1Path()
     QCOMPARE(index, 4);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestRecordingFile)
 #include "tst_recordingfile.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestRecordingFile)

@@ -6,9 +6,9 @@
 #include <QtTest>
 #include <memory>
 
-using Map = QSettings::SettingsMap;
+namespace ZERAK_TEST_UNIT {
 
-Q_DECLARE_METATYPE(EKey)
+using Map = QSettings::SettingsMap;
 
 class TestSettingsKeys : public QObject
 {
@@ -246,5 +246,8 @@ void TestSettingsKeys::keysBuiltFromNames()
     QCOMPARE(RelayUserGroupKey(1, 0), QString("relais/relais_1/plsgroups/plsgrp_0"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSettingsKeys)
 #include "tst_settingskeys.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSettingsKeys)

@@ -3,6 +3,8 @@
 #include <QtTest>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 void SetRaw(CSpectrum &s, const QVector<unsigned int> &values)
@@ -526,5 +528,8 @@ void TestSpectrum::textLine()
     QCOMPARE(s.ToTextLine(QString()), QString("1\t1e-05\t0.123457\t1.23457e+08\t-0\t"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSpectrum)
 #include "tst_spectrum.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSpectrum)

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Places a spectrum's screen polyline.
@@ -331,5 +333,8 @@ void TestSpectrumContainer::buildPath()
     QCOMPARE(QPointF(path.elementAt(3)), QPointF(1, 1));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSpectrumContainer)
 #include "tst_spectrumcontainer.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSpectrumContainer)

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QVector<unsigned int> Raw(CSpectrum &s, int n)
@@ -533,5 +535,8 @@ void TestSpectrumFile::shortStreamYieldsZeros()
     QCOMPARE(*s.raw.At(3), 7003u); // beyond the count: untouched
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSpectrumFile)
 #include "tst_spectrumfile.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSpectrumFile)

@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <atomic>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestStopWatch : public QObject
 {
     Q_OBJECT
@@ -207,5 +209,8 @@ void TestStopWatch::lockExcludesOtherThread()
     lock.Unlock();
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestStopWatch)
 #include "tst_stopwatch.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestStopWatch)

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+namespace ZERAK_TEST_UNIT {
+
 using CUIntValues = CValueContainerT<unsigned int, 32>;
 using CFloatValues = CValueContainerT<float, 32>;
 
@@ -249,5 +251,8 @@ void TestValueContainer::derivedStorageGoesThroughVirtuals()
     QCOMPARE(lo, -3);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestValueContainer)
 #include "tst_valuecontainer.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestValueContainer)

@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 using testutil::ReadFile;
 using testutil::WriteFile;
@@ -564,5 +566,8 @@ void TestVeskConf::currentConfiguration()
     QCOMPARE(CVeskConf::Current(), nullptr);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestVeskConf)
 #include "tst_veskconf.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestVeskConf)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 using testutil::WriteFile;
 
@@ -349,5 +351,8 @@ void TestVeskConfLists::modelNumber()
     QCOMPARE(bad.ModelNumber(), -1);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestVeskConfLists)
 #include "tst_veskconflists.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestVeskConfLists)

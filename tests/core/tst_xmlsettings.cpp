@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 
 namespace {
@@ -440,5 +442,8 @@ void TestXmlSettings::writerReportsRefusedDevice()
     QCOMPARE(back, map);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestXmlSettings)
 #include "tst_xmlsettings.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestXmlSettings)

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestAboutDialog : public QObject
 {
     Q_OBJECT
@@ -141,5 +143,8 @@ void TestAboutDialog::dataTransferForm()
     QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
 }
 
-ZERAK_TEST_MAIN(TestAboutDialog)
 #include "tst_aboutdialog.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestAboutDialog)

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const char *const kKeys[] = {"autosave_folder", "autosave_filename", "show_save_warning",
@@ -313,5 +315,8 @@ void TestAppSettingsDlg::modalRun()
     QCOMPARE(f.Stored(), Values(QString(), QStringLiteral("{t}"), true, false));
 }
 
-ZERAK_TEST_MAIN(TestAppSettingsDlg)
 #include "tst_appsettingsdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestAppSettingsDlg)

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using namespace devicessh;
 
 namespace {
@@ -366,5 +368,8 @@ void TestCreateFirmwareUpdate::closingMidRunRestoresTheWindow()
     QVERIFY(!QFileInfo::exists(Device(QStringLiteral("/fw.bin"))));
 }
 
-ZERAK_TEST_MAIN(TestCreateFirmwareUpdate)
 #include "tst_createfirmwareupdate.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestCreateFirmwareUpdate)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using testutil::ReadFile;
 using testutil::WriteFile;
 
@@ -294,5 +296,8 @@ void TestDeskToolDlgSpecMatrix::modalRun()
     QVERIFY(modal);
 }
 
-ZERAK_TEST_MAIN(TestDeskToolDlgSpecMatrix)
 #include "tst_desktooldlgspecmatrix.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestDeskToolDlgSpecMatrix)

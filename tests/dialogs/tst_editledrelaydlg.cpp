@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Output i is named "LED <i+1>"; its materials and groups come from
@@ -90,7 +92,9 @@ QStringList Captions(const CEditLedRelayDlg &dlg)
 
 } // namespace
 
-Q_DECLARE_METATYPE(SOutputs)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::SOutputs)
+namespace ZERAK_TEST_UNIT {
 
 class TestEditLedRelayDlg : public QObject
 {
@@ -590,5 +594,8 @@ void TestEditLedRelayDlg::fittedNames()
             > area.height());
 }
 
-ZERAK_TEST_MAIN(TestEditLedRelayDlg)
 #include "tst_editledrelaydlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestEditLedRelayDlg)

@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Map = QSettings::SettingsMap;
@@ -417,5 +419,8 @@ void TestEditPlsGroupsDlg::acceptedRunHandsListsBack()
     QCOMPARE(current, QStringList{"PE"});
 }
 
-ZERAK_TEST_MAIN(TestEditPlsGroupsDlg)
 #include "tst_editplsgroupsdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestEditPlsGroupsDlg)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // A temporary folder holding the named files (empty ones).
@@ -521,5 +523,8 @@ void TestFileOpenDlg::folderWithoutSeparator()
     QVERIFY(QFile::exists(folder + QStringLiteral("A.SPC")));
 }
 
-ZERAK_TEST_MAIN(TestFileOpenDlg)
 #include "tst_fileopendlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestFileOpenDlg)

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using namespace devicessh;
 
 namespace {
@@ -239,5 +241,8 @@ void TestFirmwareUpdate::machineCommandsOnlyRecorded()
                           QStringLiteral("killall --version")}));
 }
 
-ZERAK_TEST_MAIN(TestFirmwareUpdate)
 #include "tst_firmwareupdate.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestFirmwareUpdate)

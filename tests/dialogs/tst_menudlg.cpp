@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The window's side: every slot notes its name and whether the menu was
@@ -195,5 +197,8 @@ void TestMenuDlg::configuredToggleIsShownAndStored()
     QVERIFY(!toggle->isChecked());
 }
 
-ZERAK_TEST_MAIN(TestMenuDlg)
 #include "tst_menudlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMenuDlg)

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QMessageBox::StandardButtons)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+namespace ZERAK_TEST_UNIT {
+
 using MB = QMessageBox;
-Q_DECLARE_METATYPE(MB::StandardButtons)
-Q_DECLARE_METATYPE(MB::StandardButton)
 
 class TestMessageBox : public QObject
 {
@@ -26,7 +29,9 @@ private slots:
 namespace {
 enum Gesture { Enter, Escape, CloseWindow, ClickYes, ClickNoToAll, ClickOk };
 } // namespace
-Q_DECLARE_METATYPE(Gesture)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Gesture)
+namespace ZERAK_TEST_UNIT {
 
 void TestMessageBox::returnCodes_data()
 {
@@ -85,7 +90,9 @@ void TestMessageBox::returnCodes()
 
 using ShowFn = int (*)(QWidget *, const QString &, const QString &, MB::StandardButtons,
                        MB::StandardButton);
-Q_DECLARE_METATYPE(ShowFn)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::ShowFn)
+namespace ZERAK_TEST_UNIT {
 
 void TestMessageBox::iconTitleAndFlags_data()
 {
@@ -145,5 +152,8 @@ void TestMessageBox::goesThroughTheSeam()
     QCOMPARE(ui.questions[1].kind, QStringLiteral("information"));
 }
 
-ZERAK_TEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestMessageBox)

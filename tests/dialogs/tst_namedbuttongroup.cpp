@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 // Buttons under their object names, children of one owner widget.
 struct Registry
 {
@@ -500,5 +502,8 @@ void TestNamedButtonGroup::ownerMayGoFirst()
     QVERIFY(!a.isChecked());
 }
 
-ZERAK_TEST_MAIN(TestNamedButtonGroup)
 #include "tst_namedbuttongroup.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestNamedButtonGroup)

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using namespace devicessh;
 
 class TestNetSyncDialog : public QObject
@@ -319,5 +321,8 @@ void TestNetSyncDialog::closingMidTransferReturnsFalse()
     QVERIFY(!QFileInfo::exists(m_local->filePath(QStringLiteral("n/net_a.txt"))));
 }
 
-ZERAK_TEST_MAIN(TestNetSyncDialog)
 #include "tst_netsyncdialog.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestNetSyncDialog)

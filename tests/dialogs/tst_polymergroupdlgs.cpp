@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestPolymerGroupDlgs : public QObject
 {
     Q_OBJECT
@@ -94,5 +96,8 @@ void TestPolymerGroupDlgs::membersForm()
     QCOMPARE(f.resultTable->rowCount(), 3);
 }
 
-ZERAK_TEST_MAIN(TestPolymerGroupDlgs)
 #include "tst_polymergroupdlgs.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestPolymerGroupDlgs)

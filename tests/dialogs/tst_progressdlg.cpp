@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 constexpr qint64 kSecond = 1000000; // counts of FakeCounter's default frequency
@@ -340,5 +342,8 @@ void TestProgressDlg::modalRunCancelledByOperator()
     QVERIFY(dlg.isHidden());
 }
 
-ZERAK_TEST_MAIN(TestProgressDlg)
 #include "tst_progressdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestProgressDlg)

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // The rows of the tree, depth-first: indent + name + "=" + value.
@@ -256,5 +258,8 @@ void TestPropertyBrowser::goesWithAnEditorOpen()
     QCOMPARE(m_device->subProperties(), QList<QtProperty *>({m_gain}));
 }
 
-ZERAK_TEST_MAIN(TestPropertyBrowser)
 #include "tst_propertybrowser.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestPropertyBrowser)

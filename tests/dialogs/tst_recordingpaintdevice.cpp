@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 // The recording device itself: the view, map and report tests rely on it.
 class TestRecordingPaintDevice : public QObject
 {
@@ -44,5 +46,8 @@ void TestRecordingPaintDevice::recordsItemsInDeviceCoordinates()
     QCOMPARE(texts[0].rect.width(), QFontMetricsF(f, &dev).horizontalAdvance(QStringLiteral("Scan 200")));
 }
 
-ZERAK_TEST_MAIN(TestRecordingPaintDevice)
 #include "tst_recordingpaintdevice.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestRecordingPaintDevice)

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using BB = QDialogButtonBox;
@@ -35,7 +37,9 @@ int ScreenMessagesAlive()
 namespace {
 enum Gesture { ClickYes, ClickNo, ClickOk, ClickCancel, Escape, TimeOut, ClickYesJustInTime };
 } // namespace
-Q_DECLARE_METATYPE(Gesture)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Gesture)
+namespace ZERAK_TEST_UNIT {
 
 class TestScreenMessage : public QObject
 {
@@ -402,5 +406,8 @@ void TestScreenMessage::modelessIsApplicationModalAndEscapeHides()
     QVERIFY(msg.isHidden());
 }
 
-ZERAK_TEST_MAIN(TestScreenMessage)
 #include "tst_screenmessage.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestScreenMessage)

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QString kStored = QStringLiteral("/data/logos/old.png");
@@ -175,5 +177,8 @@ void TestSelectLogoDlg::realModalRun()
     QCOMPARE(path, ok ? QStringLiteral("/x/new.png") : kStored);
 }
 
-ZERAK_TEST_MAIN(TestSelectLogoDlg)
 #include "tst_selectlogodlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSelectLogoDlg)

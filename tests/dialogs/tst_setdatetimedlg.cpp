@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <functional>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 struct SFields
@@ -47,12 +49,16 @@ QStringList ClockSequence(const QString &date)
 
 } // namespace
 
-Q_DECLARE_METATYPE(SFields)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::SFields)
+namespace ZERAK_TEST_UNIT {
 
 using ComboSet = void (CSetDateTimeDlg::*)(int);
 using ComboGet = int (CSetDateTimeDlg::*)() const;
-Q_DECLARE_METATYPE(ComboSet)
-Q_DECLARE_METATYPE(ComboGet)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::ComboSet)
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::ComboGet)
+namespace ZERAK_TEST_UNIT {
 
 class TestSetDateTimeDlg : public QObject
 {
@@ -257,5 +263,8 @@ void TestSetDateTimeDlg::comboAccessors()
     QCOMPARE(beeper.Count(), 0);
 }
 
-ZERAK_TEST_MAIN(TestSetDateTimeDlg)
 #include "tst_setdatetimedlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSetDateTimeDlg)

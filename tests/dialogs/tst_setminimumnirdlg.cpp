@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestSetMinimumNirDlg : public QObject
 {
     Q_OBJECT
@@ -129,5 +131,8 @@ void TestSetMinimumNirDlg::modalRun()
     QCOMPARE(dlg.Value(), 17);
 }
 
-ZERAK_TEST_MAIN(TestSetMinimumNirDlg)
 #include "tst_setminimumnirdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSetMinimumNirDlg)

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Stores what the window would store, and remembers the calls.
@@ -269,5 +271,8 @@ void TestSettingsDlg::dateButtonReachesOnlyTheRecordingRunner()
     QCOMPARE(&CCommandRunner::Current(), static_cast<CCommandRunner *>(&runner));
 }
 
-ZERAK_TEST_MAIN(TestSettingsDlg)
 #include "tst_settingsdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSettingsDlg)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // A material table of ids; the names are "M<id>". Materials listed in
@@ -353,5 +355,8 @@ void TestSortSelectDlg::modalRun()
     QCOMPARE(beeper.Count(), 2);
 }
 
-ZERAK_TEST_MAIN(TestSortSelectDlg)
 #include "tst_sortselectdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSortSelectDlg)

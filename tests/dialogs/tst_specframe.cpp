@@ -18,6 +18,8 @@
 
 Q_DECLARE_METATYPE(Qt::PenStyle)
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // A shown frame of the given width, laid out, with a clean caption.
@@ -515,5 +517,8 @@ void TestSpecFrame::checkedIsRedUnderTheStyleSheet()
     QCOMPARE(img.pixel(img.width() / 2, img.height() - 5), qRgb(0, 0, 255));
 }
 
-ZERAK_TEST_MAIN(TestSpecFrame)
 #include "tst_specframe.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpecFrame)

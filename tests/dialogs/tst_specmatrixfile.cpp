@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <cmath>
 
+namespace ZERAK_TEST_UNIT {
+
 using testutil::ReadFile;
 using testutil::WriteFile;
 
@@ -336,5 +338,8 @@ void TestSpecMatrixFile::fullDiskLeavesNothingHalf()
              (QStringList{QStringLiteral("matrix.int"), QStringLiteral("spectra")}));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSpecMatrixFile)
 #include "tst_specmatrixfile.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSpecMatrixFile)

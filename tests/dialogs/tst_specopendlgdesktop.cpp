@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Answer = std::function<void(CSpecOpenDlgDesktop *)>;
@@ -708,5 +710,8 @@ void TestSpecOpenDlgDesktop::modalRun()
     QCOMPARE(o.folder, fx.spectra);
 }
 
-ZERAK_TEST_MAIN(TestSpecOpenDlgDesktop)
 #include "tst_specopendlgdesktop.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpecOpenDlgDesktop)

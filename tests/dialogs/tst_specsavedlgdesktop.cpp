@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <functional>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Steps = std::function<void(CSpecSaveDlgDesktop *)>;
@@ -480,5 +482,8 @@ void TestSpecSaveDlgDesktop::modalRun()
     QVERIFY(QFileInfo(target).isDir());
 }
 
-ZERAK_TEST_MAIN(TestSpecSaveDlgDesktop)
 #include "tst_specsavedlgdesktop.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpecSaveDlgDesktop)

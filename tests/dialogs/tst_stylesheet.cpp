@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QStringList g_warnings;
@@ -283,5 +285,8 @@ void TestStyleSheet::touchOnlyRules()
     QCOMPARE(bar.sizeHint().width() == 40, touch);
 }
 
-ZERAK_TEST_MAIN(TestStyleSheet)
 #include "tst_stylesheet.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestStyleSheet)

@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QStringList *g_log = nullptr;
@@ -175,5 +177,8 @@ void TestTestMenu::beforeOpenNothingIsStored()
     QVERIFY(!m_dirs->LoadConf().contains("LightOn"));
 }
 
-ZERAK_TEST_MAIN(TestTestMenu)
 #include "tst_testmenu.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestTestMenu)

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Records every registration, so a test sees the handler and the final
@@ -219,7 +221,9 @@ void TestTextInputDlg::dialogForm()
 namespace {
 enum Gesture { ClickOk, ReturnKey, DownKey, ClickExtra, ClickCancel, LeftKey, UpKey };
 } // namespace
-Q_DECLARE_METATYPE(Gesture)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Gesture)
+namespace ZERAK_TEST_UNIT {
 
 void TestTextInputDlg::results_data()
 {
@@ -600,5 +604,8 @@ void TestTextInputDlg::keyWithoutValueTypesNothing()
     QCOMPARE(beeper.Count(), 1);
 }
 
-ZERAK_TEST_MAIN(TestTextInputDlg)
 #include "tst_textinputdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestTextInputDlg)

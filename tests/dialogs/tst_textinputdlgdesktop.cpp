@@ -13,6 +13,8 @@
 #include <QStyleOptionButton>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestTextInputDlgDesktop : public QObject
 {
     Q_OBJECT
@@ -273,5 +275,8 @@ void TestTextInputDlgDesktop::staticCallsGoThroughTheSeam()
     QCOMPARE(ui.questions[1].extra, QStringLiteral("Print graphics"));
 }
 
-ZERAK_TEST_MAIN(TestTextInputDlgDesktop)
 #include "tst_textinputdlgdesktop.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestTextInputDlgDesktop)

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QString kUiServicesResults =
@@ -184,5 +186,8 @@ void TestUiServices::savePathWithTheRealChooser()
     QCOMPARE(path, QDir(dir.path()).absoluteFilePath(written));
 }
 
-ZERAK_TEST_MAIN(TestUiServices)
 #include "tst_uiservices.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestUiServices)

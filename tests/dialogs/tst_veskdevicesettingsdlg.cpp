@@ -18,6 +18,8 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace ZERAK_TEST_UNIT {
+
 using namespace devicessh;
 
 namespace {
@@ -945,5 +947,8 @@ void TestVeskDeviceSettingsDlg::endedCommandReportsNothing()
     QCOMPARE(m_server.RecordedCommands(), QStringList(QStringLiteral("cmd_reboot.sh ")));
 }
 
-ZERAK_TEST_MAIN(TestVeskDeviceSettingsDlg)
 #include "tst_veskdevicesettingsdlg.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestVeskDeviceSettingsDlg)

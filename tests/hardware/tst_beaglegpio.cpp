@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Map = QSettings::SettingsMap;
@@ -603,5 +605,8 @@ void TestBeagleGpio::relaisTestOrder()
     QCOMPARE(m_conf->Value("LightOn", QVariant()).toBool(), false);
 }
 
-ZERAK_TEST_MAIN(TestBeagleGpio)
 #include "tst_beaglegpio.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestBeagleGpio)

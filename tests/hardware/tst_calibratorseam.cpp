@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 constexpr int kCalPixel = 13;
@@ -124,5 +126,8 @@ void TestCalibratorSeam::calibrationOverTheDriverLines()
     QCOMPARE(*pair[0].raw.At(kCalPixel), kDark);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestCalibratorSeam)
 #include "tst_calibratorseam.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestCalibratorSeam)

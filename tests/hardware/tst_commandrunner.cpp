@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <vector>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestCommandRunner : public QObject
 {
     Q_OBJECT
@@ -172,5 +174,8 @@ void TestCommandRunner::concurrentRecordsAreAllKept()
         QCOMPARE(commands.count(QString::number(t)), kEach);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestCommandRunner)
 #include "tst_commandrunner.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestCommandRunner)

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Map = QSettings::SettingsMap;
@@ -202,7 +204,9 @@ struct CycleCase
     QStringList relays;
     bool measured = true;
 };
-Q_DECLARE_METATYPE(CycleCase)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::CycleCase)
+namespace ZERAK_TEST_UNIT {
 
 class TestDeviceCycle : public QObject
 {
@@ -957,5 +961,8 @@ void TestDeviceCycle::workerWithClearedFlagRunsNothing()
     QCOMPARE(m_bank->Reads(m_gpio->start), 0);
 }
 
-ZERAK_TEST_MAIN(TestDeviceCycle)
 #include "tst_devicecycle.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestDeviceCycle)

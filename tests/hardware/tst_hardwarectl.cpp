@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <functional>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Applies the file effect of the two WLAN commands to the scripted files, as
@@ -29,7 +31,9 @@ public:
 } // namespace
 
 using Operation = std::function<void(CHardwareCtl &)>;
-Q_DECLARE_METATYPE(Operation)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Operation)
+namespace ZERAK_TEST_UNIT {
 
 class TestHardwareCtl : public QObject
 {
@@ -170,5 +174,8 @@ void TestHardwareCtl::desktopDefaultExecutesNothing()
     recorder.Reset();
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestHardwareCtl)
 #include "tst_hardwarectl.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestHardwareCtl)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using Pixels = CValueContainerT<unsigned int, 32>;
@@ -419,5 +421,8 @@ void TestIrChipDriver::defaultLinesAndStartValues()
     QCOMPARE(driver.spiSpeed, 24000000);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestIrChipDriver)
 #include "tst_irchipdriver.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestIrChipDriver)

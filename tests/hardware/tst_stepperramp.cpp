@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 class TestStepperRamp : public QObject
 {
     Q_OBJECT
@@ -116,5 +118,8 @@ void TestStepperRamp::rejectsArgumentsOutsideTheLimits()
     QCOMPARE(StepperRampPeriod(ramp, 10), 0u);
 }
 
-ZERAK_TEST_MAIN(TestStepperRamp)
 #include "tst_stepperramp.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestStepperRamp)

@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using Map = QSettings::SettingsMap;
 using States = QVector<int>;
 
@@ -460,5 +462,8 @@ void TestCalibrator::zeroScanCountAndGainPreset()
     QCOMPARE(m_calibrator->State(), 8);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestCalibrator)
 #include "tst_calibrator.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestCalibrator)

@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <unistd.h>
 
+namespace ZERAK_TEST_UNIT {
+
 using namespace netfixture;
 
 namespace {
@@ -543,5 +545,8 @@ void TestDefinitionLoader::missingLimitsDoNotCrash()
     QVERIFY(!spectrum.GetResult(0, nullptr, nullptr, nullptr));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestDefinitionLoader)
 #include "tst_definitionloader.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestDefinitionLoader)

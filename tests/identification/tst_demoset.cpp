@@ -14,6 +14,8 @@
 #include <QtTest>
 #include <algorithm>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 void Fill(CSpectrum &s, const QVector<float> &normalized)
@@ -207,5 +209,8 @@ void TestDemoSet::scanPattern()
     QCOMPARE(materials.size(), demoset::kMaterialCount);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestDemoSet)
 #include "tst_demoset.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestDemoSet)

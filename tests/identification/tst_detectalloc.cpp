@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
@@ -164,5 +166,8 @@ void TestDetectAlloc::detectAllocatesNothing()
     QCOMPARE(refined > 0, secondStage);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestDetectAlloc)
 #include "tst_detectalloc.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestDetectAlloc)

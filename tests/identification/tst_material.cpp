@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 CMaterial *Add(CMaterialDetector &d, int id, const QString &name = QString())
@@ -26,8 +28,9 @@ struct Entry
     int groupId;
     double percentBefore;
 };
-Q_DECLARE_METATYPE(QVector<Entry>)
-Q_DECLARE_METATYPE(QVector<double>)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::Entry>)
+namespace ZERAK_TEST_UNIT {
 
 class TestMaterial : public QObject
 {
@@ -281,5 +284,8 @@ void TestMaterial::groupMembershipCycles()
     QVERIFY(g2->active && g1->active && m->active);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestMaterial)
 #include "tst_material.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestMaterial)

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace netfixture;
+namespace ZERAK_TEST_UNIT {
 
-Q_DECLARE_METATYPE(QVector<int>)
+using namespace netfixture;
 
 namespace {
 
@@ -329,5 +329,8 @@ void TestMaterialDetector::clearKeepsNetworkFolder()
     QCOMPARE(detector.NetworkFolder(), QString("net/"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestMaterialDetector)
 #include "tst_materialdetector.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestMaterialDetector)

@@ -11,10 +11,10 @@
 #include <memory>
 #include <sys/stat.h>
 
+namespace ZERAK_TEST_UNIT {
+
 using testutil::WriteFile;
 using Map = QSettings::SettingsMap;
-
-Q_DECLARE_METATYPE(QVector<double>)
 
 namespace {
 
@@ -662,5 +662,8 @@ void TestPlsDetector::saveGroupKeepsGroupsDifferingInCase()
     QCOMPARE(stored.value("pls/grp/ABC/spc_2").toString(), QString("upper2.SPC"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestPlsDetector)
 #include "tst_plsdetector.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestPlsDetector)

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 constexpr auto kBound = std::chrono::seconds(20);
@@ -232,5 +234,8 @@ void TestSamplesProcessor::singleAgainstAFeederThread()
     QVERIFY(fed.load() > 0);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSamplesProcessor)
 #include "tst_samplesprocessor.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSamplesProcessor)

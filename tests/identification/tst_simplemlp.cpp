@@ -8,9 +8,9 @@
 #include <clocale>
 #include <cmath>
 
-using namespace netfixture;
+namespace ZERAK_TEST_UNIT {
 
-Q_DECLARE_METATYPE(QVector<int>)
+using namespace netfixture;
 
 namespace {
 
@@ -573,5 +573,8 @@ void TestSimpleMlp::pixelRange()
     QCOMPARE(mlp.IsPixelInRange(pixelIndex, materialId), inRange);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSimpleMlp)
 #include "tst_simplemlp.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSimpleMlp)

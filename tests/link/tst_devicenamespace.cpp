@@ -17,6 +17,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // "address/prefix" of every address on an interface other than loopback.
@@ -236,5 +238,8 @@ void TestDeviceNamespace::tcpLinkReachesThePeersServer()
     QCOMPARE(got.first(), connectedPackage);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestDeviceNamespace)
 #include "tst_devicenamespace.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestDeviceNamespace)

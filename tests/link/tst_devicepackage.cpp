@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+namespace ZERAK_TEST_UNIT {
+
 using testutil::FromHex;
 using testutil::Hex;
 
@@ -613,5 +615,8 @@ void TestDevicePackage::spectrumOfTheWrongSizeIsRefused()
     QCOMPARE(*record.raw.At(0), 0u);
 }
 
-ZERAK_TEST_APPLESS_MAIN(TestDevicePackage)
 #include "tst_devicepackage.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_APPLESS_MAIN(TestDevicePackage)

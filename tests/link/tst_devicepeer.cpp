@@ -9,6 +9,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QHostAddress kDesktop(QStringLiteral("127.0.0.1"));
@@ -134,5 +136,8 @@ void TestDevicePeer::sendsScriptedPackagesAndGarbage()
     QVERIFY(!peer.SendPackage(control));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestDevicePeer)
 #include "tst_devicepeer.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestDevicePeer)

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 using testutil::FromHex;
 using testutil::Hex;
 
@@ -216,5 +218,8 @@ void TestFrameReader::resetForgetsInput()
     QCOMPARE(Drain(reader), QList<QByteArray>{"fresh"});
 }
 
-ZERAK_TEST_APPLESS_MAIN(TestFrameReader)
 #include "tst_framereader.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_APPLESS_MAIN(TestFrameReader)

@@ -13,11 +13,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using Channel = CPackageDispatcher::Channel;
-using Stop = CPackageDispatcher::Stop;
-
 Q_DECLARE_METATYPE(CPackageDispatcher::Channel)
 Q_DECLARE_METATYPE(CPackageDispatcher::Stop)
+
+namespace ZERAK_TEST_UNIT {
+
+using Channel = CPackageDispatcher::Channel;
+using Stop = CPackageDispatcher::Stop;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZERAK_ASAN 1
@@ -494,5 +496,9 @@ void TestPackageDispatcher::pixelCountSizesTheSpectrum()
     QCOMPARE(StopName(larger.stop), StopName(Stop::Truncated));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestPackageDispatcher)
+#undef ZERAK_ASAN
 #include "tst_packagedispatcher.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestPackageDispatcher)

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ZERAK_TEST_UNIT {
+
 using namespace QSsh;
 
 namespace {
@@ -858,5 +860,8 @@ void TestQSsh::destroyWhileBusy()
     qDeleteAll(held);
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestQSsh)
 #include "tst_qssh.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestQSsh)

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 class RecordingManager : public CRequestManager
@@ -49,5 +51,8 @@ void TestRequestManager::requestsPendingInOrder()
     QVERIFY(m.PendingRequests().isEmpty());
 }
 
-ZERAK_TEST_APPLESS_MAIN(TestRequestManager)
 #include "tst_requestmanager.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_APPLESS_MAIN(TestRequestManager)

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 using QSsh::SftpFileInfo;
 using QSsh::SftpJobId;
 
@@ -599,5 +601,8 @@ void TestSecureFileUploader::destroyWhileRunning()
     QCOMPARE(TemporariesIn(folder), QStringList());
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSecureFileUploader)
 #include "tst_securefileuploader.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSecureFileUploader)

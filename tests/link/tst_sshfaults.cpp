@@ -29,6 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace ZERAK_TEST_UNIT {
+
 using QSsh::SftpJobId;
 using QSsh::SshRemoteProcessRunner;
 
@@ -727,5 +729,8 @@ void TestSshFaults::commandCancelledWhileConnecting()
     QCOMPARE(runner.readAllStandardOutput(), QByteArray("fresh\n"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestSshFaults)
 #include "tst_sshfaults.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestSshFaults)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Open sockets of this process, from the kernel's view.
@@ -295,5 +297,8 @@ void TestZerakLink::garbageDropsOnlyThatInput()
     QCOMPARE(atServer.first().at(1).toByteArray(), QByteArray("after the garbage"));
 }
 
-ZERAK_TEST_GUILESS_MAIN(TestZerakLink)
 #include "tst_zeraklink.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_GUILESS_MAIN(TestZerakLink)

@@ -12,6 +12,15 @@
 // things up before its application object writes
 //     ZERAK_TEST_ENTRY(TestX) { ... }
 // where it would write main (argc and argv are main's).
+//
+// Everything of a test source after its includes sits in
+//     namespace ZERAK_TEST_UNIT { ... } // namespace ZERAK_TEST_UNIT
+// with the moc include inside and the entry after it. The build makes the
+// name one of the source's own where sources are compiled together (unity
+// sources), so that no source sees another's helpers, and leaves it empty
+// otherwise (an anonymous namespace); moc always reads it empty, so a
+// class's name is the same in both. The entry is outside, naming the class
+// as ZERAK_TEST_UNIT::TestX.
 #pragma once
 
 #define ZERAK_TEST_ENTRY(TestObject) int zerak_test_##TestObject(int argc, char *argv[])
@@ -19,17 +28,17 @@
 #define ZERAK_TEST_MAIN(TestObject) \
     ZERAK_TEST_ENTRY(TestObject) \
     { \
-        QTEST_MAIN_IMPL(TestObject) \
+        QTEST_MAIN_IMPL(ZERAK_TEST_UNIT::TestObject) \
     }
 
 #define ZERAK_TEST_GUILESS_MAIN(TestObject) \
     ZERAK_TEST_ENTRY(TestObject) \
     { \
         TESTLIB_SELFCOVERAGE_START(#TestObject) \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<ZERAK_TEST_UNIT::TestObject>(); \
         QCoreApplication app(argc, argv); \
         app.setAttribute(Qt::AA_Use96Dpi, true); \
-        TestObject tc; \
+        ZERAK_TEST_UNIT::TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     }
@@ -38,7 +47,7 @@
     ZERAK_TEST_ENTRY(TestObject) \
     { \
         TESTLIB_SELFCOVERAGE_START(TestObject) \
-        TestObject tc; \
+        ZERAK_TEST_UNIT::TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
         return QTest::qExec(&tc, argc, argv); \
     }

@@ -10,6 +10,8 @@
 
 Q_DECLARE_METATYPE(QCPRange)
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QSize kSize(400, 300);
@@ -530,5 +532,8 @@ void TestAxisLimits::oneLimiterPerAxis()
     QVERIFY(guard.isNull());
 }
 
-ZERAK_TEST_MAIN(TestAxisLimits)
 #include "tst_axislimits.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestAxisLimits)

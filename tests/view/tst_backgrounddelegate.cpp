@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 // The result table's cells: material colours survive selection, and a
 // selected cell carries a dashed frame instead.
 class TestBackgroundDelegate : public QObject
@@ -122,5 +124,8 @@ void TestBackgroundDelegate::cellWithoutBackgroundPaintsAsTheBase()
     QCOMPARE(withDelegate, plain);
 }
 
-ZERAK_TEST_MAIN(TestBackgroundDelegate)
 #include "tst_backgrounddelegate.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestBackgroundDelegate)

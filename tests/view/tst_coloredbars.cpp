@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QSize kSize(400, 300);
@@ -589,5 +591,8 @@ void TestColoredBars::failureMessages()
     QCOMPARE(orphan->getBarRect(1, 50), QRectF());
 }
 
-ZERAK_TEST_MAIN(TestColoredBars)
 #include "tst_coloredbars.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestColoredBars)

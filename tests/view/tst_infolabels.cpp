@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 const QRect kArea(0, 0, 400, 300);
@@ -651,5 +653,8 @@ void TestInfoLabels::printLaysOutEmptyAndInactiveLabels()
     QCOMPARE(screen.Text(QStringLiteral("Under hidden")).origin, underHidden.origin);
 }
 
-ZERAK_TEST_MAIN(TestInfoLabels)
 #include "tst_infolabels.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestInfoLabels)

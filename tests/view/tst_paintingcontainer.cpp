@@ -11,6 +11,10 @@
 #include <functional>
 #include <limits>
 
+Q_DECLARE_METATYPE(QPainterPath)
+
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 QPainterPath Line(qreal x1, qreal y1, qreal x2, qreal y2)
@@ -52,8 +56,6 @@ void Element(QDataStream &s, qint32 type, double x, double y)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(QPainterPath)
 
 class TestPaintingContainer : public QObject
 {
@@ -589,5 +591,8 @@ void TestPaintingContainer::waitCursor()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-ZERAK_TEST_MAIN(TestPaintingContainer)
 #include "tst_paintingcontainer.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestPaintingContainer)

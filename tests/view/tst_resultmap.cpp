@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <random>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 constexpr quint32 kWhite = 0xFFFFFFFF;
@@ -515,7 +517,9 @@ struct ScanPoint
 };
 
 } // namespace
-Q_DECLARE_METATYPE(QVector<ScanPoint>)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::ScanPoint>)
+namespace ZERAK_TEST_UNIT {
 
 void TestResultMap::checkScanLines_data()
 {
@@ -620,5 +624,8 @@ void TestResultMap::oversizedAreaIsRefused()
     QVERIFY(!map.HasImage());
 }
 
-ZERAK_TEST_MAIN(TestResultMap)
 #include "tst_resultmap.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestResultMap)

@@ -14,6 +14,15 @@
 #include <atomic>
 #include <thread>
 
+// Q_CLEANUP_RESOURCE declares the resource's function where it is used,
+// which must be outside a namespace.
+static void CleanupProgramIcons()
+{
+    Q_CLEANUP_RESOURCE(zerak_icons);
+}
+
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using resourceimage::ResourceImage;
@@ -115,7 +124,7 @@ void TestResultMapPaint::initTestCase()
 {
     // The pin pictures are this test's own; the program's icons, which other
     // tests of the folder load, would come first under the same names.
-    Q_CLEANUP_RESOURCE(zerak_icons);
+    CleanupProgramIcons();
     QVERIFY(RegisterPinPictures());
     QCOMPARE(QImage(QStringLiteral(":/img/mappin")).size(), QSize(48, 48));
     QCOMPARE(At(QImage(QStringLiteral(":/img/mappinred")), 5, 5), kPinRed);
@@ -567,5 +576,8 @@ void TestResultMapPaint::paintWhileAnotherThreadAddsPoints()
     QCOMPARE(*map.MapImage(), *alone.MapImage());
 }
 
-ZERAK_TEST_MAIN(TestResultMapPaint)
 #include "tst_resultmappaint.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestResultMapPaint)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // 400 x 400 map image shown in a 400 x 400 view: scale factors 1.
@@ -73,7 +75,9 @@ QString Describe(const std::vector<CResultMapPin> &pins)
 }
 
 } // namespace
-Q_DECLARE_METATYPE(QVector<ExpectedPin>)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::ExpectedPin>)
+namespace ZERAK_TEST_UNIT {
 
 class TestResultMapPins : public QObject
 {
@@ -263,5 +267,8 @@ void TestResultMapPins::savePinsReportsFailure()
     QVERIFY(!QFile::exists(path));
 }
 
-ZERAK_TEST_MAIN(TestResultMapPins)
 #include "tst_resultmappins.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestResultMapPins)

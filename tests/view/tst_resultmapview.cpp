@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QtTest>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // A 400 x 400 map image shown in the view rectangle (0, 0, 399, 399) at
@@ -44,7 +46,9 @@ struct Op
 };
 
 } // namespace
-Q_DECLARE_METATYPE(QVector<Op>)
+} // namespace ZERAK_TEST_UNIT
+Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::Op>)
+namespace ZERAK_TEST_UNIT {
 
 class TestResultMapView : public QObject
 {
@@ -309,5 +313,8 @@ void TestResultMapView::devicePosition()
     QCOMPARE(gotY, y);
 }
 
-ZERAK_TEST_MAIN(TestResultMapView)
 #include "tst_resultmapview.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestResultMapView)

@@ -5,11 +5,13 @@
 #include <QtTest>
 #include <memory>
 
-// Pixels in sets.
+// Pixels in sets; QSet looks for it next to QPoint.
 inline uint qHash(const QPoint &p, uint seed = 0)
 {
     return ::qHash(qMakePair(p.x(), p.y()), seed);
 }
+
+namespace ZERAK_TEST_UNIT {
 
 namespace {
 
@@ -194,5 +196,8 @@ void TestScribbleWidget::resizeClearsDrawing()
     QVERIFY(BluePixels(m_widget->Image()).contains(QPoint(140, 85)));
 }
 
-ZERAK_TEST_MAIN(TestScribbleWidget)
 #include "tst_scribblewidget.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestScribbleWidget)

@@ -18,6 +18,8 @@
 #include <memory>
 #include <thread>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 constexpr int kDpi = 300;
@@ -1196,5 +1198,8 @@ void TestSpectrumReport::printsToPdf()
     QVERIFY(!QFile::exists(nowhere.outputFileName()));
 }
 
-ZERAK_TEST_MAIN(TestSpectrumReport)
 #include "tst_spectrumreport.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpectrumReport)

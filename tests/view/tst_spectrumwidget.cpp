@@ -13,6 +13,8 @@
 #include <atomic>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 // Counts the paints of the view and the threads they ran on.
@@ -496,5 +498,8 @@ void TestSpectrumWidget::paintHandlerOnAWorkerThreadDrawsNothing()
     QVERIFY(s->screenX[31] > 0);
 }
 
-ZERAK_TEST_MAIN(TestSpectrumWidget)
 #include "tst_spectrumwidget.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpectrumWidget)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <thread>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using namespace viewtest;
@@ -423,5 +425,8 @@ void TestSpectrumWidgetContents::paintLockHeldWhilePainting()
     QCOMPARE(probe.probeWasFree, 1);
 }
 
-ZERAK_TEST_MAIN(TestSpectrumWidgetContents)
 #include "tst_spectrumwidgetcontents.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpectrumWidgetContents)

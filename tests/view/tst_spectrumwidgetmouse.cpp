@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 void Mouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
@@ -456,5 +458,8 @@ void TestSpectrumWidgetMouse::wheelIsSwallowed()
     QCOMPARE(Scroll(*view), QPoint(100, 50));
 }
 
-ZERAK_TEST_MAIN(TestSpectrumWidgetMouse)
 #include "tst_spectrumwidgetmouse.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpectrumWidgetMouse)

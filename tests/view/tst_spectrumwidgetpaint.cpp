@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+namespace ZERAK_TEST_UNIT {
+
 namespace {
 
 using namespace viewtest;
@@ -555,5 +557,8 @@ void TestSpectrumWidgetPaint::envelopePixels()
     QCOMPARE(image.pixel(300, 150), qRgb(0, 0, 255)); // the current values
 }
 
-ZERAK_TEST_MAIN(TestSpectrumWidgetPaint)
 #include "tst_spectrumwidgetpaint.moc"
+
+} // namespace ZERAK_TEST_UNIT
+
+ZERAK_TEST_MAIN(TestSpectrumWidgetPaint)
