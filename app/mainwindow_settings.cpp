@@ -40,7 +40,12 @@ void MainWindow::ApplyStyleSheet()
     const bool touch = m_windowReady && m_interfaceType == 0;
     if (touch)
         QCursor::setPos(500, 500);
-    qApp->setStyleSheet(ApplicationStyleSheet(touch));
+    // Setting the sheet again, even unchanged, re-polishes every widget of
+    // the application, children once per ancestor. A window built after
+    // another finds its sheet in place and its widgets polished under it.
+    const QString sheet = ApplicationStyleSheet(touch);
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
     // Buttons on stacked pages received their style class after the form
     // was polished; polish them again so the classes take effect.
     const QList<QWidget *> widgets = findChildren<QWidget *>();

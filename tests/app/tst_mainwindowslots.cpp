@@ -61,6 +61,7 @@ private slots:
     void layout_data();
     void layout();
     void framesInSlotOrder();
+    void iconsInSuccessiveWindows();
     void slotCount_data();
     void slotCount();
     void spectrumModeTakesLiveIntoFirstSlot();
@@ -157,6 +158,39 @@ void TestMainWindowSlots::framesInSlotOrder()
     QCOMPARE(names.size(), 80);
     QCOMPARE(captions.size(), 80);
     QCOMPARE(buttons.size(), 80);
+}
+
+// Every frame shows the clear, load and save pictures and the start button
+// its two, in the first window and in the next one the application builds
+// after the first has gone: the forms share the pictures they load.
+void TestMainWindowSlots::iconsInSuccessiveWindows()
+{
+    auto image = [](const QIcon &icon, QIcon::State state = QIcon::Off) {
+        return icon.pixmap(14, 14, QIcon::Normal, state).toImage();
+    };
+    const QImage del = image(QIcon(QStringLiteral(":/img/delete")));
+    const QImage open = image(QIcon(QStringLiteral(":/img/open")));
+    const QImage save = image(QIcon(QStringLiteral(":/img/save")));
+    const QImage play = image(QIcon(QStringLiteral(":/img/play")));
+    const QImage pause = image(QIcon(QStringLiteral(":/img/pause")));
+    QVERIFY(!del.isNull() && !open.isNull() && !save.isNull() && play != pause);
+    for (int round = 0; round < 2; ++round) {
+        MainWindowFixture f;
+        MainWindow &w = f.Make();
+        const QList<QSpecFrame *> frames = w.findChildren<QSpecFrame *>();
+        QCOMPARE(frames.size(), 80);
+        for (QSpecFrame *frame : frames) {
+            auto icon = [frame](const char *name) {
+                return frame->findChild<QToolButton *>(QLatin1String(name))->icon();
+            };
+            QCOMPARE(image(icon("btnDelete")), del);
+            QCOMPARE(image(icon("btnOpen")), open);
+            QCOMPARE(image(icon("btnSave")), save);
+        }
+        const QIcon start = w.Form()->btnStart->icon();
+        QCOMPARE(image(start), play);
+        QCOMPARE(image(start, QIcon::On), pause);
+    }
 }
 
 void TestMainWindowSlots::slotCount_data()
