@@ -29,6 +29,7 @@ private slots:
 namespace {
 enum Gesture { Enter, Escape, CloseWindow, ClickYes, ClickNoToAll, ClickOk };
 } // namespace
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Gesture)
 namespace ZERAK_TEST_UNIT {
@@ -90,6 +91,7 @@ void TestMessageBox::returnCodes()
 
 using ShowFn = int (*)(QWidget *, const QString &, const QString &, MB::StandardButtons,
                        MB::StandardButton);
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::ShowFn)
 namespace ZERAK_TEST_UNIT {

@@ -37,6 +37,7 @@ int ScreenMessagesAlive()
 namespace {
 enum Gesture { ClickYes, ClickNo, ClickOk, ClickCancel, Escape, TimeOut, ClickYesJustInTime };
 } // namespace
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Gesture)
 namespace ZERAK_TEST_UNIT {

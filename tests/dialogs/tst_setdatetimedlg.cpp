@@ -55,6 +55,7 @@ namespace ZERAK_TEST_UNIT {
 
 using ComboSet = void (CSetDateTimeDlg::*)(int);
 using ComboGet = int (CSetDateTimeDlg::*)() const;
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::ComboSet)
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::ComboGet)

@@ -221,6 +221,7 @@ void TestTextInputDlg::dialogForm()
 namespace {
 enum Gesture { ClickOk, ReturnKey, DownKey, ClickExtra, ClickCancel, LeftKey, UpKey };
 } // namespace
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Gesture)
 namespace ZERAK_TEST_UNIT {

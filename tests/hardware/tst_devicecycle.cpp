@@ -204,6 +204,7 @@ struct CycleCase
     QStringList relays;
     bool measured = true;
 };
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::CycleCase)
 namespace ZERAK_TEST_UNIT {

@@ -31,6 +31,7 @@ public:
 } // namespace
 
 using Operation = std::function<void(CHardwareCtl &)>;
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(ZERAK_TEST_UNIT::Operation)
 namespace ZERAK_TEST_UNIT {

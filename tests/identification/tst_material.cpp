@@ -28,6 +28,7 @@ struct Entry
     int groupId;
     double percentBefore;
 };
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::Entry>)
 namespace ZERAK_TEST_UNIT {

@@ -517,6 +517,7 @@ struct ScanPoint
 };
 
 } // namespace
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::ScanPoint>)
 namespace ZERAK_TEST_UNIT {

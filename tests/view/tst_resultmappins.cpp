@@ -75,6 +75,7 @@ QString Describe(const std::vector<CResultMapPin> &pins)
 }
 
 } // namespace
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::ExpectedPin>)
 namespace ZERAK_TEST_UNIT {

@@ -46,6 +46,7 @@ struct Op
 };
 
 } // namespace
+
 } // namespace ZERAK_TEST_UNIT
 Q_DECLARE_METATYPE(QVector<ZERAK_TEST_UNIT::Op>)
 namespace ZERAK_TEST_UNIT {
