@@ -2,6 +2,7 @@
 
 #include "app/buttonflags.h" // spectrum slot commands
 #include "app/countdown.h"
+#include "app/shownmeasurement.h"
 #include "app/soundqueue.h"
 #include "batch/batchdefinition.h"
 #include "batch/batchjob.h"
@@ -164,24 +165,40 @@ public:
     static QString DataFolder();
 
     // --- Measurement files (mainwindow_files.cpp) ---
-    // The saved or loaded measurement, else the scratch recording.
-    QString CurrentMeasurementFile() const;
+    // Where the records of the measurement on show are: the scratch
+    // recording while a run fills it, else the saved or loaded file.
+    QString CurrentMeasurementFile() const { return m_shown.Source(); }
     QString MeasureFilePath() const { return MeasurementFilePath(); }
-    QString MeasurementName() const { return m_measurementName; }
-    // An empty name asks with the save dialog.
-    bool SaveMeasurement(const QString &name);
+    QString MeasurementName() const { return m_shown.Name(); }
+    const CShownMeasurement &ShownMeasurement() const { return m_shown; }
+    // An empty name asks with the save dialog, which never takes `avoid`
+    // (the file chosen to be loaded next).
+    bool SaveMeasurement(const QString &name, const QString &avoid = QString());
     // What is about to take the place of the measurement on show; the
     // question about an unsaved one names it.
     enum class EReplacedBy { Start, Load, Close };
     // Whether the measurement on show may be replaced: asked about when
-    // it is not saved.
-    bool CheckUnsavedMeasurement(EReplacedBy by = EReplacedBy::Start);
+    // it is not saved. A save offered there never takes `avoid`.
+    bool CheckUnsavedMeasurement(EReplacedBy by = EReplacedBy::Start,
+                                 const QString &avoid = QString());
     bool AutoSaveMeasurement();
     // The start's texts as a start or a batch job leaves them; for tests.
     void SetStartTexts(const QString &templateName, const QString &date, const QString &time);
     // False when nothing was written (a null image or a failed write).
     bool SaveResultImage(const QString &path, bool withTable);
     void AddMapPin(int type);
+private:
+    // The map's pins into every side file of the measurement on show; with
+    // no pin a side file is removed unless keepEmpty.
+    void WriteMapPins(const QStringList &files, bool keepEmpty);
+    // A save's dialog answer that is the file chosen to be loaded: told,
+    // and asked again.
+    QString AskSaveTarget(const QString &avoid);
+    // Whether loading is refused now (a batch, a measurement or a recompute
+    // runs); says why.
+    bool LoadRefused();
+    // The same for a batch's start.
+    bool BatchStartRefused();
 public slots:
     void on_actionSave_Measurement_triggered();
     void on_actionAddPinBlue_triggered();
@@ -279,7 +296,12 @@ public:
     int AnalyseOnDesktop() const { return m_analyseOnDesktop; }
     int ReferenceLevel() const { return m_referenceLevel; }
     int ScanSpeed() const { return m_scanSpeed; }
-    QString CurrentMeasurementPath() const { return m_currentMeasurementPath; }
+    // The saved or loaded file that holds the measurement on show; empty
+    // while its records are in the scratch recording.
+    QString CurrentMeasurementPath() const
+    {
+        return m_shown.Source() == m_shown.SavedPath() ? m_shown.Source() : QString();
+    }
     QString MeasurementFilePath() const;
     struct SScannerPositions
     {
@@ -599,11 +621,7 @@ private:
     CNamedButtonGroup m_fileButtons;
     CNamedButtonGroup m_colorButtons;
     CNamedButtonGroup m_headButtons;
-    QString m_measurementName;
-    QString m_currentMeasurementPath;
-    // The automatic save of the current measurement succeeded; a new
-    // recording clears it.
-    bool m_autoSaved = false;
+    CShownMeasurement m_shown{DataFolder() + QStringLiteral("/measure.msr")};
     CZerakClient m_client;
     QUdpSocket m_udp;
     QHostAddress m_peerAddress;

@@ -23,21 +23,36 @@ void MainWindow::on_actionEdit_Batch_triggered()
     m_batchStatus->Init(&m_batch, &m_template);
 }
 
-void MainWindow::StartBatch(const QString &name, bool areaCheck)
+bool MainWindow::BatchStartRefused()
 {
     if (!CheckDeviceConnected(true))
-        return;
+        return true;
     // The end of a measurement still running would be taken for the end of
     // the first job.
     if (MeasuringOnDevice()) {
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("A measurement is running: stop it before starting a batch."),
                        QMessageBox::Ok);
-        return;
+        return true;
     }
+    if (BatchActive()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("A batch is running: end it before starting a batch."),
+                       QMessageBox::Ok);
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::StartBatch(const QString &name, bool areaCheck)
+{
+    if (BatchStartRefused())
+        return;
     // The batch empties the result view: an unsaved measurement is asked
-    // about as before a plain start, before anything changes.
-    if (!CheckUnsavedMeasurement())
+    // about as before a plain start, before anything changes, and all is
+    // checked again after the question (the device may have begun a run,
+    // the link dropped).
+    if (!CheckUnsavedMeasurement() || BatchStartRefused())
         return;
     m_batchName = name;
     m_batchEntry = -1;

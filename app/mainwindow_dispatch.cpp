@@ -3,6 +3,7 @@
 
 #include "app/soundsink.h"
 #include "core/filedialogrules.h"
+#include "core/fileguard.h"
 #include "core/timersource.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -14,6 +15,7 @@
 
 #include <QDataStream>
 #include <QDebug>
+#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <cstdio>
@@ -411,10 +413,19 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     header.referenceLevel = p.referenceRaw;
     header.intensityPixel = p.intensityPixel;
     header.scanSpeed = p.scanSpeed;
-    if (!m_recordWriter.Open(MeasurementFilePath(), header))
+    const bool opened = m_recordWriter.Open(MeasurementFilePath(), header);
+    if (!opened)
         qWarning() << "cannot open the recording file" << MeasurementFilePath();
-    m_currentMeasurementPath.clear();
-    m_autoSaved = false;
+    // A new measurement starts without pins: the scratch side file left by
+    // the last one would show its pins on this one.
+    const QString side = CShownMeasurement::SideFile(MeasurementFilePath());
+    QString error;
+    if (QFileInfo(side).isFile() && !CFileOps::Current().Remove(side, &error))
+        qWarning() << "stale map pins not removed:" << side << error;
+    m_shown.Started(opened);
+    // Also a run the device began on its own: the title names what is on
+    // show.
+    UpdateWindowTitle(QString());
     m_scanActive = 5;
 }
 
@@ -429,6 +440,7 @@ void MainWindow::HandleFinishMeasure(bool recalibration, bool finished)
     ui->spectralView->RepaintInGuiThread();
     if (m_recordWriter.IsOpen())
         m_recordWriter.Close();
+    m_shown.Ended();
     ui->actionCancel_Warmup->setEnabled(false);
     m_scanActive = 0;
     // Inside a batch only a job's own end is a measurement: the end of a

@@ -5,6 +5,7 @@
 
 #include "app/measurementfiles.h"
 #include "core/filedialogrules.h"
+#include "core/fileguard.h"
 #include "core/settingskeys.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -16,14 +17,32 @@
 #include <QFileInfo>
 #include <QPainter>
 
-QString MainWindow::CurrentMeasurementFile() const
+QString MainWindow::AskSaveTarget(const QString &avoid)
 {
-    return m_currentMeasurementPath.isEmpty() ? MeasurementFilePath() : m_currentMeasurementPath;
+    // The file chosen to be loaded is never proposed: Enter would replace
+    // it with what is on show.
+    QString name = m_conf.LastMapName();
+    if (!avoid.isEmpty()
+        && CMeasurementFiles::SamePlace(
+            CFileDialogRules::StartPath(m_conf.LastMapPath(), name, DataFolder()), avoid))
+        name.clear();
+    const QString start = CFileDialogRules::StartPath(m_conf.LastMapPath(), name, DataFolder());
+    for (;;) {
+        const QString target = CUiServices::Current().SaveFilePath(
+            this, tr("Save Measurement"), start, QStringLiteral("Measurement (*.msr);;"));
+        if (target.isEmpty() || avoid.isEmpty() || !CMeasurementFiles::SamePlace(target, avoid))
+            return target;
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("%1 is the measurement to be loaded: the measurement on show cannot be "
+                          "saved over it. Please choose another name.")
+                           .arg(QDir::toNativeSeparators(avoid)),
+                       QMessageBox::Ok);
+    }
 }
 
-bool MainWindow::SaveMeasurement(const QString &name)
+bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
 {
-    const QString source = CurrentMeasurementFile();
+    const QString source = m_shown.Source();
     if (!QFileInfo(source).isFile()) {
         BeepIfSoundOn();
         return false;
@@ -31,10 +50,17 @@ bool MainWindow::SaveMeasurement(const QString &name)
     QString target = name;
     const bool asked = name.isEmpty();
     if (asked) {
-        const QString start = CFileDialogRules::StartPath(m_conf.LastMapPath(),
-                                                          m_conf.LastMapName(), DataFolder());
-        target = CUiServices::Current().SaveFilePath(this, tr("Save Measurement"), start,
-                                                     QStringLiteral("Measurement (*.msr);;"));
+        const int shown = m_shown.Generation();
+        target = AskSaveTarget(avoid);
+        // The device may have begun a run while the dialog was open: that
+        // run is no measurement the operator chose a name for.
+        if (!target.isEmpty() && m_shown.Generation() != shown) {
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("A new measurement began while the dialog was open: nothing was "
+                              "saved."),
+                           QMessageBox::Ok);
+            return false;
+        }
     }
     QString error;
     switch (CMeasurementFiles::DecideSave(source, target)) {
@@ -57,7 +83,10 @@ bool MainWindow::SaveMeasurement(const QString &name)
         break;
     }
     const QFileInfo info(target);
-    m_currentMeasurementPath = QDir::cleanPath(info.absoluteFilePath());
+    m_shown.Saved(info.absoluteFilePath());
+    // The pins go with their measurement; a side file left there by an
+    // earlier measurement of that name would show on this one.
+    WriteMapPins({CShownMeasurement::SideFile(m_shown.SavedPath())}, false);
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     if (asked)
         m_conf.SetSetting(EKey::LastMapName, info.fileName());
@@ -70,14 +99,12 @@ void MainWindow::on_actionSave_Measurement_triggered()
     SaveMeasurement(QString());
 }
 
-bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by)
+bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by, const QString &avoid)
 {
     // The automatic save setting alone keeps nothing: only a save that
-    // succeeded does (one that failed has been reported, the measurement is
-    // still only in the scratch file).
-    if (!CMeasurementFiles::AskBeforeReplacing(ui->resultTable->rowCount(), m_autoSaved,
-                                               m_conf.BoolSetting(EKey::ShowSaveWarning),
-                                               m_measurementName))
+    // succeeded and holds every record that arrived does.
+    if (!m_shown.AskBeforeReplacing(ui->resultTable->rowCount(),
+                                    m_conf.BoolSetting(EKey::ShowSaveWarning)))
         return true;
     QString text;
     switch (by) {
@@ -94,11 +121,21 @@ bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by)
                   "before closing the program?");
         break;
     }
+    const int shown = m_shown.Generation();
     const int answer =
         ShowQuestionBox(this, QStringLiteral("WQM"), text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    // The measurement asked about was replaced while the box was open (the
+    // device began a run): the answer was about something that is gone.
+    if (m_shown.Generation() != shown) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("A new measurement began while the question was open: nothing was "
+                          "saved or replaced."),
+                       QMessageBox::Ok);
+        return false;
+    }
     if (answer == QMessageBox::Yes)
-        return SaveMeasurement(QString());
+        return SaveMeasurement(QString(), avoid);
     // A box closed any other way than No keeps the measurement as well.
     return answer == QMessageBox::No;
 }
@@ -119,7 +156,7 @@ bool MainWindow::AutoSaveMeasurement()
     QDir().mkdir(QFileInfo(base).absolutePath());
     // Names are only as fine as the minute: a second measurement in the same
     // minute gets a counter instead of replacing the first.
-    const QString free = CMeasurementFiles::FreeAutoSaveBase(base, CurrentMeasurementFile());
+    const QString free = CMeasurementFiles::FreeAutoSaveBase(base, m_shown.Source());
     if (free.isEmpty()) {
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("Error saving Measurement to %1 (%2). Please select a different "
@@ -130,7 +167,7 @@ bool MainWindow::AutoSaveMeasurement()
         return true;
     }
     base = free;
-    m_autoSaved = SaveMeasurement(base + QStringLiteral(".msr"));
+    SaveMeasurement(base + QStringLiteral(".msr"));
     SaveResultImage(base + QStringLiteral(".png"), true);
     return true;
 }
@@ -202,10 +239,7 @@ void MainWindow::AddMapPin(int type)
     if (x <= 0 || y <= 0)
         return;
     map.AddPin(x, y, type);
-    const QString path = CurrentMeasurementFile() + QStringLiteral(".meta");
-    QString error;
-    if (!map.SavePins(path, &error))
-        qWarning() << "map pins not written:" << error;
+    WriteMapPins(m_shown.PinFiles(), true);
     ui->spectralView->RepaintInGuiThread();
 }
 
@@ -232,8 +266,21 @@ void MainWindow::on_actionClear_all_Map_Pins_triggered()
         return;
     CResultMap &map = ui->spectralView->resultMap;
     map.ClearPins();
-    QString error;
-    if (!map.SavePins(CurrentMeasurementFile() + QStringLiteral(".meta"), &error))
-        qWarning() << "map pins not written:" << error;
+    WriteMapPins(m_shown.PinFiles(), true);
     ui->spectralView->RepaintInGuiThread();
+}
+
+void MainWindow::WriteMapPins(const QStringList &files, bool keepEmpty)
+{
+    const CResultMap &map = ui->spectralView->resultMap;
+    const bool none = map.Pins().empty();
+    for (const QString &file : files) {
+        QString error;
+        if (none && !keepEmpty) {
+            if (QFileInfo(file).isFile() && !CFileOps::Current().Remove(file, &error))
+                qWarning() << "stale map pins not removed:" << file << error;
+        } else if (!map.SavePins(file, &error)) {
+            qWarning() << "map pins not written:" << file << error;
+        }
+    }
 }

@@ -47,9 +47,9 @@ void MainWindow::UpdateWindowTitle(const QString &name)
 {
     QString shown = QStringLiteral("New Measurement");
     if (!name.isEmpty()) {
-        m_measurementName = name;
-        m_measurementName.remove(QStringLiteral(".msr"), Qt::CaseInsensitive);
-        shown = m_measurementName;
+        shown = name;
+        shown.remove(QStringLiteral(".msr"), Qt::CaseInsensitive);
+        m_shown.SetName(shown);
     }
     setWindowTitle(QStringLiteral("Zerak Communication Module 3.3.6 -   ") + shown);
 }

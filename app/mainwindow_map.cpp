@@ -117,7 +117,7 @@ void MainWindow::RefreshMeasurement()
     Beep(0);
     if (m_scanActive > 0)
         return;
-    Recompute(CurrentMeasurementFile());
+    Recompute(m_shown.Source());
 }
 
 void MainWindow::Recompute(const QString &path)
@@ -207,7 +207,7 @@ void MainWindow::Recompute(const QString &path)
     PlayVoice(QStringLiteral("re_finished"));
 }
 
-void MainWindow::on_actionLoad_Measurement_triggered()
+bool MainWindow::LoadRefused()
 {
     // A batch saves what is on show as its job's measurement, also after a
     // hold: a file loaded meanwhile would be saved as the job.
@@ -215,19 +215,35 @@ void MainWindow::on_actionLoad_Measurement_triggered()
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("A batch is running: end it before loading a measurement."),
                        QMessageBox::Ok);
-        return;
+        return true;
     }
-    // A recompute or a scan is running: a new file now would put its name
-    // over results that are not its own.
-    if (m_scanActive > 0) {
+    // A new file now would put its name over results that are not its own.
+    if (MeasuringOnDevice()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("A measurement is running: stop it before loading a measurement."),
+                       QMessageBox::Ok);
+        return true;
+    }
+    if (m_scanActive > 0) { // a recompute, with its own progress on show
         Beep(0);
-        return;
+        return true;
     }
+    return false;
+}
+
+void MainWindow::on_actionLoad_Measurement_triggered()
+{
+    if (LoadRefused())
+        return;
     const QString start =
         CFileDialogRules::StartPath(m_conf.LastMapPath(), m_conf.LastMapName(), DataFolder());
     const QString chosen = CUiServices::Current().OpenFileName(
         this, tr("Open Measurement"), start, QStringLiteral("Measurement (*.msr);;"));
     if (chosen.isEmpty())
+        return;
+    // The device may have begun a run, or a batch started, while the dialog
+    // was open: checked again after every dialog.
+    if (LoadRefused())
         return;
     const QFileInfo info(chosen);
     if (!info.exists())
@@ -243,12 +259,12 @@ void MainWindow::on_actionLoad_Measurement_triggered()
         return;
     }
     // Asked once the file is known to load, so that no answer is given
-    // for nothing.
-    if (!CheckUnsavedMeasurement(EReplacedBy::Load))
+    // for nothing; a save offered there never writes over the chosen file.
+    if (!CheckUnsavedMeasurement(EReplacedBy::Load, info.absoluteFilePath()) || LoadRefused())
         return;
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     m_conf.SetSetting(EKey::LastMapName, info.fileName());
+    m_shown.Loaded(info.absoluteFilePath());
     UpdateWindowTitle(info.fileName());
-    m_currentMeasurementPath = QDir::cleanPath(info.absoluteFilePath());
     on_actionRefresh_triggered();
 }

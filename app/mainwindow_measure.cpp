@@ -30,10 +30,20 @@ void MainWindow::on_actionStart_triggered(bool checked)
     // Unchecked, the toggle stops the measurement on show: nothing replaces
     // it, so nothing is asked.
     if (checked && !CheckUnsavedMeasurement()) {
-        ui->actionStart->setChecked(false);
         // The device's own start control: the device measures already.
-        if (m_applyingUiSync)
+        if (m_applyingUiSync) {
+            ui->actionStart->setChecked(false);
             DeclineDeviceRun();
+        } else if (!MeasuringOnDevice()) {
+            // Else the device began a run of its own while the question
+            // was open: that run is on show, and the toggle says so.
+            ui->actionStart->setChecked(false);
+        }
+        return;
+    }
+    // The link may have dropped while the question was open.
+    if (checked && !m_linkUp) {
+        ui->actionStart->setChecked(false);
         return;
     }
     m_templateName = m_templateCombo->currentText();
@@ -85,7 +95,7 @@ void MainWindow::SendMeasurementStart(bool start)
     // window once it asks for one itself.
     if (start)
         m_deviceRunDeclined = false;
-    m_measurementName.clear();
+    m_shown.SetName(QString());
     UpdateWindowTitle(QString());
     SendScanParameters();
     const QString net = TemplateAutoNet();
@@ -114,6 +124,7 @@ bool MainWindow::EndInterruptedMeasurement(bool keep)
     // Closed whole, so the records that arrived can be saved and loaded.
     if (m_recordWriter.IsOpen())
         m_recordWriter.Close();
+    m_shown.Ended();
     m_scanActive = 0;
     // Saved as a finished one would be; a failed save leaves the next start
     // asking before it replaces the measurement.

@@ -172,7 +172,8 @@ void MainWindow::on_actionReload_Config_triggered()
 
 void MainWindow::on_actionE_xit_triggered()
 {
-    QCoreApplication::quit();
+    // Through the window's close, which asks about an unsaved measurement.
+    close();
 }
 
 void MainWindow::on_actionSelect_PLS_Samples_triggered()

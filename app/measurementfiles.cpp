@@ -91,12 +91,6 @@ QString CMeasurementFiles::FreeAutoSaveBase(const QString &base, const QString &
     return QString();
 }
 
-bool CMeasurementFiles::AskBeforeReplacing(int resultRows, bool autoSaved, bool showWarning,
-                                           const QString &measurementName)
-{
-    return resultRows > 0 && !autoSaved && showWarning && measurementName.isEmpty();
-}
-
 CMeasurementFiles::ESave CMeasurementFiles::DecideSave(const QString &source, const QString &target)
 {
     if (source.isEmpty() || !QFileInfo(source).isFile())
@@ -117,6 +111,15 @@ bool CMeasurementFiles::SameFile(const QString &a, const QString &b)
         || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool CMeasurementFiles::SamePlace(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return SameFile(a, b)
+           || QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+                  == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 bool CMeasurementFiles::CopyReplacing(const QString &source, const QString &target, QString *error)

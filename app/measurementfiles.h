@@ -57,16 +57,12 @@ public:
     // own and is kept. Empty when every counter is taken.
     static QString FreeAutoSaveBase(const QString &base, const QString &source);
 
-    // Whether starting anew asks first: a measurement with result rows that
-    // is neither saved automatically (autoSaved: the automatic save of this
-    // very measurement succeeded; the setting alone saves nothing) nor saved
-    // or loaded under a name, with the warning switched on.
-    static bool AskBeforeReplacing(int resultRows, bool autoSaved, bool showWarning,
-                                   const QString &measurementName);
-
     static ESave DecideSave(const QString &source, const QString &target);
     // Both name one existing file (also through links).
     static bool SameFile(const QString &a, const QString &b);
+    // SameFile, or one path once cleaned and made absolute (a file that
+    // does not exist yet).
+    static bool SamePlace(const QString &a, const QString &b);
 
     // Replaces target with a byte copy of source. The copy is written
     // beside target first and then renamed over it, so a failed copy leaves

@@ -1338,10 +1338,15 @@ void TestMainWindowBatch::unsavedMeasurementAskedFirst_data()
     QTest::addColumn<QString>("batch"); // empty: none chosen yet
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("runs");
-    QTest::newRow("Cancel") << "Run" << int(QMessageBox::Cancel) << false;
-    QTest::newRow("No") << "Run" << int(QMessageBox::No) << true;
-    QTest::newRow("Yes, saved") << "Run" << int(QMessageBox::Yes) << true;
-    QTest::newRow("No, no batch chosen") << "" << int(QMessageBox::No) << false;
+    QTest::addColumn<bool>("deviceRun"); // the device begins a run while asked
+    QTest::newRow("Cancel") << "Run" << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("No") << "Run" << int(QMessageBox::No) << true << false;
+    QTest::newRow("Yes, saved") << "Run" << int(QMessageBox::Yes) << true << false;
+    QTest::newRow("No, no batch chosen") << "" << int(QMessageBox::No) << false << false;
+    QTest::newRow("No, the device began meanwhile")
+        << "Run" << int(QMessageBox::No) << false << true;
+    QTest::newRow("Yes, the device began meanwhile")
+        << "Run" << int(QMessageBox::Yes) << false << true;
 }
 
 // Start Batch with an unsaved measurement on show asks as the plain start
@@ -1352,6 +1357,7 @@ void TestMainWindowBatch::unsavedMeasurementAskedFirst()
     QFETCH(QString, batch);
     QFETCH(int, answer);
     QFETCH(bool, runs);
+    QFETCH(bool, deviceRun);
     CBatchSite site(false);
     QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
     QVERIFY(site.Prepare({"T1"}));
@@ -1371,12 +1377,35 @@ void TestMainWindowBatch::unsavedMeasurementAskedFirst()
         ui.files.enqueue({kept});
     if (batch.isEmpty())
         ui.buttons.enqueue(QMessageBox::Ok); // the batch file cannot be read
+    if (deviceRun) {
+        ui.whileAsked = [&] { QVERIFY(site.SendSpectra(1, 5)); };
+        ui.buttons.enqueue(QMessageBox::Ok);
+    }
     QByteArrayList sent;
     QVERIFY(site.Collect([&] { w.StartBatch(batch, false); }, &sent));
     QCOMPARE(sent, QByteArrayList());
     QVERIFY(!ui.questions.isEmpty());
     QCOMPARE(ui.questions[0].kind, QStringLiteral("question"));
     QVERIFY(ui.questions[0].text.startsWith(QStringLiteral("The active measurement is not saved")));
+    if (deviceRun) {
+        // Refused with words, nothing saved for the answer; the device's run
+        // is on show, measuring, and ends as a plain measurement.
+        QCOMPARE(ui.questions.size(), 2);
+        QCOMPARE(Warnings(ui, QStringLiteral("A new measurement began while the question was "
+                                             "open: nothing was saved or replaced.")),
+                 1);
+        ui.files.clear();
+        QVERIFY(!QFileInfo::exists(kept));
+        QVERIFY(!w.BatchRunning());
+        QVERIFY(!w.BatchStatus().isVisible());
+        QVERIFY(w.MeasuringOnDevice());
+        QVERIFY(table->rowCount() > 0);
+        QVERIFY(site.ReportEnd(true));
+        site.f->timers.Advance(50);
+        QCOMPARE(site.DestFiles(), QStringList());
+        QCOMPARE(ui.Unanswered(), 0);
+        return;
+    }
     if (answer == QMessageBox::Yes) {
         QCOMPARE(testutil::ReadFile(kept),
                  testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr")));

@@ -23,6 +23,7 @@
 #include "tests/support/faultyfileops.h"
 #include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
+#include "view/resultmap.h"
 #include "tests/support/link/flakesscan.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
@@ -372,6 +373,37 @@ QStringList Kinds(const ScriptedUi &ui, int from)
     return kinds;
 }
 
+// The pins a side file holds, as "type@x,y".
+QStringList PinsIn(const QString &meta)
+{
+    CResultMap map;
+    map.LoadPins(meta);
+    QStringList out;
+    for (const CResultMapPin &pin : map.Pins())
+        out << QStringLiteral("%1@%2,%3").arg(pin.type).arg(pin.x).arg(pin.y);
+    return out;
+}
+
+QStringList PinsShown(MainWindow &w)
+{
+    QStringList out;
+    for (const CResultMapPin &pin : w.SpectrumView()->resultMap.Pins())
+        out << QStringLiteral("%1@%2,%3").arg(pin.type).arg(pin.x).arg(pin.y);
+    return out;
+}
+
+// The window on a scripted device with the flakes definition installed.
+#define ZERAK_LINKED_SITE(site, f, w, ui)                                                          \
+    CMeasureSite site(false);                                                                      \
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));                                   \
+    MainWindowFixture &f = *site.f;                                                                \
+    QVERIFY(                                                                                       \
+        !netfixture::Write(flakesscan::Definition(), MainWindowFixture::DataDir()).isEmpty());    \
+    MainWindow &w = f.Make();                                                                      \
+    Ui::MainWindow *ui = w.Form();                                                                 \
+    QVERIFY(Installed(w));                                                                         \
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames))
+
 // Counts, by type, the frames the window has taken while it lives.
 class CTaken
 {
@@ -410,6 +442,14 @@ private slots:
     void deviceOwnStartOverAnUnsavedScan_data();
     void deviceOwnStartOverAnUnsavedScan();
     void toggleStopsWithoutAsking();
+    void saveDuringAScan_data();
+    void saveDuringAScan();
+    void loadNeverSavesOverTheFileItLoads();
+    void pinsTravelWithTheirMeasurement();
+    void deviceBeginsWhileLoadAsks_data();
+    void deviceBeginsWhileLoadAsks();
+    void loadDuringAScanSaysWhy();
+    void exitAsksAsCloseDoes();
 };
 
 void TestMainWindowEndToEnd::init()
@@ -1204,6 +1244,309 @@ void TestMainWindowEndToEnd::toggleStopsWithoutAsking()
     QCOMPARE(Kinds(f.ui, askedBefore), QStringList{QStringLiteral("question")});
     QVERIFY(testutil::ReadFile(recording) == stopped);
     QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowEndToEnd::saveDuringAScan_data()
+{
+    QTest::addColumn<bool>("autosave");
+    QTest::newRow("automatic save off") << false;
+    QTest::newRow("automatic save on") << true;
+}
+
+// Save 40 spectra into a 100-spectrum scan: the file holds what had
+// arrived; what arrives after it makes the measurement unsaved again (the
+// title says so, replacing it asks), and the automatic save at the end
+// writes the whole run.
+void TestMainWindowEndToEnd::saveDuringAScan()
+{
+    QFETCH(bool, autosave);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), autosave, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), out.path(), false);
+    w.TemplateCombo()->addItem(QStringLiteral("Flakes"));
+    w.TemplateCombo()->setCurrentIndex(w.TemplateCombo()->count() - 1);
+    const QByteArrayList scan = ScanPackages();
+    const int early = 40;
+    const QString mid = out.filePath(QStringLiteral("midsave2.msr"));
+    const int askedBefore = f.ui.questions.size();
+
+    ui->actionStart->trigger();
+    QString titleAtTheSave;
+    QVERIFY(DeviceMeasures(site, scan,
+                           {{early,
+                             [&] {
+                                 f.ui.files.enqueue({mid});
+                                 ui->actionSave_Measurement->trigger();
+                                 titleAtTheSave = w.windowTitle();
+                             }},
+                            {early + 1, [&] {
+                                 // The first spectrum the save lacks.
+                                 QVERIFY(w.windowTitle().endsWith(
+                                     QLatin1String("   New Measurement")));
+                             }}},
+                           true));
+    QVERIFY(titleAtTheSave.endsWith(QLatin1String("   midsave2")));
+    QCOMPARE(Records(mid), Positions(scan, early));
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    QCOMPARE(Records(recording), Positions(scan, scan.size()));
+
+    if (autosave) {
+        const QString automatic = out.filePath(QStringLiteral("Flakes-") + w.StartDateText()
+                                               + QLatin1Char('-') + w.StartTimeText()
+                                               + QStringLiteral(".msr"));
+        QCOMPARE(Records(automatic), Positions(scan, scan.size()));
+        QCOMPARE(w.CurrentMeasurementPath(), automatic);
+        QVERIFY(w.windowTitle().endsWith(QFileInfo(automatic).completeBaseName()));
+        QVERIFY(!w.ShownMeasurement().Unsaved());
+        QCOMPARE(Kinds(f.ui, askedBefore), QStringList{"save"});
+        return;
+    }
+    QVERIFY(w.windowTitle().endsWith(QLatin1String("   New Measurement")));
+    QVERIFY(w.ShownMeasurement().Unsaved());
+    // Loading another file asks first; Cancel keeps the whole scan.
+    f.ui.files.enqueue({mid});
+    f.ui.buttons.enqueue(QMessageBox::Cancel);
+    ui->actionLoad_Measurement->trigger();
+    QCOMPARE(Kinds(f.ui, askedBefore), (QStringList{"save", "open", "question"}));
+    QCOMPARE(f.ui.questions.last().text,
+             kUnsaved + QStringLiteral("before loading another measurement?"));
+    QCOMPARE(Records(recording), Positions(scan, scan.size()));
+    // Saved again, the file holds the whole run.
+    f.ui.files.enqueue({mid});
+    ui->actionSave_Measurement->trigger();
+    QCOMPARE(Records(mid), Positions(scan, scan.size()));
+    QVERIFY(!w.ShownMeasurement().Unsaved());
+    QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+// Load over an unsaved scan, answered Yes: the save offered never proposes
+// the file chosen for loading and refuses it when the operator names it
+// anyway; the chosen file loads as it was.
+void TestMainWindowEndToEnd::loadNeverSavesOverTheFileItLoads()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString shortRun = out.filePath(QStringLiteral("short62.msr"));
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 62), {}, true));
+    f.ui.files.enqueue({shortRun});
+    ui->actionSave_Measurement->trigger();
+    const QByteArray shortBytes = testutil::ReadFile(shortRun);
+    QCOMPARE(Records(shortRun), Positions(scan, 62));
+    // Remembered as the last measurement file: the save dialog would start
+    // on it.
+    QCOMPARE(w.Conf().LastMapName(), QStringLiteral("short62.msr"));
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan, {}, true));
+    const QByteArray unsaved =
+        testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr"));
+    const int askedBefore = f.ui.questions.size();
+
+    const QString kept = out.filePath(QStringLiteral("kept.msr"));
+    f.ui.files.enqueue({shortRun});                      // to load
+    f.ui.buttons.enqueue(QMessageBox::Yes);              // save first
+    f.ui.files.enqueue({out.path() + "/./short62.msr"}); // the operator names it anyway
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    f.ui.files.enqueue({kept});
+    ui->actionLoad_Measurement->trigger();
+
+    QCOMPARE(Kinds(f.ui, askedBefore),
+             (QStringList{"open", "question", "save", "warning", "save"}));
+    for (int n : {askedBefore + 2, askedBefore + 4}) {
+        QVERIFY2(!f.ui.questions[n].text.endsWith(QLatin1String("short62.msr")),
+                 qPrintable(f.ui.questions[n].text));
+    }
+    QVERIFY(f.ui.questions[askedBefore + 3].text.contains(shortRun));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QVERIFY(testutil::ReadFile(shortRun) == shortBytes);
+    QVERIFY(testutil::ReadFile(kept) == unsaved);
+    QCOMPARE(w.CurrentMeasurementPath(), shortRun);
+    QVERIFY(w.windowTitle().endsWith(QLatin1String("   short62")));
+    QCOMPARE(w.ValidCount() > 0, true);
+    QVERIFY(!w.Recomputing());
+}
+
+// Pins belong to the measurement on show: saved with it, shown again when
+// it loads, never on the next scan, and gone from a file a new scan is
+// saved over.
+void TestMainWindowEndToEnd::pinsTravelWithTheirMeasurement()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString pins1 = out.filePath(QStringLiteral("pins1.msr"));
+    const QString side = pins1 + QStringLiteral(".meta");
+    const QString scratchSide =
+        MainWindowFixture::DataDir() + QStringLiteral("/measure.msr.meta");
+    CResultMap &map = w.SpectrumView()->resultMap;
+
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 50), {}, true));
+    map.SetCursorPosition(30, 40);
+    ui->actionAddPinBlue->trigger();
+    const QStringList pinned = PinsShown(w);
+    QCOMPARE(pinned.size(), 1);
+    f.ui.files.enqueue({pins1});
+    ui->actionSave_Measurement->trigger();
+    QCOMPARE(PinsIn(side), pinned);
+
+    // The next scan shows none, also once recomputed.
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    QCOMPARE(PinsShown(w), QStringList());
+    QVERIFY(!QFileInfo::exists(scratchSide));
+    ui->actionRefresh->trigger();
+    QVERIFY(!w.Recomputing());
+    QCOMPARE(PinsShown(w), QStringList());
+
+    // Loaded, the pinned measurement shows its pin (the scan on show was
+    // not saved: No).
+    f.ui.files.enqueue({pins1});
+    f.ui.buttons.enqueue(QMessageBox::No);
+    ui->actionLoad_Measurement->trigger();
+    QCOMPARE(PinsShown(w), pinned);
+
+    // A new scan saved over it takes the old pins away.
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 20), {}, true));
+    f.ui.files.enqueue({pins1});
+    ui->actionSave_Measurement->trigger();
+    QVERIFY(!QFileInfo::exists(side));
+    f.ui.files.enqueue({pins1});
+    ui->actionLoad_Measurement->trigger();
+    QCOMPARE(PinsShown(w), QStringList());
+    QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowEndToEnd::deviceBeginsWhileLoadAsks_data()
+{
+    QTest::addColumn<QString>("during"); // "open" or "question"
+    QTest::addColumn<int>("answer");     // to the question
+    QTest::newRow("during the file dialog") << "open" << int(QMessageBox::NoButton);
+    QTest::newRow("during the question, No") << "question" << int(QMessageBox::No);
+    QTest::newRow("during the question, Yes") << "question" << int(QMessageBox::Yes);
+}
+
+// The device begins a run on its own button while Load's file dialog or
+// its question is open: the load is refused with words, nothing is saved
+// for an answer given about what is gone, and the run is measured and
+// saved whole under its own name.
+void TestMainWindowEndToEnd::deviceBeginsWhileLoadAsks()
+{
+    QFETCH(QString, during);
+    QFETCH(int, answer);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), out.path(), false);
+    w.TemplateCombo()->addItem(QStringLiteral("Flakes"));
+    w.TemplateCombo()->setCurrentIndex(w.TemplateCombo()->count() - 1);
+    const QByteArrayList scan = ScanPackages();
+    const QString old = out.filePath(QStringLiteral("old.msr"));
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    f.ui.files.enqueue({old});
+    ui->actionSave_Measurement->trigger();
+    const QByteArray oldBytes = testutil::ReadFile(old);
+    if (during == QLatin1String("question")) {
+        // A scan not saved, so that Load asks.
+        ui->actionStart->trigger();
+        QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    }
+    // The run that follows is saved on its own at its end.
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    const int askedBefore = f.ui.questions.size();
+
+    CTaken taken(w);
+    const int early = 20;
+    bool begun = false;
+    const auto beginRun = [&] {
+        QByteArrayList run{DevicePackage::StartMeasurePackage(kArea, true),
+                           DevicePackage::Request(VSK_PKG_MEASURE_STARTED)};
+        run += scan.mid(0, early);
+        for (const QByteArray &package : qAsConst(run))
+            QVERIFY(site.peer->SendPackage(package));
+        begun = QTest::qWaitFor([&] { return taken.Count(VSK_PKG_SPECTRUM) == early; }, 20000);
+    };
+    f.ui.files.enqueue({old});
+    if (during == QLatin1String("open")) {
+        f.ui.whileAsked = beginRun;
+    } else {
+        // The file chooser comes first; the run begins at the question.
+        f.ui.whileAsked = [&] { f.ui.whileAsked = beginRun; };
+        f.ui.buttons.enqueue(answer);
+        // Were the answer taken, Yes would save here.
+        f.ui.files.enqueue({out.filePath(QStringLiteral("never.msr"))});
+    }
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    ui->actionLoad_Measurement->trigger();
+    QVERIFY(begun);
+    QVERIFY(!f.ui.whileAsked);
+    QStringList kinds{QStringLiteral("open")};
+    if (during == QLatin1String("question"))
+        kinds << QStringLiteral("question");
+    kinds << QStringLiteral("warning");
+    QCOMPARE(Kinds(f.ui, askedBefore), kinds);
+    QCOMPARE(f.ui.questions.last().text,
+             during == QLatin1String("open")
+                 ? QStringLiteral("A measurement is running: stop it before loading a measurement.")
+                 : QStringLiteral("A new measurement began while the question was open: nothing "
+                                  "was saved or replaced."));
+    if (during == QLatin1String("question")) {
+        QCOMPARE(f.ui.files.size(), 1); // the save dialog never came
+        f.ui.files.clear();
+    }
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("never.msr"))));
+    QVERIFY(w.windowTitle().endsWith(QLatin1String("   New Measurement")));
+    QVERIFY(w.CurrentMeasurementPath().isEmpty());
+
+    // The rest of the run and its end: saved whole, under its own name.
+    for (const QByteArray &package : scan.mid(early))
+        QVERIFY(site.peer->SendPackage(package));
+    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(true, false)));
+    QVERIFY(QTest::qWaitFor([&] { return taken.Count(VSK_PKG_FINISH_MEASURE) == 1; }, 20000));
+    const QString automatic = w.CurrentMeasurementPath();
+    QVERIFY2(QFileInfo(automatic).fileName().startsWith(QLatin1String("Flakes-")),
+             qPrintable(automatic));
+    QCOMPARE(Records(automatic), Positions(scan, scan.size()));
+    QVERIFY(testutil::ReadFile(old) == oldBytes);
+    QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+// Load during a plain scan says why it does nothing.
+void TestMainWindowEndToEnd::loadDuringAScanSaysWhy()
+{
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, ScanPackages().mid(0, 10), {}, false));
+    const int askedBefore = f.ui.questions.size();
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    ui->actionLoad_Measurement->trigger();
+    QCOMPARE(Kinds(f.ui, askedBefore), QStringList{"warning"});
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("A measurement is running: stop it before loading a measurement."));
+    QVERIFY(w.ScanActive() > 0);
+}
+
+// Exit closes the window, which asks about an unsaved measurement.
+void TestMainWindowEndToEnd::exitAsksAsCloseDoes()
+{
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, ScanPackages().mid(0, 30), {}, true));
+    w.show();
+    const int askedBefore = f.ui.questions.size();
+    f.ui.buttons.enqueue(QMessageBox::Cancel);
+    ui->actionE_xit->trigger();
+    QCOMPARE(Kinds(f.ui, askedBefore), QStringList{"question"});
+    QCOMPARE(f.ui.questions.last().text,
+             kUnsaved + QStringLiteral("before closing the program?"));
+    QVERIFY(w.isVisible());
 }
 
 #include "tst_mainwindowendtoend.moc"

@@ -372,8 +372,8 @@ void TestMainWindowFiles::unsavedQuestion()
     w.Conf().SetValue(QStringLiteral("autosave_folder"), out.filePath(QStringLiteral("auto")),
                       false);
     w.Conf().SetValue(QStringLiteral("show_save_warning"), warning, false);
-    if (named)
-        w.UpdateWindowTitle(QStringLiteral("Loaded.msr")); // as loading does
+    if (named) // saved whole under a name
+        QVERIFY(w.SaveMeasurement(out.filePath(QStringLiteral("Named.msr"))));
     if (autosave == "saved" || autosave == "failed") {
         // The end of the measurement saves it on its own.
         w.SetStartTexts(QStringLiteral("T"), QStringLiteral("2016-03-01"), QStringLiteral("09-05"));
@@ -601,6 +601,9 @@ void TestMainWindowFiles::addPin()
 
 void TestMainWindowFiles::pinsFollowTheSavedMeasurement()
 {
+    // The pins are the measurement's: a save writes them beside the copy,
+    // later pins go there, and a save over a file takes away the pins an
+    // earlier measurement of that name left.
     QTemporaryDir out;
     QVERIFY(out.isValid());
     MainWindowFixture f;
@@ -611,13 +614,20 @@ void TestMainWindowFiles::pinsFollowTheSavedMeasurement()
     w.AddMapPin(0);
     const QString run = out.filePath(QStringLiteral("Run.msr"));
     QVERIFY(w.SaveMeasurement(run));
-    // The side file stays behind at the save.
-    QVERIFY(!QFile::exists(run + QStringLiteral(".meta")));
+    QCOMPARE(PinsIn(run + QStringLiteral(".meta")).size(), size_t(1));
     w.AddMapPin(2);
     QCOMPARE(PinsIn(w.MeasurementFilePath() + QStringLiteral(".meta")).size(), size_t(1));
     const auto pins = PinsIn(run + QStringLiteral(".meta"));
     QCOMPARE(pins.size(), size_t(2));
     QCOMPARE(pins[1].type, 2);
+
+    const QString other = out.filePath(QStringLiteral("Other.msr"));
+    QVERIFY(testutil::WriteFile(other + QStringLiteral(".meta"),
+                                testutil::ReadFile(run + QStringLiteral(".meta"))));
+    map.ClearPins();
+    QVERIFY(w.SaveMeasurement(other));
+    QVERIFY(!QFile::exists(other + QStringLiteral(".meta")));
+    QCOMPARE(PinsIn(run + QStringLiteral(".meta")).size(), size_t(2));
 }
 
 void TestMainWindowFiles::clearPins_data()

@@ -189,11 +189,16 @@ void TestMainWindowRecompute::scanStartedMeanwhile()
     QCOMPARE(w.ValidCount(), 0);
     QCOMPARE(Voices(f, QStringLiteral("re_finished")), 0);
 
-    // While it runs, no file is loaded: not even the chooser opens.
+    // While it runs, no file is loaded: not even the chooser opens, and
+    // the operator is told why.
     const int questions = f.ui.questions.size();
     const QString current = w.CurrentMeasurementPath();
+    f.ui.buttons.enqueue(QMessageBox::Ok);
     Load(f, w, file);
-    QCOMPARE(f.ui.questions.size(), questions);
+    QCOMPARE(f.ui.questions.size(), questions + 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("A measurement is running: stop it before loading a measurement."));
     QCOMPARE(w.CurrentMeasurementPath(), current);
     f.ui.files.clear();
 

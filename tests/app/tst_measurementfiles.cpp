@@ -1,7 +1,9 @@
 // The rules of measurement files without a window: automatic names, the
-// dialog's start, the unsaved question, the save decision, the replacing
-// copy and the result picture's size and writing.
+// dialog's start, the record of the measurement on show (what a save
+// copies, where pins go, when replacing asks), the save decision, the
+// replacing copy and the result picture's size and writing.
 #include "app/measurementfiles.h"
+#include "app/shownmeasurement.h"
 #include "tests/support/faultyfileops.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
@@ -27,8 +29,9 @@ private slots:
     void freeAutoSaveBase_data();
     void freeAutoSaveBase();
     void everyCounterTaken();
-    void askBeforeReplacing_data();
-    void askBeforeReplacing();
+    void shownMeasurement_data();
+    void shownMeasurement();
+    void unsavedAgainOnce();
     void decideSave();
     void copyReplacesTarget();
     void failedCopyKeepsTarget_data();
@@ -162,28 +165,185 @@ void TestMeasurementFiles::everyCounterTaken()
     QCOMPARE(CMeasurementFiles::FreeAutoSaveBase(base, source), QString());
 }
 
-void TestMeasurementFiles::askBeforeReplacing_data()
+namespace {
+
+// Files as the window leaves them when it does what the record tells it:
+// record counts of measurement files, the pins of side files, the pins on
+// show. Names without folder or suffix; all in "/d".
+class CShownDisk
 {
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("autoSaved");
+public:
+    CShownMeasurement shown{Path(QStringLiteral("measure"))};
+    QMap<QString, int> records;      // "name" -> records
+    QMap<QString, QString> sideFiles; // "name.meta" -> pins
+    QString pins;                    // on show
+
+    static QString Path(const QString &name) { return QStringLiteral("/d/%1.msr").arg(name); }
+    static QString Name(const QString &path)
+    {
+        return QFileInfo(path).fileName().remove(QStringLiteral(".msr"));
+    }
+
+    // One event: "start", "fail" (a start whose recording cannot be made),
+    // "r<n>" (records arrive), "end", "save:<name>", "load:<name>",
+    // "pin:<p>", "replay:<n>" (the scratch file rewritten to n records
+    // without a start), "side:<name>=<pins>" (a side file already there).
+    bool Do(const QString &event)
+    {
+        const QString arg = event.section(QLatin1Char(':'), 1);
+        if (event == QLatin1String("start") || event == QLatin1String("fail")) {
+            const bool opened = event == QLatin1String("start");
+            if (opened)
+                records[QStringLiteral("measure")] = 0;
+            sideFiles.remove(QStringLiteral("measure.meta"));
+            pins.clear();
+            shown.Started(opened);
+        } else if (event.startsWith(QLatin1String("replay:"))) {
+            records[QStringLiteral("measure")] = arg.toInt();
+        } else if (event.startsWith(QLatin1Char('r'))) {
+            for (int n = event.mid(1).toInt(); n > 0; --n) {
+                if (shown.Recording())
+                    ++records[QStringLiteral("measure")];
+                shown.RecordArrived();
+            }
+        } else if (event == QLatin1String("end")) {
+            shown.Ended();
+        } else if (event.startsWith(QLatin1String("save:"))) {
+            const QString source = Name(shown.Source());
+            if (shown.Source().isEmpty() || !records.contains(source))
+                return true; // nothing to save: the window beeps
+            records[arg] = records[source];
+            shown.Saved(Path(arg));
+            if (pins.isEmpty())
+                sideFiles.remove(arg + QStringLiteral(".meta"));
+            else
+                sideFiles[arg + QStringLiteral(".meta")] = pins;
+        } else if (event.startsWith(QLatin1String("load:"))) {
+            shown.Loaded(Path(arg));
+            pins = sideFiles.value(arg + QStringLiteral(".meta"));
+        } else if (event.startsWith(QLatin1String("pin:"))) {
+            pins += arg;
+            for (const QString &file : shown.PinFiles())
+                sideFiles[Name(file.chopped(5)) + QStringLiteral(".meta")] = pins;
+        } else if (event.startsWith(QLatin1String("side:"))) {
+            sideFiles[arg.section(QLatin1Char('='), 0, 0) + QStringLiteral(".meta")] =
+                arg.section(QLatin1Char('='), 1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    QString State(bool warning) const
+    {
+        QStringList files;
+        for (auto it = records.begin(); it != records.end(); ++it)
+            files << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+        for (auto it = sideFiles.begin(); it != sideFiles.end(); ++it)
+            files << QStringLiteral("%1=%2").arg(it.key(), it.value());
+        return QStringLiteral("%1 | on show %2 | %3")
+            .arg(files.join(QLatin1Char(' ')), pins.isEmpty() ? QStringLiteral("-") : pins,
+                 shown.AskBeforeReplacing(1, warning) ? QStringLiteral("asks")
+                                                      : QStringLiteral("quiet"));
+    }
+};
+
+} // namespace
+
+void TestMeasurementFiles::shownMeasurement_data()
+{
+    QTest::addColumn<QString>("events");
     QTest::addColumn<bool>("warning");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("ask");
-    QTest::newRow("unsaved") << 1 << false << true << "" << true;
-    QTest::newRow("no rows") << 0 << false << true << "" << false;
-    QTest::newRow("saved automatically") << 5 << true << true << "" << false;
-    QTest::newRow("warning off") << 5 << false << false << "" << false;
-    QTest::newRow("saved or loaded") << 5 << false << true << "Run" << false;
+    QTest::addColumn<QString>("state"); // files, pins on show, the next replacement
+
+    QTest::newRow("nothing saved yet") << "" << true << " | on show - | asks";
+    QTest::newRow("warning off") << "start r3 end" << false << "measure=3 | on show - | quiet";
+    QTest::newRow("a run, not saved") << "start r240 end" << true
+                                      << "measure=240 | on show - | asks";
+    QTest::newRow("saved after its end")
+        << "start r240 end save:run" << true << "measure=240 run=240 | on show - | quiet";
+    // The save during a scan holds what had arrived; the rest makes the
+    // measurement unsaved again, and the automatic save at the end copies
+    // the whole run from the recording, not the snapshot.
+    QTest::newRow("saved during the scan")
+        << "start r128 save:mid r112 end" << true << "measure=240 mid=128 | on show - | asks";
+    QTest::newRow("saved during the scan, then automatically")
+        << "start r128 save:mid r112 end save:auto" << true
+        << "auto=240 measure=240 mid=128 | on show - | quiet";
+    QTest::newRow("saved during the scan, nothing after")
+        << "start r128 save:mid end" << true << "measure=128 mid=128 | on show - | quiet";
+    QTest::newRow("saved twice during the scan")
+        << "start r10 save:a r5 save:b r1 end save:c" << true
+        << "a=10 b=15 c=16 measure=16 | on show - | quiet";
+    // Once whole, a save moves the measurement to its copy: a second save
+    // copies that copy, whatever the scratch file holds since.
+    QTest::newRow("a second save copies the saved copy")
+        << "start r5 end save:a replay:9 save:b" << true
+        << "a=5 b=5 measure=9 | on show - | quiet";
+    QTest::newRow("a new start is unsaved")
+        << "start r5 end save:a start r2" << true << "a=5 measure=2 | on show - | asks";
+    QTest::newRow("a start without a recording has nothing to save")
+        << "start r5 end save:a fail save:b" << true << "a=5 measure=5 | on show - | asks";
+    QTest::newRow("loaded") << "start r5 end load:old" << true << "measure=5 | on show - | quiet";
+    QTest::newRow("loaded, then a start")
+        << "load:old start r1" << true << "measure=1 | on show - | asks";
+    // Pins belong to the measurement on show.
+    QTest::newRow("pins saved with their scan")
+        << "start r10 pin:B end save:p1" << true
+        << "measure=10 p1=10 measure.meta=B p1.meta=B | on show B | quiet";
+    QTest::newRow("pins after a save go to the saved file")
+        << "start r10 end save:p1 pin:G" << true << "measure=10 p1=10 p1.meta=G | on show G | quiet";
+    QTest::newRow("pins after a save during the scan go to both")
+        << "start r10 save:p1 pin:R r2 end" << true
+        << "measure=12 p1=10 measure.meta=R p1.meta=R | on show R | asks";
+    QTest::newRow("a new scan starts without pins")
+        << "start r10 pin:B end start r3 end" << true << "measure=3 | on show - | asks";
+    QTest::newRow("a save over a file removes its stale pins")
+        << "side:p1=R start r10 end save:p1" << true << "measure=10 p1=10 | on show - | quiet";
+    QTest::newRow("a load shows its own pins")
+        << "side:x=G start r4 pin:B end load:x pin:R" << true
+        << "measure=4 measure.meta=B x.meta=GR | on show GR | quiet";
+    QTest::newRow("a load of a file without pins shows none")
+        << "start r4 pin:B end load:x" << true << "measure=4 measure.meta=B | on show - | quiet";
 }
 
-void TestMeasurementFiles::askBeforeReplacing()
+void TestMeasurementFiles::shownMeasurement()
 {
-    QFETCH(int, rows);
-    QFETCH(bool, autoSaved);
+    QFETCH(QString, events);
     QFETCH(bool, warning);
-    QFETCH(QString, name);
-    QFETCH(bool, ask);
-    QCOMPARE(CMeasurementFiles::AskBeforeReplacing(rows, autoSaved, warning, name), ask);
+    QFETCH(QString, state);
+    CShownDisk disk;
+    const int before = disk.shown.Generation();
+    int changes = 0;
+    for (const QString &event : events.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QVERIFY2(disk.Do(event), qPrintable(event));
+        changes += event == QLatin1String("start") || event == QLatin1String("fail")
+                           || event.startsWith(QLatin1String("load:"))
+                       ? 1
+                       : 0;
+    }
+    QCOMPARE(disk.State(warning), state);
+    // A command that asked something sees each new measurement on show.
+    QCOMPARE(disk.shown.Generation() - before, changes);
+}
+
+void TestMeasurementFiles::unsavedAgainOnce()
+{
+    // The title changes once, at the first record a save lacks.
+    CShownMeasurement shown(QStringLiteral("/d/measure.msr"));
+    shown.Started(true);
+    QVERIFY(!shown.RecordArrived()); // unsaved all along
+    shown.Saved(QStringLiteral("/d/mid.msr"));
+    QVERIFY(!shown.Unsaved());
+    QCOMPARE(shown.Source(), QStringLiteral("/d/measure.msr"));
+    QVERIFY(shown.RecordArrived());
+    QVERIFY(!shown.RecordArrived());
+    QVERIFY(shown.Unsaved());
+    QCOMPARE(shown.Records(), 3);
+    QCOMPARE(shown.SavedRecords(), 1);
+    shown.Ended();
+    QVERIFY(!shown.RecordArrived()); // nothing is written after the end
+    QCOMPARE(shown.Records(), 3);
 }
 
 void TestMeasurementFiles::decideSave()

@@ -50,8 +50,9 @@ public:
     // calling accept() or reject() and returning dialog->result().
     QQueue<std::function<int(QDialog *)>> dialogs;
 
-    // Runs once, at the next message box, before it is answered: what the
-    // event loop of a box on screen lets happen while it is open.
+    // Runs once, at the next message box or file chooser, before it is
+    // answered: what the event loop of a dialog on screen lets happen while
+    // it is open.
     std::function<void()> whileAsked;
 
     QList<Question> questions;
@@ -147,6 +148,8 @@ private:
                      const QString &filter)
     {
         questions.append({QString::fromLatin1(kind), caption, dir, 0, 0, filter});
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         if (!files.isEmpty())
             return files.dequeue();
         ++m_unanswered;
