@@ -197,8 +197,9 @@ private:
     // Whether loading is refused now (a batch, a measurement or a recompute
     // runs); says why.
     bool LoadRefused();
-    // The same for a batch's start.
+    // The same for a batch's start and a result pad's load.
     bool BatchStartRefused();
+    bool PadLoadRefused();
 public slots:
     void on_actionSave_Measurement_triggered();
     void on_actionAddPinBlue_triggered();

@@ -47,9 +47,26 @@ void MainWindow::on_btnSavePad_clicked()
     }
 }
 
+bool MainWindow::PadLoadRefused()
+{
+    // The pad sets the counters a running measurement or batch job counts
+    // into: its result would be neither.
+    QString why;
+    if (BatchActive())
+        why = tr("A batch is running: end it before loading results.");
+    else if (MeasuringOnDevice())
+        why = tr("A measurement is running: stop it before loading results.");
+    if (why.isEmpty())
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"), why, QMessageBox::Ok);
+    return true;
+}
+
 void MainWindow::on_btnLoadPad_clicked()
 {
     Beep(0);
+    if (PadLoadRefused())
+        return;
     ResetResultView(false);
     const QString folder = CResultPad::Folder(DataFolder());
     if (folder.isEmpty())
@@ -61,7 +78,8 @@ void MainWindow::on_btnLoadPad_clicked()
     const QString chosen = CUiServices::Current().OpenFileName(
         this, QStringLiteral("Open Results"), CFileDialogRules::StartFolder(folder, DataFolder()),
         CResultPad::kFilter);
-    if (chosen.isEmpty())
+    // The device may have begun a run while the chooser was open.
+    if (chosen.isEmpty() || PadLoadRefused())
         return;
     const QString path = CResultPad::LoadPath(folder, chosen);
     QList<CResultPad::SLine> lines;

@@ -5,6 +5,7 @@
 #include "batch/exportdetailsdlg.h"
 #include "dialogs/screenmessage.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/app/recomputefixture.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/widgets/modaldriver.h"
 
@@ -171,6 +172,8 @@ private slots:
     void overwrite();
     void loadByName_data();
     void loadByName();
+    void loadRefusedWhileMeasuring_data();
+    void loadRefusedWhileMeasuring();
     void exportAsksOnce();
     void exportCancelled();
     void exportZeroCounts_data();
@@ -355,6 +358,50 @@ void TestMainWindowPad::loadByName()
     if (count >= 0)
         QCOMPARE(pe->GetCount(false), count);
     QVERIFY(!QFile::exists(PadFolder() + QStringLiteral("/none.SMR")));
+}
+
+void TestMainWindowPad::loadRefusedWhileMeasuring_data()
+{
+    QTest::addColumn<bool>("duringChooser"); // the run begins while the chooser is open
+    QTest::newRow("measuring already") << false;
+    QTest::newRow("begun while choosing") << true;
+}
+
+// The pad sets the counters a running measurement counts into: it is
+// refused with words, also when the device begins while the file chooser
+// is open, and the run's counts stay its own.
+void TestMainWindowPad::loadRefusedWhileMeasuring()
+{
+    QFETCH(bool, duringChooser);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QVERIFY(QDir().mkpath(PadFolder()));
+    QVERIFY(WriteAll(PadFolder() + QStringLiteral("/run.SMR"), "12\t40\t1\r\n"));
+    CMaterial *pe = w.NetworkDetector().FindMaterialById(12);
+    const auto begin = [&] {
+        w.ProcessPackage(DevicePackage::StartMeasurePackage(recompute::kArea, true),
+                         recompute::kDevice, false);
+        QVERIFY(w.MeasuringOnDevice());
+    };
+    if (duringChooser) {
+        f.ui.files.enqueue({QStringLiteral("run")});
+        f.ui.whileAsked = begin;
+    } else {
+        begin();
+    }
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    const int asked = f.ui.questions.size();
+    w.on_btnLoadPad_clicked();
+    QStringList kinds;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(asked))
+        kinds << q.kind;
+    QCOMPARE(kinds, duringChooser ? (QStringList{"open", "warning"}) : QStringList{"warning"});
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("A measurement is running: stop it before loading results."));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(pe->GetCount(false), 0); // as the run's start left it
+    QVERIFY(w.MeasuringOnDevice());
 }
 
 void TestMainWindowPad::exportAsksOnce()
