@@ -194,12 +194,14 @@ private:
     // A save's dialog answer that is the file chosen to be loaded: told,
     // and asked again.
     QString AskSaveTarget(const QString &avoid);
+    // Whether a batch or a measurement runs; says so, naming what it
+    // refuses ("loading results").
+    bool RefusedWhileRunning(const QString &doing);
     // Whether loading is refused now (a batch, a measurement or a recompute
     // runs); says why.
     bool LoadRefused();
-    // The same for a batch's start and a result pad's load.
+    // The same for a batch's start.
     bool BatchStartRefused();
-    bool PadLoadRefused();
 public slots:
     void on_actionSave_Measurement_triggered();
     void on_actionAddPinBlue_triggered();

@@ -25,23 +25,9 @@ void MainWindow::on_actionEdit_Batch_triggered()
 
 bool MainWindow::BatchStartRefused()
 {
-    if (!CheckDeviceConnected(true))
-        return true;
     // The end of a measurement still running would be taken for the end of
     // the first job.
-    if (MeasuringOnDevice()) {
-        ShowWarningBox(this, QStringLiteral("WQM"),
-                       tr("A measurement is running: stop it before starting a batch."),
-                       QMessageBox::Ok);
-        return true;
-    }
-    if (BatchActive()) {
-        ShowWarningBox(this, QStringLiteral("WQM"),
-                       tr("A batch is running: end it before starting a batch."),
-                       QMessageBox::Ok);
-        return true;
-    }
-    return false;
+    return !CheckDeviceConnected(true) || RefusedWhileRunning(tr("starting a batch"));
 }
 
 void MainWindow::StartBatch(const QString &name, bool areaCheck)

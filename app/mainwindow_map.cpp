@@ -207,23 +207,26 @@ void MainWindow::Recompute(const QString &path)
     PlayVoice(QStringLiteral("re_finished"));
 }
 
+bool MainWindow::RefusedWhileRunning(const QString &doing)
+{
+    QString why;
+    if (BatchActive())
+        why = tr("A batch is running: end it before %1.").arg(doing);
+    else if (MeasuringOnDevice())
+        why = tr("A measurement is running: stop it before %1.").arg(doing);
+    if (why.isEmpty())
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"), why, QMessageBox::Ok);
+    return true;
+}
+
 bool MainWindow::LoadRefused()
 {
     // A batch saves what is on show as its job's measurement, also after a
-    // hold: a file loaded meanwhile would be saved as the job.
-    if (BatchActive()) {
-        ShowWarningBox(this, QStringLiteral("WQM"),
-                       tr("A batch is running: end it before loading a measurement."),
-                       QMessageBox::Ok);
+    // hold: a file loaded meanwhile would be saved as the job. A new file
+    // during a scan would put its name over results that are not its own.
+    if (RefusedWhileRunning(tr("loading a measurement")))
         return true;
-    }
-    // A new file now would put its name over results that are not its own.
-    if (MeasuringOnDevice()) {
-        ShowWarningBox(this, QStringLiteral("WQM"),
-                       tr("A measurement is running: stop it before loading a measurement."),
-                       QMessageBox::Ok);
-        return true;
-    }
     if (m_scanActive > 0) { // a recompute, with its own progress on show
         Beep(0);
         return true;

@@ -47,25 +47,12 @@ void MainWindow::on_btnSavePad_clicked()
     }
 }
 
-bool MainWindow::PadLoadRefused()
-{
-    // The pad sets the counters a running measurement or batch job counts
-    // into: its result would be neither.
-    QString why;
-    if (BatchActive())
-        why = tr("A batch is running: end it before loading results.");
-    else if (MeasuringOnDevice())
-        why = tr("A measurement is running: stop it before loading results.");
-    if (why.isEmpty())
-        return false;
-    ShowWarningBox(this, QStringLiteral("WQM"), why, QMessageBox::Ok);
-    return true;
-}
-
 void MainWindow::on_btnLoadPad_clicked()
 {
     Beep(0);
-    if (PadLoadRefused())
+    // The pad sets the counters a running measurement or batch job counts
+    // into: its result would be neither.
+    if (RefusedWhileRunning(tr("loading results")))
         return;
     ResetResultView(false);
     const QString folder = CResultPad::Folder(DataFolder());
@@ -79,7 +66,7 @@ void MainWindow::on_btnLoadPad_clicked()
         this, QStringLiteral("Open Results"), CFileDialogRules::StartFolder(folder, DataFolder()),
         CResultPad::kFilter);
     // The device may have begun a run while the chooser was open.
-    if (chosen.isEmpty() || PadLoadRefused())
+    if (chosen.isEmpty() || RefusedWhileRunning(tr("loading results")))
         return;
     const QString path = CResultPad::LoadPath(folder, chosen);
     QList<CResultPad::SLine> lines;
