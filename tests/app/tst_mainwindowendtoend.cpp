@@ -1549,6 +1549,8 @@ void TestMainWindowEndToEnd::exitAsksAsCloseDoes()
     QVERIFY(w.isVisible());
 }
 
+#undef ZERAK_LINKED_SITE
+
 #include "tst_mainwindowendtoend.moc"
 
 } // namespace ZERAK_TEST_UNIT
