@@ -896,6 +896,9 @@ public:
     void StartBatch(const QString &name, bool areaCheck) override;
     void playNextBatchSlot();
     void EndBatchMode();
+    // The batch's marks and dialog put away (the job has ended the batch).
+    void LeaveBatchMode();
+    void TellBatchStopped(int job, const QString &reason);
     // The finished job's files as the batch asks; false when one could not
     // be written (the operator has been told).
     bool SaveBatchJobFiles();

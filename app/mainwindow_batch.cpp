@@ -231,15 +231,20 @@ void MainWindow::EndBatchMode()
 {
     if (!BatchActive())
         return;
+    // A held job's run still ending is dropped by the job when its end
+    // comes; a measuring one goes on as a plain measurement.
+    m_batchJob.End();
+    LeaveBatchMode();
+}
+
+void MainWindow::LeaveBatchMode()
+{
     ui->actionNext_Template->setVisible(false);
     ShowInfoLabel(22, false);
     ShowInfoLabel(23, false);
     m_batchName.clear();
     m_templateName.clear();
     m_batchEntry = -1;
-    // A held job's run still ending is dropped by the job when its end
-    // comes; a measuring one goes on as a plain measurement.
-    m_batchJob.End();
     m_batchStatus->SetPaused(false);
     m_batch.ResetRunning();
     m_batchStatus->close();
@@ -253,6 +258,11 @@ void MainWindow::AbortBatch(const QString &reason)
         return;
     const int job = m_batchEntry + 1;
     EndBatchMode();
+    TellBatchStopped(job, reason);
+}
+
+void MainWindow::TellBatchStopped(int job, const QString &reason)
+{
     ShowWarningBox(this, QStringLiteral("WQM"),
                    tr("The batch was stopped at job %1: %2\nThe files of the finished jobs "
                       "are kept.")
@@ -327,10 +337,16 @@ void MainWindow::ActOnBatchJob(CBatchJob::EAction action)
 
 void MainWindow::BatchStopNotReported()
 {
-    // Told once more to end what it does, in case it still listens; its
-    // late end is not taken for a measurement.
+    // The job has ended the batch already and drops the late end. Told once
+    // more to end what it does, in case it still listens; the window leaves
+    // the run it gave up on (nothing of it is kept, and what the device
+    // still sends of it is not taken) before the operator is told, as the
+    // box lets that run's packages in.
+    const int job = m_batchEntry + 1;
     if (m_linkUp)
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-    ui->actionStart->setChecked(false);
-    AbortBatch(tr("The device did not report the end of the job."));
+    if (EndInterruptedMeasurement(false) && m_linkUp)
+        m_deviceRunDeclined = true;
+    LeaveBatchMode();
+    TellBatchStopped(job, tr("The device did not report the end of the job."));
 }

@@ -253,8 +253,8 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         PlayVoice(QStringLiteral("ac_started"));
         break;
     case VSK_PKG_AREA_CHECK_FINISHED:
-        if (AreaCheckRunning())
-            CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
+        if (m_batchJob.AreaCheckFinished() == CBatchJob::EAction::Step)
+            ActOnBatchJob(CBatchJob::EAction::Step);
         else
             PlayVoice(QStringLiteral("ac_finished"));
         break;

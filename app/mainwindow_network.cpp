@@ -90,11 +90,13 @@ void MainWindow::SetLinkState(bool up)
         // with the link.
         m_deviceRunDeclined = false;
         const bool batch = BatchActive();
-        // A held job's run is neither saved nor counted, cut off or not.
-        const CBatchJob::EAction job =
-            byOperator ? m_batchJob.Disconnect() : m_batchJob.LinkLost();
-        // A batch says so in its own message.
-        tell = EndInterruptedMeasurement(job != CBatchJob::EAction::Drop) && !batch;
+        // A held job's run is neither saved nor counted, cut off or not,
+        // also once the batch is over: the job decides.
+        const bool keep = (byOperator ? m_batchJob.Disconnect() : m_batchJob.LinkLost())
+                          == CBatchJob::EAction::Outside;
+        // A batch says so in its own message; a run not kept is no
+        // measurement to tell of.
+        tell = EndInterruptedMeasurement(keep) && keep && !batch;
         // No job may start, or be counted as done, on a dead link.
         AbortBatch(byOperator ? tr("The device was disconnected.")
                               : tr("The link to the device was lost."));

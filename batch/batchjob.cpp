@@ -10,7 +10,6 @@ void CBatchJob::Begin(bool areaCheck)
     m_areaCheck = areaCheck;
     m_held = false;
     m_restartDue = false;
-    m_restarting = false;
     m_dropLateEnd = false;
     Enter(EState::Idle);
 }
@@ -33,21 +32,31 @@ CBatchJob::EAction CBatchJob::End()
     m_active = false;
     m_held = false;
     m_restartDue = false;
-    m_restarting = false;
     Enter(EState::Idle);
     return held ? EAction::Drop : EAction::None;
 }
 
 CBatchJob::EAction CBatchJob::LinkLost()
 {
-    if (!MeasuringBatch())
-        return EAction::None;
-    return HeldRun() ? EAction::Drop : EAction::None;
+    if (!MeasuringBatch()) {
+        // A held run whose end was to come after the batch ended: no end
+        // will come now, and the run is still not kept.
+        if (!m_dropLateEnd)
+            return EAction::Outside;
+        m_dropLateEnd = false;
+        return EAction::Drop;
+    }
+    return HeldRun() ? EAction::Drop : EAction::Outside;
 }
 
 CBatchJob::EAction CBatchJob::Disconnect()
 {
     return LinkLost();
+}
+
+CBatchJob::EAction CBatchJob::AreaCheckFinished() const
+{
+    return AreaCheck() ? EAction::Step : EAction::Outside;
 }
 
 void CBatchJob::StartSent()
@@ -63,7 +72,6 @@ void CBatchJob::TemplateMissing()
     if (m_restarting) {
         // Nothing runs, and the operator can still end the job with Next or
         // try again once the template is back.
-        m_restarting = false;
         m_held = true;
         Enter(EState::Stopped);
     } else {
@@ -119,7 +127,6 @@ CBatchJob::EAction CBatchJob::Next()
         return EAction::End;
     case EState::Stopped:
         // The stopped run's end is in: the job ends with what it measured.
-        m_restarting = false;
         Enter(EState::Idle);
         return EAction::Step;
     case EState::Starting:
@@ -140,7 +147,6 @@ CBatchJob::EAction CBatchJob::StartReport()
     if (!MeasuringBatch())
         return EAction::Outside;
     if (m_state == EState::Starting) {
-        m_restarting = false;
         Enter(EState::Measuring);
     }
     return EAction::None;
@@ -151,7 +157,6 @@ CBatchJob::EAction CBatchJob::Continued()
     // A device may answer a restart by going on with the run it paused:
     // that run is then the job's.
     if (MeasuringBatch() && m_state == EState::Starting) {
-        m_restarting = false;
         Enter(EState::Measuring);
     }
     return EAction::None;
@@ -244,6 +249,10 @@ CBatchJob::EAction CBatchJob::ToRestart()
 void CBatchJob::Enter(EState state)
 {
     m_state = state;
+    // The mark belongs to the start sent for a held job; any way out of
+    // that start ends it, so a later job is never taken for the held one.
+    if (state != EState::Starting)
+        m_restarting = false;
     // Each stop asked for gets its own time; any other state voids it.
     const unsigned stop = ++m_stopCount;
     if (state != EState::Stopping && state != EState::Ending)
@@ -257,10 +266,11 @@ void CBatchJob::StopTimedOut(unsigned stop)
     if (stop != m_stopCount || !MeasuringBatch()
         || (m_state != EState::Stopping && m_state != EState::Ending))
         return;
+    // Decided before anyone is told: the handler may show a box, and an
+    // end arriving while it is open is neither the job's nor a plain
+    // measurement.
+    End();
+    m_dropLateEnd = true;
     if (m_onGiveUp)
         m_onGiveUp();
-    End();
-    // The batch said the job is not kept: an end that still comes is not
-    // one of a plain measurement either.
-    m_dropLateEnd = true;
 }

@@ -46,8 +46,9 @@ public:
     // is dropped.
     static constexpr int kStopTimeoutMs = 10000;
 
-    // onGiveUp runs when a stop is not reported in time; the window ends
-    // the batch with a message (else the job ends it itself, as End).
+    // onGiveUp runs when a stop is not reported in time, once the job has
+    // ended the batch (as End) and marked the late end to be dropped: the
+    // window leaves the measurement and tells the operator.
     explicit CBatchJob(std::function<void()> onGiveUp = {});
     CBatchJob(const CBatchJob &) = delete;
     CBatchJob &operator=(const CBatchJob &) = delete;
@@ -65,10 +66,15 @@ public:
     // it comes. A job that measures goes on as a plain measurement.
     EAction End();
     // The link is gone, or the operator disconnected, and the window ends
-    // the batch next: Drop when the run cut off is a held job's, which the
-    // window must not keep.
+    // the batch next: what becomes of the run cut off. Drop when it is a
+    // held job's (also one whose end was still to come when the batch
+    // ended), which the window must not keep; else Outside, kept as an
+    // interrupted plain measurement.
     EAction LinkLost();
     EAction Disconnect();
+    // The device reports the end of an area check: Step when it is the
+    // batch's, else Outside.
+    EAction AreaCheckFinished() const;
 
     // The window has sent the start of the job (the entry's first, or a
     // restart).

@@ -336,6 +336,7 @@ private slots:
     void restartAnsweredByEndingThePausedRun();
     void stopNeverReported();
     void restartMeetsAMissingTemplate();
+    void restartMarkEndsWithItsStart();
     void heldJobWhenTheBatchEnds_data();
     void heldJobWhenTheBatchEnds();
     void nextEndsTheJob_data();
@@ -1001,7 +1002,20 @@ void TestMainWindowBatch::stopNeverReported()
     QVERIFY(site.Collect([&] { site.f->timers.Advance(CBatchJob::kStopTimeoutMs - 1); }, &sent));
     QVERIFY(w.BatchRunning());
     ui.buttons.enqueue(QMessageBox::Ok);
+    // The window is idle before the operator is told, and the device's
+    // late spectra and end, arriving while the box is open, are neither a
+    // job nor a plain measurement.
+    bool idleWhenTold = false;
+    const QByteArray recording = testutil::ReadFile(MainWindowFixture::DataDir()
+                                                    + QStringLiteral("/measure.msr"));
+    ui.whileAsked = [&] {
+        idleWhenTold = !w.MeasuringOnDevice() && w.ScanActive() == 0 && !w.BatchActive();
+        QVERIFY(site.SendSpectra(0, 2, 5));
+        QVERIFY(site.ReportEnd(false));
+    };
     QVERIFY(site.Collect([&] { site.f->timers.Advance(1); }, &sent));
+    QVERIFY(!ui.whileAsked);
+    QVERIFY(idleWhenTold);
     QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
     QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job 1: The device did not "
                                          "report the end of the job.\nThe files of the "
@@ -1010,12 +1024,11 @@ void TestMainWindowBatch::stopNeverReported()
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.BatchStatus().isVisible());
     QVERIFY(!w.Form()->actionStart->isChecked());
-
-    // The device's end comes at last: neither a job nor a plain measurement.
-    QVERIFY(site.ReportEnd(false));
     site.f->timers.Advance(50);
     QVERIFY(site.DestFiles().isEmpty());
     QCOMPARE(AutoSaved(site.autosave.path()), 0);
+    QVERIFY(testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr"))
+            == recording);
     // What the device measures next is a plain measurement again.
     QVERIFY(site.MeasureJob(1));
     QCOMPARE(AutoSaved(site.autosave.path()), 1);
@@ -1063,6 +1076,54 @@ void TestMainWindowBatch::restartMeetsAMissingTemplate()
     w.Form()->actionStop->trigger();
 }
 
+// A held job started again and then ended with Next before the device
+// reported the start: the job is saved as itself. When the next job's
+// template is missing, that job is an ordinary one that did not start: the
+// operator's Next never files job 1's records as job 2's.
+void TestMainWindowBatch::restartMarkEndsWithItsStart()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    CBatchStatusDlg &status = w.BatchStatus();
+    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(pause && next);
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(3, &sent));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, StartFrames(0));
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(site.SendSpectra(0, 4));
+    QVERIFY(site.ReportEnd(true));
+    QComboBox *combo = w.TemplateCombo();
+    combo->removeItem(combo->findText(QStringLiteral("T2")));
+
+    const int asked = ui.questions.size();
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    ui.buttons.enqueue(QMessageBox::Ok); // the missing template
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Infos(ui, asked), QStringList({"WQM: " + kPause, "WQM: Template entry not found: T2"}));
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 4);
+    QVERIFY(w.BatchRunning());
+    QVERIFY(!w.BatchPaused());
+    QVERIFY(!pause->isChecked());
+
+    const QStringList files = site.DestFiles();
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(site.DestFiles(), files);
+    QVERIFY(!QFileInfo::exists(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")));
+    QCOMPARE(ui.Unanswered(), 0);
+    w.Form()->actionStop->trigger();
+}
+
 void TestMainWindowBatch::heldJobWhenTheBatchEnds_data()
 {
     QTest::addColumn<QString>("means");
@@ -1072,6 +1133,8 @@ void TestMainWindowBatch::heldJobWhenTheBatchEnds_data()
     QTest::newRow("disconnect while the job stops") << "disconnect" << true << 0;
     QTest::newRow("Stop before the stop report") << "Stop" << true << 0;
     QTest::newRow("status dialog's stop before the stop report") << "cancel" << true << 0;
+    QTest::newRow("Stop, then the link lost before the stop report")
+        << "Stop, link lost" << true << 0;
     QTest::newRow("link lost while the job measures") << "link lost" << false << 1;
     QTest::newRow("status dialog's stop: the measurement goes on") << "cancel" << false << 1;
 }
@@ -1101,7 +1164,21 @@ void TestMainWindowBatch::heldJobWhenTheBatchEnds()
     }
 
     ui.buttons.enqueue(QMessageBox::Ok);
-    if (means == QLatin1String("link lost")) {
+    if (means == QLatin1String("Stop, link lost")) {
+        // The batch is over before the device dies: the held run is still
+        // not kept, and nothing tells of spectra kept.
+        w.Form()->actionStop->trigger();
+        QVERIFY(!w.BatchActive());
+        QVERIFY(w.MeasuringOnDevice());
+        site.peer->answerDiscovery = false;
+        site.peer->CloseClient();
+        QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
+        site.f->timers.Advance(1000);
+        QVERIFY(!w.LinkUp());
+        QVERIFY(!w.MeasuringOnDevice());
+        QCOMPARE(Warnings(ui, QStringLiteral("The device is no longer connected")), 0);
+        ui.buttons.clear();
+    } else if (means == QLatin1String("link lost")) {
         site.peer->answerDiscovery = false;
         site.peer->CloseClient();
         QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));

@@ -6,6 +6,7 @@
 #include "tests/support/faketimers.h"
 
 #include <QtTest>
+#include <utility>
 
 namespace ZERAK_TEST_UNIT {
 
@@ -95,7 +96,9 @@ void TestBatchJob::sequences_data()
     // reported the end stopped ("end") or finished ("done"); the operator's
     // "hold", "go" (on), "next", "stop" (or the status dialog's cancel);
     // "lost" link, "disconnect"; the step delay for a "restart" passed; the
-    // template is "missing"; "wait" the stop time-out, "almost" 1 ms less.
+    // template is "missing"; "wait" the stop time-out, "almost" 1 ms less,
+    // "wait-end" the time-out with the device's stopped end arriving while
+    // the window tells of it; an area check's end "checked".
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QStringList>("answers"); // one per event
     QTest::addColumn<QStringList>("written"); // per run ended: job, plain, none
@@ -188,7 +191,7 @@ void TestBatchJob::sequences_data()
     // The batch ends while a job is held.
     row("link lost while stopping", "begin sent started hold lost end",
         "- - - hold drop drop", "none none", "idle", false, false, false);
-    row("link lost while measuring", "begin sent started lost", "- - - -", "plain", "idle",
+    row("link lost while measuring", "begin sent started lost", "- - - outside", "plain", "idle",
         false, false, false);
     row("disconnect while paused on the device", "begin sent started hold paused disconnect",
         "- - - hold - drop", "none", "idle", false, false, false);
@@ -201,12 +204,41 @@ void TestBatchJob::sequences_data()
         "- - - - outside", "plain", "idle", false, false, false);
     row("a new start after an end never reported", "begin sent started hold stop started done",
         "- - - hold drop outside outside", "plain", "idle", false, false, false);
+    row("stop while stopping, then the link lost", "begin sent started hold stop lost",
+        "- - - hold drop drop", "none", "idle", false, false, false);
+    row("stop while paused on the device, then disconnected",
+        "begin sent started hold paused stop disconnect", "- - - hold - drop drop", "none",
+        "idle", false, false, false);
+    row("the held run cut off, then a plain measurement",
+        "begin sent started hold stop lost started lost", "- - - hold drop drop outside outside",
+        "none plain", "idle", false, false, false);
+    row("the time-out's end while it is told is dropped", "begin sent started next wait-end",
+        "- - - end gave-up", "none", "idle", false, false, false);
+    row("a held job's time-out, its end while told", "begin sent started hold wait-end",
+        "- - - hold gave-up", "none", "idle", false, false, false);
+
+    // The mark of a held job's restart ends with that start.
+    row("restart, next from starting, saved, then a template missing",
+        "begin sent started hold end go sent next done missing",
+        "- - - hold drop start - end save -", "none job", "idle", true, false, false);
+    row("restart, held from starting, finished, then a template missing",
+        "begin sent started hold end go sent hold done missing",
+        "- - - hold drop start - hold save -", "none job", "idle", true, false, false);
+    row("restart, next from starting, then a template missing and next",
+        "begin sent started hold end go sent next done missing next",
+        "- - - hold drop start - end save - end", "none job", "idle", true, false, false);
 
     // Outside a measurement batch.
     row("no batch: reports are plain", "started hold next done", "outside - - outside", "plain",
         "idle", false, false, false);
     row("area check: nothing to hold", "area hold next started done", "- - - outside outside",
         "plain", "idle", true, false, false);
+    row("area check: its end steps on", "area sent checked", "- - step", "", "idle", true, false,
+        false);
+    row("no batch: an area check's end is plain", "checked", "outside", "", "idle", false, false,
+        false);
+    row("link lost with no batch: kept", "started lost", "outside outside", "plain", "idle",
+        false, false, false);
 }
 
 void TestBatchJob::sequences()
@@ -222,14 +254,19 @@ void TestBatchJob::sequences()
     FakeTimers timers;
     CBatchJob *self = nullptr;
     int gaveUp = 0;
-    // As the window does: the batch ends, told.
+    bool endWhileTold = false;
+    QStringList got;
+    QStringList files;
+    // As the window does: the batch ends, told, and the box lets the
+    // device's end in.
     CBatchJob job([&] {
         ++gaveUp;
+        QVERIFY(!self->Active());
+        if (std::exchange(endWhileTold, false))
+            files << Written(self->FinishReport(false));
         self->End();
     });
     self = &job;
-    QStringList got;
-    QStringList files;
     for (const QString &e : qAsConst(events)) {
         EAction a = EAction::None;
         const int before = gaveUp;
@@ -262,6 +299,12 @@ void TestBatchJob::sequences()
             a = job.RestartDue();
         } else if (e == QLatin1String("missing")) {
             job.TemplateMissing();
+        } else if (e == QLatin1String("checked")) {
+            a = job.AreaCheckFinished();
+        } else if (e == QLatin1String("wait-end")) {
+            endWhileTold = true;
+            timers.Advance(CBatchJob::kStopTimeoutMs);
+            QVERIFY(!endWhileTold);
         } else if (e == QLatin1String("wait") || e == QLatin1String("almost")) {
             timers.Advance(CBatchJob::kStopTimeoutMs - (e == QLatin1String("almost") ? 1 : 0));
         } else {
