@@ -1,6 +1,9 @@
 // The device namespace of scripts/test: a peer on the device's own link
 // addresses and port, in its namespace, while this process holds the
-// device port on any address, as the desktop application does.
+// device port on any address, as the desktop application does. Also the
+// check by which the socket-binding benchmarks tell the private namespace of
+// scripts/bench from any other.
+#include "core/privatenetwork.h"
 #include "link/devicepackage.h"
 #include "link/linkendpoints.h"
 #include "link/zerakclient.h"
@@ -9,6 +12,7 @@
 #include "tests/support/link/devicepeer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -72,6 +76,39 @@ QNetworkDatagram NextDatagram(QUdpSocket &socket)
     return socket.hasPendingDatagrams() ? socket.receiveDatagram() : QNetworkDatagram();
 }
 
+QByteArray ProcText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Route tables as the kernel writes them: a machine's own network, the
+// namespace of in_private_net, and the desktop end of in_device_net.
+const QByteArray kIpv4Header =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const QByteArray kIpv4Machine = kIpv4Header
+                                + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+                                  "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+const QByteArray kIpv4DeviceLink =
+    kIpv4Header
+    + "zerak-desk\t0007A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+      "zerak-desk\t0008A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
+// The kernel's ::/0 reject entry, never up, in every namespace.
+const QByteArray kIpv6Null = "00000000000000000000000000000000 00 00000000000000000000000000000000 "
+                             "00 00000000000000000000000000000000 ffffffff 00000001 00000000 "
+                             "00200200       lo\n";
+const QByteArray kIpv6Loopback = "00000000000000000000000000000001 80 "
+                                 "00000000000000000000000000000000 00 "
+                                 "00000000000000000000000000000000 00000000 00000002 00000000 "
+                                 "80200001       lo\n";
+const QByteArray kIpv6Private = kIpv6Null + kIpv6Loopback + kIpv6Null;
+const QByteArray kIpv6Machine =
+    "fd000000000000000000000000000000 40 00000000000000000000000000000000 00 "
+    "00000000000000000000000000000000 00000100 00000001 00000000 00000001     eth0\n"
+    "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+    "fd000000000000000000000000000001 00000400 00000002 00000000 00000003     eth0\n"
+    + kIpv6Loopback + kIpv6Null;
+
 } // namespace
 
 class TestDeviceNamespace : public QObject
@@ -79,7 +116,11 @@ class TestDeviceNamespace : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void privateNetworkFault_data();
+    void privateNetworkFault();
+    void interfaceNamesOfProcNetDev_data();
+    void interfaceNamesOfProcNetDev();
+    void benchmarkCheckRefusesTheDesktopNamespace();
     void eachSideHoldsOnlyItsEndOfTheLink();
     void discoveryReachesThePeerAndOnlyItsAnswersComeBack_data();
     void discoveryReachesThePeerAndOnlyItsAnswersComeBack();
@@ -87,13 +128,115 @@ private slots:
     void tcpLinkReachesThePeersServer();
 };
 
-void TestDeviceNamespace::initTestCase()
+void TestDeviceNamespace::privateNetworkFault_data()
+{
+    QTest::addColumn<QByteArray>("ipv4");
+    QTest::addColumn<QByteArray>("ipv6");
+    QTest::addColumn<QStringList>("interfaces");
+    QTest::addColumn<QString>("fault");
+    const QStringList lo{"lo"};
+    QTest::newRow("in_private_net") << kIpv4Header << kIpv6Private << lo << "";
+    QTest::newRow("in_private_net, loopback still down") << kIpv4Header << kIpv6Null << lo << "";
+    QTest::newRow("no IPv6 in the kernel") << kIpv4Header << QByteArray() << lo << "";
+    QTest::newRow("the machine's own")
+        << kIpv4Machine << kIpv6Machine << QStringList{"lo", "ifb0", "ifb1", "eth0"}
+        << "an IPv4 default route; an IPv6 default route; interfaces besides lo: ifb0, ifb1, eth0";
+    QTest::newRow("IPv4 default route alone")
+        << kIpv4Header + "lo\t00000000\t0100007F\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+        << kIpv6Private << lo << "an IPv4 default route";
+    QTest::newRow("IPv6 default route alone")
+        << kIpv4Header
+        << kIpv6Private
+               + "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+                 "00000000000000000000000000000001 00000400 00000001 00000000 00000003       lo\n"
+        << lo << "an IPv6 default route";
+    // A tunnel's two halves of the address space are no default route; its
+    // interface gives it away.
+    QTest::newRow("tunnel over both halves")
+        << kIpv4Header
+               + "tun0\t00000000\t00000000\t0001\t0\t0\t0\t00000080\t0\t0\t0\n"
+                 "tun0\t00000080\t00000000\t0001\t0\t0\t0\t00000080\t0\t0\t0\n"
+        << kIpv6Private
+               + "00000000000000000000000000000000 01 00000000000000000000000000000000 00 "
+                 "00000000000000000000000000000000 00000400 00000001 00000000 00000001     tun0\n"
+                 "80000000000000000000000000000000 01 00000000000000000000000000000000 00 "
+                 "00000000000000000000000000000000 00000400 00000001 00000000 00000001     tun0\n"
+        << QStringList{"lo", "tun0"} << "interfaces besides lo: tun0";
+    QTest::newRow("desktop end of in_device_net")
+        << kIpv4DeviceLink << kIpv6Private << QStringList{"lo", "zerak-desk"}
+        << "interfaces besides lo: zerak-desk";
+    QTest::newRow("an interface that is down")
+        << kIpv4Header << kIpv6Private << QStringList{"lo", "ifb0"}
+        << "interfaces besides lo: ifb0";
+    QTest::newRow("IPv4 routes not read")
+        << QByteArray() << kIpv6Private << lo << "cannot read the IPv4 route table";
+    QTest::newRow("IPv4 line garbled") << kIpv4Header + "eth0\tzz\t0\t0003\t0\t0\t0\t0\n"
+                                       << kIpv6Private << lo << "cannot read the IPv4 route table";
+    QTest::newRow("IPv6 line cut short")
+        << kIpv4Header << kIpv6Private + "00000000000000000000000000000000 00 0000\n"
+        << lo << "cannot read the IPv6 route table";
+    QTest::newRow("no interface list")
+        << kIpv4Header << kIpv6Private << QStringList() << "cannot list the network interfaces";
+}
+
+void TestDeviceNamespace::privateNetworkFault()
+{
+    QFETCH(QByteArray, ipv4);
+    QFETCH(QByteArray, ipv6);
+    QFETCH(QStringList, interfaces);
+    QFETCH(QString, fault);
+    QCOMPARE(PrivateNetworkFault(ipv4, ipv6, interfaces), fault);
+}
+
+void TestDeviceNamespace::interfaceNamesOfProcNetDev_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("names");
+    const QByteArray header =
+        "Inter-|   Receive                                                |  Transmit\n"
+        " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets "
+        "errs drop fifo colls carrier compressed\n";
+    const QByteArray lo = "    lo:    3467      33    0    0    0     0          0         0     "
+                          "3467      33    0    0    0     0       0          0\n";
+    QTest::newRow("the machine's own")
+        << header + lo
+               + "  ifb0:       0       0    0    0    0     0          0         0        0   "
+                 "    0    0    0    0     0       0          0\n"
+                 "  ifb1:       0       0    0    0    0     0          0         0        0   "
+                 "    0    0    0    0     0       0          0\n"
+                 "  eth0: 98884683    3188    0    0    0     0          0         0   133570  "
+                 "  1670    0    0    0     0       0          0\n"
+        << QStringList{"lo", "ifb0", "ifb1", "eth0"};
+    QTest::newRow("in_private_net") << header + lo << QStringList{"lo"};
+    QTest::newRow("name against its counts")
+        << header + lo + "zerak-desk:98884683 3188 0 0 0 0 0 0 133570 1670 0 0 0 0 0 0\n"
+        << QStringList{"lo", "zerak-desk"};
+    QTest::newRow("not read") << QByteArray() << QStringList();
+    QTest::newRow("a line of no interface") << header + lo + "garbage\n"
+                                            << QStringList{"lo", "garbage"};
+}
+
+void TestDeviceNamespace::interfaceNamesOfProcNetDev()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, names);
+    QCOMPARE(NetworkInterfaceNames(text), names);
+}
+
+// The kernel's own tables of a namespace that is private but not that of
+// scripts/bench: only the device link is named.
+void TestDeviceNamespace::benchmarkCheckRefusesTheDesktopNamespace()
 {
     ZERAK_NEED_DEVICE_NAMESPACE();
+    QCOMPARE(PrivateNetworkFault(ProcText(QStringLiteral("/proc/net/route")),
+                                 ProcText(QStringLiteral("/proc/net/ipv6_route")),
+                                 NetworkInterfaceNames(ProcText(QStringLiteral("/proc/net/dev")))),
+             QStringLiteral("interfaces besides lo: zerak-desk"));
 }
 
 void TestDeviceNamespace::eachSideHoldsOnlyItsEndOfTheLink()
 {
+    ZERAK_NEED_DEVICE_NAMESPACE();
     const QString own = ThreadNamespace();
     const int files = OpenFiles();
     int interfaces = 0;
@@ -138,6 +281,7 @@ void TestDeviceNamespace::discoveryReachesThePeerAndOnlyItsAnswersComeBack()
     QFETCH(QString, device);
     QFETCH(QString, desktopEnd);
     QFETCH(int, bindMode);
+    ZERAK_NEED_DEVICE_NAMESPACE();
     const QHostAddress deviceAddress(device);
     const QHostAddress desktopAddress(desktopEnd);
 
@@ -207,6 +351,7 @@ void TestDeviceNamespace::tcpLinkReachesThePeersServer()
 {
     QFETCH(QString, device);
     QFETCH(QString, desktopEnd);
+    ZERAK_NEED_DEVICE_NAMESPACE();
 
     QScopedPointer<CDevicePeer> peer(DevicePeerOn(QHostAddress(device)));
     QVERIFY(peer);
