@@ -143,7 +143,8 @@ public:
     // Draws the map into (x1, y1)-(x2, y2), inclusive. On screen also the
     // blinking highlight layer, the cursor mark and the pins, and the
     // rectangle and scale factors are kept for the hit tests. Printing
-    // draws the whole map at zoom 1 and leaves the zoom there.
+    // draws the whole map at zoom 1 and leaves the zoom there; the image
+    // goes to a PDF writer lossless, so every cell keeps its colour.
     void Paint(QPainter &painter, int x1, int y1, int x2, int y2, bool printing);
     // While zoomed: the whole map in a small box at the right edge, with the
     // visible part framed.

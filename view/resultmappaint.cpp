@@ -106,9 +106,16 @@ void CResultMap::Paint(QPainter &painter, int x1, int y1, int x2, int y2, bool p
     const double top = printing ? y1 : 0;
     const QRectF target(left - m_scrollX, top - m_scrollY, w, h);
     const QRectF source(0, 0, m_image->width(), m_image->height());
-    painter.drawImage(target, *m_image, source);
-    if (printing)
+    if (printing) {
+        // The image has one pixel per scan line: a PDF writer's JPEG would
+        // blend neighbouring cells into colours of no material.
+        painter.save();
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.drawImage(target, *m_image, source);
+        painter.restore();
         return;
+    }
+    painter.drawImage(target, *m_image, source);
 
     // Each phase of the blink lasts at least 500 ms; repaints decide when
     // it ends.

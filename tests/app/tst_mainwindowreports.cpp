@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <algorithm>
 
 namespace ZERAK_TEST_UNIT {
 
@@ -229,6 +230,8 @@ private slots:
     void printedPageReadable();
     void graphicsShowWhatTheViewShows_data();
     void graphicsShowWhatTheViewShows();
+    void printedMapCellsKeepTheirColours_data();
+    void printedMapCellsKeepTheirColours();
     void reportCancelled_data();
     void reportCancelled();
     void failedPrintsWarn_data();
@@ -659,6 +662,161 @@ void TestMainWindowReports::graphicsShowWhatTheViewShows()
         // The curve, six times as wide as on screen, and no map.
         QVERIFY2(curve > 500, qPrintable(QString::number(curve)));
         QCOMPARE(map, 0);
+    }
+}
+
+void TestMainWindowReports::printedMapCellsKeepTheirColours_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("report") << false;
+    QTest::newRow("remote report") << true;
+}
+
+// Every printed cell of the map has its material's colour, as on screen:
+// a blend of two neighbours would read as a material that was not found.
+void TestMainWindowReports::printedMapCellsKeepTheirColours()
+{
+    QFETCH(bool, remote);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QVector<SPrintedMaterial> materials{
+        {921, QStringLiteral("PP"), 12, QColor(32, 74, 220)},
+        {922, QStringLiteral("PE"), 12, QColor(0, 150, 0)},
+        {923, QStringLiteral("PS"), 12, QColor(230, 140, 0)},
+        {924, QStringLiteral("PVC"), 12, QColor(204, 0, 0)},
+    };
+    for (const SPrintedMaterial &m : materials) {
+        AddMaterial(w, m.id, m.name, m.count, true);
+        w.SetMaterialColor(m.id, m.colour);
+    }
+    w.UpdateResultView(true);
+
+    // Twelve scan lines of four stretches each; the material moves on by
+    // one from stretch to stretch and from line to line, so that every
+    // cell borders other materials on all sides.
+    constexpr int kColumns = 12;
+    constexpr int kStretches = 4;
+    constexpr int kYLow = 1000;
+    constexpr int kYHigh = 1500;
+    constexpr int kFrom = kYLow + CResultMap::kMargin;
+    constexpr int kStretch = (kYHigh - CResultMap::kMargin - kFrom) / kStretches;
+    const auto material = [&](int column, int stretch) {
+        return materials[(column + stretch) % materials.size()];
+    };
+    QSpectrumWidget *view = w.SpectrumView();
+    QString error;
+    QVERIFY2(view->resultMap.SetArea(100, kYLow, kColumns, kYHigh, 30, &error), qPrintable(error));
+    for (int column = 0; column < kColumns; ++column) {
+        for (int s = 0; s < kStretches; ++s) {
+            const SPrintedMaterial m = material(column, s);
+            view->resultMap.AddPoint(m.id, w.MaterialColor(m.id), 100 + 30 * column,
+                                     kFrom + s * kStretch, 0, kFrom + (s + 1) * kStretch, nullptr);
+        }
+    }
+    view->resultMap.RebuildImage(true);
+    QVERIFY(view->resultMap.HasImage());
+    w.ShowMap(true, false);
+
+    PdfPrinters printers;
+    if (remote) {
+        w.PrintRemoteReport(QStringLiteral("cells"));
+    } else {
+        f.ui.texts.enqueue({true, QStringLiteral("cells"), true});
+        f.ui.prints.enqueue(true);
+        w.Form()->actionPrint->trigger();
+    }
+    QCOMPARE(Asked(f.ui, QStringLiteral("warning")).size(), 0);
+    const QString pdf = remote ? printers.remotePdf : printers.dialogPdf;
+    const QVector<PdfPageWords> pages = PdfWords(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QVector<QRectF> date = Phrase(pages[0].words, QStringLiteral("Date:"));
+    const QVector<QRectF> remarks = Phrase(pages[0].words, QStringLiteral("Remarks: cells"));
+    QVERIFY(!date.isEmpty() && !remarks.isEmpty());
+    // About 60 pixels to a scan line.
+    const QString png = PdfRenderPage(pdf, 1, 100, printers.dir.path());
+    QVERIFY(!png.isEmpty());
+    const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!image.isNull());
+    const double scale = image.width() / pages[0].size.width(); // pixels per point
+
+    // The map's frame: its top line is the first black row under the date
+    // line, its left line runs down from that row's first black pixel.
+    const QRgb black = qRgb(0, 0, 0);
+    const auto blackRun = [&image, black](int y, int *first, int *last) {
+        *first = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != black)
+                continue;
+            if (*first < 0)
+                *first = x;
+            *last = x;
+        }
+        return *first < 0 ? 0 : *last - *first + 1;
+    };
+    QRect frame;
+    for (int y = int(date[0].bottom() * scale) + 1; y < int(remarks[0].top() * scale); ++y) {
+        int left = 0;
+        int right = 0;
+        if (blackRun(y, &left, &right) < image.width() / 2)
+            continue;
+        int bottom = y;
+        while (bottom + 1 < image.height() && image.pixel(left, bottom + 1) == black)
+            ++bottom;
+        frame = QRect(QPoint(left, y), QPoint(right, bottom));
+        break;
+    }
+    QVERIFY(frame.width() > 40 * kColumns && frame.height() > 300);
+
+    // Within the frame's lines, only the materials' colours and the white
+    // of the unmeasured margin. The screen draws the cells without
+    // smoothing, so no pixel at a border between two cells is spared;
+    // only texts drawn over the map are.
+    QVector<QRect> texts;
+    for (const PdfWord &word : pages[0].words) {
+        const QRect box(
+            QPoint(int(word.box.left() * scale) - 2, int(word.box.top() * scale) - 2),
+            QPoint(int(word.box.right() * scale) + 2, int(word.box.bottom() * scale) + 2));
+        if (box.intersects(frame))
+            texts << box;
+    }
+    QSet<QRgb> allowed{qRgb(255, 255, 255)};
+    for (const SPrintedMaterial &m : materials)
+        allowed << m.colour.rgb();
+    const QRect inside = frame.adjusted(2, 2, -2, -2);
+    QMap<QRgb, int> strangers;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (allowed.contains(pixel)
+                || std::any_of(texts.begin(), texts.end(),
+                               [x, y](const QRect &t) { return t.contains(x, y); }))
+                continue;
+            ++strangers[pixel];
+        }
+    }
+    QVector<QPair<int, QRgb>> byCount;
+    int strange = 0;
+    for (auto it = strangers.begin(); it != strangers.end(); ++it) {
+        byCount.append({it.value(), it.key()});
+        strange += it.value();
+    }
+    std::sort(byCount.rbegin(), byCount.rend());
+    QStringList found;
+    for (int i = 0; i < std::min(8, int(byCount.size())); ++i)
+        found
+            << QStringLiteral("%1 x%2").arg(QColor(byCount[i].second).name()).arg(byCount[i].first);
+    QVERIFY2(strange == 0, qPrintable(QStringLiteral("%1 pixels in no material's colour, most: %2")
+                                          .arg(strange)
+                                          .arg(found.join(QStringLiteral(", ")))));
+
+    // Each cell where the map puts it, in its own colour.
+    const double unitHeight = double(frame.height()) / (kYHigh - kYLow);
+    for (int column = 0; column < kColumns; ++column) {
+        for (int s = 0; s < kStretches; ++s) {
+            const int x = frame.left() + int((column + 0.5) * frame.width() / kColumns);
+            const int y = frame.top() + int((kFrom + (s + 0.5) * kStretch - kYLow) * unitHeight);
+            QCOMPARE(QColor(image.pixel(x, y)), material(column, s).colour);
+        }
     }
 }
 
