@@ -222,6 +222,18 @@ public:
         return Step(sent) && SendSpectra(0, count);
     }
 
+    // The status dialog's pause and next; "Run" started, its first job
+    // measured 3 spectra, held, and the device reported the stop.
+    bool HoldFirstJob(QAbstractButton **pause, QAbstractButton **next, QByteArrayList *sent)
+    {
+        CBatchStatusDlg &status = W().BatchStatus();
+        *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+        *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+        QAbstractButton *held = *pause;
+        return held && *next && StartFirstJob(3, sent) && Collect([&] { held->click(); }, sent)
+               && ReportEnd(false);
+    }
+
     // Measurements are saved automatically into autosave.
     bool AutoSaveOn()
     {
@@ -1045,13 +1057,10 @@ void TestMainWindowBatch::restartMeetsAMissingTemplate()
     MainWindow &w = site.W();
     ScriptedUi &ui = site.f->ui;
     CBatchStatusDlg &status = w.BatchStatus();
-    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
-    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
-    QVERIFY(pause && next);
+    QAbstractButton *pause = nullptr;
+    QAbstractButton *next = nullptr;
     QByteArrayList sent;
-    QVERIFY(site.StartFirstJob(3, &sent));
-    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
-    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.HoldFirstJob(&pause, &next, &sent));
     QVERIFY(site.Step(&sent));
     QComboBox *combo = w.TemplateCombo();
     combo->removeItem(combo->findText(QStringLiteral("T1")));
@@ -1087,14 +1096,10 @@ void TestMainWindowBatch::restartMarkEndsWithItsStart()
     QVERIFY(site.Prepare({"T1", "T2"}, false));
     MainWindow &w = site.W();
     ScriptedUi &ui = site.f->ui;
-    CBatchStatusDlg &status = w.BatchStatus();
-    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
-    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
-    QVERIFY(pause && next);
+    QAbstractButton *pause = nullptr;
+    QAbstractButton *next = nullptr;
     QByteArrayList sent;
-    QVERIFY(site.StartFirstJob(3, &sent));
-    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
-    QVERIFY(site.ReportEnd(false));
+    QVERIFY(site.HoldFirstJob(&pause, &next, &sent));
     QVERIFY(site.Collect([&] { pause->click(); }, &sent));
     QCOMPARE(sent, StartFrames(0));
     QVERIFY(site.Collect([&] { next->click(); }, &sent));
