@@ -201,9 +201,15 @@ bool MainWindow::SaveBatchJobFiles()
     const QString base =
         CBatchNames::BatchJobBase(BatchBaseName(), m_templateName, m_batchEntry + 1);
     QStringList failed;
+    // A warning box lets the device begin a run: what is on show then is no
+    // longer the job's, and none of its files may be written from it.
+    const int shown = m_shown.Generation();
+    const auto replaced = [&] { return m_shown.Generation() != shown || MeasuringOnDevice(); };
     if (m_batch.IsSaveMeasurement() && QFileInfo(CurrentMeasurementFile()).isFile()
         && !SaveMeasurement(base + QStringLiteral(".msr")))
         failed.append(base + QStringLiteral(".msr"));
+    if (replaced())
+        return false;
     if (m_batch.IsSaveExcel()) {
         const QString csv = base + QStringLiteral(".csv");
         m_batchCsvFiles.append(csv);
@@ -213,6 +219,8 @@ bool MainWindow::SaveBatchJobFiles()
                            tr("Unable to write %1.\n\n%2").arg(QDir::toNativeSeparators(csv), error),
                            QMessageBox::Ok);
             failed.append(csv);
+            if (replaced())
+                return false;
         }
     }
     if (m_batch.IsSaveScreenshot()) {

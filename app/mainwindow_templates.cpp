@@ -189,6 +189,9 @@ void MainWindow::ApplyTemplate()
 
 void MainWindow::on_actionAdd_Measurement_Template_triggered()
 {
+    // The record is the selected template's, which the next start sends and
+    // a colour change saves: Cancel leaves it exactly as it was.
+    const CMeasurementTemplate selected = m_template;
     CMeasurementTemplate &t = m_template;
     t.scanValidation = m_conf.IntSetting(EKey::ScanValidation);
     t.lowLightLimit = m_conf.IntSetting(EKey::LowLightLimit);
@@ -211,8 +214,10 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
                            QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (!t.Edit(name, this, this))
+    if (!t.Edit(name, this, this)) {
+        m_template = selected;
         return;
+    }
     // Selecting the new entry loads what Edit saved and names the record.
     QComboBox *combo = m_templateCombo.get();
     combo->addItem(name);

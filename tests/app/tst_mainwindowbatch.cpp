@@ -338,6 +338,7 @@ private slots:
     void linkDropsDuringJob2_data() { sites_data(); }
     void linkDropsDuringJob2();
     void destinationFillsUpDuringJob2();
+    void jobFilesStopWhenTheDeviceBegins();
     void templateGone();
     void pauseHoldsTheJob();
     void holdWhileTheJobStops_data();
@@ -571,6 +572,40 @@ void TestMainWindowBatch::destinationFillsUpDuringJob2()
     for (auto it = job1.begin(); it != job1.end(); ++it)
         QCOMPARE(testutil::ReadFile(site.dest + '/' + it.key()), it.value());
     QVERIFY(!QFileInfo::exists(QStringLiteral("%1/Run(%2)-summary.csv").arg(site.dest, site.stamp)));
+}
+
+// A job file that cannot be written is told in a box; the device begins a
+// run while it is open: the job's other files are not written from that
+// run, and the batch stops, the run going on as a plain measurement.
+void TestMainWindowBatch::jobFilesStopWhenTheDeviceBegins()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QByteArrayList sent;
+    QVERIFY(site.RunFirstJob(&sent));
+    QVERIFY(site.MeasureJob(1));
+    const QString base = site.JobBase(QStringLiteral("T2"), 2);
+    QVERIFY(QDir().mkpath(base + QStringLiteral(".msr"))); // a folder in the way
+    ui.buttons.enqueue(QMessageBox::Ok);
+    ui.whileAsked = [&] { QVERIFY(site.SendSpectra(2, 5)); };
+    ui.buttons.enqueue(QMessageBox::Ok);
+    const int asked = ui.questions.size();
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!ui.whileAsked);
+    QCOMPARE(sent, QByteArrayList());
+    QStringList told;
+    for (const ScriptedUi::Question &q : ui.questions.mid(asked))
+        told << q.text.section(QLatin1Char(' '), 0, 4);
+    const QString msr = QDir::toNativeSeparators(base + QStringLiteral(".msr"));
+    QCOMPARE(told, QStringList({"Error saving Measurement to " + msr, "The batch was stopped at"}));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral(".csv")));
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral(".png")));
+    QVERIFY(!w.BatchActive());
+    QVERIFY(w.MeasuringOnDevice());
+    QCOMPARE(ui.Unanswered(), 0);
 }
 
 // A template named by the batch that no longer exists stops the sequence

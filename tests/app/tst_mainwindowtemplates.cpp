@@ -112,6 +112,7 @@ private slots:
     void editRenamesAndStoresTheDetectorsCopy();
     void scanCount();
     void coloursLiveInTheTemplate();
+    void scanParametersComeFromTheTemplate_data();
     void scanParametersComeFromTheTemplate();
 };
 
@@ -396,8 +397,19 @@ void TestMainWindowTemplates::coloursLiveInTheTemplate()
     QCOMPARE(colors.MaterialColor(3), QColor(1, 2, 3));
 }
 
+void TestMainWindowTemplates::scanParametersComeFromTheTemplate_data()
+{
+    QTest::addColumn<bool>("addCancelled"); // Add Template opened and cancelled first
+    QTest::newRow("as selected") << false;
+    QTest::newRow("after a cancelled Add Template") << true;
+}
+
+// The selected template's scan settings go to the device; an Add Template
+// the operator cancels leaves them, the record's name and the template's
+// file as they were, also when a colour is picked afterwards.
 void TestMainWindowTemplates::scanParametersComeFromTheTemplate()
 {
+    QFETCH(bool, addCancelled);
     linkedwindow::CLinkedWindow lw;
     QVERIFY(lw.Ready());
     QVERIFY(WriteTemplate(QStringLiteral("Line"),
@@ -412,6 +424,19 @@ void TestMainWindowTemplates::scanParametersComeFromTheTemplate()
     QVERIFY(lw.MakeLinked());
     MainWindow &w = *lw.f.window;
     w.TemplateCombo()->setCurrentText(QStringLiteral("Line"));
+    if (addCancelled) {
+        // The settings' own values differ from the template's.
+        QVERIFY(w.Conf().IntSetting(EKey::StartPositionMmX) != 20);
+        lw.f.ui.dialogs.enqueue(EditorAnswer(false));
+        w.Form()->actionAdd_Measurement_Template->trigger();
+        QCOMPARE(lw.f.ui.dialogs.size(), 0);
+        QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Line"));
+        w.SetMaterialColor(3, QColor(1, 2, 3));
+        const QSettings::SettingsMap stored = ReadTemplate(QStringLiteral("Line"));
+        QCOMPARE(SettingsValue(stored, "start_position_x").toInt(), 20);
+        QCOMPARE(SettingsValue(stored, "scan_speed").toInt(), 2);
+        QCOMPARE(SettingsValue(stored, "MaterialColor_3").toString(), QStringLiteral("#010203"));
+    }
     QByteArrayList sent;
     QVERIFY(lw.Collect([&] { w.Form()->actionCheckScanArea->trigger(); }, &sent));
     ScanParametersPayload p;
