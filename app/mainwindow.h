@@ -197,6 +197,8 @@ private:
     // Whether a batch or a measurement runs; says so, naming what it
     // refuses ("loading results").
     bool RefusedWhileRunning(const QString &doing);
+    // The same for a batch alone (running or held).
+    bool RefusedDuringBatch(const QString &doing);
     // Whether loading is refused now (a batch, a measurement or a recompute
     // runs); says why.
     bool LoadRefused();

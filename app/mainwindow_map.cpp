@@ -207,16 +207,24 @@ void MainWindow::Recompute(const QString &path)
     PlayVoice(QStringLiteral("re_finished"));
 }
 
+bool MainWindow::RefusedDuringBatch(const QString &doing)
+{
+    if (!BatchActive())
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("A batch is running: end it before %1.").arg(doing), QMessageBox::Ok);
+    return true;
+}
+
 bool MainWindow::RefusedWhileRunning(const QString &doing)
 {
-    QString why;
-    if (BatchActive())
-        why = tr("A batch is running: end it before %1.").arg(doing);
-    else if (MeasuringOnDevice())
-        why = tr("A measurement is running: stop it before %1.").arg(doing);
-    if (why.isEmpty())
+    if (RefusedDuringBatch(doing))
+        return true;
+    if (!MeasuringOnDevice())
         return false;
-    ShowWarningBox(this, QStringLiteral("WQM"), why, QMessageBox::Ok);
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("A measurement is running: stop it before %1.").arg(doing),
+                   QMessageBox::Ok);
     return true;
 }
 

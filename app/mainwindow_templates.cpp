@@ -189,6 +189,10 @@ void MainWindow::ApplyTemplate()
 
 void MainWindow::on_actionAdd_Measurement_Template_triggered()
 {
+    // A batch's jobs load the record and the files: nothing of them may
+    // change under it.
+    if (RefusedDuringBatch(tr("changing the templates")))
+        return;
     // The record is the selected template's, which the next start sends and
     // a colour change saves: Cancel leaves it exactly as it was.
     const CMeasurementTemplate selected = m_template;
@@ -230,7 +234,8 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
 {
     QComboBox *combo = m_templateCombo.get();
     const QString name = combo->currentText();
-    if (combo->count() == 0 || name == QLatin1String("Default"))
+    if (combo->count() == 0 || name == QLatin1String("Default")
+        || RefusedDuringBatch(tr("changing the templates")))
         return;
     if (ShowQuestionBox(this, QStringLiteral("WQM"),
                         QStringLiteral("Are you sure to delete the template ") + name
@@ -246,6 +251,8 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
 
 void MainWindow::on_actionMeasureSettings_triggered()
 {
+    if (RefusedDuringBatch(tr("changing the templates")))
+        return;
     const QString before = m_templateCombo->currentText();
     QString name = before;
     if (!m_template.Edit(name, this, this))

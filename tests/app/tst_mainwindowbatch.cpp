@@ -1649,7 +1649,8 @@ void TestMainWindowBatch::loadRefusedDuringTheBatch_data()
 // The batch saves what is on show as its job: a measurement loaded during
 // job 2 (here job 1's own file) would be saved as job 2, with its results.
 // The load is refused in words, before any file is chosen; job 2 ends with
-// its own run.
+// its own run. The template commands, whose record and files the jobs load,
+// are refused the same way.
 void TestMainWindowBatch::loadRefusedDuringTheBatch()
 {
     QFETCH(bool, held);
@@ -1690,6 +1691,27 @@ void TestMainWindowBatch::loadRefusedDuringTheBatch()
     QVERIFY(w.CurrentMeasurementPath().isEmpty());
     QCOMPARE(w.Form()->resultTable->rowCount(), rows);
     QVERIFY(w.BatchRunning());
+
+    const QString folder = MainWindow::TemplateFolder();
+    QMap<QString, QByteArray> templates;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        templates.insert(name, testutil::ReadFile(folder + '/' + name));
+    const QString combo = w.TemplateCombo()->currentText();
+    for (QAction *action : {w.Form()->actionMeasureSettings,
+                            w.Form()->actionAdd_Measurement_Template,
+                            w.Form()->actionRemove_Measurement_Template}) {
+        const int before = ui.questions.size();
+        ui.buttons.enqueue(QMessageBox::Ok);
+        action->trigger();
+        QCOMPARE(ui.questions.size(), before + 1);
+        QCOMPARE(ui.questions.last().kind, QStringLiteral("warning"));
+        QCOMPARE(ui.questions.last().text,
+                 QStringLiteral("A batch is running: end it before changing the templates."));
+    }
+    QCOMPARE(w.TemplateCombo()->currentText(), combo);
+    for (auto it = templates.begin(); it != templates.end(); ++it)
+        QCOMPARE(testutil::ReadFile(folder + '/' + it.key()), it.value());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), templates.keys());
 
     // Job 2 ends with what it measured: Next on the held job, or the
     // device's end of the measuring one.
