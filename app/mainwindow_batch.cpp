@@ -163,7 +163,12 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     }
     m_batchStatus->SetCurrentTemplate(m_batchEntry);
     m_templateCombo->setCurrentText(name);
-    if (m_templateCombo->currentText() != name) {
+    const bool shown = m_templateCombo->currentText() == name;
+    // The combo says nothing when the name is on show already; the record
+    // may still not hold it (a file made since, a first start).
+    if (shown && m_template.Name() != name)
+        MeasurementTemplate_currentIndexChanged(m_templateCombo->currentIndex());
+    if (!shown) {
         hold.reset();
         // A job held to start again stays held: Next or Stop goes on.
         m_batchJob.TemplateMissing();

@@ -339,6 +339,7 @@ private slots:
     void linkDropsDuringJob2();
     void destinationFillsUpDuringJob2();
     void jobFilesStopWhenTheDeviceBegins();
+    void templateShownButNotLoaded();
     void templateGone();
     void pauseHoldsTheJob();
     void holdWhileTheJobStops_data();
@@ -605,6 +606,49 @@ void TestMainWindowBatch::jobFilesStopWhenTheDeviceBegins()
     QVERIFY(!QFileInfo::exists(base + QStringLiteral(".png")));
     QVERIFY(!w.BatchActive());
     QVERIFY(w.MeasuringOnDevice());
+    QCOMPARE(ui.Unanswered(), 0);
+}
+
+// "Default" is on show from the start, but its file was made only later
+// (through the template dialog): each job loads it by name, and the batch
+// of two Default jobs measures both.
+void TestMainWindowBatch::templateShownButNotLoaded()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"Default", "Default"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Default"));
+    QVERIFY(w.TemplateRecord().Name().isEmpty());
+    QVERIFY(WriteSettings(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml")),
+                          {{QStringLiteral("start_position_x"), 40},
+                           {QStringLiteral("end_position_x"), 140},
+                           {QStringLiteral("end_position_y"), 300},
+                           {QStringLiteral("scanline_step_x"), 5}}));
+    ScanParametersPayload p;
+    p.startX = 40;
+    p.endX = 140;
+    p.endY = 300;
+    p.stepX = 5;
+    const QByteArrayList start{DevicePackage::ScanParametersPackage(p), Control(VSK_CTRL_START, 1)};
+
+    QByteArrayList sent;
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, start);
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Default"));
+    QVERIFY(site.MeasureJob(0));
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, start);
+    QVERIFY(site.MeasureJob(1));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchActive());
+    QCOMPARE(Warnings(ui, QString()), 0);
+    for (int job : {1, 2})
+        QCOMPARE(Records(site.JobBase(QStringLiteral("Default"), job) + QStringLiteral(".msr")), 8);
     QCOMPARE(ui.Unanswered(), 0);
 }
 
