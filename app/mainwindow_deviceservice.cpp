@@ -22,22 +22,27 @@ private:
 };
 
 // An output's user groups are edited in the user groups editor, on the
-// window's reference detector.
+// window's reference detector. Its "Select members" loads one group's
+// samples into that detector: the samples in use are loaded again after it.
 class CWindowGroupEditor : public CRelaisGroupEditor
 {
 public:
-    explicit CWindowGroupEditor(CPlsDetector *detector)
+    CWindowGroupEditor(CPlsDetector *detector, std::function<void()> reload)
         : m_detector(detector)
+        , m_reload(std::move(reload))
     {}
     int EditGroups(CVeskConf *conf, QStringList &groups, QStringList &current,
                    const QString &folder, QWidget *parent, CBeeper *beeper) override
     {
-        return CEditPlsGroupsDlg::EditGroups(conf, m_detector, groups, current, folder, parent,
-                                             beeper);
+        const int result = CEditPlsGroupsDlg::EditGroups(conf, m_detector, groups, current,
+                                                         folder, parent, beeper);
+        m_reload();
+        return result;
     }
 
 private:
     CPlsDetector *m_detector;
+    std::function<void()> m_reload;
 };
 
 } // namespace
@@ -59,7 +64,7 @@ void MainWindow::on_actionSetLedRelay_triggered()
 {
     Beep(0);
     CEditLedRelayDlg dlg(DataFolder(), this, this);
-    CWindowGroupEditor groupEditor(&m_plsDetector);
+    CWindowGroupEditor groupEditor(&m_plsDetector, [this] { ReloadUserSamples(); });
     dlg.SetGroupEditor(m_relaisGroupEditor ? m_relaisGroupEditor : &groupEditor);
     bool enabled = m_conf.IntSetting(EKey::EnableRelais) != 0;
     dlg.EditAssignments(&Gpio(), *m_detector.GetMaterials(), &m_conf, enabled);

@@ -78,11 +78,13 @@ void MainWindow::on_btnPlsGrp_clicked()
     m_conf.GetStringList(QLatin1String(kListUserGroups), m_plsGroups, false);
     if (m_plsGroups.isEmpty())
         m_plsGroups << CPlsDetector::kAllSamples;
-    if (CEditPlsGroupsDlg::EditGroups(&m_conf, &m_plsDetector, m_plsGroups, m_plsCurrentGroups,
-                                      DataFolder(), this, this)) {
-        ReloadUserSamples();
+    const bool accepted = CEditPlsGroupsDlg::EditGroups(
+        &m_conf, &m_plsDetector, m_plsGroups, m_plsCurrentGroups, DataFolder(), this, this);
+    // "Select members" loads one group's samples into the detector, OK or
+    // Cancel: the samples of the groups in use are loaded again either way.
+    ReloadUserSamples();
+    if (accepted)
         m_conf.SetStringList(QLatin1String(kListCurrentGroups), m_plsCurrentGroups, true);
-    }
     m_conf.SetStringList(QLatin1String(kListUserGroups), m_plsGroups, true);
 }
 

@@ -127,7 +127,9 @@ void TestMainWindowRefs::groupEditorCancelled()
 
     QCOMPARE(f.ui.questions.value(0).title, QStringLiteral("CEditPlsGroupsDlg"));
     QCOMPARE(offered, QStringList{kAll});
-    QCOMPARE(w.PlsDetector().ReferenceCount(), 0); // no reload
+    // The samples of the groups in use, as before the editor opened: the
+    // one group member mode loaded is not left in the detector.
+    QCOMPARE(w.PlsDetector().ReferenceCount(), 2);
     QCOMPARE(w.PlsCurrentGroups(), QStringList{kAll});
     const auto stored = MainWindowFixture::StoredConf();
     QCOMPARE(Text(stored.value(QStringLiteral("pls/grp_list/v_0"))), kAll);
