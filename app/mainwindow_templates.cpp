@@ -222,11 +222,19 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
         m_template = selected;
         return;
     }
-    // Selecting the new entry loads what Edit saved and names the record.
+    // Selecting the new entry loads what Edit saved and names the record; a
+    // template it replaced keeps its one entry.
     QComboBox *combo = m_templateCombo.get();
-    combo->addItem(name);
-    FitTemplateCombo(combo);
-    combo->setCurrentIndex(combo->count() - 1);
+    int index = combo->findText(name);
+    if (index < 0) {
+        combo->addItem(name);
+        FitTemplateCombo(combo);
+        index = combo->count() - 1;
+    }
+    if (combo->currentIndex() == index)
+        MeasurementTemplate_currentIndexChanged(index);
+    else
+        combo->setCurrentIndex(index);
     ApplyTemplate();
 }
 

@@ -323,6 +323,20 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
 
     if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
         return false;
+    // A name another template holds would replace that template's file:
+    // asked first, and No changes neither a file nor the record. "Default"
+    // ignores a typed name.
+    const bool renamed =
+        !name.isEmpty() && name != kTemplateDefaultName && dlg.templateName != name;
+    if (renamed && IsSafeEntryName(dlg.templateName)
+        && QFileInfo::exists(FilePath(dlg.templateName))
+        && ShowQuestionBox(parent ? parent : m_parent, QStringLiteral("WQM"),
+                           QObject::tr("The template \"%1\" exists already. Do you want to "
+                                       "replace it?")
+                               .arg(dlg.templateName),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
 
     scanValidation = dlg.scanValidation;
     lowLightLimit = dlg.lowLightLimit;
@@ -343,10 +357,7 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     if (name.isEmpty())
         return true;
 
-    // Editing "Default" ignores a typed name.
-    QString target = name;
-    if (name != kTemplateDefaultName && dlg.templateName != name)
-        target = dlg.templateName;
+    const QString target = renamed ? dlg.templateName : name;
     QWidget *const oldParent = m_parent;
     if (parent)
         m_parent = parent;

@@ -5,6 +5,7 @@
 // device.
 #include "core/xmlsettings.h"
 #include "tests/app/linkedwindow.h"
+#include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 #include "view/infolabel.h"
 #include "view/spectrumwidget.h"
@@ -112,6 +113,8 @@ private slots:
     void editRenamesAndStoresTheDetectorsCopy();
     void scanCount();
     void coloursLiveInTheTemplate();
+    void nameOfAnotherTemplateAsks_data();
+    void nameOfAnotherTemplateAsks();
     void scanParametersComeFromTheTemplate_data();
     void scanParametersComeFromTheTemplate();
 };
@@ -360,6 +363,64 @@ void TestMainWindowTemplates::editRenamesAndStoresTheDetectorsCopy()
     QVERIFY(!QFileInfo::exists(TemplateFile(QStringLiteral("Other"))));
     QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Line_A")), "light_distance").toInt(), 240);
     QCOMPARE(Label(w, 21), QStringLiteral("240"));
+}
+
+void TestMainWindowTemplates::nameOfAnotherTemplateAsks_data()
+{
+    QTest::addColumn<QString>("action"); // "add" or "settings" (rename the selected one)
+    QTest::addColumn<int>("answer");
+    for (const char *action : {"add", "settings"}) {
+        QTest::addRow("%s, No", action) << action << int(QMessageBox::No);
+        QTest::addRow("%s, Yes", action) << action << int(QMessageBox::Yes);
+    }
+}
+
+// A name another template holds would replace that template: the operator
+// is asked before anything is written; No changes no file, and the values
+// in force stay. Yes replaces it (a rename then removes the old name).
+void TestMainWindowTemplates::nameOfAnotherTemplateAsks()
+{
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Line"), {{QStringLiteral("light_distance"), 60}}));
+    QVERIFY(WriteTemplate(QStringLiteral("Other"), {{QStringLiteral("light_distance"), 90}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("Line")}}));
+    MainWindow &w = f.Make();
+    const QByteArray line = testutil::ReadFile(TemplateFile(QStringLiteral("Line")));
+    const QByteArray other = testutil::ReadFile(TemplateFile(QStringLiteral("Other")));
+    const QStringList items = Items(w.TemplateCombo());
+
+    f.ui.dialogs.enqueue(EditorAnswer(true, QStringLiteral("Other"), 240));
+    f.ui.buttons.enqueue(answer);
+    (action == QLatin1String("add") ? w.Form()->actionAdd_Measurement_Template
+                                    : w.Form()->actionMeasureSettings)
+        ->trigger();
+    QCOMPARE(f.ui.questions.size(), 2);
+    const ScriptedUi::Question &q = f.ui.questions[1];
+    QCOMPARE(q.kind, QStringLiteral("question"));
+    QCOMPARE(q.text, QStringLiteral("The template \"Other\" exists already. Do you want to "
+                                    "replace it?"));
+    QCOMPARE(q.buttons, int(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(q.defaultButton, int(QMessageBox::No));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("Line"))), line);
+        QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("Other"))), other);
+        QCOMPARE(QDir(MainWindow::TemplateFolder()).entryList(QDir::Files),
+                 QStringList({"Line.xml", "Other.xml"}));
+        QCOMPARE(Items(w.TemplateCombo()), items);
+        QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Line"));
+        QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Line"));
+        QCOMPARE(w.TemplateRecord().lightDistance, 60);
+        QCOMPARE(Label(w, 21), QStringLiteral("60"));
+        return;
+    }
+    QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Other")), "light_distance").toInt(), 240);
+    QCOMPARE(QFileInfo::exists(TemplateFile(QStringLiteral("Line"))), action == "add");
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Other"));
+    QCOMPARE(w.TemplateRecord().lightDistance, 240);
+    QCOMPARE(Items(w.TemplateCombo()),
+             action == "add" ? items : QStringList({"Default", "Other"}));
 }
 
 void TestMainWindowTemplates::scanCount()
