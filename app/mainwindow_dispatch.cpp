@@ -3,7 +3,6 @@
 
 #include "app/soundsink.h"
 #include "core/filedialogrules.h"
-#include "core/fileguard.h"
 #include "core/timersource.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -15,7 +14,6 @@
 
 #include <QDataStream>
 #include <QDebug>
-#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <cstdio>
@@ -416,12 +414,9 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     const bool opened = m_recordWriter.Open(MeasurementFilePath(), header);
     if (!opened)
         qWarning() << "cannot open the recording file" << MeasurementFilePath();
-    // A new measurement starts without pins: the scratch side file left by
-    // the last one would show its pins on this one.
-    const QString side = CShownMeasurement::SideFile(MeasurementFilePath());
-    QString error;
-    if (QFileInfo(side).isFile() && !CFileOps::Current().Remove(side, &error))
-        qWarning() << "stale map pins not removed:" << side << error;
+    // A new measurement starts without pins (the view's reset cleared them):
+    // the scratch side file left by the last one would show its pins on it.
+    WriteMapPins({CShownMeasurement::SideFile(MeasurementFilePath())}, false);
     m_shown.Started(opened);
     // Also a run the device began on its own: the title names what is on
     // show.

@@ -107,9 +107,11 @@ void MainWindow::EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int
     // measurement; a spectrum shown again during a scan would otherwise
     // land in its recording, its runs and its counts.
     const bool mapped = !transient && !displayed;
-    if (mapped && m_recordWriter.IsOpen() && m_recordWriter.WriteRecord(spectrum, index, yFrom, yTo, x)
-        && m_shown.RecordArrived() && QThread::currentThread() == thread())
-        UpdateWindowTitle(QString()); // a save taken during the run lacks this record
+    // A save taken during the run lacks the record: the title says so.
+    if (mapped && m_recordWriter.IsOpen()
+        && m_recordWriter.WriteRecord(spectrum, index, yFrom, yTo, x) && m_shown.RecordArrived()
+        && QThread::currentThread() == thread())
+        UpdateWindowTitle(QString());
 
     // The record is reused for every package and the package carries no
     // quality figure: the stored one belongs to the previous spectrum, so
