@@ -659,6 +659,9 @@ private:
     // The operator declined the device's own start: that run is stopped,
     // and what it still sends is dropped until its end.
     bool m_deviceRunDeclined = false;
+    // The window asked for a run of its own while a declined run's end was
+    // still to come: the next start report is that run's, not the declined.
+    bool m_startAskedSinceDecline = false;
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;
@@ -702,6 +705,9 @@ private:
     // The operator declined the device's own start: the device is told to
     // stop, and nothing of its run reaches the measurement on show.
     void DeclineDeviceRun();
+    // A run the device began while no batch job runs: declined, and the
+    // operator told.
+    void DeclineRunBetweenJobs();
     QString m_templateName;
     QString m_startTimeText; // "hh-mm"
     QString m_startDateText; // "yyyy-MM-dd"

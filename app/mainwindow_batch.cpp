@@ -206,8 +206,9 @@ bool MainWindow::SaveBatchJobFiles()
     const QString base =
         CBatchNames::BatchJobBase(BatchBaseName(), m_templateName, m_batchEntry + 1);
     QStringList failed;
-    // A warning box lets the device begin a run: what is on show then is no
-    // longer the job's, and none of its files may be written from it.
+    // A warning box lets events in: a run the device begins then is declined
+    // as between any two jobs, and should what is on show still be another
+    // than the job's after it, none of the job's files is written from it.
     const int shown = m_shown.Generation();
     const auto replaced = [&] { return m_shown.Generation() != shown || MeasuringOnDevice(); };
     if (m_batch.IsSaveMeasurement() && QFileInfo(CurrentMeasurementFile()).isFile()
@@ -358,8 +359,10 @@ void MainWindow::BatchStopNotReported()
     const int job = m_batchEntry + 1;
     if (m_linkUp)
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-    if (EndInterruptedMeasurement(false) && m_linkUp)
+    if (EndInterruptedMeasurement(false) && m_linkUp) {
         m_deviceRunDeclined = true;
+        m_startAskedSinceDecline = false;
+    }
     LeaveBatchMode();
     TellBatchStopped(job, tr("The device did not report the end of the job."));
 }

@@ -377,7 +377,10 @@ void MainWindow::HandleSpectrumPackage(const DevicePackage &package)
 void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
 {
     qDebug() << "Got VSK_PKG_START_MEASURE!";
-    m_batchJob.StartReport();
+    if (m_batchJob.StartReport() == CBatchJob::EAction::Drop) {
+        DeclineRunBetweenJobs();
+        return;
+    }
     QSpectrumWidget *view = ui->spectralView;
     ResetResultView(false);
     QString refusal;

@@ -61,7 +61,26 @@ void MainWindow::DeclineDeviceRun()
     // measurement on show, and the device is not left measuring into
     // nothing.
     m_deviceRunDeclined = true;
+    m_startAskedSinceDecline = false;
     SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+}
+
+void MainWindow::DeclineRunBetweenJobs()
+{
+    // The batch starts its jobs itself: a run begun on the device's own
+    // button between two jobs would swallow the next job's start, and its
+    // end would be taken for no job. Stopped before anything of it shows.
+    const bool held = m_batchJob.Held();
+    DeclineDeviceRun();
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   held ? tr("The device began a measurement of its own while batch job %1 is "
+                             "held: it was stopped, and nothing of it is kept. Go on with the "
+                             "job from the batch window.")
+                              .arg(m_batchEntry + 1)
+                        : tr("The device began a measurement of its own between two jobs of the "
+                             "batch: it was stopped, and nothing of it is kept. The batch starts "
+                             "the next job itself."),
+                   QMessageBox::Ok);
 }
 
 bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
@@ -77,8 +96,17 @@ bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
     case VSK_PKG_FINISH_MEASURE:
         // The declined run is over with its end report.
         m_deviceRunDeclined = false;
+        m_startAskedSinceDecline = false;
         break;
     case VSK_PKG_START_MEASURE:
+        // The run the window asked for since: the declined one ended
+        // without a word.
+        if (m_startAskedSinceDecline) {
+            m_deviceRunDeclined = false;
+            m_startAskedSinceDecline = false;
+            return false;
+        }
+        break;
     case VSK_PKG_MEASURE_STARTED:
     case VSK_PKG_MEASURE_PAUSED:
     case VSK_PKG_MEASURE_CONTINUED:
@@ -91,10 +119,11 @@ bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
 
 void MainWindow::SendMeasurementStart(bool start)
 {
-    // A run of the device's own that the operator declined is over for the
-    // window once it asks for one itself.
-    if (start)
-        m_deviceRunDeclined = false;
+    // A run of the device's own that was declined is over for the window
+    // with its end, or with the start report of the run asked for here: what
+    // the declined run still sends before either is not taken.
+    if (start && m_deviceRunDeclined)
+        m_startAskedSinceDecline = true;
     m_shown.SetName(QString());
     UpdateWindowTitle(QString());
     SendScanParameters();

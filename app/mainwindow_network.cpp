@@ -89,6 +89,7 @@ void MainWindow::SetLinkState(bool up)
         // A run of the device's own that the operator declined is gone
         // with the link.
         m_deviceRunDeclined = false;
+        m_startAskedSinceDecline = false;
         const bool batch = BatchActive();
         // A held job's run is neither saved nor counted, cut off or not,
         // also once the batch is over: the job decides.

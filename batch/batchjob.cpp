@@ -146,10 +146,16 @@ CBatchJob::EAction CBatchJob::StartReport()
     m_dropLateEnd = false;
     if (!MeasuringBatch())
         return EAction::Outside;
-    if (m_state == EState::Starting) {
+    switch (m_state) {
+    case EState::Starting:
         Enter(EState::Measuring);
+        return EAction::None;
+    case EState::Idle:
+    case EState::Stopped:
+        return EAction::Drop;
+    default:
+        return EAction::None;
     }
-    return EAction::None;
 }
 
 CBatchJob::EAction CBatchJob::Continued()

@@ -87,7 +87,10 @@ public:
     // device's control 2; hold true holds, false goes on.
     EAction Pause(bool hold);
     EAction Next();
-    // The device's reports.
+    // The device's reports. A run the device begins on its own while no job
+    // runs (between two jobs, or a held job's run ended) is answered Drop:
+    // the batch did not ask for it, and its end would be taken for no job
+    // or the wrong one, so the window stops it and says so.
     EAction StartReport();
     EAction Continued();
     EAction PausedOnDevice();

@@ -340,6 +340,8 @@ private slots:
     void destinationFillsUpDuringJob2();
     void jobFilesStopWhenTheDeviceBegins();
     void templateShownButNotLoaded();
+    void deviceBeginsBetweenJobs_data();
+    void deviceBeginsBetweenJobs();
     void templateGone();
     void pauseHoldsTheJob();
     void holdWhileTheJobStops_data();
@@ -576,8 +578,9 @@ void TestMainWindowBatch::destinationFillsUpDuringJob2()
 }
 
 // A job file that cannot be written is told in a box; the device begins a
-// run while it is open: the job's other files are not written from that
-// run, and the batch stops, the run going on as a plain measurement.
+// run while it is open: that run is stopped and told of, the job's other
+// files are written from the job's own measurement, and the batch stops
+// for the file that failed.
 void TestMainWindowBatch::jobFilesStopWhenTheDeviceBegins()
 {
     CBatchSite site(false);
@@ -588,25 +591,139 @@ void TestMainWindowBatch::jobFilesStopWhenTheDeviceBegins()
     QByteArrayList sent;
     QVERIFY(site.RunFirstJob(&sent));
     QVERIFY(site.MeasureJob(1));
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    const QByteArray job2 = testutil::ReadFile(recording);
     const QString base = site.JobBase(QStringLiteral("T2"), 2);
     QVERIFY(QDir().mkpath(base + QStringLiteral(".msr"))); // a folder in the way
-    ui.buttons.enqueue(QMessageBox::Ok);
+    for (int i = 0; i < 3; ++i)
+        ui.buttons.enqueue(QMessageBox::Ok);
     ui.whileAsked = [&] { QVERIFY(site.SendSpectra(2, 5)); };
-    ui.buttons.enqueue(QMessageBox::Ok);
     const int asked = ui.questions.size();
     QVERIFY(site.Step(&sent));
     QVERIFY(!ui.whileAsked);
-    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
     QStringList told;
     for (const ScriptedUi::Question &q : ui.questions.mid(asked))
         told << q.text.section(QLatin1Char(' '), 0, 4);
     const QString msr = QDir::toNativeSeparators(base + QStringLiteral(".msr"));
-    QCOMPARE(told, QStringList({"Error saving Measurement to " + msr, "The batch was stopped at"}));
-    QVERIFY(!QFileInfo::exists(base + QStringLiteral(".csv")));
-    QVERIFY(!QFileInfo::exists(base + QStringLiteral(".png")));
+    QCOMPARE(told, QStringList({"Error saving Measurement to " + msr,
+                                "The device began a measurement", "The batch was stopped at"}));
+    QVERIFY(QFileInfo(base + QStringLiteral(".csv")).size() > 0);
+    QVERIFY(QFileInfo(base + QStringLiteral(".png")).size() > 0);
+    QVERIFY(testutil::ReadFile(recording) == job2);
     QVERIFY(!w.BatchActive());
-    QVERIFY(w.MeasuringOnDevice());
+    QVERIFY(!w.MeasuringOnDevice());
     QCOMPARE(ui.Unanswered(), 0);
+}
+
+void TestMainWindowBatch::deviceBeginsBetweenJobs_data()
+{
+    // When the device's own button begins a run: while the pause message
+    // before job 2 is open, in the step delay after job 1 ended, or while
+    // job 1 is held (its stopped run ended). "late": the run's end comes
+    // only after the window has sent the next start.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("late");
+    QTest::newRow("pause message") << QStringLiteral("pause") << false;
+    QTest::newRow("pause message, its end after the job's start")
+        << QStringLiteral("pause") << true;
+    QTest::newRow("step delay") << QStringLiteral("delay") << false;
+    QTest::newRow("held job") << QStringLiteral("held") << false;
+    QTest::newRow("held job, its end after the restart") << QStringLiteral("held") << true;
+}
+
+// A run the device begins on its own while no job runs is stopped at once
+// and the operator told; nothing of it reaches a job's files, and the
+// batch's own next start is measured as the job.
+void TestMainWindowBatch::deviceBeginsBetweenJobs()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, late);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    const QByteArray stop = Control(VSK_CTRL_STOP, 0);
+    const QByteArrayList startT1{DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[0])),
+                                 Control(VSK_CTRL_START, 1)};
+    const QByteArrayList startT2{DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[1])),
+                                 Control(VSK_CTRL_START, 1)};
+    const QString told = when == QLatin1String("held")
+                             ? QStringLiteral("The device began a measurement of its own while "
+                                              "batch job 1 is held: it was stopped")
+                             : QStringLiteral("The device began a measurement of its own between "
+                                              "two jobs of the batch: it was stopped");
+    // The run the device begins: its start and 5 spectra of material 2;
+    // its end (stopped) follows now or, late, after the next start.
+    const auto ownRun = [&] { QVERIFY(site.SendSpectra(2, 5)); };
+    const auto ownEnd = [&] {
+        QVERIFY(site.SendSpectra(2, 3, 5));
+        QVERIFY(site.ReportEnd(false));
+    };
+    QByteArrayList sent;
+
+    if (when == QLatin1String("held")) {
+        QAbstractButton *pause = nullptr;
+        QAbstractButton *next = nullptr;
+        QVERIFY(site.HoldFirstJob(&pause, &next, &sent));
+        ui.buttons.enqueue(QMessageBox::Ok);
+        QVERIFY(site.Collect(ownRun, &sent));
+        QCOMPARE(sent, QByteArrayList({stop}));
+        if (!late)
+            ownEnd();
+        QVERIFY(w.BatchPaused());
+        // Going on measures the held job again, as the batch's own start.
+        QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+        QCOMPARE(sent, startT1);
+        if (late)
+            ownEnd();
+        QVERIFY(site.MeasureJob(0));
+        ui.buttons.enqueue(QMessageBox::Ok); // the pause message
+        QVERIFY(site.Step(&sent));
+    } else {
+        w.StartBatch(QStringLiteral("Run"), false);
+        site.stamp = w.BatchStamp();
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(sent, startT1);
+        QVERIFY(site.MeasureJob(0));
+        if (when == QLatin1String("delay")) {
+            ui.buttons.enqueue(QMessageBox::Ok);
+            QVERIFY(site.Collect(ownRun, &sent));
+            QCOMPARE(sent, QByteArrayList({stop}));
+            ownEnd();
+            ui.buttons.enqueue(QMessageBox::Ok); // the pause message
+            QVERIFY(site.Step(&sent));
+            QCOMPARE(sent, startT2);
+        } else {
+            ui.whileAsked = ownRun;
+            ui.buttons.enqueue(QMessageBox::Ok); // the pause message
+            ui.buttons.enqueue(QMessageBox::Ok); // the run stopped
+            QVERIFY(site.Step(&sent));
+            QVERIFY(!ui.whileAsked);
+            QCOMPARE(sent, QByteArrayList({stop}) + startT2);
+            if (!late)
+                ownEnd();
+        }
+        if (late)
+            ownEnd();
+    }
+    // Nothing of the run shows, and job 1's files are its own 8 spectra.
+    QCOMPARE(Warnings(ui, told), 1);
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 8);
+    QVERIFY(!site.DestFiles().contains(
+        QFileInfo(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")).fileName()));
+    QCOMPARE(w.BatchEntry(), 1);
+    if (when != QLatin1String("held")) {
+        // Job 2 is the batch's own start: its run is the job, whole.
+        QVERIFY(site.MeasureJob(1));
+        QVERIFY(site.Step(&sent));
+        QCOMPARE(Records(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")), 8);
+        QVERIFY(!w.BatchRunning());
+    }
+    w.Form()->actionStop->trigger();
+    QCOMPARE(Warnings(ui, QStringLiteral("The device began")), 1);
 }
 
 // "Default" is on show from the start, but its file was made only later

@@ -239,6 +239,16 @@ void TestBatchJob::sequences_data()
         false);
     row("link lost with no batch: kept", "started lost", "outside outside", "plain", "idle",
         false, false, false);
+    // Runs the device begins on its own while no job runs: stopped by the
+    // window, never a job's and never a plain measurement.
+    row("the device's own run between two jobs", "begin sent started done started end",
+        "- - - save drop drop", "job none", "idle", true, false, false);
+    row("the device's own run before the first job", "begin started", "- drop", "", "idle", true,
+        false, false);
+    row("the device's own run while the job is held", "begin sent started hold end started",
+        "- - - hold drop drop", "none", "stopped", true, true, false);
+    row("its end after the next job's start", "begin sent started done started sent end started done",
+        "- - - save drop - drop - save", "job none job", "idle", true, false, false);
 }
 
 void TestBatchJob::sequences()
