@@ -35,6 +35,11 @@ QString CsvCollectionNotMerged(const QStringList &files)
     return text;
 }
 
+QString CsvCollectionKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
 CCreateCsvCollectionTableDlg::CCreateCsvCollectionTableDlg(QWidget *parent, CVeskConf *conf,
@@ -108,6 +113,34 @@ void CCreateCsvCollectionTableDlg::on_btnBrowsDestination_clicked()
         return;
     ui->editDstFile->setText(path);
     m_lastDestinationFolder = QFileInfo(path).absolutePath();
+    // The chooser asked before handing over a file that is there; its
+    // statistics file is asked about at Collect.
+    if (QFileInfo::exists(path))
+        m_mayReplace.append(CsvCollectionKey(path));
+}
+
+bool CCreateCsvCollectionTableDlg::MayReplace(const QStringList &files, const QString &destination)
+{
+    const QStringList replaced = CCsvMerge::ReplacedFiles(files, destination);
+    bool agreed = true;
+    for (const QString &file : replaced)
+        agreed = agreed && m_mayReplace.contains(CsvCollectionKey(file));
+    if (agreed)
+        return true;
+    // One question naming every file that would be lost, so that No keeps both.
+    const QString text = replaced.size() == 1
+                             ? tr("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(replaced.first()))
+                             : tr("%1 and %2 already exist.\nDo you want to replace them?")
+                                   .arg(QDir::toNativeSeparators(replaced.at(0)),
+                                        QDir::toNativeSeparators(replaced.at(1)));
+    if (CUiServices::Current().MessageBox(QMessageBox::Warning, this, tr("Destination file"), text,
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    for (const QString &file : replaced)
+        m_mayReplace.append(CsvCollectionKey(file));
+    return true;
 }
 
 void CCreateCsvCollectionTableDlg::on_btnCollect_clicked()
@@ -121,8 +154,18 @@ void CCreateCsvCollectionTableDlg::on_btnCollect_clicked()
         ShowWarningBox(this, QString(), tr("Select a destination file first!"), QMessageBox::Ok);
         return;
     }
-    MergeFiles(files, ui->editDstFile->text(), ui->checkIncHeader->isChecked(),
-               ui->checkIncFirstHeader->isChecked(), ui->checkIncActiveCol->isChecked(), false);
+    const QString destination = ui->editDstFile->text();
+    if (!MayReplace(files, destination))
+        return;
+    const SCsvMergeResult result =
+        MergeFiles(files, destination, ui->checkIncHeader->isChecked(),
+                   ui->checkIncFirstHeader->isChecked(), ui->checkIncActiveCol->isChecked(), false);
+    // What this dialog wrote is its own: collecting again does not ask.
+    using EStatus = SCsvMergeResult::EStatus;
+    if (result.status == EStatus::Done || result.status == EStatus::StatsFailed)
+        m_mayReplace.append(CsvCollectionKey(destination));
+    if (result.status == EStatus::Done)
+        m_mayReplace.append(CsvCollectionKey(CCsvMerge::StatsPath(destination)));
 }
 
 SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &files,

@@ -18,6 +18,9 @@ class CCreateCsvCollectionTableDlg;
 
 // Collects measurement CSV files into one collection table and a
 // "-stats.csv" statistics file, and shows the statistics of the last merge.
+// Collect asks once before it replaces either file, unless the operator
+// agreed already (the destination chooser asks about the file chosen) or
+// the dialog wrote it itself.
 //
 // The main window opens it modally with its configuration: the options, the
 // file list and the destination are read at construction and stored when the
@@ -69,6 +72,8 @@ public slots:
 private:
     QStringList SelectedFiles() const;
     void ReadSettings();
+    // False when the operator declined to replace files already there.
+    bool MayReplace(const QStringList &files, const QString &destination);
 
     QString m_lastSourceFolder;
     QString m_lastDestinationFolder;
@@ -77,6 +82,8 @@ private:
     CMaterialColorProvider *m_colors;
     CMaterialDetectorBase *m_detector;
     bool m_filesChanged = false;
+    // Files that may be replaced without asking, as absolute paths.
+    QStringList m_mayReplace;
     std::unique_ptr<Ui::CCreateCsvCollectionTableDlg> ui;
     // Built on first showing; destroyed before the model it shows.
     std::unique_ptr<CStatisticWindow> m_statWindow;

@@ -133,6 +133,23 @@ QString CsvMergeFileKey(const QString &path)
     return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
 }
 
+// The output (destination or statistics file) that is also one of the
+// inputs, empty when none is.
+QString CsvMergeOutputAmongInputs(const QStringList &files, const QString &destination,
+                                  const QString &statsPath)
+{
+    const QString outputs[] = {destination, statsPath};
+    const QString outputKeys[] = {CsvMergeFileKey(destination), CsvMergeFileKey(statsPath)};
+    for (const QString &input : files) {
+        const QString key = CsvMergeFileKey(input);
+        for (int i = 0; i < 2; ++i) {
+            if (key == outputKeys[i])
+                return outputs[i];
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 MergeStats::MergeStats()
@@ -159,6 +176,23 @@ QString CCsvMerge::StatsPath(const QString &destination)
     QString path = destination;
     path.remove(QStringLiteral(".csv"), Qt::CaseSensitive);
     return path + QStringLiteral("-stats.csv");
+}
+
+QStringList CCsvMerge::ReplacedFiles(const QStringList &files, const QString &destination)
+{
+    QStringList replaced;
+    if (files.isEmpty() || destination.isEmpty())
+        return replaced;
+    const QString statsPath = StatsPath(destination);
+    if (!CsvMergeOutputAmongInputs(files, destination, statsPath).isEmpty())
+        return replaced;
+    for (const QString &output : {destination, statsPath}) {
+        // A folder in the way is no file to lose: writing there fails.
+        const QFileInfo info(output);
+        if (info.exists() && !info.isDir())
+            replaced.append(output);
+    }
+    return replaced;
 }
 
 double CCsvMerge::Number(const QStringRef &text) const
@@ -367,17 +401,11 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
     if (files.isEmpty() || destination.isEmpty())
         return result;
     const QString statsPath = StatsPath(destination);
-    const QString outputs[] = {destination, statsPath};
-    const QString outputKeys[] = {CsvMergeFileKey(destination), CsvMergeFileKey(statsPath)};
-    for (const QString &input : files) {
-        const QString key = CsvMergeFileKey(input);
-        for (int i = 0; i < 2; ++i) {
-            if (key == outputKeys[i]) {
-                result.status = EStatus::SameAsInput;
-                result.file = outputs[i];
-                return result;
-            }
-        }
+    const QString sameAsInput = CsvMergeOutputAmongInputs(files, destination, statsPath);
+    if (!sameAsInput.isEmpty()) {
+        result.status = EStatus::SameAsInput;
+        result.file = sameAsInput;
+        return result;
     }
 
     if (model)

@@ -75,6 +75,12 @@ public:
     static QLocale ReadLocale() { return ReadLocale(QLocale::system()); }
     // The destination with every ".csv" removed, then "-stats.csv".
     static QString StatsPath(const QString &destination);
+    // The files already there that merging files into destination would
+    // replace: the destination, then its statistics file, those that exist
+    // and are no folder. None when MergeFiles would refuse before writing
+    // (no input, no destination, an output among the inputs), so that the
+    // operator is asked only about files that are really at stake.
+    static QStringList ReplacedFiles(const QStringList &files, const QString &destination);
 
     // One input: its lines up to the first empty one or the end, then one
     // empty line in the table. A line ends at a line feed, at carriage

@@ -76,6 +76,8 @@ private slots:
     void mergeOutcomes();
     void filesLeftOutAreNamed_data();
     void filesLeftOutAreNamed();
+    void replacingAsksOnce_data();
+    void replacingAsksOnce();
     void showStatistics();
 };
 
@@ -376,6 +378,126 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed()
     } else {
         QCOMPARE(testutil::ReadFile(dst), table);
     }
+}
+
+// Collect replaces the destination and its statistics file only when the
+// operator agreed: the chooser asked about the file it handed over, one
+// question names every other file that is there, and No writes neither.
+void TestCsvCollectionDlg::replacingAsksOnce_data()
+{
+    QTest::addColumn<bool>("tableThere");
+    QTest::addColumn<bool>("statsThere");
+    QTest::addColumn<bool>("chosen");       // through the destination chooser, else remembered
+    QTest::addColumn<QStringList>("named"); // "table", "stats"; none: not asked
+    QTest::addColumn<int>("answer");
+
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    const QStringList none;
+    const QStringList stats{"stats"};
+    const QStringList both{"table", "stats"};
+    QTest::newRow("new destination, no statistics file") << false << false << false << none << 0;
+    QTest::newRow("statistics file there, No") << false << true << false << stats << no;
+    QTest::newRow("statistics file there, Yes") << false << true << false << stats << yes;
+    QTest::newRow("both there, No") << true << true << false << both << no;
+    QTest::newRow("both there, Yes") << true << true << false << both << yes;
+    QTest::newRow("remembered destination there, No")
+        << true << false << false << QStringList{"table"} << no;
+    QTest::newRow("chosen new destination, statistics file there, No")
+        << false << true << true << stats << no;
+    QTest::newRow("chosen destination, statistics file there, No")
+        << true << true << true << both << no;
+    QTest::newRow("chosen destination, statistics file there, Yes")
+        << true << true << true << both << yes;
+    QTest::newRow("chosen destination there, no statistics file")
+        << true << false << true << none << 0;
+}
+
+void TestCsvCollectionDlg::replacingAsksOnce()
+{
+    QFETCH(bool, tableThere);
+    QFETCH(bool, statsThere);
+    QFETCH(bool, chosen);
+    QFETCH(QStringList, named);
+    QFETCH(int, answer);
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList inputs = TwoInputs(dir);
+    const QString table = dir.filePath(QStringLiteral("lab.csv"));
+    const QString stats = dir.filePath(QStringLiteral("lab-stats.csv"));
+    const QByteArray ownTable = "the operator's table\n";
+    const QByteArray ownStats = "Type;Note\r\nPE;counted again by hand\r\n";
+    if (tableThere)
+        QVERIFY(testutil::WriteFile(table, ownTable));
+    if (statsThere)
+        QVERIFY(testutil::WriteFile(stats, ownStats));
+
+    CCreateCsvCollectionTableDlg dlg;
+    Ui::CCreateCsvCollectionTableDlg *f = dlg.Form();
+    f->listCollection->addItems(inputs);
+    f->checkIncActiveCol->setChecked(true);
+    if (chosen) {
+        ui.files.enqueue({table});
+        f->btnBrowsDestination->click();
+        QCOMPARE(f->editDstFile->text(), table);
+    } else {
+        f->editDstFile->setText(table);
+    }
+    const int before = ui.questions.size();
+    if (!named.isEmpty())
+        ui.buttons.enqueue(answer);
+    f->btnCollect->click();
+    const QList<ScriptedUi::Question> asked = ui.questions.mid(before);
+    QVERIFY(!asked.isEmpty());
+
+    if (!named.isEmpty()) {
+        QStringList paths;
+        for (const QString &which : named)
+            paths << QDir::toNativeSeparators(which == QLatin1String("table") ? table : stats);
+        const QString text =
+            paths.size() == 1
+                ? QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(paths[0])
+                : QStringLiteral("%1 and %2 already exist.\nDo you want to replace them?")
+                      .arg(paths[0], paths[1]);
+        const ScriptedUi::Question &q = asked.first();
+        QCOMPARE(q.kind, QStringLiteral("warning"));
+        QCOMPARE(q.title, QStringLiteral("Destination file"));
+        QCOMPARE(q.text, text);
+        QCOMPARE(q.buttons, int(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(q.defaultButton, int(QMessageBox::No));
+    }
+
+    if (!named.isEmpty() && answer != QMessageBox::Yes) {
+        // Declined: neither file written, the operator's files as they were.
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(QFile::exists(table), tableThere);
+        QCOMPARE(QFile::exists(stats), statsThere);
+        if (tableThere)
+            QCOMPARE(testutil::ReadFile(table), ownTable);
+        if (statsThere)
+            QCOMPARE(testutil::ReadFile(stats), ownStats);
+        QVERIFY(dlg.Model()->Percents().isEmpty());
+        // Not remembered: the next Collect asks again.
+        f->btnCollect->click();
+        QCOMPARE(ui.questions.size(), before + 2);
+        QCOMPARE(ui.questions.last().text, asked.first().text);
+        QCOMPARE(testutil::ReadFile(stats), statsThere ? ownStats : QByteArray());
+        return;
+    }
+
+    QCOMPARE(asked.size(), named.isEmpty() ? 1 : 2);
+    QCOMPARE(asked.last().text, QStringLiteral("2 files sucessfully merged!"));
+    QCOMPARE(testutil::ReadFile(table),
+             QByteArray("Type;Active;Counter;%\nPE;1;3;75\nPP;1;1;25\n\nPE;1;4;100\n\n"));
+    QVERIFY(testutil::ReadFile(stats).startsWith("Type;Active;CounterSum;AverageSum;"));
+    // The dialog's own files: collecting again replaces them without a question.
+    QVERIFY(testutil::WriteFile(inputs.at(1), "Type;Active;Counter;%\nPS;1;2;100\n"));
+    f->btnCollect->click();
+    QCOMPARE(ui.questions.size(), before + asked.size() + 1);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("information"));
+    QVERIFY(testutil::ReadFile(table).endsWith("PS;1;2;100\n\n"));
+    QVERIFY(testutil::ReadFile(stats).contains("\nPS;1;"));
 }
 
 void TestCsvCollectionDlg::showStatistics()

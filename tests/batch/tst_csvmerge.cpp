@@ -199,6 +199,8 @@ private slots:
     void statsPath();
     void refusesInputAsDestination_data();
     void refusesInputAsDestination();
+    void replacedFiles_data();
+    void replacedFiles();
     void nothingToMerge();
     void modelFollowsMerge();
     void unwritableDestination();
@@ -615,6 +617,68 @@ void TestCsvMerge::refusesInputAsDestination()
     QCOMPARE(FilesIn(dir.path()), before);
     QCOMPARE(testutil::ReadFile(dir.filePath(input)), bytes);
     QCOMPARE(model.rowCount(), 1);
+}
+
+// The files a merge would put its own text in place of, as the dialog asks
+// about them: only files that are there, none when the merge is refused.
+void TestCsvMerge::replacedFiles_data()
+{
+    QTest::addColumn<QStringList>("there"); // "name/": a folder
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QStringList>("replaced");
+    const QStringList in{"in.csv"};
+    QTest::newRow("neither") << QStringList() << in << "out.csv" << QStringList();
+    QTest::newRow("destination") << QStringList{"out.csv"} << in << "out.csv"
+                                 << QStringList{"out.csv"};
+    QTest::newRow("statistics file")
+        << QStringList{"out-stats.csv"} << in << "out.csv" << QStringList{"out-stats.csv"};
+    QTest::newRow("both") << QStringList{"out-stats.csv", "out.csv"} << in << "out.csv"
+                          << QStringList{"out.csv", "out-stats.csv"};
+    QTest::newRow("statistics file of a name without .csv")
+        << QStringList{"out-stats.csv"} << in << "out" << QStringList{"out-stats.csv"};
+    // Writing fails there; nothing to lose.
+    QTest::newRow("folder in the way")
+        << QStringList{"out.csv", "out-stats.csv/"} << in << "out.csv" << QStringList{"out.csv"};
+    // Refused before writing.
+    QTest::newRow("statistics file is an input")
+        << QStringList{"out.csv", "out-stats.csv"} << QStringList{"in.csv", "out-stats.csv"}
+        << "out.csv" << QStringList();
+    QTest::newRow("no input") << QStringList{"out.csv", "out-stats.csv"} << QStringList()
+                              << "out.csv" << QStringList();
+}
+
+void TestCsvMerge::replacedFiles()
+{
+    QFETCH(QStringList, there);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, replaced);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(testutil::WriteFile(dir.filePath(QStringLiteral("in.csv")), "PE;1;3;60\n"));
+    for (const QString &name : there) {
+        if (name.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
+        else
+            QVERIFY(testutil::WriteFile(dir.filePath(name), "kept\n"));
+    }
+    QStringList files;
+    for (const QString &name : inputs)
+        files << dir.filePath(name);
+    QStringList expected;
+    for (const QString &name : replaced)
+        expected << dir.filePath(name);
+    const QStringList before = FilesIn(dir.path());
+
+    QCOMPARE(CCsvMerge::ReplacedFiles(files, dir.filePath(destination)), expected);
+    QCOMPARE(CCsvMerge::ReplacedFiles(files, QString()), QStringList());
+    // Asking changes nothing.
+    QCOMPARE(FilesIn(dir.path()), before);
+    for (const QString &name : before) {
+        if (name != QLatin1String("in.csv"))
+            QCOMPARE(testutil::ReadFile(dir.filePath(name)), QByteArray("kept\n"));
+    }
 }
 
 void TestCsvMerge::nothingToMerge()
