@@ -19,6 +19,16 @@ int EditorWholeMm(double mm)
     return static_cast<int>(qBound(-1.0e6, mm, 1.0e6));
 }
 
+// A label's text as a field name: "Start Position [mm]:" gives
+// "Start Position [mm]".
+QString EditorFieldName(const QLabel *label)
+{
+    QString name = label->text().trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
+}
+
 } // namespace
 
 QSettingsDlgPaldDesktop::QSettingsDlgPaldDesktop(const QString &initialName, QWidget *parent,
@@ -89,8 +99,53 @@ void QSettingsDlgPaldDesktop::GetDevicePosition(int &x, int &y) const
     y = EditorWholeMm(p.second ? p.y2 : p.y1);
 }
 
+bool QSettingsDlgPaldDesktop::RefuseUnfinishedNumber()
+{
+    // A spin box whose text is no value yet ("1" on the way to "10", a lone
+    // "-", nothing) keeps its last value but shows the text until it is
+    // left; taken as it is, the template would get a value it never showed.
+    const struct
+    {
+        QSpinBox *spin;
+        QLabel *row;
+        QLabel *axis; // "X:" or "Y:" of a position, else null
+    } fields[] = {
+        {ui->spin_light_diff, ui->label_2, nullptr},
+        {ui->spin_scan_validation, ui->label_3, nullptr},
+        {ui->spin_high_light_quality, ui->label_6, nullptr},
+        {ui->spin_high_light_limit, ui->label_5, nullptr},
+        {ui->spin_low_light_limit, ui->label_4, nullptr},
+        {ui->spin_scan_linestep_x, ui->label_8, nullptr},
+        {ui->spin_scanning_speed, ui->label_7, nullptr},
+        {ui->spin_recal_position_x, ui->label_9, ui->label},
+        {ui->spin_recal_position_y, ui->label_9, ui->label_11},
+        {ui->spin_start_position_x, ui->label_10, ui->label_12},
+        {ui->spin_start_position_y, ui->label_10, ui->label_13},
+        {ui->spin_end_position_x, ui->label_14, ui->label_15},
+        {ui->spin_end_position_y, ui->label_14, ui->label_16},
+    };
+    for (const auto &field : fields) {
+        if (field.spin->hasAcceptableInput())
+            continue;
+        QString name = EditorFieldName(field.row);
+        if (field.axis)
+            name += QLatin1Char(' ') + EditorFieldName(field.axis);
+        ShowInformationBox(this, windowTitle(),
+                           tr("Please enter a value from %1 to %2 for \"%3\"!")
+                               .arg(QString::number(field.spin->minimum()),
+                                    QString::number(field.spin->maximum()), name),
+                           QMessageBox::Ok);
+        field.spin->setFocus();
+        field.spin->selectAll();
+        return true;
+    }
+    return false;
+}
+
 void QSettingsDlgPaldDesktop::accept()
 {
+    if (RefuseUnfinishedNumber())
+        return;
     // The typed name is used only when an existing template other than
     // "Default" is edited; there it becomes a file name in the folder.
     const bool nameUsed = !m_initialName.isEmpty() && m_initialName != QLatin1String("Default");

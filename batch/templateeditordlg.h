@@ -55,8 +55,10 @@ public:
     QString autoNet;
 
 public slots:
-    // Refuses, with a message, a name that would leave the template folder
-    // while that name is going to be used; the dialog then stays open.
+    // Refuses, with a message, a number field whose text is no value of its
+    // range (a spin box keeps its last value then), and a name that would
+    // leave the template folder while that name is going to be used; the
+    // dialog then stays open.
     void accept() override;
 
     void on_buttonBox_accepted();
@@ -65,6 +67,10 @@ public slots:
     void on_btnGetStopPos_clicked();
 
 private:
+    // Names the first number field, top to bottom, whose text is no value
+    // in its range and puts the focus there; false when there is none.
+    bool RefuseUnfinishedNumber();
+
     CTemplateEditorHost *m_host;
     QString m_initialName;
     std::unique_ptr<Ui::QSettingsDlgPaldDesktop> ui;

@@ -86,6 +86,8 @@ private slots:
     void nameOnOk_data();
     void nameOnOk();
     void modalRunStaysOpenOnRefusedName();
+    void typedNumberOnOk_data();
+    void typedNumberOnOk();
 };
 
 void TestTemplateEditorDlg::form()
@@ -457,6 +459,97 @@ void TestTemplateEditorDlg::modalRunStaysOpenOnRefusedName()
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(dlg.templateName, QStringLiteral("Line_A"));
     QCOMPARE(ui.questions.size(), 1);
+}
+
+void TestTemplateEditorDlg::typedNumberOnOk_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("member"); // its place in Values()
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: taken as typed
+    QTest::addColumn<QString>("corrected");
+
+    const QString refusal = QStringLiteral("Please enter a value from %1 to %2 for \"%3\"!");
+    // The default table limits narrow the positions to x 6..494, y 6..331.
+    QTest::newRow("validation below its minimum")
+        << "spin_scan_validation" << 0 << "1"
+        << refusal.arg(2).arg(10).arg("Scan-Result Validation") << "3";
+    QTest::newRow("validation 10") << "spin_scan_validation" << 0 << "10" << "" << "";
+    QTest::newRow("validation cleared")
+        << "spin_scan_validation" << 0 << "" << refusal.arg(2).arg(10).arg("Scan-Result Validation")
+        << "2";
+    QTest::newRow("light difference, sign only")
+        << "spin_light_diff" << 3 << "-" << refusal.arg(-600).arg(600).arg("Light-Difference")
+        << "-30";
+    QTest::newRow("signal quality cleared")
+        << "spin_high_light_quality" << 4 << "" << refusal.arg(0).arg(99).arg("Signal-Quality(%)")
+        << "42";
+    QTest::newRow("speed cleared")
+        << "spin_scanning_speed" << 6 << "" << refusal.arg(1).arg(3).arg("Scanning-Speed") << "2";
+    QTest::newRow("line step cleared") << "spin_scan_linestep_x" << 13 << ""
+                                       << refusal.arg(1).arg(10).arg("Line-Step X[mm]") << "5";
+    QTest::newRow("recal y below the table")
+        << "spin_recal_position_y" << 8 << "4"
+        << refusal.arg(6).arg(331).arg("Recal Position [mm] Y") << "40";
+    QTest::newRow("start x below the table")
+        << "spin_start_position_x" << 9 << "5"
+        << refusal.arg(6).arg(494).arg("Start Position [mm] X") << "57";
+    QTest::newRow("end x in range") << "spin_end_position_x" << 11 << "123" << "" << "";
+}
+
+// What the field shows when the dialog is confirmed is what the template
+// gets; a text that is no value of the field is refused with its range.
+void TestTemplateEditorDlg::typedNumberOnOk()
+{
+    QFETCH(QString, field);
+    QFETCH(int, member);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, corrected);
+    ScriptedUi ui;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, nullptr);
+    Fill(dlg);
+    dlg.LoadValues();
+    const QList<int> before = Values(dlg);
+    auto *spin = dlg.findChild<QSpinBox *>(field);
+    QVERIFY(spin);
+    const auto typeIn = [spin](const QString &text) {
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Backspace);
+        QTest::keyClicks(spin, text);
+    };
+    typeIn(typed);
+    QCOMPARE(spin->text(), typed);
+    ClickOk(dlg);
+    // Never confirmed with a value other than the one shown.
+    if (dlg.result() == QDialog::Accepted)
+        QCOMPARE(QString::number(Values(dlg).at(member)), spin->text());
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(ui.questions.at(0).kind, QStringLiteral("information"));
+        QCOMPARE(ui.questions.at(0).title, QStringLiteral("Measurement Settings"));
+        QCOMPARE(ui.questions.at(0).text, refusal);
+        // Nothing taken over; the entry stays to be corrected.
+        QCOMPARE(Values(dlg), before);
+        QVERIFY(dlg.templateName.isEmpty());
+        QCOMPARE(spin->text(), typed);
+        typeIn(corrected);
+        ClickOk(dlg);
+    } else {
+        QVERIFY(ui.questions.isEmpty());
+    }
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    const QString shown = refusal.isEmpty() ? typed : corrected;
+    QCOMPARE(spin->text(), shown);
+    QCOMPARE(QString::number(Values(dlg).at(member)), shown);
+    QList<int> others = Values(dlg);
+    others.removeAt(member);
+    QList<int> othersBefore = before;
+    othersBefore.removeAt(member);
+    QCOMPARE(others, othersBefore);
 }
 
 #include "tst_templateeditordlg.moc"
