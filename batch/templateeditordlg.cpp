@@ -6,6 +6,7 @@
 
 #include "ui_templateeditordlg.h"
 
+#include <QLineEdit>
 #include <QtMath>
 
 namespace {
@@ -40,6 +41,23 @@ QSettingsDlgPaldDesktop::QSettingsDlgPaldDesktop(const QString &initialName, QWi
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+
+    // A spin box puts its value back by itself when it is left or takes
+    // Enter, before OK is handled: remember what the operator typed there.
+    for (QSpinBox *spin : findChildren<QSpinBox *>()) {
+        connect(spin->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this, spin] {
+            if (spin->hasAcceptableInput())
+                m_unfinishedEdits.remove(spin);
+            else
+                m_unfinishedEdits.insert(spin, spin->value());
+        });
+        // Another value since (a step, a position button) is one it shows.
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, spin](int value) {
+            const auto edit = m_unfinishedEdits.constFind(spin);
+            if (edit != m_unfinishedEdits.constEnd() && edit.value() != value)
+                m_unfinishedEdits.remove(spin);
+        });
+    }
 }
 
 QSettingsDlgPaldDesktop::~QSettingsDlgPaldDesktop() = default;
@@ -104,6 +122,8 @@ bool QSettingsDlgPaldDesktop::RefuseUnfinishedNumber()
     // A spin box whose text is no value yet ("1" on the way to "10", a lone
     // "-", nothing) keeps its last value but shows the text until it is
     // left; taken as it is, the template would get a value it never showed.
+    // Left (by the press on OK) or ended with Enter, it shows its last value
+    // again, but the operator was not told that the typed one was not taken.
     const struct
     {
         QSpinBox *spin;
@@ -125,7 +145,7 @@ bool QSettingsDlgPaldDesktop::RefuseUnfinishedNumber()
         {ui->spin_end_position_y, ui->label_14, ui->label_16},
     };
     for (const auto &field : fields) {
-        if (field.spin->hasAcceptableInput())
+        if (field.spin->hasAcceptableInput() && !m_unfinishedEdits.contains(field.spin))
             continue;
         QString name = EditorFieldName(field.row);
         if (field.axis)
@@ -135,6 +155,9 @@ bool QSettingsDlgPaldDesktop::RefuseUnfinishedNumber()
                                .arg(QString::number(field.spin->minimum()),
                                     QString::number(field.spin->maximum()), name),
                            QMessageBox::Ok);
+        // Told once: a field that shows its value in force is taken next time.
+        if (field.spin->hasAcceptableInput())
+            m_unfinishedEdits.remove(field.spin);
         field.spin->setFocus();
         field.spin->selectAll();
         return true;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class CTemplateEditorHost;
+class QSpinBox;
 
 namespace Ui {
 class QSettingsDlgPaldDesktop;
@@ -56,9 +58,10 @@ public:
 
 public slots:
     // Refuses, with a message, a number field whose text is no value of its
-    // range (a spin box keeps its last value then), and a name that would
-    // leave the template folder while that name is going to be used; the
-    // dialog then stays open.
+    // range (a spin box keeps its last value then) or was no value when the
+    // operator last typed in it and was put back by the spin box on leaving
+    // or Enter, and a name that would leave the template folder while that
+    // name is going to be used; the dialog then stays open.
     void accept() override;
 
     void on_buttonBox_accepted();
@@ -68,8 +71,13 @@ public slots:
 
 private:
     // Names the first number field, top to bottom, whose text is no value
-    // in its range and puts the focus there; false when there is none.
+    // in its range, or whose typed text was put back unnoticed, and puts the
+    // focus there; false when there is none.
     bool RefuseUnfinishedNumber();
+
+    // Number fields whose last typed text was no value, with the value then
+    // in force.
+    QHash<const QSpinBox *, int> m_unfinishedEdits;
 
     CTemplateEditorHost *m_host;
     QString m_initialName;

@@ -9,6 +9,7 @@
 #include "ui_templateeditordlg.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <cmath>
@@ -88,6 +89,8 @@ private slots:
     void modalRunStaysOpenOnRefusedName();
     void typedNumberOnOk_data();
     void typedNumberOnOk();
+    void revertedNumberOnOk_data();
+    void revertedNumberOnOk();
 };
 
 void TestTemplateEditorDlg::form()
@@ -545,6 +548,115 @@ void TestTemplateEditorDlg::typedNumberOnOk()
     const QString shown = refusal.isEmpty() ? typed : corrected;
     QCOMPARE(spin->text(), shown);
     QCOMPARE(QString::number(Values(dlg).at(member)), shown);
+    QList<int> others = Values(dlg);
+    others.removeAt(member);
+    QList<int> othersBefore = before;
+    othersBefore.removeAt(member);
+    QCOMPARE(others, othersBefore);
+}
+
+void TestTemplateEditorDlg::revertedNumberOnOk_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("member"); // its place in Values()
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stepsUp"); // Up keys after typing
+    QTest::addColumn<QString>("confirm"); // "mouse" on OK, or the key on the field
+    QTest::addColumn<QString>("refusal"); // empty: taken as shown
+    QTest::addColumn<int>("shown"); // what the field shows at the end
+
+    const QString refusal = QStringLiteral("Please enter a value from %1 to %2 for \"%3\"!");
+    const QString validation = refusal.arg(2).arg(10).arg("Scan-Result Validation");
+    QTest::newRow("below the minimum, mouse on OK")
+        << "spin_scan_validation" << 0 << "1" << 0 << "mouse" << validation << 4;
+    QTest::newRow("below the minimum, Return")
+        << "spin_scan_validation" << 0 << "1" << 0 << "Return" << validation << 4;
+    QTest::newRow("below the minimum, Enter")
+        << "spin_scan_validation" << 0 << "1" << 0 << "Enter" << validation << 4;
+    QTest::newRow("cleared, mouse on OK")
+        << "spin_scan_validation" << 0 << "" << 0 << "mouse" << validation << 4;
+    QTest::newRow("recal y below the table, Return")
+        << "spin_recal_position_y" << 8 << "4" << 0 << "Return"
+        << refusal.arg(6).arg(331).arg("Recal Position [mm] Y") << 21;
+    // Accepted: the last edit is a value, or a step after the spin box
+    // put its value back (the first Up only does that) chose another one.
+    QTest::newRow("erased and retyped, mouse on OK")
+        << "spin_scan_validation" << 0 << "4" << 0 << "mouse" << "" << 4;
+    QTest::newRow("typed on to 10, mouse on OK")
+        << "spin_scan_validation" << 0 << "10" << 0 << "mouse" << "" << 10;
+    QTest::newRow("stepped after the revert, mouse on OK")
+        << "spin_scan_validation" << 0 << "1" << 2 << "mouse" << "" << 5;
+}
+
+// As the operator does it: the spin box puts its value back by itself when
+// it loses the focus to the OK button or takes Enter, before OK is handled;
+// the typed text must still be refused, not replaced without a word.
+void TestTemplateEditorDlg::revertedNumberOnOk()
+{
+    QFETCH(QString, field);
+    QFETCH(int, member);
+    QFETCH(QString, typed);
+    QFETCH(int, stepsUp);
+    QFETCH(QString, confirm);
+    QFETCH(QString, refusal);
+    QFETCH(int, shown);
+    ScriptedUi ui;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, nullptr);
+    Fill(dlg);
+    dlg.LoadValues();
+    const QList<int> before = Values(dlg);
+    // Shown and active, so that a press on OK takes the focus from the
+    // field and Enter reaches the default button.
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *spin = dlg.findChild<QSpinBox *>(field);
+    QVERIFY(spin);
+    QPushButton *ok = dlg.Form()->buttonBox->button(QDialogButtonBox::Ok);
+    // Through the window, as a real press: only that path gives the button
+    // the focus, and so has the field put its value back, before the click.
+    const auto clickOk = [&dlg, ok] {
+        const QPoint at = ok->mapTo(&dlg, ok->rect().center());
+        QTest::mousePress(dlg.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ok->hasFocus());
+        QTest::mouseRelease(dlg.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    QTest::keyClicks(spin, typed);
+    QCOMPARE(spin->text(), typed);
+    for (int i = 0; i < stepsUp; ++i)
+        QTest::keyClick(spin, Qt::Key_Up);
+    if (confirm == QLatin1String("mouse")) {
+        clickOk();
+    } else {
+        QTest::keyClick(spin, confirm == QLatin1String("Enter") ? Qt::Key_Enter : Qt::Key_Return);
+    }
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(ui.questions.at(0).kind, QStringLiteral("information"));
+        QCOMPARE(ui.questions.at(0).title, QStringLiteral("Measurement Settings"));
+        QCOMPARE(ui.questions.at(0).text, refusal);
+        QCOMPARE(Values(dlg), before);
+        // The field shows the value in force, ready to be typed over.
+        QCOMPARE(spin->text(), QString::number(shown));
+        QCOMPARE(spin->value(), shown);
+        QVERIFY(spin->hasFocus());
+        QCOMPARE(spin->findChild<QLineEdit *>()->selectedText(), spin->text());
+        // Told once: the next OK takes what the field shows.
+        clickOk();
+        QCOMPARE(ui.questions.size(), 1);
+    } else {
+        QVERIFY(ui.questions.isEmpty());
+    }
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(spin->text(), QString::number(shown));
+    QCOMPARE(Values(dlg).at(member), shown);
     QList<int> others = Values(dlg);
     others.removeAt(member);
     QList<int> othersBefore = before;
