@@ -88,12 +88,23 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
 {
     if (error)
         error->clear();
+    // A run changes the counters with every spectrum and its start clears
+    // the last measurement's: the file would hold neither. The batch writes
+    // its job files silently, between its runs.
+    const auto refused = [&] {
+        return !silent && RefusedWhileRunning(tr("exporting the results"));
+    };
+    if (refused())
+        return false;
     const QFileInfo info(path);
     // Built on every call, shown or not; accepting stores its choices in
     // the run-wide options.
     CExcelExportDetailsDlg options(this);
     if (!silent && !CExcelExportDetailsDlg::ExportOptionsNeverAsk
         && CUiServices::Current().Exec(&options) != QDialog::Accepted)
+        return false;
+    // The device may have begun a run while the options were open.
+    if (refused())
         return false;
     m_conf.SetSetting(EKey::LastExportSavePath, info.absolutePath());
     m_conf.SetSetting(EKey::LastExportSaveName, info.fileName());
@@ -122,12 +133,16 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
 
 void MainWindow::on_actionExport_Measurement_Results_triggered()
 {
+    if (RefusedWhileRunning(tr("exporting the results")))
+        return;
     const QString start =
         CFileDialogRules::StartPath(m_conf.TextSetting(EKey::LastExportSavePath),
                                     m_conf.TextSetting(EKey::LastExportSaveName), DataFolder());
     const QString path = CUiServices::Current().SaveFilePath(
         this, QStringLiteral("Export Measure Results"), start,
         QStringLiteral("Measure Results Excel (*.csv);;Measure Results Text(*.txt)"));
+    // Checked again by the export: the device may have begun a run while
+    // the chooser was open.
     if (!path.isEmpty())
         ExportMeasureResults(path, false);
 }

@@ -49,6 +49,11 @@ bool ResultActive(const CMaterial &m)
     return m.groupId == -1 && m.active;
 }
 
+double ResultPercent(const CMaterial &m)
+{
+    return m.groupId == -1 ? m.GetPercent(false) : 0.0;
+}
+
 QString CResultPad::Folder(const QString &dataFolder)
 {
     if (dataFolder.isEmpty())
@@ -169,7 +174,7 @@ void CResultCsv::Write(QIODevice *device, const CMaterialMap &materials, bool ex
         if (!m || (!exportAll && m->GetCount(false) == 0))
             continue;
         out << m->name << ';' << (ResultActive(*m) ? 1 : 0) << ';' << m->GetCount(false) << ';'
-            << m->GetPercent(false) << '\n';
+            << ResultPercent(*m) << '\n';
     }
 }
 

@@ -20,6 +20,11 @@ class QIODevice;
 // in no group; a grouped material is written as inactive.
 bool ResultActive(const CMaterial &m);
 
+// The run percentage a material is written with. A member of a group has no
+// row of its own, its hits are in its group's share: it is written with 0,
+// also when it still holds the share its own row showed before the grouping.
+double ResultPercent(const CMaterial &m);
+
 // The result pad: "<data folder>/results/<name>.SMR", one line
 // "id\tcount\tactive\r\n" per material with a run count other than 0.
 class CResultPad
@@ -70,7 +75,7 @@ public:
 };
 
 // The measurement CSV: "Type;Active;Counter;%" and one line per material
-// (name, active 1/0, run count, run percent), each ending in a line feed.
+// (name, active 1/0, run count, ResultPercent), each ending in a line feed.
 class CResultCsv
 {
 public:

@@ -8,14 +8,17 @@
 #include "tests/app/recomputefixture.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/widgets/modaldriver.h"
+#include "ui_mainwindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace ZERAK_TEST_UNIT {
@@ -183,6 +186,9 @@ private slots:
     void exportUnopenable();
     void exportFailureOrCancel_data();
     void exportFailureOrCancel();
+    void exportGroupedAsShown();
+    void exportRefusedWhileMeasuring_data();
+    void exportRefusedWhileMeasuring();
 };
 
 void TestMainWindowPad::init()
@@ -657,6 +663,122 @@ void TestMainWindowPad::exportFailureOrCancel()
         QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(),
              cause == QLatin1String("full") ? 1 : 0);
+}
+
+// A finished measurement of 150 hits, PP and PET then grouped as G1: the
+// table shows G1 in place of its members, and the export writes that table
+// (the members as inactive lines with 0 %, as a batch job's file has them).
+void TestMainWindowPad::exportGroupedAsShown()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Add(w, 3, QStringLiteral("PP"), 48, true);
+    Add(w, 5, QStringLiteral("PET"), 33, true);
+    Add(w, 12, QStringLiteral("PE"), 69, true);
+    w.SetDetector(&w.NetworkDetector());
+    w.UpdateResultView(true);
+    QTableWidget *table = w.Form()->resultTable;
+    const auto shown = [table] {
+        QMap<QString, QPair<uint, double>> rows;
+        for (int row = 0; row < table->rowCount(); ++row)
+            rows.insert(table->item(row, 1)->text(),
+                        {table->item(row, 2)->data(Qt::DisplayRole).toUInt(),
+                         table->item(row, 3)->data(Qt::DisplayRole).toDouble()});
+        return rows;
+    };
+    QCOMPARE(shown().value(QStringLiteral("PP")), qMakePair(48u, 32.0));
+
+    table->clearSelection();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 1)->text() != QLatin1String("PE"))
+            table->selectionModel()->select(table->model()->index(row, 1),
+                                            QItemSelectionModel::Select);
+    }
+    f.ui.dialogs.enqueue([](QDialog *d) {
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("editGroupName"));
+        if (!edit)
+            return int(QDialog::Rejected);
+        edit->setText(QStringLiteral("G1"));
+        d->accept();
+        return d->result();
+    });
+    w.Form()->actionGroup_Polymers->trigger();
+    const QMap<QString, QPair<uint, double>> rows = shown();
+    QCOMPARE(QStringList(rows.keys()), (QStringList{"G1", "PE"}));
+    QCOMPARE(rows.value(QStringLiteral("G1")), qMakePair(81u, 54.0));
+    QCOMPARE(rows.value(QStringLiteral("PE")), qMakePair(69u, 46.0));
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.path() + QStringLiteral("/grouped.csv");
+    f.ui.files.enqueue({path});
+    f.ui.dialogs.enqueue(Options(false, false, true));
+    w.on_actionExport_Measurement_Results_triggered();
+    QCOMPARE(ReadAll(path), QByteArray("Type;Active;Counter;%\nPP;0;48;0\nPET;0;33;0\n"
+                                       "PE;1;69;46\nG1;1;81;54\n"));
+}
+
+void TestMainWindowPad::exportRefusedWhileMeasuring_data()
+{
+    QTest::addColumn<QString>("begins"); // "before", or while "choosing" or in the "options"
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("measuring already") << "before" << QStringList{"warning"};
+    QTest::newRow("begun while choosing") << "choosing" << QStringList{"save", "warning"};
+    QTest::newRow("begun in the export options")
+        << "options" << QStringList{"save", "dialog", "warning"};
+}
+
+// The counters and percentages change with every spectrum of a run, and its
+// start clears the last measurement's: an export then would write neither.
+// Refused in words, also when the device begins while the operator chooses
+// the file or the options. The batch's own job files are written silently
+// between its runs and are never refused.
+void TestMainWindowPad::exportRefusedWhileMeasuring()
+{
+    QFETCH(QString, begins);
+    QFETCH(QStringList, asked);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString path = out.path() + QStringLiteral("/lot.csv");
+    const auto begin = [&] {
+        w.ProcessPackage(DevicePackage::StartMeasurePackage(recompute::kArea, true),
+                         recompute::kDevice, false);
+        QVERIFY(w.MeasuringOnDevice());
+    };
+    if (begins == QLatin1String("before")) {
+        begin();
+    } else {
+        f.ui.files.enqueue({path});
+        if (begins == QLatin1String("choosing")) {
+            f.ui.whileAsked = begin;
+            f.ui.dialogs.enqueue(Options(true, false, true)); // never reached
+        } else {
+            f.ui.dialogs.enqueue([&](QDialog *d) {
+                begin();
+                return Options(true, false, true)(d);
+            });
+        }
+    }
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    const QString name = w.Conf().TextSetting(EKey::LastExportSaveName);
+    w.on_actionExport_Measurement_Results_triggered();
+    QStringList kinds;
+    for (const ScriptedUi::Question &q : qAsConst(f.ui.questions))
+        kinds << q.kind;
+    QCOMPARE(kinds, asked);
+    QCOMPARE(f.ui.questions.last().title, QStringLiteral("WQM"));
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("A measurement is running: stop it before exporting the results."));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(w.Conf().TextSetting(EKey::LastExportSaveName), name);
+    QVERIFY(w.MeasuringOnDevice());
+
+    QVERIFY(w.ExportMeasureResults(path, true));
+    QVERIFY(QFile::exists(path));
 }
 
 #include "tst_mainwindowpad.moc"

@@ -38,7 +38,7 @@ void FillTable(CMaterialDetector &d)
     Add(d, 3, "PE", 1234, 12.5, true, -1);
     Add(d, 9, "ABS", 0, 0.0, false, -1);
     Add(d, 1, "PP", 0, 0.0, true, -1);
-    Add(d, 5, "PS", 20, 0.0625, true, 200); // in a group: inactive
+    Add(d, 5, "PS", 20, 0.0625, true, 200); // in a group: inactive, its share is the group's
 }
 
 QByteArray ReadAll(const QString &path)
@@ -80,7 +80,7 @@ void TestResultCsvInLocale::options_data()
     // No group separators in either locale; the decimal separator is the
     // locale's; six significant digits.
     const QByteArray pe = german ? "PE;1;1234;12,5\n" : "PE;1;1234;12.5\n";
-    const QByteArray ps = german ? "PS;0;20;0,0625\n" : "PS;0;20;0.0625\n";
+    const QByteArray ps = "PS;0;20;0\n";
     const QByteArray pvc = german ? "PVC;0;1234567;33,3333\n" : "PVC;0;1234567;33.3333\n";
     const QByteArray header = "Type;Active;Counter;%\n";
     QTest::newRow("only found polymers") << false << (header + pe + ps + pvc);
@@ -110,6 +110,8 @@ private slots:
     void optionsInLocale();
     void numbers_data();
     void numbers();
+    void groupMembers_data();
+    void groupMembers();
     void unopenable();
 };
 
@@ -154,6 +156,37 @@ void TestResultCsv::numbers()
     l.toInt(QStringLiteral("1") + l.groupSeparator() + QStringLiteral("234"), &ok);
     QVERIFY(!ok);
     QCOMPARE(l.decimalPoint(), QLocale(locale).decimalPoint());
+}
+
+void TestResultCsv::groupMembers_data()
+{
+    QTest::addColumn<bool>("countedAlone"); // counted on rows of their own, grouped afterwards
+    QTest::newRow("grouped after the measurement") << true;
+    QTest::newRow("grouped before it, as in a batch") << false;
+}
+
+// PP and PET grouped as G1 of 150 hits: the members are written with 0,
+// whether their own rows showed a share before the grouping or not, so the
+// active lines are the table the operator sees: 150 hits, 100 %.
+void TestResultCsv::groupMembers()
+{
+    QFETCH(bool, countedAlone);
+    CMaterialDetector d(nullptr);
+    Add(d, 3, "PP", 48, countedAlone ? 32.0 : 0.0, true, -1);
+    Add(d, 5, "PET", 33, countedAlone ? 22.0 : 0.0, true, -1);
+    Add(d, 12, "PE", 69, 46.0, true, -1);
+    CMaterialGroup *group = d.CreateMaterialGroup(QStringLiteral("G1"), -1);
+    QVERIFY(group);
+    for (int id : {3, 5})
+        d.FindMaterialById(id)->groupId = group->id;
+    QCOMPARE(group->ComputeGroupPercent(150), 54.0);
+
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    CResultCsv::Write(&buffer, *d.GetMaterials(), false, CResultCsv::NumberLocale(QLocale::c()));
+    buffer.close();
+    QCOMPARE(buffer.data(), QByteArray("Type;Active;Counter;%\nPP;0;48;0\nPET;0;33;0\n"
+                                       "PE;1;69;46\nG1;1;81;54\n"));
 }
 
 void TestResultCsv::unopenable()
