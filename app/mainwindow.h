@@ -557,6 +557,8 @@ private:
     void FillRegistries();
     void RestoreWindowState();
     void SaveWindowState();
+    // Closing: the device's run (or area check) is stopped, a batch ended.
+    void LeaveDeviceRunForClose();
     void ApplyModeLayout(int mode, CSpectrum *selected);
     void SetValueRanges(int rawHigh, float normHigh, bool keep);
     void BeepIfSoundOn();

@@ -103,9 +103,17 @@ void MainWindow::on_actionSend_to_Device_triggered()
         return;
     if (m_deviceConfigFolder.isEmpty())
         return;
+    // The device identifies with these nets while it measures (and between
+    // the jobs of a batch): not replaced under a run. Checked again after
+    // the question, while which the device may begin one.
+    const QString doing = tr("sending the network data to the device");
+    if (RefusedWhileRunning(doing))
+        return;
     if (ShowWarningBox(this, QString(), tr("Are you sure to overwrite all Network Data on Device?"),
                        QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
+        return;
+    if (RefusedWhileRunning(doing))
         return;
     NetSyncDialog dialog(this);
     if (dialog.SendDirectory(m_deviceConfigFolder + QStringLiteral("/."),
@@ -119,6 +127,8 @@ void MainWindow::on_actionSend_to_Device_triggered()
 
 void MainWindow::on_actionDownload_specta_from_device_triggered()
 {
+    // Only reads the device's user spectra into a local folder: allowed
+    // while the device measures.
     const QString folder = CUiServices::Current().ExistingDirectory(
         this, tr("Select target folder for Spectra"), QString());
     if (folder.isEmpty())
@@ -136,9 +146,14 @@ void MainWindow::on_actionDownload_specta_from_device_triggered()
 
 void MainWindow::on_actionUpload_spectra_to_device_triggered()
 {
+    // Writes into the device's user spectra, and loads the link, under a
+    // run: refused, also when a run began while the chooser was open.
+    const QString doing = tr("uploading spectra to the device");
+    if (RefusedWhileRunning(doing))
+        return;
     const QStringList files = CUiServices::Current().OpenFileNames(
         this, tr("Select spectra to upload"), QString(), tr("Spectra (*.SPC);;"));
-    if (files.isEmpty())
+    if (files.isEmpty() || RefusedWhileRunning(doing))
         return;
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Upload spectra to device"));
@@ -153,15 +168,22 @@ void MainWindow::on_actionUpload_spectra_to_device_triggered()
 
 void MainWindow::on_actionClear_all_spectra_on_device_triggered()
 {
+    // Removes files on the device under a run: refused, checked again after
+    // each question.
+    const QString doing = tr("removing the spectra from the device");
+    if (RefusedWhileRunning(doing))
+        return;
     if (ShowWarningBox(this, QString(),
                        tr("Are you really sure to remove all User-Spectra from device?"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+            != QMessageBox::Yes
+        || RefusedWhileRunning(doing))
         return;
     if (ShowWarningBox(this, QString(),
                        tr("Please confirm the removal of all User-Spectra from device. Click Yes."),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+            != QMessageBox::Yes
+        || RefusedWhileRunning(doing))
         return;
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Removing spectra from device"));

@@ -2,12 +2,14 @@
 #include "app/mainwindow.h"
 
 #include "core/timersource.h"
+#include "link/devicepackage.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
 #include <qcustomplot.h>
 
 #include <QCloseEvent>
+#include <QTcpSocket>
 #include <QThread>
 
 namespace {
@@ -66,9 +68,34 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    LeaveDeviceRunForClose();
     if (m_workThread)
         m_workThread->Stop(50, 5000);
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::LeaveDeviceRunForClose()
+{
+    // The device measures on its own: told to stop as at the operator's
+    // disconnect, or it would measure on for nobody. Looked at only after
+    // the question, during which the device may have begun a run.
+    if (m_linkUp) {
+        if (AreaCheckRunning())
+            SendDeviceControl(VSK_CTRL_AREA, 1, QString());
+        else if (MeasuringOnDevice() || ui->actionStart->isChecked())
+            SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+        // On its way before the window and its link are gone.
+        m_client.Socket()->flush();
+    }
+    // A batch ends as at a disconnect: the job decides whether the run cut
+    // off is kept. Nothing is told: the operator closed the window.
+    const bool keep = m_batchJob.Disconnect() == CBatchJob::EAction::Outside;
+    if (EndInterruptedMeasurement(keep) && m_linkUp) {
+        // The rest of the run is not taken.
+        m_deviceRunDeclined = true;
+        m_startAskedSinceDecline = false;
+    }
+    EndBatchMode();
 }
 
 void MainWindow::SaveWindowState()

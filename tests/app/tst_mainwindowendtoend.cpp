@@ -450,6 +450,11 @@ private slots:
     void deviceBeginsWhileLoadAsks();
     void loadDuringAScanSaysWhy();
     void exitAsksAsCloseDoes();
+
+    // Closing the window while the device measures.
+    void closeStopsTheDevice_data();
+    void closeStopsTheDevice();
+    void closeAfterARunBegunAtTheQuestion();
 };
 
 void TestMainWindowEndToEnd::init()
@@ -1547,6 +1552,142 @@ void TestMainWindowEndToEnd::exitAsksAsCloseDoes()
     QCOMPARE(f.ui.questions.last().text,
              kUnsaved + QStringLiteral("before closing the program?"));
     QVERIFY(w.isVisible());
+}
+
+namespace {
+
+// The batch "Run" of the template "Default", its files into dest.
+bool WriteDefaultBatch(const QString &dest)
+{
+    QSettings::SettingsMap map;
+    SetSettingsValue(map, QStringLiteral("dest_folder"), dest);
+    SetSettingsValue(map, QStringLiteral("template_count"), 1);
+    SetSettingsValue(map, QStringLiteral("template_0"), QStringLiteral("Default"));
+    const QDir folder(MainWindow::BatchFolder());
+    return folder.mkpath(QStringLiteral("."))
+           && SaveXmlSettings(map, folder.filePath(QStringLiteral("Run.xml")), nullptr);
+}
+
+// The closed window goes at once, as the program ends after the close: the
+// frames the device got from the close on, once the link is closed.
+bool WindowGone(CMeasureSite &site, QByteArrayList *got)
+{
+    site.f->window.reset();
+    if (!QTest::qWaitFor([&] { return !site.peer->Server().IsOpen(); }, 10000))
+        return false;
+    *got = site.frames;
+    return true;
+}
+
+} // namespace
+
+void TestMainWindowEndToEnd::closeStopsTheDevice_data()
+{
+    QTest::addColumn<QString>("busy");
+    QTest::addColumn<QStringList>("kinds"); // what the close asks
+    QTest::addColumn<QByteArrayList>("told");
+    QTest::newRow("scan") << "scan" << QStringList{"question"}
+                          << QByteArrayList{Control(VSK_CTRL_STOP, 0)};
+    QTest::newRow("scan over") << "scan over" << QStringList{"question"} << QByteArrayList();
+    QTest::newRow("batch job") << "batch job" << QStringList{"question"}
+                               << QByteArrayList{Control(VSK_CTRL_STOP, 0)};
+    QTest::newRow("area check") << "area check" << QStringList()
+                                << QByteArrayList{Control(VSK_CTRL_AREA, 1)};
+}
+
+// Closed while the device measures (a scan, a batch job, a batch's area
+// check), the window tells the device to end what it does, as a
+// disconnect would, after the question about the scan on show: the device
+// does not measure on for nobody. The batch ends without a word. A scan
+// that is over is not stopped again.
+void TestMainWindowEndToEnd::closeStopsTheDevice()
+{
+    QFETCH(QString, busy);
+    QFETCH(QStringList, kinds);
+    QFETCH(QByteArrayList, told);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages().mid(0, 30);
+    QByteArrayList sent;
+    if (busy.startsWith(QLatin1String("scan"))) {
+        ui->actionStart->trigger();
+        QVERIFY(DeviceMeasures(site, scan, {}, busy == QLatin1String("scan over")));
+    } else {
+        const bool areaCheck = busy == QLatin1String("area check");
+        QVERIFY(WriteDefaultBatch(out.filePath(QStringLiteral("results"))));
+        w.StartBatch(QStringLiteral("Run"), areaCheck);
+        QVERIFY(site.Collect([&] { f.timers.Advance(50); }, &sent));
+        QCOMPARE(sent.value(1), areaCheck ? Control(VSK_CTRL_AREA, 0) : Control(VSK_CTRL_START, 1));
+        if (!areaCheck)
+            QVERIFY(DeviceMeasures(site, scan, {}, false));
+        QVERIFY(w.BatchActive());
+    }
+    w.show();
+    const int askedBefore = f.ui.questions.size();
+    if (!kinds.isEmpty())
+        f.ui.buttons.enqueue(QMessageBox::No);
+
+    site.frames.clear();
+    QVERIFY(w.close());
+
+    QVERIFY(!w.isVisible());
+    QCOMPARE(Kinds(f.ui, askedBefore), kinds);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QVERIFY(!w.BatchActive());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QByteArrayList got;
+    QVERIFY(WindowGone(site, &got));
+    QCOMPARE(got, told);
+}
+
+// The device begins a run while the close asks about the scan on show:
+// the window stays open with that run, which goes on; closed then, the
+// run is stopped.
+void TestMainWindowEndToEnd::closeAfterARunBegunAtTheQuestion()
+{
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    w.show();
+    const int askedBefore = f.ui.questions.size();
+    CTaken taken(w);
+    const int early = 20;
+    bool begun = false;
+    f.ui.whileAsked = [&] {
+        QByteArrayList run{DevicePackage::StartMeasurePackage(kArea, true),
+                           DevicePackage::Request(VSK_PKG_MEASURE_STARTED)};
+        run += scan.mid(0, early);
+        for (const QByteArray &package : qAsConst(run))
+            QVERIFY(site.peer->SendPackage(package));
+        begun = QTest::qWaitFor([&] { return taken.Count(VSK_PKG_SPECTRUM) == early; }, 20000);
+    };
+    f.ui.buttons.enqueue(QMessageBox::No); // about what is gone
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    bool closed = true;
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { closed = w.close(); }, &sent));
+
+    QVERIFY(begun);
+    QVERIFY(!closed);
+    QVERIFY(w.isVisible());
+    QCOMPARE(Kinds(f.ui, askedBefore), (QStringList{"question", "warning"}));
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("A new measurement began while the question was open: nothing was "
+                            "saved or replaced."));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(w.MeasuringOnDevice());
+
+    f.ui.buttons.enqueue(QMessageBox::No);
+    site.frames.clear();
+    QVERIFY(w.close());
+    QCOMPARE(Kinds(f.ui, askedBefore), (QStringList{"question", "warning", "question"}));
+    QCOMPARE(f.ui.questions.last().text, kUnsaved + QStringLiteral("before closing the program?"));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QByteArrayList got;
+    QVERIFY(WindowGone(site, &got));
+    QCOMPARE(got, QByteArrayList{Control(VSK_CTRL_STOP, 0)});
 }
 
 #undef ZERAK_LINKED_SITE

@@ -1,11 +1,17 @@
 // The reference-spectrum controls of the window: the thresholds at their
 // bounds, the group editor's ending (lists stored, samples reloaded) with
-// names that are no XML names, and the user-sample chooser.
+// names that are no XML names, and the user-sample chooser. The commands
+// that change what the device holds wait until its run or a batch is over.
 #include "core/settingskeys.h"
 #include "core/spectrumfile.h"
+#include "core/xmlsettings.h"
 #include "dialogs/editplsgroupsdlg.h"
 #include "dialogs/fileopendlg.h"
+#include "link/zerakclient.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/app/measuresite.h"
+#include "tests/support/link/decodepackage.h"
+#include "tests/support/link/flakesscan.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
@@ -35,6 +41,32 @@ QString Text(const QVariant &v)
     return v.toString();
 }
 
+// The device begins a run of its own; true once the window has taken its
+// start reports and measures.
+bool DeviceBeginsRun(CMeasureSite &site)
+{
+    int started = 0;
+    QObject listening;
+    QObject::connect(&site.W().Client(), &CZerakClient::packedReceived, &listening,
+                     [&](QTcpSocket *, const QByteArray &frame) {
+                         started += DecodePackage(frame).type == VSK_PKG_MEASURE_STARTED ? 1 : 0;
+                     });
+    return site.peer->SendPackage(DevicePackage::StartMeasurePackage(flakesscan::kArea, true))
+           && site.peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED))
+           && QTest::qWaitFor([&] { return started == 1 && site.W().MeasuringOnDevice(); }, 20000);
+}
+
+// The batch "Run" of one template, saving into dest.
+bool WriteOneJobBatch(const QString &dest)
+{
+    QSettings::SettingsMap map;
+    SetSettingsValue(map, QStringLiteral("dest_folder"), dest);
+    SetSettingsValue(map, QStringLiteral("template_count"), 1);
+    SetSettingsValue(map, QStringLiteral("template_0"), QStringLiteral("T1"));
+    return QDir().mkpath(MainWindow::BatchFolder())
+           && SaveXmlSettings(map, QDir(MainWindow::BatchFolder()).filePath("Run.xml"), nullptr);
+}
+
 } // namespace
 
 class TestMainWindowRefs : public QObject
@@ -48,6 +80,8 @@ private slots:
     void groupEditorCancelled();
     void groupEditorAccepted();
     void deleteSamplesChooser();
+    void deviceCommandsWaitForTheRun_data();
+    void deviceCommandsWaitForTheRun();
 };
 
 void TestMainWindowRefs::init()
@@ -201,6 +235,134 @@ void TestMainWindowRefs::deleteSamplesChooser()
     // itself removes no file.
     QVERIFY(w.PlsDetector().SampleList().contains(QStringLiteral("b.SPC")));
     QVERIFY(QFile::exists(MainWindowFixture::DataDir() + QStringLiteral("/spectra/b.SPC")));
+}
+
+void TestMainWindowRefs::deviceCommandsWaitForTheRun_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("busy"); // "run": the device measures; "batch": between jobs
+    QTest::addColumn<int>("begins");   // the run begins at this box or chooser; -1: before
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QString>("last"); // the text of the last box
+    const QString send = QStringLiteral("sending the network data to the device");
+    const QString upload = QStringLiteral("uploading spectra to the device");
+    const QString clear = QStringLiteral("removing the spectra from the device");
+    const QString running = QStringLiteral("A measurement is running: stop it before %1.");
+    const QString batch = QStringLiteral("A batch is running: end it before %1.");
+    QTest::newRow("send, measuring") << "actionSend_to_Device"
+                                     << "run" << -1 << QStringList{"warning"} << running.arg(send);
+    QTest::newRow("send, run begun at the question")
+        << "actionSend_to_Device"
+        << "run" << 0 << QStringList{"warning", "warning"} << running.arg(send);
+    QTest::newRow("send, batch") << "actionSend_to_Device"
+                                 << "batch" << -1 << QStringList{"warning"} << batch.arg(send);
+    QTest::newRow("upload, measuring")
+        << "actionUpload_spectra_to_device"
+        << "run" << -1 << QStringList{"warning"} << running.arg(upload);
+    QTest::newRow("upload, run begun in the chooser")
+        << "actionUpload_spectra_to_device"
+        << "run" << 0 << QStringList{"openmany", "warning"} << running.arg(upload);
+    QTest::newRow("upload, batch") << "actionUpload_spectra_to_device"
+                                   << "batch" << -1 << QStringList{"warning"} << batch.arg(upload);
+    QTest::newRow("clear, measuring")
+        << "actionClear_all_spectra_on_device"
+        << "run" << -1 << QStringList{"warning"} << running.arg(clear);
+    QTest::newRow("clear, run begun at the first question")
+        << "actionClear_all_spectra_on_device"
+        << "run" << 0 << QStringList{"warning", "warning"} << running.arg(clear);
+    QTest::newRow("clear, run begun at the second question")
+        << "actionClear_all_spectra_on_device"
+        << "run" << 1 << QStringList{"warning", "warning", "warning"} << running.arg(clear);
+    QTest::newRow("clear, batch") << "actionClear_all_spectra_on_device"
+                                  << "batch" << -1 << QStringList{"warning"} << batch.arg(clear);
+    // Only reads from the device: goes on (the transfer, cancelled here,
+    // fails).
+    QTest::newRow("download, measuring")
+        << "actionDownload_specta_from_device"
+        << "run" << -1 << QStringList{"folder", "dialog", "warning"}
+        << "User Spectra download failed!";
+}
+
+// Sending the nets, uploading and removing user spectra change what the
+// device holds: refused with words while it measures or a batch runs, also
+// when the run begins while the command asks or lets choose, and the
+// transfer window that would carry the change never opens.
+void TestMainWindowRefs::deviceCommandsWaitForTheRun()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, busy);
+    QFETCH(int, begins);
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, last);
+    QTemporaryDir local;
+    QVERIFY(local.isValid());
+    const QString netdir = local.filePath(QStringLiteral("configs"));
+    const QString definition =
+        netfixture::Write(flakesscan::Definition(), netdir + QStringLiteral("/A"));
+    QVERIFY(!definition.isEmpty());
+    const QString sample = local.filePath(QStringLiteral("s.SPC"));
+    QVERIFY(QFile::copy(definition, sample));
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QVERIFY(f.SetInitValues({{QStringLiteral("netdir"), netdir}}));
+    MainWindow &w = f.Make();
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    if (w.DeviceConfigFolder().isEmpty())
+        w.DeviceConfigCombo()->setCurrentIndex(1);
+    QCOMPARE(w.DeviceConfigFolder(), netdir + QStringLiteral("/A"));
+    if (busy == QLatin1String("batch")) {
+        QVERIFY(WriteOneJobBatch(local.filePath(QStringLiteral("results"))));
+        w.StartBatch(QStringLiteral("Run"), false);
+        QVERIFY(w.BatchRunning());
+    } else if (begins < 0) {
+        QVERIFY(DeviceBeginsRun(site));
+    }
+    const int askedBefore = f.ui.questions.size();
+
+    // Yes to every question, a file or folder to every chooser, Ok to the
+    // last box; the transfer window is cancelled.
+    for (int i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == QLatin1String("warning"))
+            f.ui.buttons.enqueue(i + 1 == kinds.size() ? QMessageBox::Ok : QMessageBox::Yes);
+        else if (kinds[i] == QLatin1String("folder"))
+            f.ui.files.enqueue({local.path()});
+        else if (kinds[i] == QLatin1String("openmany"))
+            f.ui.files.enqueue({sample});
+    }
+    int transfers = 0;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        ++transfers;
+        d->reject();
+        return d->result();
+    });
+    bool begun = begins < 0;
+    const auto beginRun = [&] { begun = DeviceBeginsRun(site); };
+    if (begins == 0)
+        f.ui.whileAsked = beginRun;
+    else if (begins == 1)
+        f.ui.whileAsked = [&] { f.ui.whileAsked = beginRun; };
+
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { w.findChild<QAction *>(action)->trigger(); }, &sent));
+
+    QVERIFY(begun);
+    QVERIFY(!f.ui.whileAsked);
+    QStringList asked;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(askedBefore))
+        asked << q.kind;
+    QCOMPARE(asked, kinds);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    const ScriptedUi::Question &told = f.ui.questions.last();
+    QCOMPARE(told.text, last);
+    QCOMPARE(told.buttons, int(QMessageBox::Ok));
+    const bool allowed = kinds.contains(QStringLiteral("dialog"));
+    QCOMPARE(told.title, allowed ? QString() : QStringLiteral("WQM"));
+    // Nothing went to the device: no transfer, nothing on the link.
+    QCOMPARE(transfers, allowed ? 1 : 0);
+    QCOMPARE(sent, QByteArrayList());
+    // The run or the batch goes on.
+    QVERIFY(busy == QLatin1String("batch") ? w.BatchRunning() : w.MeasuringOnDevice());
 }
 
 #include "tst_mainwindowrefs.moc"
