@@ -1,6 +1,7 @@
 // Spectrum files in the slots: loading files into successive slots, saving
 // one spectrum and saving every slot in use as a numbered series.
 #include "app/mainwindow.h"
+#include "app/measurementfiles.h"
 #include "app/slotrules.h"
 #include "core/filedialogrules.h"
 #include "core/settingskeys.h"
@@ -14,6 +15,40 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <map>
+
+namespace {
+
+// What a save writes of a spectrum, taken before the operator is asked: a
+// dialog lets the device begin a run, which zeroes the spectrum that
+// receives it. Compared bit for bit, so that a value that is no number
+// still equals itself.
+class CAskedValues
+{
+public:
+    explicit CAskedValues(CSpectrum *s)
+    {
+        CLockGuard guard(s);
+        const int n = s->PixelCount();
+        m_visible = s->visible;
+        m_raw = QByteArray(reinterpret_cast<const char *>(s->raw.Values()),
+                           int(sizeof(*s->raw.Values())) * n);
+        m_normalized = QByteArray(reinterpret_cast<const char *>(s->normalized.Values()),
+                                  int(sizeof(*s->normalized.Values())) * n);
+    }
+    bool operator==(const CAskedValues &o) const
+    {
+        return m_visible == o.m_visible && m_raw == o.m_raw && m_normalized == o.m_normalized;
+    }
+    bool operator!=(const CAskedValues &o) const { return !(*this == o); }
+
+private:
+    bool m_visible = false;
+    QByteArray m_raw;
+    QByteArray m_normalized;
+};
+
+} // namespace
 
 QString MainWindow::UserSampleFolder()
 {
@@ -123,10 +158,39 @@ bool MainWindow::SaveSpectrumAs(CSpectrum *s, const QString &title)
 {
     if (!s)
         return false;
-    const QString proposal = CFileDialogRules::StartPath(
-        m_conf.LastSpecSavePath(), m_conf.LastSpecSaveName(), SpectraFolder());
-    const QString path = CUiServices::Current().SaveFilePath(
-        this, tr("Save Spectrum"), proposal, QStringLiteral("Spectrum-File (*.SPC)"));
+    // The live spectrum is replaced by every spectrum of a run: what the
+    // operator would name is gone before it is written.
+    const bool live = s == LiveSpectrum();
+    if (live && RefusedWhileRunning(tr("saving the live spectrum")))
+        return false;
+    const QString filter = QStringLiteral("Spectrum-File (*.SPC)");
+    QString proposal = CFileDialogRules::StartPath(m_conf.LastSpecSavePath(),
+                                                   m_conf.LastSpecSaveName(), SpectraFolder());
+    // The last name saved is not proposed where that file holds another
+    // spectrum: taking the proposal would replace it.
+    const QString proposedFile = CFileDialogRules::WithExtension(proposal, filter);
+    if (!m_conf.LastSpecSaveName().isEmpty() && QFileInfo(proposedFile).isFile()
+        && !CMeasurementFiles::SameFile(proposedFile, s->filePath))
+        proposal = CFileDialogRules::StartFolder(m_conf.LastSpecSavePath(), SpectraFolder());
+    const int shown = m_shown.Generation();
+    const CAskedValues asked(s);
+    const QString path =
+        CUiServices::Current().SaveFilePath(this, tr("Save Spectrum"), proposal, filter);
+    // A run the device began while the chooser was open has zeroed or
+    // replaced the live spectrum or the slot that receives it; a slot the
+    // run left alone is still what the operator chose to save.
+    const bool begun = m_shown.Generation() != shown;
+    const bool gone = live ? begun || MeasuringOnDevice() : CAskedValues(s) != asked;
+    if (!path.isEmpty() && gone) {
+        ShowWarningBox(this, QString(),
+                       begun || live ? tr("A new measurement began while the dialog was open: "
+                                          "nothing was saved.")
+                                     : tr("The spectrum changed while the dialog was open: "
+                                          "nothing was saved."),
+                       QMessageBox::Ok);
+        HighlightSpectrum(s, true, false);
+        return false;
+    }
     bool written = false;
     if (!path.isEmpty()) {
         const QFileInfo info(path);
@@ -217,6 +281,13 @@ void MainWindow::on_actionSave_Specsa_triggered()
         ShowWarningBox(this, QString(), tr("No Spectra available."), QMessageBox::Ok);
         return;
     }
+    // What each slot in use holds now is what its file is to hold.
+    std::map<CSpectrum *, CAskedValues> inUse;
+    for (CSpectrum *s : m_slotList) {
+        if (s->visible)
+            inUse.emplace(s, CAskedValues(s));
+    }
+    const int shown = m_shown.Generation();
     CSpecSaveDlgDesktop dialog(this);
     const QString geometryName = QStringLiteral("SpecSaveDialog");
     m_conf.RestoreWindowPos(&dialog, geometryName, QRect());
@@ -233,15 +304,27 @@ void MainWindow::on_actionSave_Specsa_triggered()
         QDir().mkpath(folder);
 
     COverwriteAnswers answers;
-    int saved = 0, failed = 0, skipped = 0;
-    QString failedList, skippedList;
+    int saved = 0, failed = 0, skipped = 0, changed = 0;
+    QString failedList, skippedList, changedList;
     for (int k = 0; k < m_slotList.size(); ++k) {
         CSpectrum *s = m_slotList[k];
-        if (!s->visible)
-            continue;
+        const auto was = inUse.find(s);
+        if (was == inUse.end())
+            continue; // the series is what was in use when it was asked for
         const int number = start + k; // every slot counts, in use or not
         const QString file = CSlotFileNames::SeriesFile(name, number);
         const QString path = CSlotFileNames::Join(folder, file);
+        // A slot a run zeroed or filled while a dialog was open is not
+        // what the operator chose to save, nor worth a question.
+        const auto leftOut = [&] {
+            if (CAskedValues(s) == was->second)
+                return false;
+            ++changed;
+            changedList += file + QLatin1Char('\n');
+            return true;
+        };
+        if (leftOut())
+            continue;
         COverwriteAnswers::EStep step = answers.Next(QFileInfo::exists(path));
         if (step == COverwriteAnswers::Ask) {
             const int button = ShowWarningBox(
@@ -258,6 +341,8 @@ void MainWindow::on_actionSave_Specsa_triggered()
             skippedList += file + QLatin1Char('\n');
             continue;
         }
+        if (leftOut())
+            continue;
         if (ReplaceSpcFile(path, s)) {
             s->name = name + QString::number(number);
             ++saved;
@@ -266,9 +351,15 @@ void MainWindow::on_actionSave_Specsa_triggered()
             failedList += file + QLatin1Char('\n');
         }
     }
-    ShowInformationBox(this, QString(),
-                       SeriesSaveSummary(saved, failed, failedList, skipped, skippedList),
-                       QMessageBox::Ok);
+    QString summary = SeriesSaveSummary(saved, failed, failedList, skipped, skippedList);
+    if (changed != 0)
+        summary += (m_shown.Generation() != shown
+                        ? tr("A new measurement began while the dialog was open: %1 Spectra not "
+                             "saved:\n%2")
+                        : tr("%1 Spectra changed while the dialog was open and were not "
+                             "saved:\n%2"))
+                       .arg(QString::number(changed), changedList);
+    ShowInformationBox(this, QString(), summary, QMessageBox::Ok);
     Beep(0);
     ReevaluateSpectra();
     UpdateSlotButtonTexts();

@@ -79,7 +79,7 @@ void CSpectrum::CopyFrom(CSpectrum *source, bool keepName)
 {
     if (!source)
         return;
-    filePath.clear();
+    DropFile();
     CLockGuard sourceGuard(source);
     CLockGuard guard(this);
     freeze = source->freeze;
@@ -98,6 +98,13 @@ void CSpectrum::CopyFrom(CSpectrum *source, bool keepName)
         name = source->name;
     raw.SetDirty();
     normalized.SetDirty();
+}
+
+void CSpectrum::DropFile()
+{
+    filePath.clear();
+    if (!slotName.isEmpty())
+        name.clear();
 }
 
 void CSpectrum::Normalize(CSpectrum *pair)
@@ -350,7 +357,7 @@ void CSpectrum::SetResult(int index, int materialId, int score, const QString &r
 
 void CSpectrum::Clear(int rawValue, float normalizedValue)
 {
-    filePath.clear();
+    DropFile();
     ZeroScreenPoints();
     CLockGuard guard(this);
     normalized.Fill(normalizedValue);

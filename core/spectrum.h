@@ -89,7 +89,8 @@ public:
 
     // Copies values, envelopes and the freeze flag (and the name unless
     // keepName); the pixel count, colour, width, results and polyline stay.
-    // Locks the source, then this spectrum.
+    // The copy is no file: the file path goes, and a slot's name with it
+    // (see DropFile). Locks the source, then this spectrum.
     void CopyFrom(CSpectrum *source, bool keepName);
     // Normalises the raw values against a dark/reference pair and rescales
     // the result to 0..1. Locks dark, reference, then this spectrum.
@@ -122,7 +123,8 @@ public:
     bool GetResult(int index, int *materialId, int *score, QString *resultName) const;
     // No lock. Creates or replaces the entry.
     void SetResult(int index, int materialId, int score, const QString &resultName);
-    // File path empty, polyline zeroed, all values set to the two given.
+    // File path (and a slot's name, see DropFile) empty, polyline zeroed,
+    // all values set to the two given.
     void Clear(int rawValue, float normalizedValue);
     void SetAllNormalized(float value);
     // (largest raw - smallest raw) * 100 / fullScale; below 1 gives 0, and so
@@ -137,6 +139,11 @@ public:
     static void ResetScanVariation();
 
 private:
+    // The values no longer are those of the file last read or written. A
+    // slot shows the name of the file it holds: a slot filled from
+    // elsewhere (the live spectrum, a run) shows no name, so that it is not
+    // taken for that file and saved over it.
+    void DropFile();
     template<typename It>
     void AverageOf(It begin, It end);
     void ZeroScreenPoints();

@@ -2,12 +2,17 @@
 // slots, the load dialog's choices, single saves and series saves.
 #include "core/spectrumfile.h"
 #include "dialogs/screenmessage.h"
+#include "link/devicepackage.h"
+#include "link/zerakclient.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/app/measuresite.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/link/decodepackage.h"
 #include "tests/support/testutil.h"
 #include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -81,6 +86,62 @@ T *Child(QDialog *d, const char *name)
     return d->findChild<T *>(QLatin1String(name));
 }
 
+// The texts of the screen messages shown while it lives, each closed at
+// once (their time-out runs on the window's hand-moved time).
+class CScreenMessages
+{
+public:
+    CScreenMessages()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto *m = qobject_cast<CScreenMessage *>(QApplication::activeModalWidget());
+            if (!m || !m->isVisible())
+                return;
+            texts << m->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+            m->reject();
+        });
+        m_poll.start(5);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+};
+
+// The device begins a run on its own: its start report and its report that
+// it measures, both taken by the window when this returns.
+bool DeviceBegins(CMeasureSite &site)
+{
+    int taken = 0;
+    QObject listening;
+    QObject::connect(&site.W().Client(), &CZerakClient::packedReceived, &listening,
+                     [&taken](QTcpSocket *, const QByteArray &frame) {
+                         const qint32 type = DecodePackage(frame).type;
+                         if (type == VSK_PKG_START_MEASURE || type == VSK_PKG_MEASURE_STARTED)
+                             ++taken;
+                     });
+    const StartMeasurePayload area{100, 1000, 10, 3000, 30, 800, 13, 3};
+    return site.peer->SendPackage(DevicePackage::StartMeasurePackage(area, true))
+           && site.peer->SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED))
+           && QTest::qWaitFor([&taken] { return taken == 2; }, 20000);
+}
+
+QAbstractButton *FrameButton(CSpectrum *s, const char *name)
+{
+    return s->slotButton->parentWidget()->findChild<QAbstractButton *>(QLatin1String(name));
+}
+
+QStringList KindsFrom(const ScriptedUi &ui, int from)
+{
+    QStringList kinds;
+    for (const ScriptedUi::Question &q : ui.questions.mid(from))
+        kinds << q.kind;
+    return kinds;
+}
+
+const QString kBegunNothingSaved =
+    QStringLiteral("A new measurement began while the dialog was open: nothing was saved.");
+
 } // namespace
 
 class TestMainWindowSlotFiles : public QObject
@@ -105,6 +166,10 @@ private slots:
     void seriesSave_data();
     void seriesSave();
     void seriesSaveNothingInUse();
+    void saveWhileTheDeviceBegins_data();
+    void saveWhileTheDeviceBegins();
+    void seriesSaveWhileTheDeviceBegins_data();
+    void seriesSaveWhileTheDeviceBegins();
 };
 
 void TestMainWindowSlotFiles::loadFiles_data()
@@ -537,6 +602,178 @@ void TestMainWindowSlotFiles::seriesSaveNothingInUse()
     w.Form()->actionSave_Specsa->trigger();
     QCOMPARE(f.ui.questions.size(), 1);
     QCOMPARE(f.ui.questions[0].text, QStringLiteral("No Spectra available."));
+}
+
+void TestMainWindowSlotFiles::saveWhileTheDeviceBegins_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("measuring"); // begun before the command, else while it asks
+    QTest::addColumn<QString>("told");   // empty: saved
+    QTest::newRow("live spectrum") << "live" << false << kBegunNothingSaved;
+    QTest::newRow("new user sample") << "teach-in" << false << kBegunNothingSaved;
+    QTest::newRow("selected slot, the run's target") << "selected" << false << kBegunNothingSaved;
+    QTest::newRow("slot's save button, the run's target") << "frame" << false << kBegunNothingSaved;
+    QTest::newRow("average, the run's target") << "average" << false << kBegunNothingSaved;
+    QTest::newRow("slot the run leaves alone") << "other" << false << QString();
+    QTest::newRow("live spectrum, measuring already")
+        << "live" << true
+        << "A measurement is running: stop it before saving the live spectrum.";
+}
+
+// The operator names an existing file to be replaced, and the device
+// begins a run on its own while the chooser is open: the run's start
+// zeroes the live spectrum or the slot that receives it. Nothing of that is
+// written over the file, and the operator is told; a slot the run leaves
+// alone is saved as chosen.
+void TestMainWindowSlotFiles::saveWhileTheDeviceBegins()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, measuring);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("keep.SPC"));
+    QVERIFY(WriteFile(path, 5));
+    const QByteArray before = testutil::ReadFile(path);
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    // The selected slot receives what comes next.
+    QVERIFY(f.StoreConf({{QStringLiteral("show_online_results"), 2}}));
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+
+    const bool live = command == QLatin1String("live") || command == QLatin1String("teach-in");
+    const bool average = command == QLatin1String("average");
+    CSpectrum *saved =
+        live ? w.LiveSpectrum() : average ? &w.AverageSpectrum() : w.SlotList()[4];
+    if (average) {
+        w.SetMode(1);
+        Fill(w.SlotList()[0], 300);
+        ui->actionShow_Average_Spectrum->trigger();
+        // Highlighted, the average is the spectrum whose results show.
+        w.ReevaluateSpectra();
+        QCOMPARE(w.PendingTarget(), saved);
+    } else if (!live) {
+        w.SetMode(1);
+        CSpectrum *target = command == QLatin1String("other") ? w.SlotList()[2] : saved;
+        Fill(target, 300);
+        qobject_cast<QAbstractButton *>(target->slotButton)->click();
+        QCOMPARE(w.PendingTarget(), target);
+    }
+    Fill(saved, 900);
+    saved->SetAllNormalized(0.25f);
+    saved->name = QStringLiteral("shown");
+
+    const int askedBefore = f.ui.questions.size();
+    const int unansweredBefore = f.ui.Unanswered(); // the spectrum mode's net sync
+    bool begun = false;
+    if (measuring)
+        QVERIFY(DeviceBegins(site));
+    else
+        f.ui.whileAsked = [&] { begun = DeviceBegins(site); };
+    f.ui.files.enqueue({path});
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    CScreenMessages messages;
+    if (command == QLatin1String("live"))
+        ui->actionSave_Spectrum->trigger();
+    else if (command == QLatin1String("teach-in"))
+        ui->btnTeachIn->click();
+    else if (command == QLatin1String("selected"))
+        ui->actionSelectedSave->trigger();
+    else if (average)
+        ui->actionSave_average_Spectrum->trigger();
+    else
+        FrameButton(saved, "btnSave")->click();
+    QVERIFY(measuring || begun);
+    QVERIFY(!f.ui.whileAsked);
+    QVERIFY(w.MeasuringOnDevice());
+
+    if (told.isEmpty()) {
+        CSpectrum back;
+        QVERIFY(ReadSpcFile(path, &back));
+        QCOMPARE(*back.raw.At(0), 900u);
+        QCOMPARE(KindsFrom(f.ui, askedBefore), QStringList{"save"});
+        QCOMPARE(messages.texts, QStringList{"User-Sample saved:\nkeep.SPC"});
+        QCOMPARE(saved->name, QStringLiteral("keep"));
+        return;
+    }
+    QVERIFY(testutil::ReadFile(path) == before);
+    QCOMPARE(KindsFrom(f.ui, askedBefore),
+             measuring ? QStringList{"warning"} : (QStringList{"save", "warning"}));
+    QCOMPARE(f.ui.questions.last().text, told);
+    QCOMPARE(f.ui.Unanswered(), unansweredBefore);
+    QCOMPARE(messages.texts, QStringList());
+    QVERIFY(saved->name != QLatin1String("keep"));
+}
+
+void TestMainWindowSlotFiles::seriesSaveWhileTheDeviceBegins_data()
+{
+    QTest::addColumn<bool>("duringQuestion"); // else during the series dialog
+    QTest::newRow("during the overwrite question") << true;
+    QTest::newRow("during the series dialog") << false;
+}
+
+// A series over existing files, and the device begins a run on its own
+// while a dialog is open: the run's start zeroes the selected slot. Its
+// file keeps what it held, the slots the run left alone are saved, and the
+// summary says which file was not saved and why.
+void TestMainWindowSlotFiles::seriesSaveWhileTheDeviceBegins()
+{
+    QFETCH(bool, duringQuestion);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(WriteFile(folder + QStringLiteral("/PE%1.SPC").arg(n), 5));
+    const QByteArray before = testutil::ReadFile(folder + QStringLiteral("/PE1.SPC"));
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QVERIFY(f.StoreConf({{QStringLiteral("show_online_results"), 2}}));
+    MainWindow &w = f.Make();
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    w.SetMode(1);
+    for (int i = 0; i < 3; ++i)
+        Fill(w.SlotList()[i], 100u + unsigned(i));
+    qobject_cast<QAbstractButton *>(w.SlotList()[0]->slotButton)->click();
+    QCOMPARE(w.PendingTarget(), w.SlotList()[0]);
+
+    const int askedBefore = f.ui.questions.size();
+    const int unansweredBefore = f.ui.Unanswered(); // the spectrum mode's net sync
+    bool begun = false;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        Child<QLineEdit>(d, "targetFolder")->setText(folder);
+        Child<QLineEdit>(d, "filterEdit")->setText(QStringLiteral("PE"));
+        Child<QLineEdit>(d, "multiStart")->setText(QStringLiteral("1"));
+        if (!duringQuestion)
+            begun = DeviceBegins(site);
+        d->accept();
+        return d->result();
+    });
+    if (duringQuestion)
+        f.ui.whileAsked = [&] { begun = DeviceBegins(site); };
+    f.ui.buttons.enqueue(QMessageBox::YesToAll);
+    f.ui.buttons.enqueue(QMessageBox::Ok); // the summary
+    w.Form()->actionSave_Specsa->trigger();
+    QVERIFY(begun);
+    QVERIFY(!f.ui.whileAsked);
+    QCOMPARE(f.ui.Unanswered(), unansweredBefore);
+
+    // Asked about the first file of a slot that still holds what it held.
+    QCOMPARE(KindsFrom(f.ui, askedBefore), (QStringList{"dialog", "warning", "information"}));
+    QVERIFY(f.ui.questions[askedBefore + 1].text.contains(duringQuestion ? "PE1.SPC" : "PE2.SPC"));
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("2 Spectra saved sucessfully.\nA new measurement began while the "
+                            "dialog was open: 1 Spectra not saved:\nPE1.SPC\n"));
+    QVERIFY(testutil::ReadFile(folder + QStringLiteral("/PE1.SPC")) == before);
+    for (int n = 2; n <= 3; ++n) {
+        CSpectrum back;
+        QVERIFY(ReadSpcFile(folder + QStringLiteral("/PE%1.SPC").arg(n), &back));
+        QCOMPARE(*back.raw.At(0), 100u + unsigned(n - 1));
+    }
+    QVERIFY(w.SlotList()[0]->name != QLatin1String("PE1"));
 }
 
 #include "tst_mainwindowslotfiles.moc"

@@ -3,9 +3,12 @@
 #include "app/slotrules.h"
 #include "core/numeric.h"
 #include "dialogs/specframe.h"
+#include "link/devicepackage.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -65,6 +68,8 @@ private slots:
     void slotCount_data();
     void slotCount();
     void spectrumModeTakesLiveIntoFirstSlot();
+    void otherValuesUnnameASavedSlot_data();
+    void otherValuesUnnameASavedSlot();
     void targetSpectrum_data();
     void targetSpectrum();
     void pendingTarget();
@@ -247,6 +252,82 @@ void TestMainWindowSlots::spectrumModeTakesLiveIntoFirstSlot()
     QCOMPARE(first->slotName, QStringLiteral("SPC_0"));
     QVERIFY(first->visible);
     QVERIFY(!w.SlotList()[1]->visible);
+}
+
+void TestMainWindowSlots::otherValuesUnnameASavedSlot_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("entering spectrum mode") << "mode";
+    QTest::newRow("the live spectrum stored, circular") << "store";
+    QTest::newRow("a run's start, then a circular fill") << "run";
+}
+
+// A slot saved to a file that then takes other values (the live spectrum,
+// a run) is no longer that file: it shows no name, and its save does not
+// propose the file, which the operator would replace with the new values.
+void TestMainWindowSlots::otherValuesUnnameASavedSlot()
+{
+    QFETCH(QString, by);
+    // The settings this writes (the folder saved to, circular mode) go with
+    // the test.
+    struct SDataDir
+    {
+        ~SDataDir() { MainWindowFixture::ClearDataDir(); }
+    } dataDir;
+    QVERIFY(MainWindowFixture::ClearDataDir());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    CSpectrum *s = w.SlotList()[by == QLatin1String("run") ? 3 : 0];
+    Fill(s, 40);
+    f.ui.files.enqueue({dir.filePath(QStringLiteral("keep1.SPC"))});
+    QString message;
+    CModalDriver::WhenModal([&message](QWidget *d) {
+        message = d->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+        CModalDriver::Key(d, Qt::Key_Escape);
+    });
+    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QVERIFY(CModalDriver::ActionRan());
+    QCOMPARE(message, QStringLiteral("User-Sample saved:\nkeep1.SPC"));
+    QCOMPARE(s->name, QStringLiteral("keep1"));
+    QVERIFY2(Button(s)->text().contains(QLatin1String("keep1")), qPrintable(Button(s)->text()));
+
+    if (by == QLatin1String("mode")) {
+        // A scan in the map view, then back to the slots.
+        w.SetMode(0);
+        Fill(w.LiveSpectrum(), 90);
+        w.SetMode(1);
+    } else if (by == QLatin1String("store")) {
+        Fill(w.LiveSpectrum(), 90);
+        w.SetCircularMode(1);
+        w.Form()->actionCopy_current_Measure_Spec->trigger();
+    } else {
+        // The slot receives the run (selected with "Show Selected Spectrum
+        // Results"), whose start zeroes it; in circular mode a click fills
+        // it from the first slot.
+        w.SetPendingTarget(s);
+        w.ProcessPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED),
+                         QHostAddress(QStringLiteral("127.0.0.5")), false);
+        QVERIFY(!s->visible);
+        QVERIFY(s->IsEmpty(true));
+        Fill(w.SlotList()[0], 90);
+        w.SetCircularMode(1);
+        Button(s)->click();
+    }
+    QVERIFY(s->visible);
+    QCOMPARE(*s->raw.At(5), 90u);
+    QCOMPARE(s->name, QString());
+    QCOMPARE(s->filePath, QString());
+    QVERIFY2(!Button(s)->text().contains(QLatin1String("keep1")), qPrintable(Button(s)->text()));
+
+    // Its save starts in the folder, with no file named.
+    const int asked = f.ui.questions.size();
+    QVERIFY(!w.SaveSpectrumAs(s, QString()));
+    QCOMPARE(f.ui.questions.size(), asked + 1);
+    QCOMPARE(f.ui.questions[asked].kind, QStringLiteral("save"));
+    QCOMPARE(f.ui.questions[asked].text, dir.path());
 }
 
 void TestMainWindowSlots::targetSpectrum_data()
