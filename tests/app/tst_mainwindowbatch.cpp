@@ -657,9 +657,23 @@ void TestMainWindowBatch::deviceBeginsBetweenJobs()
     // The run the device begins: its start and 5 spectra of material 2;
     // its end (stopped) follows now or, late, after the next start.
     const auto ownRun = [&] { QVERIFY(site.SendSpectra(2, 5)); };
+    // What the result table shows; the run's rest, late, must not change it.
+    const auto shown = [&] {
+        QStringList cells;
+        const QTableWidget *table = w.Form()->resultTable;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem *item = table->item(row, column);
+                cells << (item ? item->text() : QString());
+            }
+        }
+        return cells;
+    };
     const auto ownEnd = [&] {
+        const QStringList before = shown();
         QVERIFY(site.SendSpectra(2, 3, 5));
         QVERIFY(site.ReportEnd(false));
+        QCOMPARE(shown(), before);
     };
     QByteArrayList sent;
 
