@@ -800,6 +800,8 @@ public:
     void MapSlotButton(QObject *button);
     void ScrollSlotIntoView(CSpectrum *spectrum);
     void ClearSlot(CSpectrum *spectrum);
+    // The slot's button shows its bare caption: the slot holds nothing.
+    void ShowEmptySlotCaption(CSpectrum *spectrum);
     void ClearAllSlots();
     // The slot context menu's entries for the selected slot.
     void FillSpecContextMenu(QMenu *menu);

@@ -621,6 +621,8 @@ void MainWindow::ResetMeasurementLabels()
     if (CSpectrum *target = TargetSpectrum(true)) {
         target->visible = false;
         target->Clear(0, 0.0f);
+        // A slot emptied for the run no longer shows the file it held.
+        ShowEmptySlotCaption(target);
         ui->spectralView->RepaintInGuiThread();
     }
     for (int id : {1, 2, 4, 8, 7, 9, 5, 15, 3, 17, 21, 18, 19, 20})

@@ -190,6 +190,11 @@ void MainWindow::ClearSlot(CSpectrum *s)
     s->ClearResults();
     s->visible = false;
     s->name.clear();
+    ShowEmptySlotCaption(s);
+}
+
+void MainWindow::ShowEmptySlotCaption(CSpectrum *s)
+{
     if (QWidget *button = s->slotButton) {
         const QString caption = button->property("deftxt").toString();
         button->setProperty("raw_info", caption);

@@ -312,6 +312,8 @@ void TestMainWindowSlots::otherValuesUnnameASavedSlot()
                          QHostAddress(QStringLiteral("127.0.0.5")), false);
         QVERIFY(!s->visible);
         QVERIFY(s->IsEmpty(true));
+        QVERIFY2(!Button(s)->text().contains(QLatin1String("keep1")),
+                 qPrintable(Button(s)->text()));
         Fill(w.SlotList()[0], 90);
         w.SetCircularMode(1);
         Button(s)->click();
