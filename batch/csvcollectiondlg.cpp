@@ -145,18 +145,23 @@ bool CCreateCsvCollectionTableDlg::MayReplace(const QStringList &files, const QS
 
 void CCreateCsvCollectionTableDlg::on_btnCollect_clicked()
 {
+    Collect();
+}
+
+bool CCreateCsvCollectionTableDlg::Collect()
+{
     const QStringList files = SelectedFiles();
     if (files.isEmpty()) {
         ShowWarningBox(this, QString(), tr("Select source files first!"), QMessageBox::Ok);
-        return;
+        return false;
     }
     if (ui->editDstFile->text().isEmpty()) {
         ShowWarningBox(this, QString(), tr("Select a destination file first!"), QMessageBox::Ok);
-        return;
+        return false;
     }
     const QString destination = ui->editDstFile->text();
     if (!MayReplace(files, destination))
-        return;
+        return false;
     const SCsvMergeResult result =
         MergeFiles(files, destination, ui->checkIncHeader->isChecked(),
                    ui->checkIncFirstHeader->isChecked(), ui->checkIncActiveCol->isChecked(), false);
@@ -166,6 +171,7 @@ void CCreateCsvCollectionTableDlg::on_btnCollect_clicked()
         m_mayReplace.append(CsvCollectionKey(destination));
     if (result.status == EStatus::Done)
         m_mayReplace.append(CsvCollectionKey(CCsvMerge::StatsPath(destination)));
+    return true;
 }
 
 SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &files,
@@ -236,8 +242,9 @@ SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &file
 
 void CCreateCsvCollectionTableDlg::on_btnShowStats_clicked()
 {
-    if (m_filesChanged)
-        on_btnCollect_clicked();
+    // The statistics of files not collected would pass for the selection's.
+    if (m_filesChanged && !Collect())
+        return;
     if (!m_statWindow)
         m_statWindow = std::make_unique<CStatisticWindow>(this, m_colors, m_detector);
     m_statWindow->SetModel(&m_model);

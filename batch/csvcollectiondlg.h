@@ -74,6 +74,9 @@ private:
     void ReadSettings();
     // False when the operator declined to replace files already there.
     bool MayReplace(const QStringList &files, const QString &destination);
+    // False when nothing was collected: the operator was told why, or kept
+    // the files already there.
+    bool Collect();
 
     QString m_lastSourceFolder;
     QString m_lastDestinationFolder;

@@ -539,6 +539,23 @@ void TestCsvCollectionDlg::showStatistics()
         QCOMPARE(dlg.StatisticWindow(), w);
         QVERIFY(w->logoPath.isEmpty());
     }
+    {
+        // The operator keeps the statistics file there: nothing is collected,
+        // and no statistics pass for the selection's.
+        const QByteArray own("the operator's own\n");
+        QVERIFY(testutil::WriteFile(CCsvMerge::StatsPath(dst), own));
+        CCreateCsvCollectionTableDlg dlg(nullptr, c.conf.get());
+        dlg.Form()->listCollection->clear();
+        dlg.Form()->listCollection->addItems(TwoInputs(dir));
+        dlg.Form()->editDstFile->setText(dst);
+        ui.buttons.enqueue(QMessageBox::No);
+        dlg.Form()->btnShowStats->click();
+        QCOMPARE(ui.questions.size(), 2);
+        QCOMPARE(ui.questions[1].kind, QStringLiteral("warning"));
+        QVERIFY(!dlg.StatisticWindow());
+        QVERIFY(!QFile::exists(dst));
+        QVERIFY(testutil::ReadFile(CCsvMerge::StatsPath(dst)) == own);
+    }
 }
 
 #include "tst_csvcollectiondlg.moc"
