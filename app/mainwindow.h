@@ -331,7 +331,10 @@ public:
     // --- Result pad and CSV export (mainwindow_pad.cpp) ---
     // False when the options were cancelled or the file could not be
     // written; only the latter sets error, and unless silent it is shown.
-    bool ExportMeasureResults(const QString &path, bool silent, QString *error = nullptr);
+    // shown: the generation of the measurement on show when the operator
+    // asked (before a file chooser); -1 takes the present one.
+    bool ExportMeasureResults(const QString &path, bool silent, QString *error = nullptr,
+                              int shown = -1);
 public slots:
     void on_btnSavePad_clicked();
     void on_btnLoadPad_clicked();

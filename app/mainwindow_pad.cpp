@@ -84,15 +84,29 @@ void MainWindow::on_btnLoadPad_clicked()
     UpdateResultView(true);
 }
 
-bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString *error)
+bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString *error,
+                                      int shown)
 {
     if (error)
         error->clear();
+    if (shown < 0)
+        shown = m_shown.Generation();
     // A run changes the counters with every spectrum and its start clears
-    // the last measurement's: the file would hold neither. The batch writes
-    // its job files silently, between its runs.
+    // the last measurement's: the file would hold neither, nor would it
+    // hold what was on show when asked once a run has come and gone. The
+    // batch writes its job files silently, between its runs.
     const auto refused = [&] {
-        return !silent && RefusedWhileRunning(tr("exporting the results"));
+        if (silent)
+            return false;
+        if (RefusedWhileRunning(tr("exporting the results")))
+            return true;
+        if (m_shown.Generation() == shown)
+            return false;
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("A new measurement began while the dialog was open: nothing was "
+                          "exported."),
+                       QMessageBox::Ok);
+        return true;
     };
     if (refused())
         return false;
@@ -135,6 +149,7 @@ void MainWindow::on_actionExport_Measurement_Results_triggered()
 {
     if (RefusedWhileRunning(tr("exporting the results")))
         return;
+    const int shown = m_shown.Generation();
     const QString start =
         CFileDialogRules::StartPath(m_conf.TextSetting(EKey::LastExportSavePath),
                                     m_conf.TextSetting(EKey::LastExportSaveName), DataFolder());
@@ -144,6 +159,6 @@ void MainWindow::on_actionExport_Measurement_Results_triggered()
     // Checked again by the export: the device may have begun a run while
     // the chooser was open.
     if (!path.isEmpty())
-        ExportMeasureResults(path, false);
+        ExportMeasureResults(path, false, nullptr, shown);
 }
 

@@ -726,6 +726,11 @@ void TestMainWindowPad::exportRefusedWhileMeasuring_data()
     QTest::newRow("begun while choosing") << "choosing" << QStringList{"save", "warning"};
     QTest::newRow("begun in the export options")
         << "options" << QStringList{"save", "dialog", "warning"};
+    // A short run begun and ended while asked: what is on show is no longer
+    // what the operator chose to export.
+    QTest::newRow("run while choosing") << "choosing, ended" << QStringList{"save", "warning"};
+    QTest::newRow("run in the export options")
+        << "options, ended" << QStringList{"save", "dialog", "warning"};
 }
 
 // The counters and percentages change with every spectrum of a run, and its
@@ -743,16 +748,22 @@ void TestMainWindowPad::exportRefusedWhileMeasuring()
     QTemporaryDir out;
     QVERIFY(out.isValid());
     const QString path = out.path() + QStringLiteral("/lot.csv");
+    const bool ended = begins.endsWith(QLatin1String(", ended"));
     const auto begin = [&] {
         w.ProcessPackage(DevicePackage::StartMeasurePackage(recompute::kArea, true),
                          recompute::kDevice, false);
         QVERIFY(w.MeasuringOnDevice());
+        if (ended) {
+            w.ProcessPackage(DevicePackage::FinishMeasurePackage(true, false),
+                             recompute::kDevice, false);
+            QVERIFY(!w.MeasuringOnDevice());
+        }
     };
     if (begins == QLatin1String("before")) {
         begin();
     } else {
         f.ui.files.enqueue({path});
-        if (begins == QLatin1String("choosing")) {
+        if (begins.startsWith(QLatin1String("choosing"))) {
             f.ui.whileAsked = begin;
             f.ui.dialogs.enqueue(Options(true, false, true)); // never reached
         } else {
@@ -771,11 +782,14 @@ void TestMainWindowPad::exportRefusedWhileMeasuring()
     QCOMPARE(kinds, asked);
     QCOMPARE(f.ui.questions.last().title, QStringLiteral("WQM"));
     QCOMPARE(f.ui.questions.last().text,
-             QStringLiteral("A measurement is running: stop it before exporting the results."));
+             ended ? QStringLiteral("A new measurement began while the dialog was open: nothing "
+                                    "was exported.")
+                   : QStringLiteral("A measurement is running: stop it before exporting the "
+                                    "results."));
     QCOMPARE(f.ui.Unanswered(), 0);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(w.Conf().TextSetting(EKey::LastExportSaveName), name);
-    QVERIFY(w.MeasuringOnDevice());
+    QCOMPARE(w.MeasuringOnDevice(), !ended);
 
     QVERIFY(w.ExportMeasureResults(path, true));
     QVERIFY(QFile::exists(path));
