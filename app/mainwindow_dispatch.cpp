@@ -339,6 +339,8 @@ void MainWindow::HandleSpectrumPackage(const DevicePackage &package)
             return;
     }
     p.ReadInto(*record);
+    // A spectrum from the device is no file, whichever file it replaced.
+    record->DropFile();
     if (skip)
         return;
     if (m_mode == 0)

@@ -138,12 +138,13 @@ public:
     // Empties the process-wide scan-variation ring; for tests.
     static void ResetScanVariation();
 
-private:
     // The values no longer are those of the file last read or written. A
     // slot shows the name of the file it holds: a slot filled from
     // elsewhere (the live spectrum, a run) shows no name, so that it is not
     // taken for that file and saved over it.
     void DropFile();
+
+private:
     template<typename It>
     void AverageOf(It begin, It end);
     void ZeroScreenPoints();

@@ -5,6 +5,7 @@
 #include "dialogs/specframe.h"
 #include "link/devicepackage.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/support/testutil.h"
 #include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 
@@ -70,6 +71,7 @@ private slots:
     void spectrumModeTakesLiveIntoFirstSlot();
     void otherValuesUnnameASavedSlot_data();
     void otherValuesUnnameASavedSlot();
+    void deviceSpectrumIsNoFile();
     void targetSpectrum_data();
     void targetSpectrum();
     void pendingTarget();
@@ -330,6 +332,46 @@ void TestMainWindowSlots::otherValuesUnnameASavedSlot()
     QCOMPARE(f.ui.questions.size(), asked + 1);
     QCOMPARE(f.ui.questions[asked].kind, QStringLiteral("save"));
     QCOMPARE(f.ui.questions[asked].text, dir.path());
+}
+
+// The live spectrum saved to a file, then replaced by the device's next
+// spectrum: its save no longer proposes that file.
+void TestMainWindowSlots::deviceSpectrumIsNoFile()
+{
+    struct SDataDir
+    {
+        ~SDataDir() { MainWindowFixture::ClearDataDir(); }
+    } dataDir;
+    QVERIFY(MainWindowFixture::ClearDataDir());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.on_actionGet_Online_Spectrum_triggered(true);
+    CSpectrum *live = w.LiveSpectrum();
+    QVERIFY(live);
+    Fill(live, 40);
+    const QString file = dir.filePath(QStringLiteral("live1.SPC"));
+    f.ui.files.enqueue({file});
+    CModalDriver::WhenModal([](QWidget *d) { CModalDriver::Key(d, Qt::Key_Escape); });
+    QVERIFY(w.SaveSpectrumAs(live, QString()));
+    QVERIFY(CModalDriver::ActionRan());
+    const QByteArray saved = testutil::ReadFile(file);
+    QVERIFY(!saved.isEmpty());
+
+    CSpectrum next;
+    next.SetPixelCount(live->PixelCount());
+    Fill(&next, 90);
+    w.ProcessPackage(DevicePackage::SpectrumPackage(VSK_SPEC_LIVE, SpectrumPosition(), next),
+                     QHostAddress(QStringLiteral("127.0.0.5")), false);
+    QCOMPARE(*live->raw.At(5), 90u);
+    QCOMPARE(live->filePath, QString());
+    const int asked = f.ui.questions.size();
+    QVERIFY(!w.SaveSpectrumAs(live, QString()));
+    QCOMPARE(f.ui.questions.size(), asked + 1);
+    QCOMPARE(f.ui.questions[asked].kind, QStringLiteral("save"));
+    QCOMPARE(f.ui.questions[asked].text, dir.path());
+    QVERIFY(testutil::ReadFile(file) == saved);
 }
 
 void TestMainWindowSlots::targetSpectrum_data()
