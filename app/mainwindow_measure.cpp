@@ -77,9 +77,9 @@ void MainWindow::DeclineRunBetweenJobs()
                              "held: it was stopped, and nothing of it is kept. Go on with the "
                              "job from the batch window.")
                               .arg(m_batchEntry + 1)
-                        : tr("The device began a measurement of its own between two jobs of the "
-                             "batch: it was stopped, and nothing of it is kept. The batch starts "
-                             "the next job itself."),
+                        : tr("The device began a measurement of its own while no batch job was "
+                             "measuring: it was stopped, and nothing of it is kept. The batch "
+                             "starts its jobs itself."),
                    QMessageBox::Ok);
 }
 

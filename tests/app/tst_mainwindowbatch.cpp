@@ -652,8 +652,8 @@ void TestMainWindowBatch::deviceBeginsBetweenJobs()
     const QString told = when == QLatin1String("held")
                              ? QStringLiteral("The device began a measurement of its own while "
                                               "batch job 1 is held: it was stopped")
-                             : QStringLiteral("The device began a measurement of its own between "
-                                              "two jobs of the batch: it was stopped");
+                             : QStringLiteral("The device began a measurement of its own while "
+                                              "no batch job was measuring: it was stopped");
     // The run the device begins: its start and 5 spectra of material 2;
     // its end (stopped) follows now or, late, after the next start.
     const auto ownRun = [&] { QVERIFY(site.SendSpectra(2, 5)); };
