@@ -562,6 +562,8 @@ private:
     void SaveWindowState();
     // Closing: the device's run (or area check) is stopped, a batch ended.
     void LeaveDeviceRunForClose();
+    // Disconnect and close: the device's area check and run are ended.
+    void StopDeviceWork();
     void ApplyModeLayout(int mode, CSpectrum *selected);
     void SetValueRanges(int rawHigh, float normHigh, bool keep);
     void BeepIfSoundOn();

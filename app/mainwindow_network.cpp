@@ -184,16 +184,22 @@ void MainWindow::on_actionConnect_Vesk_triggered(bool checked)
         SetupNetwork(0);
         return;
     }
-    // The device measures on its own: it is told to stop while the link can
-    // still tell it, or it would measure on for nobody.
-    if (m_linkUp) {
-        if (AreaCheckRunning())
-            SendDeviceControl(VSK_CTRL_AREA, 1, QString());
-        else if (MeasuringOnDevice() || ui->actionStart->isChecked())
-            SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-    }
+    StopDeviceWork();
     m_autoReconnect = false;
     m_linkOff = true;
     m_udp.close();
     SetLinkState(false);
+}
+
+void MainWindow::StopDeviceWork()
+{
+    // The device measures on its own: it is told to stop while the link can
+    // still tell it, or it would measure on for nobody. An area check and a
+    // plain run begun during it are each ended.
+    if (!m_linkUp)
+        return;
+    if (AreaCheckRunning())
+        SendDeviceControl(VSK_CTRL_AREA, 1, QString());
+    if (MeasuringOnDevice() || ui->actionStart->isChecked())
+        SendDeviceControl(VSK_CTRL_STOP, 0, QString());
 }

@@ -79,14 +79,10 @@ void MainWindow::LeaveDeviceRunForClose()
     // The device measures on its own: told to stop as at the operator's
     // disconnect, or it would measure on for nobody. Looked at only after
     // the question, during which the device may have begun a run.
-    if (m_linkUp) {
-        if (AreaCheckRunning())
-            SendDeviceControl(VSK_CTRL_AREA, 1, QString());
-        else if (MeasuringOnDevice() || ui->actionStart->isChecked())
-            SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-        // On its way before the window and its link are gone.
+    StopDeviceWork();
+    // On its way before the window and its link are gone.
+    if (m_linkUp)
         m_client.Socket()->flush();
-    }
     // A batch ends as at a disconnect: the job decides whether the run cut
     // off is kept. Nothing is told: the operator closed the window.
     const bool keep = m_batchJob.Disconnect() == CBatchJob::EAction::Outside;

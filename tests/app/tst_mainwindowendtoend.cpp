@@ -1593,6 +1593,10 @@ void TestMainWindowEndToEnd::closeStopsTheDevice_data()
                                << QByteArrayList{Control(VSK_CTRL_STOP, 0)};
     QTest::newRow("area check") << "area check" << QStringList()
                                 << QByteArrayList{Control(VSK_CTRL_AREA, 1)};
+    // A plain run the device began during the area check ends too.
+    QTest::newRow("area check and a scan")
+        << "area check, scan" << QStringList{"question"}
+        << QByteArrayList{Control(VSK_CTRL_AREA, 1), Control(VSK_CTRL_STOP, 0)};
 }
 
 // Closed while the device measures (a scan, a batch job, a batch's area
@@ -1614,12 +1618,12 @@ void TestMainWindowEndToEnd::closeStopsTheDevice()
         ui->actionStart->trigger();
         QVERIFY(DeviceMeasures(site, scan, {}, busy == QLatin1String("scan over")));
     } else {
-        const bool areaCheck = busy == QLatin1String("area check");
+        const bool areaCheck = busy.startsWith(QLatin1String("area check"));
         QVERIFY(WriteDefaultBatch(out.filePath(QStringLiteral("results"))));
         w.StartBatch(QStringLiteral("Run"), areaCheck);
         QVERIFY(site.Collect([&] { f.timers.Advance(50); }, &sent));
         QCOMPARE(sent.value(1), areaCheck ? Control(VSK_CTRL_AREA, 0) : Control(VSK_CTRL_START, 1));
-        if (!areaCheck)
+        if (!areaCheck || busy.endsWith(QLatin1String(", scan")))
             QVERIFY(DeviceMeasures(site, scan, {}, false));
         QVERIFY(w.BatchActive());
     }
