@@ -663,12 +663,13 @@ private:
     int m_analyseOnDesktop = 1;
     int m_referenceLevel = 0;
     SScannerPositions m_scannerPositions;
-    // The operator declined the device's own start: that run is stopped,
-    // and what it still sends is dropped until its end.
-    bool m_deviceRunDeclined = false;
-    // The window asked for a run of its own while a declined run's end was
-    // still to come: the next start report is that run's, not the declined.
-    bool m_startAskedSinceDecline = false;
+    // A run of the device's own that was declined (the operator's answer,
+    // a batch with no job running, a stop never reported, the close): it is
+    // stopped, and what it still sends is dropped until its end. StartAsked:
+    // the window asked for a run of its own since, and the next start report
+    // is that run's, not the declined one's.
+    enum class EDeclinedRun { None, Running, StartAsked };
+    EDeclinedRun m_declinedRun = EDeclinedRun::None;
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;

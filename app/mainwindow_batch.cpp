@@ -359,10 +359,8 @@ void MainWindow::BatchStopNotReported()
     const int job = m_batchEntry + 1;
     if (m_linkUp)
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-    if (EndInterruptedMeasurement(false) && m_linkUp) {
-        m_deviceRunDeclined = true;
-        m_startAskedSinceDecline = false;
-    }
+    if (EndInterruptedMeasurement(false) && m_linkUp)
+        m_declinedRun = EDeclinedRun::Running;
     LeaveBatchMode();
     TellBatchStopped(job, tr("The device did not report the end of the job."));
 }

@@ -60,8 +60,7 @@ void MainWindow::DeclineDeviceRun()
     // a box is open): from here on nothing of that run may reach the
     // measurement on show, and the device is not left measuring into
     // nothing.
-    m_deviceRunDeclined = true;
-    m_startAskedSinceDecline = false;
+    m_declinedRun = EDeclinedRun::Running;
     SendDeviceControl(VSK_CTRL_STOP, 0, QString());
 }
 
@@ -85,7 +84,7 @@ void MainWindow::DeclineRunBetweenJobs()
 
 bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
 {
-    if (!m_deviceRunDeclined)
+    if (m_declinedRun == EDeclinedRun::None)
         return false;
     switch (package.type) {
     case VSK_PKG_SPECTRUM:
@@ -95,15 +94,13 @@ bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
         break;
     case VSK_PKG_FINISH_MEASURE:
         // The declined run is over with its end report.
-        m_deviceRunDeclined = false;
-        m_startAskedSinceDecline = false;
+        m_declinedRun = EDeclinedRun::None;
         break;
     case VSK_PKG_START_MEASURE:
         // The run the window asked for since: the declined one ended
         // without a word.
-        if (m_startAskedSinceDecline) {
-            m_deviceRunDeclined = false;
-            m_startAskedSinceDecline = false;
+        if (m_declinedRun == EDeclinedRun::StartAsked) {
+            m_declinedRun = EDeclinedRun::None;
             return false;
         }
         break;
@@ -122,8 +119,8 @@ void MainWindow::SendMeasurementStart(bool start)
     // A run of the device's own that was declined is over for the window
     // with its end, or with the start report of the run asked for here: what
     // the declined run still sends before either is not taken.
-    if (start && m_deviceRunDeclined)
-        m_startAskedSinceDecline = true;
+    if (start && m_declinedRun == EDeclinedRun::Running)
+        m_declinedRun = EDeclinedRun::StartAsked;
     m_shown.SetName(QString());
     UpdateWindowTitle(QString());
     SendScanParameters();

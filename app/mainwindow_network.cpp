@@ -88,8 +88,7 @@ void MainWindow::SetLinkState(bool up)
         m_remoteNetButtons.CheckExclusive(QString());
         // A run of the device's own that the operator declined is gone
         // with the link.
-        m_deviceRunDeclined = false;
-        m_startAskedSinceDecline = false;
+        m_declinedRun = EDeclinedRun::None;
         const bool batch = BatchActive();
         // A held job's run is neither saved nor counted, cut off or not,
         // also once the batch is over: the job decides.

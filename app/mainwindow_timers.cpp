@@ -86,11 +86,8 @@ void MainWindow::LeaveDeviceRunForClose()
     // A batch ends as at a disconnect: the job decides whether the run cut
     // off is kept. Nothing is told: the operator closed the window.
     const bool keep = m_batchJob.Disconnect() == CBatchJob::EAction::Outside;
-    if (EndInterruptedMeasurement(keep) && m_linkUp) {
-        // The rest of the run is not taken.
-        m_deviceRunDeclined = true;
-        m_startAskedSinceDecline = false;
-    }
+    if (EndInterruptedMeasurement(keep) && m_linkUp)
+        m_declinedRun = EDeclinedRun::Running; // the rest of the run is not taken
     EndBatchMode();
 }
 

@@ -422,6 +422,22 @@ private:
     QObject m_listening; // goes first, and the connection with it
 };
 
+// The device begins a run of its own: its start report and the first count
+// spectra of scan; true once the window has taken them (counted by taken,
+// made before).
+bool DeviceBeginsRun(CMeasureSite &site, const CTaken &taken, const QByteArrayList &scan,
+                     int count)
+{
+    QByteArrayList run{DevicePackage::StartMeasurePackage(kArea, true),
+                       DevicePackage::Request(VSK_PKG_MEASURE_STARTED)};
+    run += scan.mid(0, count);
+    for (const QByteArray &package : qAsConst(run)) {
+        if (!site.peer->SendPackage(package))
+            return false;
+    }
+    return QTest::qWaitFor([&] { return taken.Count(VSK_PKG_SPECTRUM) == count; }, 20000);
+}
+
 } // namespace
 
 class TestMainWindowEndToEnd : public QObject
@@ -1470,14 +1486,7 @@ void TestMainWindowEndToEnd::deviceBeginsWhileLoadAsks()
     CTaken taken(w);
     const int early = 20;
     bool begun = false;
-    const auto beginRun = [&] {
-        QByteArrayList run{DevicePackage::StartMeasurePackage(kArea, true),
-                           DevicePackage::Request(VSK_PKG_MEASURE_STARTED)};
-        run += scan.mid(0, early);
-        for (const QByteArray &package : qAsConst(run))
-            QVERIFY(site.peer->SendPackage(package));
-        begun = QTest::qWaitFor([&] { return taken.Count(VSK_PKG_SPECTRUM) == early; }, 20000);
-    };
+    const auto beginRun = [&] { begun = DeviceBeginsRun(site, taken, scan, early); };
     f.ui.files.enqueue({old});
     if (during == QLatin1String("open")) {
         f.ui.whileAsked = beginRun;
@@ -1659,14 +1668,7 @@ void TestMainWindowEndToEnd::closeAfterARunBegunAtTheQuestion()
     CTaken taken(w);
     const int early = 20;
     bool begun = false;
-    f.ui.whileAsked = [&] {
-        QByteArrayList run{DevicePackage::StartMeasurePackage(kArea, true),
-                           DevicePackage::Request(VSK_PKG_MEASURE_STARTED)};
-        run += scan.mid(0, early);
-        for (const QByteArray &package : qAsConst(run))
-            QVERIFY(site.peer->SendPackage(package));
-        begun = QTest::qWaitFor([&] { return taken.Count(VSK_PKG_SPECTRUM) == early; }, 20000);
-    };
+    f.ui.whileAsked = [&] { begun = DeviceBeginsRun(site, taken, scan, early); };
     f.ui.buttons.enqueue(QMessageBox::No); // about what is gone
     f.ui.buttons.enqueue(QMessageBox::Ok);
     bool closed = true;

@@ -31,6 +31,13 @@ void Fill(CSpectrum *s, unsigned int raw)
     s->visible = true;
 }
 
+// The settings a test writes (the folder saved to, circular mode) go with
+// it: the data folder is emptied again at its end.
+struct SDataDirCleared
+{
+    ~SDataDirCleared() { MainWindowFixture::ClearDataDir(); }
+};
+
 QAbstractButton *Button(CSpectrum *s)
 {
     return qobject_cast<QAbstractButton *>(s->slotButton);
@@ -270,12 +277,7 @@ void TestMainWindowSlots::otherValuesUnnameASavedSlot_data()
 void TestMainWindowSlots::otherValuesUnnameASavedSlot()
 {
     QFETCH(QString, by);
-    // The settings this writes (the folder saved to, circular mode) go with
-    // the test.
-    struct SDataDir
-    {
-        ~SDataDir() { MainWindowFixture::ClearDataDir(); }
-    } dataDir;
+    SDataDirCleared dataDir;
     QVERIFY(MainWindowFixture::ClearDataDir());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -338,10 +340,7 @@ void TestMainWindowSlots::otherValuesUnnameASavedSlot()
 // spectrum: its save no longer proposes that file.
 void TestMainWindowSlots::deviceSpectrumIsNoFile()
 {
-    struct SDataDir
-    {
-        ~SDataDir() { MainWindowFixture::ClearDataDir(); }
-    } dataDir;
+    SDataDirCleared dataDir;
     QVERIFY(MainWindowFixture::ClearDataDir());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
