@@ -194,6 +194,10 @@ private:
     // A save's dialog answer that is the file chosen to be loaded: told,
     // and asked again.
     QString AskSaveTarget(const QString &avoid);
+    // The recording the device measures into, by any name or link: never
+    // a saved or loaded measurement.
+    bool IsWorkingRecording(const QString &path) const;
+    void WarnWorkingRecording(const QString &path);
     // Whether a batch or a measurement runs; says so, naming what it
     // refuses ("loading results").
     bool RefusedWhileRunning(const QString &doing);

@@ -19,18 +19,26 @@
 
 QString MainWindow::AskSaveTarget(const QString &avoid)
 {
-    // The file chosen to be loaded is never proposed: Enter would replace
-    // it with what is on show.
+    // Neither the file chosen to be loaded nor the working recording is
+    // proposed: Enter would replace the one with what is on show, and the
+    // next run would replace the other.
     QString name = m_conf.LastMapName();
-    if (!avoid.isEmpty()
-        && CMeasurementFiles::SamePlace(
-            CFileDialogRules::StartPath(m_conf.LastMapPath(), name, DataFolder()), avoid))
+    const QString proposed =
+        CFileDialogRules::StartPath(m_conf.LastMapPath(), name, DataFolder());
+    if ((!avoid.isEmpty() && CMeasurementFiles::SamePlace(proposed, avoid))
+        || IsWorkingRecording(proposed))
         name.clear();
     const QString start = CFileDialogRules::StartPath(m_conf.LastMapPath(), name, DataFolder());
     for (;;) {
         const QString target = CUiServices::Current().SaveFilePath(
             this, tr("Save Measurement"), start, QStringLiteral("Measurement (*.msr);;"));
-        if (target.isEmpty() || avoid.isEmpty() || !CMeasurementFiles::SamePlace(target, avoid))
+        if (target.isEmpty())
+            return target;
+        if (IsWorkingRecording(target)) {
+            WarnWorkingRecording(target);
+            continue;
+        }
+        if (avoid.isEmpty() || !CMeasurementFiles::SamePlace(target, avoid))
             return target;
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("%1 is the measurement to be loaded: the measurement on show cannot be "
@@ -38,6 +46,33 @@ QString MainWindow::AskSaveTarget(const QString &avoid)
                            .arg(QDir::toNativeSeparators(avoid)),
                        QMessageBox::Ok);
     }
+}
+
+bool MainWindow::IsWorkingRecording(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString working = MeasurementFilePath();
+    if (CMeasurementFiles::SamePlace(path, working))
+        return true;
+    // Before the first run the file is not there yet: its folder by any
+    // name, through links too.
+    const QFileInfo a(path);
+    const QFileInfo b(working);
+    const QString folder = QFileInfo(a.absolutePath()).canonicalFilePath();
+    return a.fileName() == b.fileName() && !folder.isEmpty()
+           && folder == QFileInfo(b.absolutePath()).canonicalFilePath();
+}
+
+void MainWindow::WarnWorkingRecording(const QString &path)
+{
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("%1 is the working recording that the next measurement is recorded "
+                      "into: a measurement saved there would be lost. Please choose another "
+                      "name.")
+                       .arg(QDir::toNativeSeparators(
+                           QDir::cleanPath(QFileInfo(path).absoluteFilePath()))),
+                   QMessageBox::Ok);
 }
 
 bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
@@ -61,6 +96,11 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
                            QMessageBox::Ok);
             return false;
         }
+    }
+    // A named save (the automatic one) never lands there either.
+    if (IsWorkingRecording(target)) {
+        WarnWorkingRecording(target);
+        return false;
     }
     QString error;
     switch (CMeasurementFiles::DecideSave(source, target)) {
@@ -156,7 +196,8 @@ bool MainWindow::AutoSaveMeasurement()
     QDir().mkdir(QFileInfo(base).absolutePath());
     // Names are only as fine as the minute: a second measurement in the same
     // minute gets a counter instead of replacing the first.
-    const QString free = CMeasurementFiles::FreeAutoSaveBase(base, m_shown.Source());
+    const QString free =
+        CMeasurementFiles::FreeAutoSaveBase(base, m_shown.Source(), MeasurementFilePath());
     if (free.isEmpty()) {
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("Error saving Measurement to %1 (%2). Please select a different "

@@ -259,6 +259,17 @@ void MainWindow::on_actionLoad_Measurement_triggered()
     const QFileInfo info(chosen);
     if (!info.exists())
         BeepIfSoundOn();
+    // The next run records into it: on show as a loaded measurement, its
+    // save question would never be asked and a Start would replace it.
+    if (IsWorkingRecording(chosen)) {
+        ShowWarningBox(this, QString(),
+                       tr("%1 is the working recording that the next measurement is recorded "
+                          "into: it cannot be loaded. Save the measurement under another name "
+                          "and load that file.")
+                           .arg(QDir::toNativeSeparators(info.absoluteFilePath())),
+                       QMessageBox::Ok);
+        return;
+    }
     // A file that is no measurement would replace the current one's name
     // and then show nothing: it stays the current one, and the operator
     // learns which file was refused.

@@ -78,11 +78,14 @@ QString CMeasurementFiles::AutoSaveBase(const QString &folder, const QString &pa
     return dir.endsWith(QLatin1Char('/')) ? dir + file : dir + QLatin1Char('/') + file;
 }
 
-QString CMeasurementFiles::FreeAutoSaveBase(const QString &base, const QString &source)
+QString CMeasurementFiles::FreeAutoSaveBase(const QString &base, const QString &source,
+                                            const QString &working)
 {
     for (int counter = 1; counter <= kMaxAutoSaveCounter; ++counter) {
         const QString name = Counted(base, counter);
         const QString msr = name + QStringLiteral(".msr");
+        if (SamePlace(msr, working))
+            continue;
         if (SameFile(msr, source))
             return name;
         if (!Taken(msr) && !Taken(name + QStringLiteral(".png")))

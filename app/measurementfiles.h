@@ -54,8 +54,10 @@ public:
     // neither base + ".msr" nor base + ".png" exists, else the first of
     // base + "-2", "-3", ... for which neither exists, one counter for both
     // files. A name whose ".msr" is the source itself is the measurement's
-    // own and is kept. Empty when every counter is taken.
-    static QString FreeAutoSaveBase(const QString &base, const QString &source);
+    // own and is kept, unless it is the working recording: the next run
+    // would replace it. Empty when every counter is taken.
+    static QString FreeAutoSaveBase(const QString &base, const QString &source,
+                                    const QString &working = QString());
 
     static ESave DecideSave(const QString &source, const QString &target);
     // Both name one existing file (also through links).

@@ -461,6 +461,7 @@ private slots:
     void saveDuringAScan_data();
     void saveDuringAScan();
     void loadNeverSavesOverTheFileItLoads();
+    void workingRecordingIsNoMeasurement();
     void pinsTravelWithTheirMeasurement();
     void deviceBeginsWhileLoadAsks_data();
     void deviceBeginsWhileLoadAsks();
@@ -1389,6 +1390,84 @@ void TestMainWindowEndToEnd::loadNeverSavesOverTheFileItLoads()
     QVERIFY(w.windowTitle().endsWith(QLatin1String("   short62")));
     QCOMPARE(w.ValidCount() > 0, true);
     QVERIFY(!w.Recomputing());
+}
+
+// The recording the device measures into is never a saved or loaded
+// measurement: saved there under any name, or loaded, the next Start would
+// replace it without a question.
+void TestMainWindowEndToEnd::workingRecordingIsNoMeasurement()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString data = MainWindowFixture::DataDir();
+    const QString working = data + QStringLiteral("/measure.msr");
+    const QString link = out.filePath(QStringLiteral("link.msr"));
+    QVERIFY(QFile::link(working, link));
+    QVERIFY(QFile::link(data, out.filePath(QStringLiteral("data"))));
+    const QString kept = out.filePath(QStringLiteral("kept.msr"));
+    // A name remembered from an earlier save there is not proposed again.
+    w.Conf().SetSetting(EKey::LastMapPath, data);
+    w.Conf().SetSetting(EKey::LastMapName, QStringLiteral("measure.msr"));
+
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 62), {}, true));
+    const QByteArray first = testutil::ReadFile(working);
+    QCOMPARE(Records(working), Positions(scan, 62));
+    int asked = f.ui.questions.size();
+    const QStringList onto = {working, data + QStringLiteral("/./measure.msr"), link,
+                              out.filePath(QStringLiteral("data/measure.msr"))};
+    for (const QString &name : onto) {
+        f.ui.files.enqueue({name});
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+    }
+    f.ui.files.enqueue({kept});
+    ui->actionSave_Measurement->trigger();
+    QCOMPARE(Kinds(f.ui, asked), (QStringList{"save", "warning", "save", "warning", "save",
+                                              "warning", "save", "warning", "save"}));
+    QCOMPARE(f.ui.questions[asked].text, data);
+    // Each refusal names the file as the operator chose it.
+    for (int n = 0; n < onto.size(); ++n) {
+        const QString &text = f.ui.questions[asked + 2 * n + 1].text;
+        QVERIFY2(text.startsWith(QDir::cleanPath(onto[n]) + QStringLiteral(" is the working")),
+                 qPrintable(text));
+    }
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(testutil::ReadFile(kept), first);
+    QVERIFY(w.windowTitle().endsWith(QLatin1String("   kept")));
+
+    // Saved: the next Start asks nothing and leaves the saved file whole.
+    asked = f.ui.questions.size();
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    QCOMPARE(Kinds(f.ui, asked), QStringList());
+    QCOMPARE(testutil::ReadFile(kept), first);
+
+    // Loading it is refused: the run on show stays unsaved, so the next
+    // Start asks first.
+    for (const QString &name : {working, link}) {
+        asked = f.ui.questions.size();
+        f.ui.files.enqueue({name});
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        ui->actionLoad_Measurement->trigger();
+        QCOMPARE(Kinds(f.ui, asked), (QStringList{"open", "warning"}));
+        QVERIFY2(f.ui.questions[asked + 1].text.contains(QLatin1String("cannot be loaded")),
+                 qPrintable(f.ui.questions[asked + 1].text));
+    }
+    QCOMPARE(w.CurrentMeasurementPath(), QString());
+    QVERIFY(!w.windowTitle().endsWith(QLatin1String("measure")));
+    QCOMPARE(Records(working), Positions(scan, 30));
+    asked = f.ui.questions.size();
+    f.ui.buttons.enqueue(QMessageBox::No);
+    ui->actionStart->trigger();
+    QCOMPARE(Kinds(f.ui, asked), QStringList{"question"});
+    QVERIFY(f.ui.questions[asked].text.startsWith(kUnsaved));
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 20), {}, true));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(testutil::ReadFile(kept), first);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("kept.msr"), QStringLiteral("link.msr")}));
 }
 
 // Pins belong to the measurement on show: saved with it, shown again when

@@ -128,6 +128,9 @@ void TestMeasurementFiles::freeAutoSaveBase_data()
     QTest::newRow("saved through a link")
         << QStringList{"T.msr->kept.msr", "kept.msr"} << "kept.msr"
         << "T";
+    // The next run records into it: never the measurement's own name.
+    QTest::newRow("the working recording through a link")
+        << QStringList{"T.msr->measure.msr"} << scratch << "T-2";
 }
 
 void TestMeasurementFiles::freeAutoSaveBase()
@@ -142,7 +145,8 @@ void TestMeasurementFiles::freeAutoSaveBase()
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
 
     QCOMPARE(CMeasurementFiles::FreeAutoSaveBase(dir.filePath(QStringLiteral("T")),
-                                                 dir.filePath(source)),
+                                                 dir.filePath(source),
+                                                 dir.filePath(QStringLiteral("measure.msr"))),
              dir.filePath(expected));
     // Only a name is chosen; nothing is written or reserved.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), before);
