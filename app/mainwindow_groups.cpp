@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/polymergroups.h"
+#include "dialogs/messagebox.h"
 #include "dialogs/polymergroupdlgs.h"
 #include "dialogs/uiservices.h"
 #include "ui_mainwindow.h"
@@ -49,9 +50,16 @@ void MainWindow::on_actionGroup_Polymers_triggered()
     const auto material = [this](int row) { return MaterialAtRow(row); };
     QString name = PolymerGroups::ProposedName(ChosenRows(table, material).materials.value(0));
     CPolymerGroupNameDlg dlg(this, name);
-    if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
-        return;
-    name = dlg.GroupName();
+    for (;;) {
+        if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
+            return;
+        name = dlg.GroupName();
+        const QString refusal = PolymerGroups::NameRefusal(name);
+        if (refusal.isEmpty())
+            break;
+        // Asked again with the name as typed, to be mended.
+        ShowWarningBox(this, QStringLiteral("WQM"), refusal, QMessageBox::Ok);
+    }
     // Chosen again: while the dialog ran, a received start report may have
     // emptied the table and deleted the items chosen before.
     const SChosenRows chosen = ChosenRows(table, material);

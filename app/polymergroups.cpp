@@ -4,6 +4,7 @@
 #include "core/veskconf.h"
 #include "identification/materialdetector.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace PolymerGroups {
@@ -30,6 +31,17 @@ QList<int> PickRows(const QList<SCell> &cells, const std::function<CMaterial *(i
 QString ProposedName(const CMaterial *first)
 {
     return (first ? first->name : QString()) + QStringLiteral("_grp");
+}
+
+QString NameRefusal(const QString &name)
+{
+    if (!name.contains(QLatin1Char(';')) && !name.contains(QLatin1Char('\n'))
+        && !name.contains(QLatin1Char('\r')))
+        return QString();
+    return QCoreApplication::translate(
+        "PolymerGroups", "A group name cannot hold \";\" or a line break: the exported CSV "
+                         "files separate their fields with \";\" and their rows with line "
+                         "breaks. Please choose another name.");
 }
 
 CMaterialGroup *Create(CMaterialDetector &detector, const QString &name,

@@ -36,6 +36,10 @@ QList<int> PickRows(const QList<SCell> &cells,
 // without one.
 QString ProposedName(const CMaterial *first);
 
+// Why a typed group name cannot be taken, empty when it can: its row in
+// the exported CSV files is separated by ";" and ended by a line break.
+QString NameRefusal(const QString &name);
+
 // A new group under the first free id from 200 upwards, with the members
 // joined in the order given; null when the detector makes none.
 CMaterialGroup *Create(CMaterialDetector &detector, const QString &name,

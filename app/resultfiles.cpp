@@ -164,6 +164,15 @@ QLocale CResultCsv::NumberLocale(QLocale base)
     return base;
 }
 
+QString CResultCsv::Field(const QString &name)
+{
+    QString field = name;
+    field.replace(QLatin1Char(';'), QLatin1Char(':'));
+    field.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    field.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return field;
+}
+
 void CResultCsv::Write(QIODevice *device, const CMaterialMap &materials, bool exportAll,
                        const QLocale &locale)
 {
@@ -173,7 +182,7 @@ void CResultCsv::Write(QIODevice *device, const CMaterialMap &materials, bool ex
     for (const CMaterial *m : materials) {
         if (!m || (!exportAll && m->GetCount(false) == 0))
             continue;
-        out << m->name << ';' << (ResultActive(*m) ? 1 : 0) << ';' << m->GetCount(false) << ';'
+        out << Field(m->name) << ';' << (ResultActive(*m) ? 1 : 0) << ';' << m->GetCount(false) << ';'
             << ResultPercent(*m) << '\n';
     }
 }

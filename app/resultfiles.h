@@ -82,6 +82,10 @@ public:
     // base with its decimal separator but without group separators, also
     // when parsing: counts stay plain integers for every reader.
     static QLocale NumberLocale(QLocale base = QLocale::system());
+    // A name as its row can hold it: ";" and line breaks would split the
+    // row, so ";" becomes ":" (no locale's group separator, which readers
+    // drop) and a line break a space.
+    static QString Field(const QString &name);
     // exportAll false leaves out materials with a run count of 0.
     static void Write(QIODevice *device, const CMaterialMap &materials, bool exportAll,
                       const QLocale &locale);

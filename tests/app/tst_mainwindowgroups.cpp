@@ -134,6 +134,8 @@ private slots:
     void groupKeepsFirstRow_data();
     void groupKeepsFirstRow();
     void cancelledNameChangesNothing();
+    void nameARowCannotHold_data();
+    void nameARowCannotHold();
     void nothingSelectedMakesEmptyGroup();
     void tableEmptiedWhileNaming();
     void groupKeepsItsColour();
@@ -290,6 +292,67 @@ void TestMainWindowGroups::cancelledNameChangesNothing()
     QCOMPARE(Material(w, 7)->groupId, -1);
     QCOMPARE(Names(table), (QStringList{"PE", "PP", "PS"}));
     QCOMPARE(OnDisk(), before);
+}
+
+void TestMainWindowGroups::nameARowCannotHold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("mended"); // the second answer: a good name, else Cancel
+    QTest::newRow("separator, mended") << "PE+PP; mix" << true;
+    QTest::newRow("separator, cancelled") << ";" << false;
+    QTest::newRow("line feed") << "PE\nPP" << true;
+    QTest::newRow("carriage return") << "PE\rPP" << true;
+}
+
+// A name holding the CSV files' separators is refused where it is typed,
+// and the dialog comes again with it, to be mended or cancelled.
+void TestMainWindowGroups::nameARowCannotHold()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, mended);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QVERIFY(w.Conf().Save());
+    const Map before = OnDisk();
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PP", 1}, {"PE", 1}});
+    QString proposed;
+    QString again;
+    f.ui.dialogs.enqueue(NameAnswer(typed, &proposed));
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    if (mended) {
+        f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("PE+PP mix"), &again));
+    } else {
+        f.ui.dialogs.enqueue([&again](QDialog *d) {
+            again = qobject_cast<CPolymerGroupNameDlg *>(d)->GroupName();
+            d->reject();
+            return d->result();
+        });
+    }
+
+    w.Form()->actionGroup_Polymers->trigger();
+
+    QCOMPARE(f.ui.questions.size(), 3);
+    QCOMPARE(f.ui.questions[1].kind, QStringLiteral("warning"));
+    QVERIFY2(f.ui.questions[1].text.startsWith(
+                 QStringLiteral("A group name cannot hold \";\" or a line break")),
+             qPrintable(f.ui.questions[1].text));
+    QCOMPARE(f.ui.questions[2].kind, QStringLiteral("dialog"));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    if (!mended) {
+        QVERIFY(!Material(w, 200));
+        QCOMPARE(Names(table), (QStringList{"PE", "PP", "PS"}));
+        QCOMPARE(OnDisk(), before);
+        QCOMPARE(again, typed);
+        return;
+    }
+    QCOMPARE(again, typed);
+    const CMaterial *group = Material(w, 200);
+    QVERIFY(group && group->IsGroup());
+    QCOMPARE(group->name, QStringLiteral("PE+PP mix"));
+    QCOMPARE(OnDisk().value(QStringLiteral("Groups/Grp_200/name")),
+             QVariant(QStringLiteral("PE+PP mix")));
 }
 
 void TestMainWindowGroups::nothingSelectedMakesEmptyGroup()

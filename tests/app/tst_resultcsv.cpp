@@ -4,6 +4,7 @@
 // LC_ALL=de_DE.UTF-8 ("--locale-child <name>").
 #include "tests/support/localechild.h"
 #include "app/resultfiles.h"
+#include "batch/csvmerge.h"
 #include "identification/materialdetector.h"
 #include "tests/support/filesizelimit.h"
 
@@ -161,21 +162,33 @@ void TestResultCsv::numbers()
 void TestResultCsv::groupMembers_data()
 {
     QTest::addColumn<bool>("countedAlone"); // counted on rows of their own, grouped afterwards
-    QTest::newRow("grouped after the measurement") << true;
-    QTest::newRow("grouped before it, as in a batch") << false;
+    QTest::addColumn<QString>("name");      // the group's, as stored
+    QTest::addColumn<QString>("written");   // as its row holds it
+    QTest::newRow("grouped after the measurement") << true << "G1"
+                                                   << "G1";
+    QTest::newRow("grouped before it, as in a batch") << false << "G1"
+                                                      << "G1";
+    // Stored before such names were refused: the row keeps four fields.
+    QTest::newRow("separator in the name") << false << "PP+PET; mix"
+                                           << "PP+PET: mix";
+    QTest::newRow("line breaks in the name") << false << "PP\r\nPET;"
+                                             << "PP  PET:";
 }
 
 // PP and PET grouped as G1 of 150 hits: the members are written with 0,
 // whether their own rows showed a share before the grouping or not, so the
-// active lines are the table the operator sees: 150 hits, 100 %.
+// active lines are the table the operator sees: 150 hits, 100 %. Read back
+// by the collection, every line counts.
 void TestResultCsv::groupMembers()
 {
     QFETCH(bool, countedAlone);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
     CMaterialDetector d(nullptr);
     Add(d, 3, "PP", 48, countedAlone ? 32.0 : 0.0, true, -1);
     Add(d, 5, "PET", 33, countedAlone ? 22.0 : 0.0, true, -1);
     Add(d, 12, "PE", 69, 46.0, true, -1);
-    CMaterialGroup *group = d.CreateMaterialGroup(QStringLiteral("G1"), -1);
+    CMaterialGroup *group = d.CreateMaterialGroup(name, -1);
     QVERIFY(group);
     for (int id : {3, 5})
         d.FindMaterialById(id)->groupId = group->id;
@@ -186,7 +199,20 @@ void TestResultCsv::groupMembers()
     CResultCsv::Write(&buffer, *d.GetMaterials(), false, CResultCsv::NumberLocale(QLocale::c()));
     buffer.close();
     QCOMPARE(buffer.data(), QByteArray("Type;Active;Counter;%\nPP;0;48;0\nPET;0;33;0\n"
-                                       "PE;1;69;46\nG1;1;81;54\n"));
+                                       "PE;1;69;46\n")
+                                + written.toUtf8() + QByteArray(";1;81;54\n"));
+
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    CCsvMerge merge(SCsvMergeOptions(), QLocale::c());
+    bool merged = false;
+    QCOMPARE(merge.AddFile(&buffer, &merged), QString());
+    QVERIFY(merged);
+    const QString key = QString(written).remove(QLatin1Char(' '));
+    QStringList types{key, "PE", "PET", "PP"};
+    types.sort();
+    QCOMPARE(merge.Stats().keys(), types);
+    QCOMPARE(merge.Stats().value(key).counters.sum, 81.0);
+    QCOMPARE(merge.Table().count(QLatin1Char('\n')), 6);
 }
 
 void TestResultCsv::unopenable()
