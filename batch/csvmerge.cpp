@@ -4,6 +4,7 @@
 #include "core/numeric.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -173,9 +174,14 @@ QLocale CCsvMerge::ReadLocale(QLocale base)
 
 QString CCsvMerge::StatsPath(const QString &destination)
 {
-    QString path = destination;
-    path.remove(QStringLiteral(".csv"), Qt::CaseSensitive);
-    return path + QStringLiteral("-stats.csv");
+    // A folder named "runs.csv" keeps its name: the statistics belong
+    // beside the table, not in another folder.
+    int name = destination.lastIndexOf(QLatin1Char('/')) + 1;
+    if (QDir::separator() != QLatin1Char('/'))
+        name = qMax(name, destination.lastIndexOf(QDir::separator()) + 1);
+    QString fileName = destination.mid(name);
+    fileName.remove(QStringLiteral(".csv"), Qt::CaseSensitive);
+    return destination.left(name) + fileName + QStringLiteral("-stats.csv");
 }
 
 QStringList CCsvMerge::ReplacedFiles(const QStringList &files, const QString &destination)

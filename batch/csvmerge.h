@@ -1,8 +1,8 @@
 #pragma once
 
 // Merging measurement CSV files ("Type;Active;Counter;%" and one line per
-// material) into one collection table and a per-type statistics file
-// ("<destination without .csv>-stats.csv"). Widget-free: the collection
+// material) into one collection table and a per-type statistics file beside
+// it ("<file name without .csv>-stats.csv"). Widget-free: the collection
 // dialog and the batch run's summary both use it, and the reader is fuzzed.
 
 #include "batch/runningstats.h"
@@ -73,7 +73,8 @@ public:
     // locale is never changed.
     static QLocale ReadLocale(QLocale base);
     static QLocale ReadLocale() { return ReadLocale(QLocale::system()); }
-    // The destination with every ".csv" removed, then "-stats.csv".
+    // The destination with every ".csv" removed from its file name, then
+    // "-stats.csv"; the folder stays, so the file lies beside the table.
     static QString StatsPath(const QString &destination);
     // The files already there that merging files into destination would
     // replace: the destination, then its statistics file, those that exist

@@ -197,6 +197,7 @@ private slots:
     void exceptionEndsTheFile();
     void statsPath_data();
     void statsPath();
+    void statsFileBesideTheTable();
     void refusesInputAsDestination_data();
     void refusesInputAsDestination();
     void replacedFiles_data();
@@ -569,6 +570,21 @@ void TestCsvMerge::statsPath_data()
                                       << "/d/collect.CSV-stats.csv";
     QTest::newRow("every .csv removed") << "/d/a.csv.b.csv"
                                         << "/d/a.b-stats.csv";
+    QTest::newRow("folder named .csv") << "/d/runs.csv/out.csv"
+                                       << "/d/runs.csv/out-stats.csv";
+    QTest::newRow("folders named .csv, name without") << "/d.csv/runs.csv/out"
+                                                      << "/d.csv/runs.csv/out-stats.csv";
+    QTest::newRow("relative") << "runs.csv/a.csv.csv"
+                              << "runs.csv/a-stats.csv";
+    QTest::newRow("file name only") << "collect.csv"
+                                    << "collect-stats.csv";
+    // A backslash parts folders only where the system says so.
+    if (QDir::separator() == QLatin1Char('\\'))
+        QTest::newRow("native separators") << "C:\\runs.csv\\out.csv"
+                                           << "C:\\runs.csv\\out-stats.csv";
+    else
+        QTest::newRow("backslash in a name") << "/d.csv/runs.csv\\out.csv"
+                                             << "/d.csv/runs\\out-stats.csv";
 }
 
 void TestCsvMerge::statsPath()
@@ -576,6 +592,26 @@ void TestCsvMerge::statsPath()
     QFETCH(QString, destination);
     QFETCH(QString, stats);
     QCOMPARE(CCsvMerge::StatsPath(destination), stats);
+}
+
+// A destination in a folder whose name holds ".csv": the statistics file
+// lies beside the table, and no other folder is touched.
+void TestCsvMerge::statsFileBesideTheTable()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("a.csv"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\n"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x.csv")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
+    const QString dst = dir.filePath(QStringLiteral("x.csv/out.csv"));
+    const SCsvMergeResult r = CCsvMerge::MergeFiles({a}, dst, Options(true, true, true));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(FilesIn(dir.filePath(QStringLiteral("x.csv"))),
+             (QStringList{QStringLiteral("out-stats.csv"), QStringLiteral("out.csv")}));
+    QVERIFY(testutil::ReadFile(dir.filePath(QStringLiteral("x.csv/out-stats.csv")))
+                .startsWith(kStatsHeader));
+    QCOMPARE(FilesIn(dir.filePath(QStringLiteral("x"))), QStringList());
 }
 
 void TestCsvMerge::refusesInputAsDestination_data()
@@ -637,6 +673,10 @@ void TestCsvMerge::replacedFiles_data()
                           << QStringList{"out.csv", "out-stats.csv"};
     QTest::newRow("statistics file of a name without .csv")
         << QStringList{"out-stats.csv"} << in << "out" << QStringList{"out-stats.csv"};
+    // Beside the table, not in a folder named like it without ".csv".
+    QTest::newRow("in a folder named .csv")
+        << QStringList{"runs.csv/", "runs/", "runs/out-stats.csv", "runs.csv/out-stats.csv"} << in
+        << "runs.csv/out.csv" << QStringList{"runs.csv/out-stats.csv"};
     // Writing fails there; nothing to lose.
     QTest::newRow("folder in the way")
         << QStringList{"out.csv", "out-stats.csv/"} << in << "out.csv" << QStringList{"out.csv"};
