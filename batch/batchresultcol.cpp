@@ -194,9 +194,9 @@ void CBatchResultCol::AddValue(const QString &type, double value, bool active)
         endInsertRows();
         // Looked up again: a view's slot may have changed the model.
         s = &m_sums[type];
+        s->active = false;
     }
-    s->active = active;
-    AddToRunningStats(*s, value);
+    AddToSums(*s, value, active);
     emit dataChanged(QModelIndex(), QModelIndex());
 }
 
@@ -222,13 +222,15 @@ void CBatchResultCol::ApplyQuietValues()
     // first lookup, so the records stay where they are.
     const int typeCount = m_quietTypes.size();
     QVector<TypeStats *> sums(typeCount);
-    for (int i = 0; i < typeCount; ++i)
-        sums[i] = &m_sums[m_quietTypes.at(i)];
-    for (const SQuietValue &v : qAsConst(m_quietValues)) {
-        TypeStats &s = *sums[v.type];
-        s.active = v.active;
-        AddToRunningStats(s, v.value);
+    for (int i = 0; i < typeCount; ++i) {
+        const QString &type = m_quietTypes.at(i);
+        const bool fresh = !m_sums.contains(type);
+        sums[i] = &m_sums[type];
+        if (fresh)
+            sums[i]->active = false;
     }
+    for (const SQuietValue &v : qAsConst(m_quietValues))
+        AddToSums(*sums[v.type], v.value, v.active);
 
     // The files: each run of values of one file goes into its entries in
     // key order, so a file without entries is built from its end.
@@ -271,6 +273,18 @@ void CBatchResultCol::ApplyQuietValues()
         begin = end;
     }
     DropQuietValues();
+}
+
+void CBatchResultCol::AddToSums(TypeStats &s, double value, bool active)
+{
+    // Active when any value is: a measurement that puts the type in a group
+    // reports it inactive, while another may count it on its own. Only
+    // the active values go into the share, as the group carries the rest.
+    if (active) {
+        s.active = true;
+        s.activeSum += value;
+    }
+    AddToRunningStats(s, value);
 }
 
 void CBatchResultCol::DropQuietValues()
@@ -330,7 +344,7 @@ void CBatchResultCol::Recalculate()
         p.active = s.active;
         percents.append(s.active ? &p : nullptr);
         if (s.active)
-            total += Correction(it.key()) * s.sum;
+            total += Correction(it.key()) * s.activeSum;
     }
     // Rows and entries share the key order: one walk per file. A file
     // without an entry for an active type gets an empty one.
@@ -351,7 +365,8 @@ void CBatchResultCol::Recalculate()
     }
     for (auto it = m_sums.begin(); it != m_sums.end(); ++it) {
         TypeStats &s = it.value();
-        s.overall = s.active ? ResultColShare(Correction(it.key()) * s.sum * 100.0, total) : 0.0;
+        s.overall =
+            s.active ? ResultColShare(Correction(it.key()) * s.activeSum * 100.0, total) : 0.0;
     }
 }
 
@@ -366,6 +381,10 @@ void CBatchResultCol::SetActive(const QString &type, bool active)
     TypeStats &s = m_sums[type];
     s.active = active;
     s.overall = 0.0;
+    // The operator's tick counts every value, as every file's entry turns
+    // active below. Unticking keeps the sum: a later active value adds to it.
+    if (active)
+        s.activeSum = s.sum;
     m_percents[type];
     for (FileResult &f : m_files) {
         FileEntry &e = f.entries[type];

@@ -16,6 +16,9 @@ struct TypeStats : RunningStats
     TypeStats() { InitRunningStats(*this); }
     bool active = true;
     double overall = 0.0;
+    // What the share counts: the values added as active, all of them once
+    // the operator ticked the type (which makes every file's entry active).
+    double activeSum = 0.0;
 };
 
 // One type in one measurement.
@@ -78,7 +81,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // A value of 0 is ignored: the model collects found materials only.
-    // Percentages and shares wait for Recalculate.
+    // A type is active once any of its values is, and its share counts its
+    // active values. Percentages and shares wait for Recalculate.
     void AddValue(const QString &type, double value, bool active);
     void SetCurrentFile(int index);
     int CurrentFile() const { return m_currentFile; }
@@ -118,6 +122,7 @@ private:
     };
 
     void EmitWholeTableChanged();
+    static void AddToSums(TypeStats &s, double value, bool active);
     void AddQuietValue(const QString &type, double value, bool active);
     void ApplyQuietValues();
     void DropQuietValues();

@@ -311,6 +311,7 @@ bool CCsvMerge::HandleLine(QString &line)
     AddToRunningStats(stats.counters, counter);
     if (active != 0) {
         AddToRunningStats(stats.percents, percent);
+        stats.activeSum += counter;
         stats.active = active;
     }
     WriteLine(line, s1, s2);
@@ -349,11 +350,14 @@ void CCsvMerge::WriteLine(const QString &line, int s1, int s2)
 void CCsvMerge::ComputeOverall()
 {
     // The total is an unsigned 32-bit count, truncated after each addition.
+    // Only the lines marked active count: a group member's own line is
+    // inactive where its group's line carries its spectra, and may be
+    // active in another file.
     double total = 0.0;
     for (const MergeStats &s : qAsConst(m_stats)) {
         if (s.active == 0)
             continue;
-        total = std::trunc(total + CsvMergeFinite(s.counters.sum));
+        total = std::trunc(total + CsvMergeFinite(s.activeSum));
         total = qBound(0.0, total, double(std::numeric_limits<quint32>::max()));
     }
     // Iterating for writing may copy a shared map.
@@ -362,7 +366,7 @@ void CCsvMerge::ComputeOverall()
         if (s.active == 0)
             continue;
         s.overall =
-            total == 0.0 ? 0.0 : CsvMergeFinite(RoundDecimals(100.0 * s.counters.sum / total, 4));
+            total == 0.0 ? 0.0 : CsvMergeFinite(RoundDecimals(100.0 * s.activeSum / total, 4));
     }
 }
 

@@ -23,8 +23,12 @@ struct MergeStats
 
     RunningStats counters; // the Counter field of every counted line
     RunningStats percents; // the % field of the counted lines marked active
-    int active = 0;        // the last non-zero Active field, 0 when none
-    double overall = 0.0;  // share in percent of all active types' counters
+    // The Counter fields of the lines marked active: what the share counts.
+    // A file that puts the type in a group marks its line inactive, and
+    // the group's line carries the same spectra.
+    double activeSum = 0.0;
+    int active = 0;       // the last non-zero Active field, 0 when none
+    double overall = 0.0; // share in percent of the counters of all lines marked active
 };
 
 // Ordered by QString comparison of the type name.
@@ -95,7 +99,9 @@ public:
     const QString &Table() const { return m_table; }
     const MergeStatsMap &Stats() const { return m_stats; }
 
-    // Fills every active record's overall share; a total of 0 gives 0.
+    // Fills every active record's overall share of the counters of all
+    // lines marked active, so that each spectrum counts once however the
+    // files group; a total of 0 gives 0.
     void ComputeOverall();
     // The statistics file's text, lines ending in "\n".
     QString StatsText() const;

@@ -91,11 +91,13 @@ void CompareRecords(const QMap<QString, TypeStats> &a, const QMap<QString, TypeS
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
         const TypeStats &x = it.value();
         const TypeStats &y = b.value(it.key());
-        const double fx[] = {x.count,  x.sum,     x.sumSquares, x.mean, x.countMeanSquared,
-                             x.stdDev, x.minimum, x.maximum,    x.m2,   x.overall};
-        const double fy[] = {y.count,  y.sum,     y.sumSquares, y.mean, y.countMeanSquared,
-                             y.stdDev, y.minimum, y.maximum,    y.m2,   y.overall};
-        for (int f = 0; f < 10; ++f)
+        const double fx[] = {x.count,    x.sum,     x.sumSquares, x.mean, x.countMeanSquared,
+                             x.stdDev,   x.minimum, x.maximum,    x.m2,   x.overall,
+                             x.activeSum};
+        const double fy[] = {y.count,    y.sum,     y.sumSquares, y.mean, y.countMeanSquared,
+                             y.stdDev,   y.minimum, y.maximum,    y.m2,   y.overall,
+                             y.activeSum};
+        for (int f = 0; f < 11; ++f)
             QCOMPARE(fx[f], fy[f]);
         QCOMPARE(x.active, y.active);
     }
@@ -177,6 +179,8 @@ private slots:
     void correctionInLocale();
     void clearKeepsCorrections();
     void addReactivates();
+    void groupedInOneFileOnly_data();
+    void groupedInOneFileOnly();
     void rowsInCodeUnitOrder();
     void rowWithoutPercentRecord();
     void flagsAndForeignIndex();
@@ -451,6 +455,46 @@ void TestBatchResultCol::addReactivates()
     m.Recalculate();
     QCOMPARE(Cell(m, 0, 0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(Num(m, 0, CBatchResultCol::ColOverall), 80.0);
+}
+
+// A in a group G in the second measurement only: its value there is
+// inactive and G carries it. A stays ticked and its share counts its active
+// value only, so each value counts once; C, never active, stays unticked.
+void TestBatchResultCol::groupedInOneFileOnly_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("one by one") << false;
+    QTest::newRow("quiet") << true;
+}
+
+void TestBatchResultCol::groupedInOneFileOnly()
+{
+    QFETCH(bool, quiet);
+    CBatchResultCol m;
+    m.SetUpdating(!quiet);
+    m.AddValue(QStringLiteral("A"), 10, true);
+    m.AddValue(QStringLiteral("B"), 30, true);
+    m.SetCurrentFile(1);
+    m.AddValue(QStringLiteral("A"), 20, false);
+    m.AddValue(QStringLiteral("C"), 10, false);
+    m.AddValue(QStringLiteral("G"), 30, true);
+    m.AddValue(QStringLiteral("B"), 10, true);
+    m.SetUpdating(true);
+    m.Recalculate();
+    QList<int> checks;
+    QList<double> overall;
+    double averages = 0.0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        checks << Cell(m, r, 0, Qt::CheckStateRole).toInt();
+        overall << Num(m, r, CBatchResultCol::ColOverall);
+        averages += Num(m, r, CBatchResultCol::ColAveragePercent);
+    }
+    const int on = Qt::Checked;
+    QCOMPARE(checks, (QList<int>{on, on, Qt::Unchecked, on}));
+    // 10, 40 and 30 of 80.
+    QCOMPARE(overall, (QList<double>{12.5, 50.0, 0.0, 37.5}));
+    QCOMPARE(averages, 100.0);
+    QCOMPARE(Num(m, 0, CBatchResultCol::ColCounterSum), 30.0);
 }
 
 void TestBatchResultCol::rowsInCodeUnitOrder()

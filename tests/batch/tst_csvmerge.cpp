@@ -204,6 +204,8 @@ private slots:
     void replacedFiles();
     void nothingToMerge();
     void modelFollowsMerge();
+    void eachSpectrumCountsOnce_data();
+    void eachSpectrumCountsOnce();
     void unwritableDestination();
     void fullDiskKeepsOldFiles();
 };
@@ -766,6 +768,105 @@ void TestCsvMerge::modelFollowsMerge()
     // Recalculated with the correction kept: 2 * 7 of 2 * 7 + 1.
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).overall, 1400.0 / 15.0);
     QVERIFY(testutil::ReadFile(CCsvMerge::StatsPath(dst)).contains("\nPS;1;0;0;0;0;0;"));
+}
+
+// Two exports of one scan of 300 spectra (PE 75, PP 60, PET 90, PS 75),
+// grouped alike or not: a group's line carries its members' spectra, whose
+// own lines are then marked inactive. The shares count every spectrum once;
+// files grouped alike give the statistics they always gave. The model shows
+// the same types active with the same shares.
+void TestCsvMerge::eachSpectrumCountsOnce_data()
+{
+    QTest::addColumn<QList<QByteArray>>("inputs");
+    QTest::addColumn<QByteArray>("stats");
+    // Whole counts: the model's shares are then the file's, which cuts
+    // its totals to whole counts.
+    QTest::addColumn<bool>("wholeCounts");
+
+    const QByteArray head = "Type;Active;Counter;%\n";
+    const QByteArray pePpGrouped =
+        head + "PE;0;75;0\nPP;0;60;0\nPET;1;90;30\nPS;1;75;25\nPE+PP;1;135;45\n";
+    const QByteArray petPsGrouped =
+        head + "PE;1;75;25\nPP;1;60;20\nPET;0;90;0\nPS;0;75;0\nPET+PS;1;165;55\n";
+    const QByteArray ungrouped = head + "PE;1;75;25\nPP;1;60;20\nPET;1;90;30\nPS;1;75;25\n";
+    // Another scan of 250, PE and PP grouped.
+    const QByteArray pePpGroupedToo =
+        head + "PE;0;50;0\nPP;0;30;0\nPET;1;100;40\nPS;1;70;28\nPE+PP;1;80;32\n";
+
+    // Shares of 215 + 190 + 145 = 550; PE and PP never active.
+    QTest::newRow("grouped alike")
+        << QList<QByteArray>{pePpGrouped, pePpGroupedToo}
+        << QByteArray("PE;0;125;62;50;75;12;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"
+                      "PE+PP;1;215;107;80;135;27;77.000000;38.5000;32.0000;45.0000;6.50;39.0909\n"
+                      "PET;1;190;95;90;100;5;70.000000;35.0000;30.0000;40.0000;5.00;34.5455\n"
+                      "PP;0;90;45;30;60;15;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"
+                      "PS;1;145;72;70;75;2;53.000000;26.5000;25.0000;28.0000;1.50;26.3636\n")
+        << true;
+    // Totals cut to whole counts after each type: 4 + 5.3 gives 9.
+    QTest::newRow("no groups, counts with decimals")
+        << QList<QByteArray>{head + "PE;1;2.5;40\nPP;1;3.7;60\n",
+                             head + "PE;1;1.6;50\nPP;1;1.6;50\n"}
+        << QByteArray("PE;1;4;2;1;2;0;90.000000;45.0000;40.0000;50.0000;5.00;45.5556\n"
+                      "PP;1;5;2;1;3;1;110.000000;55.0000;50.0000;60.0000;5.00;58.8889\n")
+        << false;
+    // 600 spectra, each in one active line; CounterSum still sums every line.
+    QTest::newRow("grouped differently")
+        << QList<QByteArray>{pePpGrouped, petPsGrouped}
+        << QByteArray("PE;1;150;75;75;75;0;25.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
+                      "PE+PP;1;135;135;135;135;0;45.000000;45.0000;45.0000;45.0000;0.00;22.5000\n"
+                      "PET;1;180;90;90;90;0;30.000000;30.0000;30.0000;30.0000;0.00;15.0000\n"
+                      "PET+PS;1;165;165;165;165;0;55.000000;55.0000;55.0000;55.0000;0.00;27.5000\n"
+                      "PP;1;120;60;60;60;0;20.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
+                      "PS;1;150;75;75;75;0;25.000000;25.0000;25.0000;25.0000;0.00;12.5000\n")
+        << true;
+    QTest::newRow("grouped in one file only")
+        << QList<QByteArray>{pePpGrouped, ungrouped}
+        << QByteArray("PE;1;150;75;75;75;0;25.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
+                      "PE+PP;1;135;135;135;135;0;45.000000;45.0000;45.0000;45.0000;0.00;22.5000\n"
+                      "PET;1;180;90;90;90;0;60.000000;30.0000;30.0000;30.0000;0.00;30.0000\n"
+                      "PP;1;120;60;60;60;0;20.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
+                      "PS;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;25.0000\n")
+        << true;
+}
+
+void TestCsvMerge::eachSpectrumCountsOnce()
+{
+    QFETCH(QList<QByteArray>, inputs);
+    QFETCH(QByteArray, stats);
+    QFETCH(bool, wholeCounts);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList files;
+    for (int i = 0; i < inputs.size(); ++i) {
+        files << dir.filePath(QStringLiteral("scan-%1.csv").arg(i));
+        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
+    }
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
+                                                    CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)), kStatsHeader + stats);
+    if (!wholeCounts)
+        return;
+
+    // The model: the file's active types ticked, its shares, and average
+    // percentages that add up to 100 over the ticked types.
+    const QStringList lines =
+        QString::fromLatin1(stats).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(model.rowCount(), lines.size());
+    double averages = 0.0;
+    for (int row = 0; row < lines.size(); ++row) {
+        const QStringList fields = lines.at(row).split(QLatin1Char(';'));
+        const bool active = fields.at(1) != QLatin1String("0");
+        QCOMPARE(model.TypeAt(row), fields.at(0));
+        QCOMPARE(model.data(model.index(row, 0), Qt::CheckStateRole).toInt(),
+                 int(active ? Qt::Checked : Qt::Unchecked));
+        QCOMPARE(QString::number(model.Sums().value(fields.at(0)).overall, 'f', 4), fields.at(12));
+        if (active)
+            averages += model.Percents().value(fields.at(0)).mean;
+    }
+    QVERIFY2(qAbs(averages - 100.0) < 1e-9, qPrintable(QString::number(averages)));
 }
 
 void TestCsvMerge::unwritableDestination()
