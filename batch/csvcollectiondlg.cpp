@@ -35,6 +35,23 @@ QString CsvCollectionNotMerged(const QStringList &files)
     return text;
 }
 
+// The lines of the merged files that were not counted, per file, the first
+// few files by name; empty when every line was read.
+QString CsvCollectionDropped(const QList<QPair<QString, int>> &dropped)
+{
+    constexpr int kListed = 10;
+    QStringList lines;
+    for (int i = 0; i < dropped.size() && i < kListed; ++i)
+        lines.append(CCreateCsvCollectionTableDlg::tr(
+                         "%n line(s) of %1 could not be read and are not counted.", nullptr,
+                         dropped.at(i).second)
+                         .arg(QDir::toNativeSeparators(dropped.at(i).first)));
+    QString text = lines.join(QLatin1Char('\n'));
+    if (dropped.size() > kListed)
+        text += CCreateCsvCollectionTableDlg::tr("\n... and %1 more").arg(dropped.size() - kListed);
+    return text;
+}
+
 QString CsvCollectionKey(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -224,18 +241,22 @@ SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &file
         ShowWarningBox(this, QString(), CsvCollectionNotMerged(result.notMerged),
                        QMessageBox::Ok);
         break;
-    case EStatus::Done:
-        // Only the files in the table count; the others are named.
-        if (result.notMerged.isEmpty())
-            ShowInformationBox(this, tr("Merge Files"),
-                               tr("%1 files sucessfully merged!").arg(result.merged),
-                               QMessageBox::Ok);
-        else
-            ShowWarningBox(this, QString(),
-                           tr("%1 files sucessfully merged!").arg(result.merged)
-                               + QStringLiteral("\n\n") + CsvCollectionNotMerged(result.notMerged),
-                           QMessageBox::Ok);
+    case EStatus::Done: {
+        // Only the files in the table count; the others are named, and so
+        // are the files with lines that are not counted.
+        const QString merged = tr("%1 files sucessfully merged!").arg(result.merged);
+        if (result.notMerged.isEmpty() && result.droppedLines.isEmpty()) {
+            ShowInformationBox(this, tr("Merge Files"), merged, QMessageBox::Ok);
+            break;
+        }
+        QString text = merged;
+        if (!result.notMerged.isEmpty())
+            text += QStringLiteral("\n\n") + CsvCollectionNotMerged(result.notMerged);
+        if (!result.droppedLines.isEmpty())
+            text += QStringLiteral("\n\n") + CsvCollectionDropped(result.droppedLines);
+        ShowWarningBox(this, QString(), text, QMessageBox::Ok);
         break;
+    }
     }
     return result;
 }

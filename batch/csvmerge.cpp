@@ -212,10 +212,11 @@ double CCsvMerge::Number(const QStringRef &text) const
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-QString CCsvMerge::AddFile(QIODevice *in, bool *merged)
+QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
 {
     QString error;
     bool rows = false;
+    int unread = 0;
     try {
         QTextStream stream(in);
         bool first = true;
@@ -235,7 +236,10 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged)
                     return true;
                 }
             }
-            rows = HandleLine(line) || rows;
+            if (HandleLine(line))
+                rows = true;
+            else if (!line.trimmed().isEmpty())
+                ++unread;
             return true;
         };
         QString text;
@@ -273,6 +277,8 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged)
         m_table += QLatin1Char('\n');
     if (merged)
         *merged = rows;
+    if (dropped)
+        *dropped = unread;
     return error;
 }
 
@@ -443,13 +449,17 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
         if (model)
             model->SetCurrentFile(i);
         bool merged = false;
-        const QString error = merge.AddFile(&in, &merged);
+        int dropped = 0;
+        const QString error = merge.AddFile(&in, &merged, &dropped);
         if (!error.isEmpty())
             result.readErrors.append({files.at(i), error});
-        if (merged)
+        if (merged) {
             ++result.merged;
-        else
+            if (dropped > 0)
+                result.droppedLines.append({files.at(i), dropped});
+        } else {
             result.notMerged.append(files.at(i));
+        }
     }
     if (model)
         model->SetUpdating(true);

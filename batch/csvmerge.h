@@ -62,6 +62,10 @@ struct SCsvMergeResult
     // opened or gives no line of four fields.
     int merged = 0;
     QStringList notMerged;
+    // Per file in the table, in order, the lines it gave that were no line
+    // of four fields and so are not counted; files without any are not
+    // listed.
+    QList<QPair<QString, int>> droppedLines;
 };
 
 class CCsvMerge
@@ -91,9 +95,11 @@ public:
     // empty line in the table. A line ends at a line feed, at carriage
     // returns before one, or at a carriage return alone. An input without
     // a line of four fields (not even a header) adds nothing, and *merged
-    // says so. Returns the description of an exception that stopped the
-    // reading, empty when none did.
-    QString AddFile(QIODevice *in, bool *merged = nullptr);
+    // says so. *dropped counts the lines that were read but gave no four
+    // fields (a header line the options leave out and a line of blanks are
+    // none of them). Returns the description of an exception that stopped
+    // the reading, empty when none did.
+    QString AddFile(QIODevice *in, bool *merged = nullptr, int *dropped = nullptr);
 
     // The collection table so far, lines ending in "\n".
     const QString &Table() const { return m_table; }

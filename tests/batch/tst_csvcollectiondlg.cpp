@@ -316,8 +316,10 @@ void TestCsvCollectionDlg::mergeOutcomes()
     QCOMPARE(dlg.Model()->Percents().isEmpty(), status != int(SCsvMergeResult::EStatus::Done));
 }
 
-// The message after Collect counts the files in the table and names those
-// left out; when none is left, nothing is written.
+// The message after Collect counts the files in the table, names those
+// left out and tells how many lines of which file could not be read; when
+// none is left, nothing is written. A quiet merge of the same files shows
+// nothing.
 void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
 {
     QTest::addColumn<QList<QByteArray>>("inputs"); // "-": a file that is not there
@@ -345,6 +347,22 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
         << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\n");
     QTest::newRow("none merged") << QList<QByteArray>{"PE,1,3,75\n", QByteArray(), "-"}
                                  << "warning" << leftOut + "%0\n%1\n%2" << QByteArray("-");
+    const QString unread = QStringLiteral("line(s) of %1 could not be read and are not counted.");
+    QTest::newRow("lines that could not be read")
+        << QList<QByteArray>{good, "Type;Active;Counter;%\nPE;1;3\nPP;1;4;100\nPS;1;1;1;x\n", other}
+        << "warning"
+        << "3 files sucessfully merged!\n\n2 " + unread
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPP;1;4;100\n\nPP;1;4;100\n\n");
+    QTest::newRow("a file left out, a line not read")
+        << QList<QByteArray>{good + "PE;1\n", "-"} << "warning"
+        << "1 files sucessfully merged!\n\n" + leftOut + "%1\n\n1 "
+               + QString(unread).replace(QStringLiteral("%1"), QStringLiteral("%0"))
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\n");
+    // A header the options leave out and a line of blanks are not reported.
+    QTest::newRow("nothing left unread")
+        << QList<QByteArray>{good, "Type,Active,Counter,%\nPP;1;4;100\n  \n"} << "information"
+        << "2 files sucessfully merged!"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPP;1;4;100\n\n");
 }
 
 void TestCsvCollectionDlg::filesLeftOutAreNamed()
@@ -372,6 +390,9 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed()
     QCOMPARE(ui.questions.size(), 1);
     QCOMPARE(ui.questions[0].kind, kind);
     QCOMPARE(ui.questions[0].text, text);
+    // As the batch run merges: quiet.
+    dlg.MergeFiles(files, dst, true, true, true, true);
+    QCOMPARE(ui.questions.size(), 1);
     if (table == "-") {
         QVERIFY(!QFile::exists(dst));
         QVERIFY(!QFile::exists(CCsvMerge::StatsPath(dst)));

@@ -190,6 +190,8 @@ private slots:
     void lineEndsOfAFileBetweenTwo();
     void fileWithoutRowsIsLeftOut_data();
     void fileWithoutRowsIsLeftOut();
+    void unreadableLinesAreCounted_data();
+    void unreadableLinesAreCounted();
     void nothingReadWritesNothing();
     void numbersAsTheLocaleReadsThem_data();
     void numbersAsTheLocaleReadsThem();
@@ -433,6 +435,61 @@ void TestCsvMerge::fileWithoutRowsIsLeftOut()
              QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPE;1;4;100\n\n"));
     QCOMPARE(model.Files().keys(), (QList<int>{0, 2}));
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 7.0);
+}
+
+// Lines read but not counted, per file in the table: not the header line
+// the options leave out, not a line of blanks, nothing after the empty line
+// that ends a file, nothing of a file left out as a whole.
+void TestCsvMerge::unreadableLinesAreCounted_data()
+{
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("firstOnly");
+    QTest::addColumn<QList<QByteArray>>("inputs");
+    QTest::addColumn<QStringList>("dropped"); // "input:lines"
+
+    const QByteArray good = "Type;Active;Counter;%\nPE;1;3;60\n";
+    QTest::newRow("three fields and five")
+        << true << true
+        << QList<QByteArray>{"Type;Active;Counter;%\nPE;1;3\nPP;1;2;40;x\nPS;1;1;1\n",
+                             "Type;Active;Counter;%\nPE,1,4,100\nPE;1;4;100\n"}
+        << QStringList{"0:2", "1:1"};
+    QTest::newRow("headers left out by the options")
+        << false << false
+        << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;60\n", "PE;1;3\n" + good}
+        << QStringList();
+    QTest::newRow("a later header under first header only")
+        << true << true << QList<QByteArray>{good, "Type,Active,Counter,%\nPE;1;4;100\n"}
+        << QStringList();
+    QTest::newRow("a header the options keep")
+        << true << true << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;60\n"}
+        << QStringList{"0:1"};
+    QTest::newRow("blanks, and lines after the end")
+        << true << true << QList<QByteArray>{good + "   \nPP;1;2;40\n\nbroken\n"} << QStringList();
+    QTest::newRow("a file left out")
+        << true << true << QList<QByteArray>{good, "no measurement\nat all\n"} << QStringList();
+}
+
+void TestCsvMerge::unreadableLinesAreCounted()
+{
+    QFETCH(bool, header);
+    QFETCH(bool, firstOnly);
+    QFETCH(QList<QByteArray>, inputs);
+    QFETCH(QStringList, dropped);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList files;
+    for (int i = 0; i < inputs.size(); ++i) {
+        files << dir.filePath(QStringLiteral("in-%1.csv").arg(i));
+        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
+    }
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dir.filePath(QStringLiteral("out.csv")),
+                                                    Options(header, firstOnly, true), nullptr,
+                                                    CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QStringList seen;
+    for (const auto &d : r.droppedLines)
+        seen << QStringLiteral("%1:%2").arg(files.indexOf(d.first)).arg(d.second);
+    QCOMPARE(seen, dropped);
 }
 
 // When no file gives a line, the table and statistics file stay as they
