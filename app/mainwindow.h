@@ -721,6 +721,11 @@ private:
     // operator told.
     void DeclineRunBetweenJobs();
     QString m_templateName;
+    // The batch selects its job's template in the list: the one change of
+    // the list a batch allows.
+    bool m_batchPicksTemplate = false;
+    // The list's entry last taken, to show again when a change is refused.
+    QString m_templateShown;
     QString m_startTimeText; // "hh-mm"
     QString m_startDateText; // "yyyy-MM-dd"
 

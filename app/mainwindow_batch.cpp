@@ -162,12 +162,14 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
         return;
     }
     m_batchStatus->SetCurrentTemplate(m_batchEntry);
+    m_batchPicksTemplate = true;
     m_templateCombo->setCurrentText(name);
     const bool shown = m_templateCombo->currentText() == name;
     // The combo says nothing when the name is on show already; the record
     // may still not hold it (a file made since, a first start).
     if (shown && m_template.Name() != name)
         MeasurementTemplate_currentIndexChanged(m_templateCombo->currentIndex());
+    m_batchPicksTemplate = false;
     if (!shown) {
         hold.reset();
         // A job held to start again stays held: Next or Stop goes on.

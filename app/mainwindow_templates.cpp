@@ -162,6 +162,16 @@ void MainWindow::FillTemplateList(const QString &name)
 
 void MainWindow::MeasurementTemplate_currentIndexChanged(int)
 {
+    if (BatchActive() && !m_batchPicksTemplate) {
+        // The job's files are evaluated with its own template's settings,
+        // and its colours go into its own file: the list keeps showing it.
+        {
+            const QSignalBlocker blocker(m_templateCombo.get());
+            m_templateCombo->setCurrentText(m_templateShown);
+        }
+        RefusedDuringBatch(tr("changing the templates"));
+        return;
+    }
     UpdateTemplateComboTip(m_templateCombo.get());
     const QString name = m_templateCombo->currentText();
     if (!m_template.Load(name) && QFileInfo(m_template.FilePath(name)).isFile()) {
@@ -172,6 +182,7 @@ void MainWindow::MeasurementTemplate_currentIndexChanged(int)
                           5000);
     }
     ApplyTemplate();
+    m_templateShown = name;
     m_conf.SetSetting(EKey::LastTemplate, name);
 }
 

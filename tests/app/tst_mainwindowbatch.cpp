@@ -343,6 +343,7 @@ private slots:
     void deviceBeginsBetweenJobs_data();
     void deviceBeginsBetweenJobs();
     void templateGone();
+    void templateListKeepsTheJobs();
     void pauseHoldsTheJob();
     void holdWhileTheJobStops_data();
     void holdWhileTheJobStops();
@@ -805,6 +806,52 @@ void TestMainWindowBatch::templateGone()
     w.Form()->actionStop->trigger();
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.BatchStatus().isVisible());
+}
+
+// Another template picked in the list while a job measures is refused:
+// the job is evaluated with its own template throughout, so its CSV equals
+// that of the next job, which measures the same spectra untouched.
+void TestMainWindowBatch::templateListKeepsTheJobs()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    // Strict identifies none of the flakes.
+    QVERIFY(WriteSettings(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Strict.xml")),
+                          {{QStringLiteral("scan_validation"), 10},
+                           {QStringLiteral("low_light_limit"), 90},
+                           {QStringLiteral("light_distance"), 100}}));
+    QVERIFY(site.Prepare({"T1", "T1"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QComboBox *list = w.TemplateCombo();
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(3, &sent));
+    QCOMPARE(list->currentText(), QStringLiteral("T1"));
+    const QString refused =
+        QStringLiteral("A batch is running: end it before changing the templates.");
+    for (int pick = 0; pick < 2; ++pick) {
+        ui.buttons.enqueue(QMessageBox::Ok);
+        list->setCurrentText(QStringLiteral("Strict"));
+        QCOMPARE(list->currentText(), QStringLiteral("T1"));
+        QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("T1"));
+    }
+    QCOMPARE(Warnings(ui, refused), 2);
+    QCOMPARE(w.Conf().TextSetting(EKey::LastTemplate), QStringLiteral("T1"));
+    QVERIFY(site.SendSpectra(0, 5, 3));
+    QVERIFY(site.ReportEnd(true));
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchActive());
+    QCOMPARE(ui.Unanswered(), 0);
+    const QByteArray job1 = testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 1) + ".csv");
+    QVERIFY2(job1.contains("\nPE;1;") && !job1.contains("\nPE;1;0;"), job1.constData());
+    QCOMPARE(job1, testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 2) + ".csv"));
+    // Once the batch is over the list is the operator's again.
+    list->setCurrentText(QStringLiteral("Strict"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Strict"));
+    QCOMPARE(Warnings(ui, refused), 2);
 }
 
 // The status dialog's pause stops the running job (device control 2 with
