@@ -41,11 +41,17 @@ QString CsvCollectionDropped(const QList<QPair<QString, int>> &dropped)
 {
     constexpr int kListed = 10;
     QStringList lines;
-    for (int i = 0; i < dropped.size() && i < kListed; ++i)
-        lines.append(CCreateCsvCollectionTableDlg::tr(
-                         "%n line(s) of %1 could not be read and are not counted.", nullptr,
-                         dropped.at(i).second)
-                         .arg(QDir::toNativeSeparators(dropped.at(i).first)));
+    for (int i = 0; i < dropped.size() && i < kListed; ++i) {
+        const QString file = QDir::toNativeSeparators(dropped.at(i).first);
+        const int n = dropped.at(i).second;
+        // One pass for both values: a "%" in the path stays as it is.
+        lines.append(n == 1 ? CCreateCsvCollectionTableDlg::tr(
+                                  "1 line of %1 could not be read and is not counted.")
+                                  .arg(file)
+                            : CCreateCsvCollectionTableDlg::tr(
+                                  "%1 lines of %2 could not be read and are not counted.")
+                                  .arg(QString::number(n), file));
+    }
     QString text = lines.join(QLatin1Char('\n'));
     if (dropped.size() > kListed)
         text += CCreateCsvCollectionTableDlg::tr("\n... and %1 more").arg(dropped.size() - kListed);

@@ -347,7 +347,7 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
         << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\n");
     QTest::newRow("none merged") << QList<QByteArray>{"PE,1,3,75\n", QByteArray(), "-"}
                                  << "warning" << leftOut + "%0\n%1\n%2" << QByteArray("-");
-    const QString unread = QStringLiteral("line(s) of %1 could not be read and are not counted.");
+    const QString unread = QStringLiteral("lines of %1 could not be read and are not counted.");
     QTest::newRow("lines that could not be read")
         << QList<QByteArray>{good, "Type;Active;Counter;%\nPE;1;3\nPP;1;4;100\nPS;1;1;1;x\n", other}
         << "warning"
@@ -355,8 +355,8 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
         << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPP;1;4;100\n\nPP;1;4;100\n\n");
     QTest::newRow("a file left out, a line not read")
         << QList<QByteArray>{good + "PE;1\n", "-"} << "warning"
-        << "1 files sucessfully merged!\n\n" + leftOut + "%1\n\n1 "
-               + QString(unread).replace(QStringLiteral("%1"), QStringLiteral("%0"))
+        << "1 files sucessfully merged!\n\n" + leftOut
+               + "%1\n\n1 line of %0 could not be read and is not counted."
         << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\n");
     // A header the options leave out and a line of blanks are not reported.
     QTest::newRow("nothing left unread")
