@@ -671,8 +671,9 @@ private:
     // a batch with no job running, a stop never reported, the close): it is
     // stopped, and what it still sends is dropped until its end. StartAsked:
     // the window asked for a run of its own since, and the next start report
-    // is that run's, not the declined one's.
-    enum class EDeclinedRun { None, Running, StartAsked };
+    // is that run's, not the declined one's. NotBegun: a job's start given
+    // up on; should it begin late, the device is told to stop it.
+    enum class EDeclinedRun { None, Running, StartAsked, NotBegun };
     EDeclinedRun m_declinedRun = EDeclinedRun::None;
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.

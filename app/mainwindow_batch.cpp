@@ -353,16 +353,20 @@ void MainWindow::ActOnBatchJob(CBatchJob::EAction action)
 
 void MainWindow::BatchStopNotReported()
 {
-    // The job has ended the batch already and drops the late end. Told once
-    // more to end what it does, in case it still listens; the window leaves
-    // the run it gave up on (nothing of it is kept, and what the device
-    // still sends of it is not taken) before the operator is told, as the
-    // box lets that run's packages in.
+    // The job has ended the batch already and drops a stop's late end. Told
+    // once more to end what it does, in case it still listens; the window
+    // leaves the run it gave up on (nothing of it is kept, and what the
+    // device still sends of it is not taken, its late start included)
+    // before the operator is told, as the box lets that run's packages in.
     const int job = m_batchEntry + 1;
+    const bool start = m_batchJob.StartNotReported();
     if (m_linkUp)
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
     if (EndInterruptedMeasurement(false) && m_linkUp)
         m_declinedRun = EDeclinedRun::Running;
+    else if (start && m_linkUp)
+        m_declinedRun = EDeclinedRun::NotBegun;
     LeaveBatchMode();
-    TellBatchStopped(job, tr("The device did not report the end of the job."));
+    TellBatchStopped(job, start ? tr("The device did not report the start of the job.")
+                                : tr("The device did not report the end of the job."));
 }

@@ -103,6 +103,12 @@ bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
             m_declinedRun = EDeclinedRun::None;
             return false;
         }
+        // A job's run begun after its start was given up on: the device
+        // is not left measuring into nothing.
+        if (m_declinedRun == EDeclinedRun::NotBegun) {
+            m_declinedRun = EDeclinedRun::Running;
+            SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+        }
         break;
     case VSK_PKG_MEASURE_STARTED:
     case VSK_PKG_MEASURE_PAUSED:
@@ -119,7 +125,8 @@ void MainWindow::SendMeasurementStart(bool start)
     // A run of the device's own that was declined is over for the window
     // with its end, or with the start report of the run asked for here: what
     // the declined run still sends before either is not taken.
-    if (start && m_declinedRun == EDeclinedRun::Running)
+    if (start
+        && (m_declinedRun == EDeclinedRun::Running || m_declinedRun == EDeclinedRun::NotBegun))
         m_declinedRun = EDeclinedRun::StartAsked;
     m_shown.SetName(QString());
     UpdateWindowTitle(QString());

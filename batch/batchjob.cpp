@@ -11,6 +11,7 @@ void CBatchJob::Begin(bool areaCheck)
     m_held = false;
     m_restartDue = false;
     m_dropLateEnd = false;
+    m_startNotReported = false;
     Enter(EState::Idle);
 }
 
@@ -259,24 +260,39 @@ void CBatchJob::Enter(EState state)
     // that start ends it, so a later job is never taken for the held one.
     if (state != EState::Starting)
         m_restarting = false;
-    // Each stop asked for gets its own time; any other state voids it.
-    const unsigned stop = ++m_stopCount;
-    if (state != EState::Stopping && state != EState::Ending)
+    // Each start or stop asked for gets its own time; any other state
+    // voids it.
+    const unsigned asked = ++m_stopCount;
+    int timeout = 0;
+    switch (state) {
+    case EState::Starting:
+        timeout = kStartTimeoutMs;
+        break;
+    case EState::Stopping:
+    case EState::Ending:
+        timeout = kStopTimeoutMs;
+        break;
+    default:
         return;
-    CTimerSource::Current().SingleShot(kStopTimeoutMs, &m_context,
-                                       [this, stop] { StopTimedOut(stop); });
+    }
+    CTimerSource::Current().SingleShot(timeout, &m_context,
+                                       [this, asked] { TimedOut(asked); });
 }
 
-void CBatchJob::StopTimedOut(unsigned stop)
+void CBatchJob::TimedOut(unsigned asked)
 {
-    if (stop != m_stopCount || !MeasuringBatch()
-        || (m_state != EState::Stopping && m_state != EState::Ending))
+    if (asked != m_stopCount || !MeasuringBatch())
+        return;
+    const bool start = m_state == EState::Starting;
+    if (!start && m_state != EState::Stopping && m_state != EState::Ending)
         return;
     // Decided before anyone is told: the handler may show a box, and an
     // end arriving while it is open is neither the job's nor a plain
-    // measurement.
+    // measurement. A start never reported has no end to come; the window
+    // declines the run should it begin late.
     End();
-    m_dropLateEnd = true;
+    m_dropLateEnd = !start;
+    m_startNotReported = start;
     if (m_onGiveUp)
         m_onGiveUp();
 }

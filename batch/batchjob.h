@@ -8,8 +8,8 @@
 // what each of the operator's presses and each of the device's reports
 // means for the job, and what the window must do about it. Needs no
 // window: events go in, the action comes out, and the window carries it
-// out. The one time-out (a stop the device never reports) runs through
-// CTimerSource and reaches the window through the handler it gave.
+// out. The time-outs (a start or a stop the device never reports) run
+// through CTimerSource and reach the window through the handler it gave.
 //
 // Only a job's own run is ever saved as the job: the run the device
 // measures after the job's start, ended by itself, by the device's panel
@@ -45,10 +45,15 @@ public:
     // its line. A run not reported by then ends the batch, and its late end
     // is dropped.
     static constexpr int kStopTimeoutMs = 10000;
+    // Milliseconds a device gets to report the start of a job it was asked
+    // to start: it reports at once, a scan head may first drive to the
+    // area. A start not reported by then ends the batch as a stop does.
+    static constexpr int kStartTimeoutMs = 30000;
 
-    // onGiveUp runs when a stop is not reported in time, once the job has
-    // ended the batch (as End) and marked the late end to be dropped: the
-    // window leaves the measurement and tells the operator.
+    // onGiveUp runs when a start or a stop is not reported in time, once
+    // the job has ended the batch (as End) and marked a stop's late end to
+    // be dropped: the window leaves the measurement, declines what the
+    // device still reports of the job and tells the operator.
     explicit CBatchJob(std::function<void()> onGiveUp = {});
     CBatchJob(const CBatchJob &) = delete;
     CBatchJob &operator=(const CBatchJob &) = delete;
@@ -100,6 +105,8 @@ public:
     EAction RestartDue();
 
     EState State() const { return m_state; }
+    // The last time-out was the job's start's: the device never began it.
+    bool StartNotReported() const { return m_startNotReported; }
     // The operator's hold, shown by the status dialog's pause button.
     bool Held() const { return m_held; }
     // The start toggle shows the job as measuring: a job measures, or is
@@ -110,7 +117,7 @@ private:
     void Enter(EState state);
     EAction ToRestart();
     bool HeldRun() const;
-    void StopTimedOut(unsigned stop);
+    void TimedOut(unsigned asked);
 
     QObject m_context; // the time-out dies with the job
     std::function<void()> m_onGiveUp;
@@ -123,6 +130,8 @@ private:
     bool m_restarting = false;
     // The batch ended while a stopped run's end was still to come.
     bool m_dropLateEnd = false;
-    // Counts the runs asked to stop; a time-out of an earlier one is void.
+    bool m_startNotReported = false;
+    // Counts the starts and stops asked for; a time-out of an earlier one
+    // is void.
     unsigned m_stopCount = 0;
 };

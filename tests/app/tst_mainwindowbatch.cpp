@@ -234,6 +234,23 @@ public:
                && ReportEnd(false);
     }
 
+    // Fake time passes in steps, the device's status before each, so that
+    // the link's silence watch sees a live device; true when the link is
+    // still up.
+    bool PassAlive(int ms)
+    {
+        while (ms > 0) {
+            QSignalSpy taken(&W().DiscoverySocket(), &QUdpSocket::readyRead);
+            peer->SendDatagram(DevicePackage::StatusPackage(false));
+            if (!taken.wait(5000))
+                return false;
+            const int step = qMin(ms, 5000);
+            f->timers.Advance(step);
+            ms -= step;
+        }
+        return W().LinkUp();
+    }
+
     // Measurements are saved automatically into autosave.
     bool AutoSaveOn()
     {
@@ -352,6 +369,7 @@ private slots:
     void pauseAsTheJobCompletes();
     void restartAnsweredByEndingThePausedRun();
     void stopNeverReported();
+    void startNeverReported();
     void restartMeetsAMissingTemplate();
     void restartMarkEndsWithItsStart();
     void heldJobWhenTheBatchEnds_data();
@@ -1301,6 +1319,59 @@ void TestMainWindowBatch::stopNeverReported()
     // What the device measures next is a plain measurement again.
     QVERIFY(site.MeasureJob(1));
     QCOMPARE(AutoSaved(site.autosave.path()), 1);
+}
+
+// Job 2's start is never reported: the batch ends with job 1's files kept,
+// the device is told to stop, and the job's late run, should it begin
+// after all, is stopped again and neither counted nor saved.
+void TestMainWindowBatch::startNeverReported()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QVERIFY(site.AutoSaveOn());
+    QByteArrayList sent;
+    QVERIFY(site.RunFirstJob(&sent));
+    QCOMPARE(sent.size(), 2); // job 2's template and start
+    QVERIFY(w.BatchRunning());
+    const QStringList job1 = site.DestFiles();
+    QCOMPARE(job1.size(), 2);
+    QVERIFY(site.Collect([&] { QVERIFY(site.PassAlive(CBatchJob::kStartTimeoutMs - 1)); },
+                         &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(w.BatchRunning());
+    QVERIFY(w.Form()->actionStart->isChecked());
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Collect([&] { site.f->timers.Advance(1); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job 2: The device did not "
+                                         "report the start of the job.\nThe files of the "
+                                         "finished jobs are kept.")),
+             1);
+    QVERIFY(!w.BatchRunning());
+    QVERIFY(!w.BatchStatus().isVisible());
+    QVERIFY(!w.Form()->actionStart->isChecked());
+
+    // The late run: stopped again, nothing of it taken.
+    const int rows = w.Form()->resultTable->rowCount();
+    const QByteArray recording = testutil::ReadFile(MainWindowFixture::DataDir()
+                                                    + QStringLiteral("/measure.msr"));
+    QVERIFY(site.Collect([&] { QVERIFY(site.SendSpectra(1, 4)); }, &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(site.ReportEnd(false));
+    site.f->timers.Advance(50);
+    QCOMPARE(w.Form()->resultTable->rowCount(), rows);
+    QVERIFY(!w.MeasuringOnDevice());
+    QVERIFY(testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr"))
+            == recording);
+    QCOMPARE(site.DestFiles(), job1);
+    QCOMPARE(AutoSaved(site.autosave.path()), 1); // job 1's
+    QCOMPARE(ui.Unanswered(), 0);
+    // What the device measures next is a plain measurement again.
+    QVERIFY(site.MeasureJob(1));
+    QCOMPARE(AutoSaved(site.autosave.path()), 2);
 }
 
 // The template of a held job is gone from the list when the job is to be

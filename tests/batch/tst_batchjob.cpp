@@ -98,7 +98,8 @@ void TestBatchJob::sequences_data()
     // "lost" link, "disconnect"; the step delay for a "restart" passed; the
     // template is "missing"; "wait" the stop time-out, "almost" 1 ms less,
     // "wait-end" the time-out with the device's stopped end arriving while
-    // the window tells of it; an area check's end "checked".
+    // the window tells of it; an area check's end "checked"; "wait-start"
+    // the start time-out, "almost-start" 1 ms less.
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<QStringList>("answers"); // one per event
     QTest::addColumn<QStringList>("written"); // per run ended: job, plain, none
@@ -249,6 +250,19 @@ void TestBatchJob::sequences_data()
         "- - - hold drop drop", "none", "stopped", true, true, false);
     row("its end after the next job's start", "begin sent started done started sent end started done",
         "- - - save drop - drop - save", "job none job", "idle", true, false, false);
+
+    // A start the device never reports ends the batch as a stop does; the
+    // window declines the run should it begin late.
+    row("a start never reported", "begin sent wait-start", "- - gave-up", "", "idle", false, false,
+        false);
+    row("a start reported just in time", "begin sent almost-start started done",
+        "- - - - save", "job", "idle", true, false, false);
+    row("a long run is no late start", "begin sent started wait-start done", "- - - - save", "job",
+        "idle", true, false, false);
+    row("a held job's restart never reported", "begin sent started hold end go wait-start",
+        "- - - hold drop start gave-up", "none", "idle", false, false, false);
+    row("the time of an earlier job's start is void", "begin sent almost-start started done sent almost-start started",
+        "- - - - save - - -", "job", "measuring", true, false, true);
 }
 
 void TestBatchJob::sequences()
@@ -315,6 +329,11 @@ void TestBatchJob::sequences()
             endWhileTold = true;
             timers.Advance(CBatchJob::kStopTimeoutMs);
             QVERIFY(!endWhileTold);
+        } else if (e == QLatin1String("wait-start") || e == QLatin1String("almost-start")) {
+            timers.Advance(CBatchJob::kStartTimeoutMs
+                           - (e == QLatin1String("almost-start") ? 1 : 0));
+            if (gaveUp > before)
+                QCOMPARE(job.StartNotReported(), true);
         } else if (e == QLatin1String("wait") || e == QLatin1String("almost")) {
             timers.Advance(CBatchJob::kStopTimeoutMs - (e == QLatin1String("almost") ? 1 : 0));
         } else {
@@ -329,6 +348,8 @@ void TestBatchJob::sequences()
     QCOMPARE(job.Held(), held);
     QCOMPARE(job.ShowsMeasuring(), shows);
     QVERIFY(gaveUp <= 1);
+    if (gaveUp == 0)
+        QVERIFY(!job.StartNotReported());
 }
 
 // A stop answered in time and a new stop asked: only the new one's time
