@@ -675,6 +675,9 @@ private:
     // up on; should it begin late, the device is told to stop it.
     enum class EDeclinedRun { None, Running, StartAsked, NotBegun };
     EDeclinedRun m_declinedRun = EDeclinedRun::None;
+    // The declined run outlived a link drop: the device, found again, is
+    // told once more to stop it should it still report it.
+    bool m_declinedOverLink = false;
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;

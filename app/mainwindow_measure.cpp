@@ -95,19 +95,30 @@ bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
     case VSK_PKG_FINISH_MEASURE:
         // The declined run is over with its end report.
         m_declinedRun = EDeclinedRun::None;
-        break;
+        m_declinedOverLink = false;
+        return true;
     case VSK_PKG_START_MEASURE:
         // The run the window asked for since: the declined one ended
         // without a word.
         if (m_declinedRun == EDeclinedRun::StartAsked) {
             m_declinedRun = EDeclinedRun::None;
+            m_declinedOverLink = false;
             return false;
         }
         // A job's run begun after its start was given up on: the device
         // is not left measuring into nothing.
         if (m_declinedRun == EDeclinedRun::NotBegun) {
             m_declinedRun = EDeclinedRun::Running;
+            m_declinedOverLink = false;
             SendDeviceControl(VSK_CTRL_STOP, 0, QString());
+            return true;
+        }
+        // A run begun afresh once the link is back: the declined one ended
+        // while the link was down.
+        if (m_declinedOverLink) {
+            m_declinedRun = EDeclinedRun::None;
+            m_declinedOverLink = false;
+            return false;
         }
         break;
     case VSK_PKG_MEASURE_STARTED:
@@ -116,6 +127,13 @@ bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
         break;
     default:
         return false;
+    }
+    // Still reported after a reconnect: the stop sent before may never
+    // have reached the device. Not while a start of the window's own is
+    // asked for, which the run may be.
+    if (m_declinedOverLink && m_declinedRun == EDeclinedRun::Running) {
+        m_declinedOverLink = false;
+        SendDeviceControl(VSK_CTRL_STOP, 0, QString());
     }
     return true;
 }

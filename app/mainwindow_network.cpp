@@ -86,9 +86,9 @@ void MainWindow::SetLinkState(bool up)
         m_linkUp = false;
         ui->actionConnect_Vesk->setChecked(false);
         m_remoteNetButtons.CheckExclusive(QString());
-        // A run of the device's own that the operator declined is gone
-        // with the link.
-        m_declinedRun = EDeclinedRun::None;
+        // A run the window declined may go on on the device while the link
+        // is down: what it sends after the reconnect is not taken either.
+        m_declinedOverLink = m_declinedRun != EDeclinedRun::None;
         const bool batch = BatchActive();
         // A held job's run is neither saved nor counted, cut off or not,
         // also once the batch is over: the job decides.

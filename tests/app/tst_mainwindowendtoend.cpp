@@ -457,6 +457,7 @@ private slots:
     void replacingAnUnsavedScan();
     void deviceOwnStartOverAnUnsavedScan_data();
     void deviceOwnStartOverAnUnsavedScan();
+    void declinedRunAcrossAReconnect();
     void toggleStopsWithoutAsking();
     void saveDuringAScan_data();
     void saveDuringAScan();
@@ -1220,6 +1221,77 @@ void TestMainWindowEndToEnd::deviceOwnStartOverAnUnsavedScan()
     QCOMPARE(Kinds(f.ui, askedBefore), kinds + QStringList{QStringLiteral("question")});
     QVERIFY(DeviceMeasures(site, scan.mid(0, 50), {}, true));
     QCOMPARE(Records(recording), Positions(scan, 50));
+}
+
+// A run the operator declined goes on after the link dropped and came
+// back: the device is told once more to stop it, and nothing of it is
+// counted, shown or saved, its end included.
+void TestMainWindowEndToEnd::declinedRunAcrossAReconnect()
+{
+    QTemporaryDir autosave;
+    QVERIFY(autosave.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), autosave.path(), false);
+    const QByteArray unsaved = testutil::ReadFile(recording);
+    const QStringList rows = TableRows(w);
+    const QString points = Points(w);
+
+    // The device starts a run of its own; the operator cancels at the
+    // unsaved question, and the device goes on regardless.
+    CTaken taken(w);
+    f.ui.buttons.enqueue(QMessageBox::Cancel);
+    QByteArrayList sent;
+    QVERIFY(site.Collect(
+        [&] {
+            QVERIFY(site.peer->SendPackage(
+                DevicePackage::DeviceControlPackage(VSK_CTRL_START, 1, QString())));
+            QVERIFY(
+                QTest::qWaitFor([&] { return taken.Count(VSK_PKG_DEVICE_CONTROL) == 1; }, 20000));
+        },
+        &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(DeviceBeginsRun(site, taken, scan, 10));
+
+    // The link drops and comes back while the run goes on.
+    site.peer->answerDiscovery = false;
+    site.peer->CloseClient();
+    QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
+    f.timers.Advance(1000);
+    QVERIFY(!w.LinkUp());
+    site.peer->answerDiscovery = true;
+    f.timers.Advance(3000);
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+
+    CTaken after(w);
+    QVERIFY(site.Collect(
+        [&] {
+            for (const QByteArray &package : scan.mid(10, 20))
+                QVERIFY(site.peer->SendPackage(package));
+            QVERIFY(QTest::qWaitFor([&] { return after.Count(VSK_PKG_SPECTRUM) == 20; }, 20000));
+        },
+        &sent));
+    QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
+    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(false, false)));
+    QVERIFY(QTest::qWaitFor([&] { return after.Count(VSK_PKG_FINISH_MEASURE) == 1; }, 20000));
+    f.timers.Advance(100);
+    QCOMPARE(TableRows(w), rows);
+    QCOMPARE(Points(w), points);
+    QVERIFY(testutil::ReadFile(recording) == unsaved);
+    QCOMPARE(QDir(autosave.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(f.ui.Unanswered(), 0);
+
+    // A run the device begins afresh is a measurement as always.
+    f.ui.buttons.enqueue(QMessageBox::No);
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 40), {}, true));
+    QCOMPARE(Records(recording), Positions(scan, 40));
 }
 
 // The tool bar's start toggle, pressed during a scan that is not saved,
