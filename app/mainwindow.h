@@ -201,6 +201,16 @@ private:
     // Whether a batch or a measurement runs; says so, naming what it
     // refuses ("loading results").
     bool RefusedWhileRunning(const QString &doing);
+    // The device a question is about: the link it was asked on and the
+    // peer's address. A command acts after the question only on that one.
+    struct SAskedDevice
+    {
+        quint64 link = 0;
+        bool up = false;
+        QHostAddress address;
+    };
+    SAskedDevice AskedDevice() const;
+    bool RefusedForAnotherDevice(const SAskedDevice &asked);
     // The same for a batch alone (running or held).
     bool RefusedDuringBatch(const QString &doing);
     // Whether loading is refused now (a batch, a measurement or a recompute
@@ -655,6 +665,9 @@ private:
     QStringList m_plsCurrentGroups;
     CCalibrator m_calibrator;
     bool m_linkUp = false;
+    // Counts the links come up, so that a command tells the link it asked
+    // on from a later one.
+    quint64 m_linkCount = 0;
     bool m_deviceAnnounced = false;
     bool m_autoReconnect = false;
     bool m_reconnectRunning = false;

@@ -74,6 +74,7 @@ void MainWindow::SetLinkState(bool up)
         m_reconnectRunning = false;
         if (!m_linkUp) {
             m_linkUp = true;
+            ++m_linkCount;
             ui->actionConnect_Vesk->setChecked(true);
         }
         m_linkWatch.Start();

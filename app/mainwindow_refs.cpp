@@ -97,6 +97,26 @@ void MainWindow::on_actionDelete_PLS_Samples_triggered()
         ReevaluateSpectra();
 }
 
+MainWindow::SAskedDevice MainWindow::AskedDevice() const
+{
+    return {m_linkCount, m_linkUp, m_peerAddress};
+}
+
+bool MainWindow::RefusedForAnotherDevice(const SAskedDevice &asked)
+{
+    // The link may have dropped while a question was open, and the search
+    // found another device, or another device answered meanwhile: the
+    // operator's Yes was about the one connected when it was asked.
+    if (asked.link == m_linkCount && (!asked.up || m_linkUp)
+        && asked.address.isEqual(m_peerAddress, QHostAddress::ConvertV4MappedToIPv4))
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("The link to the device was lost or another device answered while the "
+                      "question was open: nothing was sent to a device. Please try again."),
+                   QMessageBox::Ok);
+    return true;
+}
+
 void MainWindow::on_actionSend_to_Device_triggered()
 {
     if (!CheckDeviceConnected(true))
@@ -109,11 +129,12 @@ void MainWindow::on_actionSend_to_Device_triggered()
     const QString doing = tr("sending the network data to the device");
     if (RefusedWhileRunning(doing))
         return;
+    const SAskedDevice asked = AskedDevice();
     if (ShowWarningBox(this, QString(), tr("Are you sure to overwrite all Network Data on Device?"),
                        QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (RefusedWhileRunning(doing))
+    if (RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
         return;
     NetSyncDialog dialog(this);
     if (dialog.SendDirectory(m_deviceConfigFolder + QStringLiteral("/."),
@@ -151,9 +172,10 @@ void MainWindow::on_actionUpload_spectra_to_device_triggered()
     const QString doing = tr("uploading spectra to the device");
     if (RefusedWhileRunning(doing))
         return;
+    const SAskedDevice asked = AskedDevice();
     const QStringList files = CUiServices::Current().OpenFileNames(
         this, tr("Select spectra to upload"), QString(), tr("Spectra (*.SPC);;"));
-    if (files.isEmpty() || RefusedWhileRunning(doing))
+    if (files.isEmpty() || RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
         return;
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Upload spectra to device"));
@@ -173,17 +195,18 @@ void MainWindow::on_actionClear_all_spectra_on_device_triggered()
     const QString doing = tr("removing the spectra from the device");
     if (RefusedWhileRunning(doing))
         return;
+    const SAskedDevice asked = AskedDevice();
     if (ShowWarningBox(this, QString(),
                        tr("Are you really sure to remove all User-Spectra from device?"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
-        || RefusedWhileRunning(doing))
+        || RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
         return;
     if (ShowWarningBox(this, QString(),
                        tr("Please confirm the removal of all User-Spectra from device. Click Yes."),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
-        || RefusedWhileRunning(doing))
+        || RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
         return;
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Removing spectra from device"));

@@ -240,7 +240,8 @@ void TestMainWindowRefs::deleteSamplesChooser()
 void TestMainWindowRefs::deviceCommandsWaitForTheRun_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("busy"); // "run": the device measures; "batch": between jobs
+    QTest::addColumn<QString>("busy"); // "run": the device measures; "batch": between jobs;
+                                       // "other": another device answers instead
     QTest::addColumn<int>("begins");   // the run begins at this box or chooser; -1: before
     QTest::addColumn<QStringList>("kinds");
     QTest::addColumn<QString>("last"); // the text of the last box
@@ -275,6 +276,20 @@ void TestMainWindowRefs::deviceCommandsWaitForTheRun_data()
         << "run" << 1 << QStringList{"warning", "warning", "warning"} << running.arg(clear);
     QTest::newRow("clear, batch") << "actionClear_all_spectra_on_device"
                                   << "batch" << -1 << QStringList{"warning"} << batch.arg(clear);
+    // Yes was about the device connected when asked: another one that
+    // answers meanwhile gets nothing.
+    const QString other = QStringLiteral(
+        "The link to the device was lost or another device answered while the question was "
+        "open: nothing was sent to a device. Please try again.");
+    QTest::newRow("send, another device at the question")
+        << "actionSend_to_Device"
+        << "other" << 0 << QStringList{"warning", "warning"} << other;
+    QTest::newRow("upload, another device in the chooser")
+        << "actionUpload_spectra_to_device"
+        << "other" << 0 << QStringList{"openmany", "warning"} << other;
+    QTest::newRow("clear, another device at the second question")
+        << "actionClear_all_spectra_on_device"
+        << "other" << 1 << QStringList{"warning", "warning", "warning"} << other;
     // Only reads from the device: goes on (the transfer, cancelled here,
     // fails).
     QTest::newRow("download, measuring")
@@ -337,7 +352,15 @@ void TestMainWindowRefs::deviceCommandsWaitForTheRun()
         return d->result();
     });
     bool begun = begins < 0;
-    const auto beginRun = [&] { begun = DeviceBeginsRun(site); };
+    const auto beginRun = [&] {
+        if (busy != QLatin1String("other")) {
+            begun = DeviceBeginsRun(site);
+            return;
+        }
+        w.ProcessPackage(DevicePackage::StatusPackage(true), CLinkEndpoints::Current().secondDevice,
+                         true);
+        begun = w.PeerAddress() == CLinkEndpoints::Current().secondDevice;
+    };
     if (begins == 0)
         f.ui.whileAsked = beginRun;
     else if (begins == 1)
@@ -362,7 +385,8 @@ void TestMainWindowRefs::deviceCommandsWaitForTheRun()
     QCOMPARE(transfers, allowed ? 1 : 0);
     QCOMPARE(sent, QByteArrayList());
     // The run or the batch goes on.
-    QVERIFY(busy == QLatin1String("batch") ? w.BatchRunning() : w.MeasuringOnDevice());
+    if (busy != QLatin1String("other"))
+        QVERIFY(busy == QLatin1String("batch") ? w.BatchRunning() : w.MeasuringOnDevice());
 }
 
 #include "tst_mainwindowrefs.moc"
