@@ -210,6 +210,9 @@ private:
         QHostAddress address;
     };
     SAskedDevice AskedDevice() const;
+    // Warns and answers true when a measurement was put on show since the
+    // generation shown was read.
+    bool NewMeasurementSince(int shown);
     bool RefusedForAnotherDevice(const SAskedDevice &asked);
     // The same for a batch alone (running or held).
     bool RefusedDuringBatch(const QString &doing);

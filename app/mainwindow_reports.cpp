@@ -153,13 +153,29 @@ void MainWindow::BuildReportLines(QStringList &table, QStringList &settings)
     settings = CReceiptText::ReportSettings(ReportSettings());
 }
 
+bool MainWindow::NewMeasurementSince(int shown)
+{
+    // The remarks and the print set-up are about the measurement on show
+    // when they were asked: a run begun or a file loaded meanwhile is not
+    // printed under them.
+    if (m_shown.Generation() == shown)
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("A new measurement began while the dialog was open: nothing was printed."),
+                   QMessageBox::Ok);
+    return true;
+}
+
 void MainWindow::on_actionPrintReciept_triggered()
 {
+    const int shown = m_shown.Generation();
     QString remarks = CReportRemarks::Receipt();
     if (!QTextInputDlgDesktop::GetText(QStringLiteral("Remarks:"), remarks, this,
                                        kReportsRemarksLength, false))
         return;
     CReportRemarks::Receipt() = remarks;
+    if (NewMeasurementSince(shown))
+        return;
     QString header, rows, date, settings;
     BuildReceiptText(header, rows, date, settings);
     // Refused with the usual warning when no device is connected.
@@ -175,6 +191,7 @@ void MainWindow::on_actionPrint_triggered()
         WarnReportNotPrinted(nullptr);
         return;
     }
+    const int shown = m_shown.Generation();
     QString remarks = CReportRemarks::Report();
     bool graphics = m_conf.IntSetting(EKey::PrintGraphics) != 0;
     if (!QTextInputDlgDesktop::GetTextWithOption(QStringLiteral("Remarks:"), remarks,
@@ -182,8 +199,10 @@ void MainWindow::on_actionPrint_triggered()
                                                  kReportsRemarksLength))
         return;
     CReportRemarks::Report() = remarks;
+    if (NewMeasurementSince(shown))
+        return;
     QCoreApplication::processEvents();
-    if (!CUiServices::Current().PrintSetup(printer.get(), this))
+    if (!CUiServices::Current().PrintSetup(printer.get(), this) || NewMeasurementSince(shown))
         return;
     ShowStatusMessage(QStringLiteral("Printing..."), 2000);
     printer->setPageOrientation(QPageLayout::Portrait);

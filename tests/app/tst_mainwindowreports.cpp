@@ -234,6 +234,8 @@ private slots:
     void printedMapCellsKeepTheirColours();
     void reportCancelled_data();
     void reportCancelled();
+    void newMeasurementWhileAsked_data();
+    void newMeasurementWhileAsked();
     void failedPrintsWarn_data();
     void failedPrintsWarn();
     void logo_data();
@@ -843,6 +845,60 @@ void TestMainWindowReports::reportCancelled()
     QVERIFY(!QFile::exists(printers.dialogPdf));
     QCOMPARE(w.Conf().IntSetting(EKey::PrintGraphics), 1);
     QCOMPARE(MainWindowFixture::Stored(QStringLiteral("print_graphics")), stored);
+}
+
+void TestMainWindowReports::newMeasurementWhileAsked_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("atPrintSetup"); // else at the remarks
+    QTest::addColumn<int>("printQuestions");
+    QTest::newRow("receipt, at its remarks") << "actionPrintReciept" << false << 0;
+    QTest::newRow("report, at its remarks") << "actionPrint" << false << 0;
+    QTest::newRow("report, at the print set-up") << "actionPrint" << true << 1;
+}
+
+// A run the device begins while a print's dialogs are open is not printed
+// under the remarks meant for the measurement before it.
+void TestMainWindowReports::newMeasurementWhileAsked()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, atPrintSetup);
+    QFETCH(int, printQuestions);
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    FillResults(w);
+    PdfPrinters printers;
+    ScriptedUi &ui = l.f.ui;
+    ui.texts.enqueue({true, QStringLiteral("about the last run"), false});
+    if (printQuestions > 0)
+        ui.prints.enqueue(true);
+    ui.buttons.enqueue(QMessageBox::Ok);
+    bool begun = false;
+    const auto begin = [&] {
+        QSignalSpy taken(&w.Client(), &CZerakClient::packedReceived);
+        begun = l.peer.SendPackage(DevicePackage::StartMeasurePackage(StartMeasurePayload(), true))
+                && taken.wait(5000);
+    };
+    if (atPrintSetup)
+        ui.whileAsked = [&] { ui.whileAsked = begin; };
+    else
+        ui.whileAsked = begin;
+
+    QByteArrayList frames;
+    QVERIFY(l.Collect([&] { w.findChild<QAction *>(action)->trigger(); }, &frames));
+
+    QVERIFY(begun);
+    QVERIFY(!ui.whileAsked);
+    QCOMPARE(frames, QByteArrayList());
+    QVERIFY(!QFile::exists(printers.dialogPdf));
+    QCOMPARE(Asked(ui, QStringLiteral("print")).size(), printQuestions);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("warning"));
+    QCOMPARE(ui.questions.last().text,
+             QStringLiteral("A new measurement began while the dialog was open: nothing was "
+                            "printed."));
+    QCOMPARE(ui.Unanswered(), 0);
 }
 
 void TestMainWindowReports::failedPrintsWarn_data()

@@ -106,6 +106,8 @@ public:
     bool PrintSetup(QPrinter *, QWidget *) override
     {
         questions.append({QStringLiteral("print"), QString(), QString(), 0, 0, QString()});
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         if (!prints.isEmpty())
             return prints.dequeue();
         ++m_unanswered;
@@ -157,6 +159,8 @@ private:
     }
     bool Text(QString *text, bool *option)
     {
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         if (texts.isEmpty()) {
             ++m_unanswered;
             return false;
