@@ -78,6 +78,16 @@ void MainWindow::WarnWorkingRecording(const QString &path)
 bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
 {
     const QString source = m_shown.Source();
+    if (source.isEmpty() && m_shown.Generation() > 0) {
+        // A run whose recording could not be made: its results are on show,
+        // but there is nothing to copy.
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("The measurement on show has no recording: %1 could not be written "
+                          "when it began. Nothing was saved.")
+                           .arg(QDir::toNativeSeparators(MeasurementFilePath())),
+                       QMessageBox::Ok);
+        return false;
+    }
     if (!QFileInfo(source).isFile()) {
         BeepIfSoundOn();
         return false;
@@ -208,8 +218,9 @@ bool MainWindow::AutoSaveMeasurement()
         return true;
     }
     base = free;
-    SaveMeasurement(base + QStringLiteral(".msr"));
-    SaveResultImage(base + QStringLiteral(".png"), true);
+    // No picture without its measurement.
+    if (SaveMeasurement(base + QStringLiteral(".msr")))
+        SaveResultImage(base + QStringLiteral(".png"), true);
     return true;
 }
 
@@ -279,6 +290,16 @@ void MainWindow::AddMapPin(int type)
     map.GetCursorPosition(&x, &y);
     if (x <= 0 || y <= 0)
         return;
+    // Pins live in their measurement's side file: without a recording
+    // there is none, and a pin shown would be lost without a word.
+    if (m_shown.PinFiles().isEmpty()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("The measurement on show has no recording to keep a pin with: %1 "
+                          "could not be written when it began. No pin was added.")
+                           .arg(QDir::toNativeSeparators(MeasurementFilePath())),
+                       QMessageBox::Ok);
+        return;
+    }
     map.AddPin(x, y, type);
     WriteMapPins(m_shown.PinFiles(), true);
     ui->spectralView->RepaintInGuiThread();

@@ -463,6 +463,7 @@ private slots:
     void saveDuringAScan();
     void loadNeverSavesOverTheFileItLoads();
     void workingRecordingIsNoMeasurement();
+    void runWithoutItsRecording();
     void pinsTravelWithTheirMeasurement();
     void deviceBeginsWhileLoadAsks_data();
     void deviceBeginsWhileLoadAsks();
@@ -1540,6 +1541,51 @@ void TestMainWindowEndToEnd::workingRecordingIsNoMeasurement()
     QCOMPARE(testutil::ReadFile(kept), first);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files),
              (QStringList{QStringLiteral("kept.msr"), QStringLiteral("link.msr")}));
+}
+
+// A run whose recording cannot be made shows its results, but nothing
+// pretends to keep them: the automatic save writes no picture without its
+// measurement, a pin is refused, and the unsaved question's Yes says why
+// nothing was saved; each in words.
+void TestMainWindowEndToEnd::runWithoutItsRecording()
+{
+    QTemporaryDir autosave;
+    QVERIFY(autosave.isValid());
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    QFile::remove(recording);
+    QVERIFY(QDir().mkpath(recording)); // a folder in its place
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), autosave.path(), false);
+    const int asked = f.ui.questions.size();
+
+    ui->actionStart->trigger();
+    f.ui.buttons.enqueue(QMessageBox::Ok); // the automatic save
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    QVERIFY(!TableRows(w).isEmpty());
+    QCOMPARE(QDir(autosave.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+
+    w.SpectrumView()->resultMap.SetCursorPosition(30, 40);
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    ui->actionAddPinBlue->trigger();
+    QCOMPARE(PinsShown(w), QStringList());
+
+    f.ui.buttons.enqueue(QMessageBox::Yes);
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QVERIFY(!ui->actionStart->isChecked());
+
+    QCOMPARE(Kinds(f.ui, asked), (QStringList{"warning", "warning", "question", "warning"}));
+    for (int n : {0, 1, 3}) {
+        const QString &text = f.ui.questions[asked + n].text;
+        QVERIFY2(text.contains(recording + QStringLiteral(" could not be written")),
+                 qPrintable(text));
+    }
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 // Pins belong to the measurement on show: saved with it, shown again when
