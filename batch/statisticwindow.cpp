@@ -67,6 +67,13 @@ int StatsScaled(int pagePixels, double scale)
     return int(std::lround(pagePixels * scale));
 }
 
+// The bars and their spread boxes, in keys: one key apart.
+constexpr double kStatsBarWidth = 0.6;
+// Shown left of the first bar's key: half a bar and half the gap between
+// two bars, so the first bar stands whole, clear of the value axis.
+constexpr double kStatsKeyLead = 0.5;
+static_assert(kStatsKeyLead > kStatsBarWidth / 2, "the first bar would touch the value axis");
+
 // Rows the table keeps room for before it scrolls.
 constexpr int kStatsShownRows = 4;
 
@@ -311,7 +318,7 @@ void CStatisticWindow::UpdateView()
     m_bars->setLabelFont(plot->legend->font());
     auto *box = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     box->setBrush(QBrush(QColor(60, 60, 255, 100), Qt::Dense6Pattern));
-    box->setWidth(0.6);
+    box->setWidth(kStatsBarWidth);
     const bool overall = ui->selOverallPercent->isChecked();
 
     QVector<double> keys;
@@ -347,11 +354,11 @@ void CStatisticWindow::UpdateView()
         box->addData(key, p.minimum, qMax(p.mean - p.stdDev, p.minimum), p.mean,
                      qMin(p.mean + p.stdDev, p.maximum), p.maximum);
     }
-    m_bars->setWidth(0.6);
+    m_bars->setWidth(kStatsBarWidth);
     m_bars->setData(keys, values, colors, labels, false);
     CBarLabels::Of(plot)->SetNames(labels, StatsTickFont());
     plot->xAxis->setTickLabels(true);
-    plot->xAxis->setRange(-0.2, keys.size());
+    plot->xAxis->setRange(-kStatsKeyLead, keys.size());
     plot->replot(QCustomPlot::rpRefreshHint);
 }
 

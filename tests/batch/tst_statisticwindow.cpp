@@ -123,6 +123,34 @@ double ShareNear(const QImage &image, const QRect &rect, const QColor &colour)
     return double(near) / (r.width() * r.height());
 }
 
+// The bounding box of the pixels that carry the fill of a bar of colour c;
+// null for none. Close to the fill only: the smoothed outline leaves
+// pixels beside it that are only a little lighter.
+QRect FillBox(const QImage &picture, const QColor &c)
+{
+    const QColor fill = BarFill(c);
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (Near(QColor(picture.pixel(x, y)), fill, 4))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The nearest column left of x that is dark from top to bottom, as the
+// value axis' line is; -1 for none.
+int DarkColumnLeftOf(const QImage &picture, int x, int top, int bottom)
+{
+    for (int column = x - 1; column >= 0; --column) {
+        bool dark = true;
+        for (int y = top; y <= bottom && dark; ++y)
+            dark = qGray(picture.pixel(column, y)) < 100;
+        if (dark)
+            return column;
+    }
+    return -1;
+}
+
 // Empty when the names under the bars, turned by the axis, keep apart
 // and within the chart; else what is wrong.
 QString BarLabelsProblem(QCustomPlot *plot)
@@ -259,6 +287,8 @@ private slots:
     void bars_data();
     void bars();
     void barsFollowSorting();
+    void barsWhole_data();
+    void barsWhole();
     void readableAtDefaultSize_data();
     void readableAtDefaultSize();
     void sixtyBarsKeepTheLimit();
@@ -416,6 +446,77 @@ void TestStatisticWindow::barsFollowSorting()
     w.hide();
 }
 
+void TestStatisticWindow::barsWhole_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("window") << false;
+    QTest::newRow("printed page") << true;
+}
+
+// Every bar whole and as wide as the others, in the window and on paper:
+// the first one starts clear of the value axis.
+void TestStatisticWindow::barsWhole()
+{
+    QFETCH(bool, printed);
+    StatsColors colors;
+    CMaterialDetector detector(nullptr);
+    const QStringList names{"PE", "PP", "PS"};
+    const QVector<int> ids{2, 4, 10};
+    CBatchResultCol model;
+    for (int i = 0; i < names.size(); ++i)
+        AddStatsMaterial(detector, ids.at(i), qPrintable(names.at(i)));
+    // The same shares in both files: each spread box is a line at its
+    // bar's top and leaves the fill as it is.
+    for (int file = 0; file < 2; ++file) {
+        model.SetCurrentFile(file);
+        for (int i = 0; i < names.size(); ++i)
+            model.AddValue(names.at(i), 50 - 15 * i, true);
+    }
+    model.Recalculate();
+    CStatisticWindow w(nullptr, &colors, &detector);
+    w.SetModel(&model);
+    w.UpdateView();
+    QCOMPARE(Bars(w).labels, names);
+
+    QImage picture;
+    if (printed) {
+        // A grey logo, which no bar's fill is near.
+        const QString logoPath = m_dirs->data + QStringLiteral("grey.png");
+        QImage logo(100, 50, QImage::Format_RGB32);
+        logo.fill(Qt::gray);
+        QVERIFY(logo.save(logoPath));
+        w.logoPath = logoPath;
+        picture = QImage(800, 700, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        w.PreparePage(&painter);
+    } else {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        w.Form()->plotBox->replot();
+        picture = w.Form()->plotBox->grab().toImage();
+    }
+
+    QVector<QRect> bars;
+    QString seen;
+    for (int id : ids) {
+        bars.append(FillBox(picture, colors.MaterialColor(id)));
+        seen += QStringLiteral("%1 .. %2 (%3 px); ")
+                    .arg(bars.last().left())
+                    .arg(bars.last().right())
+                    .arg(bars.last().width());
+    }
+    for (const QRect &bar : qAsConst(bars))
+        QVERIFY2(bar.width() > 10 && bar.height() > 10, qPrintable(seen));
+    for (const QRect &bar : qAsConst(bars))
+        QVERIFY2(qAbs(bar.width() - bars.first().width()) <= 1, qPrintable(seen));
+    const QRect &first = bars.first();
+    const int axis = DarkColumnLeftOf(picture, first.left(), first.top() + 2, first.bottom() - 2);
+    seen += QStringLiteral("axis at %1").arg(axis);
+    QVERIFY2(axis >= 0 && first.left() > axis + 1, qPrintable(seen));
+}
+
 void TestStatisticWindow::readableAtDefaultSize_data()
 {
     QTest::addColumn<int>("materials");
@@ -498,7 +599,9 @@ void TestStatisticWindow::sixtyBarsKeepTheLimit()
     w.SetModel(&model);
     w.UpdateView();
     QCOMPARE(Bars(w).keys.size(), 60);
-    QCOMPARE(w.Form()->plotBox->xAxis->range().lower, -0.2);
+    // The upper limit cuts the range's end only: the first bar stays whole.
+    const double firstBarLeft = Bars(w).keys.first() - w.Bars()->width() / 2;
+    QVERIFY(w.Form()->plotBox->xAxis->range().lower < firstBarLeft);
     QCOMPARE(w.Form()->plotBox->xAxis->range().upper, 50.0);
 }
 
