@@ -8,6 +8,7 @@
 #include "core/veskconf.h"
 #include "core/xmlsettings.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/debuglines.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 #include "tests/support/widgets/modaldriver.h"
@@ -233,7 +234,15 @@ void TestEditBatchDlg::cleanup()
 
 void TestEditBatchDlg::form()
 {
+    // The style sheets of the form are all understood: opening and drawing
+    // the editor writes no complaint about them.
+    CDebugLines debug;
     EditBatchDlg dlg(m_def.get());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(!dlg.grab().isNull());
+    QCOMPARE(debug.lines.filter(QStringLiteral("Unknown property")), QStringList());
+    dlg.hide();
     Ui::EditBatchDlg *f = dlg.Form();
     QCOMPARE(dlg.objectName(), QStringLiteral("EditBatchDlg"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit Batch"));
