@@ -92,7 +92,12 @@ bool CMeasurementTemplate::Load(const QString &name)
     if (!IsSafeEntryName(name))
         return false;
     QSettings::SettingsMap map;
-    if (ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read)
+    const ETemplateRead read = ReadTemplateFile(FilePath(name), map);
+    // "Default" without a file is the keys' defaults, not whatever the
+    // template before it left in force.
+    if (read == ETemplateRead::Missing && name == kTemplateDefaultName)
+        map.clear();
+    else if (read != ETemplateRead::Read)
         return false;
     m_store = map;
     m_name = name;
@@ -146,6 +151,13 @@ bool CMeasurementTemplate::SaveNamed(QString &name)
         TemplateWarnBadName(m_parent, name);
         return false;
     }
+    if (name != kTemplateDefaultName
+        && name.compare(kTemplateDefaultName, Qt::CaseInsensitive) == 0) {
+        TemplateWarn(m_parent, QStringLiteral("\"%1\" differs from \"Default\" only in letter "
+                                              "case: the template list could not show it.")
+                                   .arg(name));
+        return false;
+    }
     return Save(FilePath(name));
 }
 
@@ -173,7 +185,9 @@ QVariant CMeasurementTemplate::Value(const QString &key, const QVariant &default
 void CMeasurementTemplate::SetValue(const QString &key, const QVariant &value, bool save)
 {
     SetSettingsValue(m_store, key, value);
-    if (save) {
+    // A record that holds no template's values (a file that could not be
+    // read) is no template's to write.
+    if (save && !m_name.isEmpty()) {
         QString name;
         SaveNamed(name);
     }

@@ -25,20 +25,22 @@ public:
     QString FilePath(const QString &name) const;
     // False when the file cannot be opened or is not a whole settings
     // document; the values and the store then stay as they were, but the
-    // name is empty.
+    // name is empty. "Default" without a file loads the keys' defaults.
     bool Load(const QString &name);
     // Puts the 15 values into the store and writes it. False, after a
     // warning naming the file, when it could not be written; the old file
     // then stays whole.
     bool Save(const QString &path);
     // An empty name becomes the record's name, then "Default"; name receives
-    // the name used.
+    // the name used. A case variant of "Default" is refused with a warning.
     bool SaveNamed(QString &name);
     // The first "Template_<n>" (n = 1 .. 4999) without a file; empty when
     // all of them exist, and the caller refuses to create one.
     QString NewTemplateName() const;
     void Remove(const QString &name);
     QVariant Value(const QString &key, const QVariant &defaultValue) const;
+    // save writes the record's template; a record without a name (no
+    // template's values) writes nothing.
     void SetValue(const QString &key, const QVariant &value, bool save);
     // Lists the folder's templates into combo ("Default" first) and keeps
     // nets as the identification nets the editor offers.

@@ -180,6 +180,20 @@ void QSettingsDlgPaldDesktop::accept()
         ui->templateName->setFocus();
         return;
     }
+    // The list holds "Default" once, whatever the letter case of a file's
+    // name: a template named so would be hidden behind it.
+    const QString typed = ui->templateName->text();
+    if (nameUsed && typed != QLatin1String("Default")
+        && typed.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
+        ShowInformationBox(this, windowTitle(),
+                           QStringLiteral("Please enter a valid template name!\n\"%1\" "
+                                          "differs from \"Default\" only in letter case: the "
+                                          "template list could not show it.")
+                               .arg(typed),
+                           QMessageBox::Ok);
+        ui->templateName->setFocus();
+        return;
+    }
     QDialog::accept();
 }
 

@@ -86,6 +86,7 @@ private slots:
     void loadSaveRoundTrip();
     void loadRefused_data();
     void loadRefused();
+    void defaultWithoutAFile();
     void saveFailure_data();
     void saveFailure();
     void namesOutsideTheFolder();
@@ -268,9 +269,13 @@ void TestMeasurementTemplate::loadSaveRoundTrip()
     QVERIFY(again.Load(QStringLiteral("Template_3")));
     QCOMPARE(Values(again), Values(t));
 
-    // An empty record name saves as "Default"; SetValue with save does so.
+    // A record that holds no template's values writes no file when a value
+    // is set with save; once "Default" is loaded (no file yet), its file.
     CMeasurementTemplate fresh;
     fresh.FillTemplateList(m_folder, nullptr, {});
+    fresh.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("blue"), true);
+    QVERIFY(!QFile::exists(fresh.FilePath(QStringLiteral("Default"))));
+    QVERIFY(fresh.Load(QStringLiteral("Default")));
     fresh.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("blue"), true);
     QCOMPARE(ReadTemplate(fresh.FilePath(QStringLiteral("Default"))).value(QStringLiteral("MaterialColor_1")).toString(),
              QStringLiteral("blue"));
@@ -289,6 +294,7 @@ void TestMeasurementTemplate::loadRefused_data()
     QTest::newRow("not xml") << "T" << QByteArray("light_distance=10\n");
     QTest::newRow("outside the folder") << "../T" << whole;
     QTest::newRow("empty name") << "" << whole;
+    QTest::newRow("Default cut short") << "Default" << whole.left(whole.size() - 14);
 }
 
 void TestMeasurementTemplate::loadRefused()
@@ -309,9 +315,17 @@ void TestMeasurementTemplate::loadRefused()
     QVERIFY(t.Name().isEmpty());
     QCOMPARE(Values(t), values);
     QCOMPARE(t.Store(), store);
+    // A colour picked now belongs to no template: no file is written.
+    const QStringList files = Files(m_folder);
+    t.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("#00ff00"), true);
+    QCOMPARE(Files(m_folder), files);
+    if (!content.isNull())
+        QCOMPARE(testutil::ReadFile(path), content);
 
     // Saving now writes "Default" and never the damaged file.
     QString saveName;
+    if (name == QLatin1String("Default"))
+        return;
     QVERIFY(t.SaveNamed(saveName));
     QCOMPARE(saveName, QStringLiteral("Default"));
     if (!content.isNull())
@@ -319,6 +333,43 @@ void TestMeasurementTemplate::loadRefused()
     QMap<QString, double> corrections{{QStringLiteral("x"), 2.0}};
     QVERIFY(!t.LoadCorrections(name, corrections));
     QVERIFY(corrections.isEmpty());
+}
+
+// "Default" has no file until it is saved: it is then the keys' defaults,
+// not the values of the template selected before it; saved, its file holds
+// them; a case variant of its name is no template's.
+void TestMeasurementTemplate::defaultWithoutAFile()
+{
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_3")), kTemplate3));
+    QVERIFY(t.Load(QStringLiteral("Template_3")));
+    QCOMPARE(t.scanValidation, 5);
+
+    QVERIFY(t.Load(QStringLiteral("Default")));
+    QCOMPARE(t.Name(), QStringLiteral("Default"));
+    const QVariantList defaults{3, 20, 300, 150, 60, 0, 3, 6, 6, 6, 6, 494, 331, 3, QString()};
+    QCOMPARE(Values(t), defaults);
+    QVERIFY(t.Store().isEmpty());
+    QCOMPARE(Files(m_folder), QStringList{QStringLiteral("Template_3.xml")});
+
+    // A colour picked on it makes its file, with the defaults.
+    t.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("#00ff00"), true);
+    const Map written = ReadTemplate(t.FilePath(QStringLiteral("Default")));
+    QCOMPARE(written.value(QStringLiteral("MaterialColor_1")).toString(), QStringLiteral("#00ff00"));
+    QCOMPARE(written.value(QStringLiteral("scan_validation")).toString(), QStringLiteral("3"));
+    QVERIFY(t.Load(QStringLiteral("Template_3")));
+    QVERIFY(t.Load(QStringLiteral("Default")));
+    QCOMPARE(Values(t), defaults);
+
+    QString variant = QStringLiteral("DEFAULT");
+    QVERIFY(!t.SaveNamed(variant));
+    QCOMPARE(ui.questions.size(), 1);
+    QVERIFY2(ui.questions[0].text.contains(QStringLiteral("only in letter case")),
+             qPrintable(ui.questions[0].text));
+    QCOMPARE(Files(m_folder),
+             (QStringList{QStringLiteral("Default.xml"), QStringLiteral("Template_3.xml")}));
 }
 
 void TestMeasurementTemplate::saveFailure_data()
@@ -588,6 +639,12 @@ void TestMeasurementTemplate::editFlows_data()
     QTest::newRow("name leaving the folder") << t3 << "../Line_A" << true << false << true << t3
                                              << onlyT3 << "";
     QTest::newRow("backslash") << t3 << "Line\\A" << true << false << true << t3 << onlyT3 << "";
+    // The list shows "Default" once: a file of another letter case would
+    // be hidden behind it.
+    QTest::newRow("a case variant of Default") << t3 << "DEFAULT" << true << false << true << t3
+                                               << onlyT3 << "";
+    QTest::newRow("another case variant") << t3 << "default" << true << false << true << t3
+                                          << onlyT3 << "";
     QTest::newRow("cancel") << t3 << "Line_A" << false << false << false << t3 << onlyT3 << "";
     QTest::newRow("no name: nothing saved") << "" << "Line_A" << true << true << false << ""
                                             << onlyT3 << "";
