@@ -14,6 +14,7 @@
 #include "app/runcounter.h"
 #include "core/recordingfile.h"
 #include "core/settingskeys.h"
+#include "core/xmlsettings.h"
 #include "link/devicepackage.h"
 #include "link/linkendpoints.h"
 #include "link/zerakclient.h"
@@ -464,6 +465,7 @@ private slots:
     void loadNeverSavesOverTheFileItLoads();
     void workingRecordingIsNoMeasurement();
     void runWithoutItsRecording();
+    void defaultAfterAnotherTemplate();
     void pinsTravelWithTheirMeasurement();
     void deviceBeginsWhileLoadAsks_data();
     void deviceBeginsWhileLoadAsks();
@@ -1586,6 +1588,38 @@ void TestMainWindowEndToEnd::runWithoutItsRecording()
                  qPrintable(text));
     }
     QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+// "Default" without a file, picked after another template, measures with
+// the keys' defaults, not with what the template before it left in force.
+void TestMainWindowEndToEnd::defaultAfterAnotherTemplate()
+{
+    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
+    QSettings::SettingsMap strict{{QStringLiteral("scan_validation"), 10},
+                                  {QStringLiteral("low_light_limit"), 90},
+                                  {QStringLiteral("light_distance"), 100}};
+    QString error;
+    QVERIFY2(SaveXmlSettings(strict,
+                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Strict.xml")),
+                             &error),
+             qPrintable(error));
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    // The fixture's "Default" file goes: "Default" is then the list's entry
+    // alone.
+    QVERIFY(QFile::remove(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Strict"));
+    QCOMPARE(w.ScanValidation(), 10);
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Default"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Default"));
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 10), {}, true));
+    CRecordReader reader;
+    QVERIFY(reader.Open(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr")));
+    QCOMPARE(reader.Header().scanValidation, 3);
+    QCOMPARE(reader.Header().lowLimit, 20);
+    QCOMPARE(reader.Header().lightD, 150);
+    QVERIFY(!QFile::exists(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
 }
 
 // Pins belong to the measurement on show: saved with it, shown again when
