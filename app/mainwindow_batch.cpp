@@ -166,8 +166,9 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     m_templateCombo->setCurrentText(name);
     const bool shown = m_templateCombo->currentText() == name;
     // The combo says nothing when the name is on show already; the record
-    // may still not hold it (a file made since, a first start).
-    if (shown && m_template.Name() != name)
+    // may still not hold its file (one made or changed since, a first
+    // start): the job reads it anew.
+    if (shown)
         MeasurementTemplate_currentIndexChanged(m_templateCombo->currentIndex());
     m_batchPicksTemplate = false;
     if (!shown) {

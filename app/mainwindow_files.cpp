@@ -192,7 +192,9 @@ bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by, const QString &avoid)
 
 bool MainWindow::AutoSaveMeasurement()
 {
-    if (ui->resultTable->rowCount() == 0 || !m_conf.BoolSetting(EKey::AutosaveSingleMeasurement))
+    // A run whose spectra were all unidentified holds records all the same.
+    if ((ui->resultTable->rowCount() == 0 && m_shown.Records() == 0)
+        || !m_conf.BoolSetting(EKey::AutosaveSingleMeasurement))
         return true;
     QString base = CMeasurementFiles::AutoSaveBase(
         m_conf.TextSetting(EKey::AutosaveFolder), m_conf.TextSetting(EKey::AutosaveFilename),

@@ -85,5 +85,6 @@ bool CShownMeasurement::Unsaved() const
 
 bool CShownMeasurement::AskBeforeReplacing(int resultRows, bool showWarning) const
 {
-    return resultRows > 0 && showWarning && Unsaved();
+    // A run of nothing identified is a measurement too: its records count.
+    return (resultRows > 0 || m_records > 0) && showWarning && Unsaved();
 }

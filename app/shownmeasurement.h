@@ -54,8 +54,8 @@ public:
     // Holds what no save holds: never saved or loaded, or records arrived
     // after its last save.
     bool Unsaved() const;
-    // Whether replacing it asks first: rows on show, the warning on, and
-    // unsaved.
+    // Whether replacing it asks first: records of its run or rows on show,
+    // the warning on, and unsaved.
     bool AskBeforeReplacing(int resultRows, bool showWarning) const;
 
 private:

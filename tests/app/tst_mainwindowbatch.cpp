@@ -770,7 +770,10 @@ void TestMainWindowBatch::templateShownButNotLoaded()
     MainWindow &w = site.W();
     ScriptedUi &ui = site.f->ui;
     QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Default"));
-    QVERIFY(w.TemplateRecord().Name().isEmpty());
+    // Without a file, "Default" holds the defaults; the file made below is
+    // read by the job.
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Default"));
+    QCOMPARE(w.TemplateRecord().startPositionX, 6);
     QVERIFY(WriteSettings(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml")),
                           {{QStringLiteral("start_position_x"), 40},
                            {QStringLiteral("end_position_x"), 140},

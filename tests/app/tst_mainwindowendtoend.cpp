@@ -466,6 +466,8 @@ private slots:
     void workingRecordingIsNoMeasurement();
     void runWithoutItsRecording();
     void defaultAfterAnotherTemplate();
+    void runOfNothingIdentified_data();
+    void runOfNothingIdentified();
     void pinsTravelWithTheirMeasurement();
     void deviceBeginsWhileLoadAsks_data();
     void deviceBeginsWhileLoadAsks();
@@ -1620,6 +1622,63 @@ void TestMainWindowEndToEnd::defaultAfterAnotherTemplate()
     QCOMPARE(reader.Header().lowLimit, 20);
     QCOMPARE(reader.Header().lightD, 150);
     QVERIFY(!QFile::exists(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
+}
+
+void TestMainWindowEndToEnd::runOfNothingIdentified_data()
+{
+    QTest::addColumn<bool>("autosave");
+    QTest::newRow("saved automatically") << true;
+    QTest::newRow("asked about at the next start") << false;
+}
+
+// A run in which nothing was identified is a measurement all the same: the
+// automatic save keeps it, or the next start asks about it.
+void TestMainWindowEndToEnd::runOfNothingIdentified()
+{
+    QFETCH(bool, autosave);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
+    QString error;
+    QVERIFY2(SaveXmlSettings({{QStringLiteral("scan_validation"), 10},
+                              {QStringLiteral("low_light_limit"), 90},
+                              {QStringLiteral("light_distance"), 100}},
+                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Strict.xml")),
+                             &error),
+             qPrintable(error));
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), autosave, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), folder.path(), false);
+    w.Conf().SetValue(QStringLiteral("show_save_warning"), true, false);
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Strict"));
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 40), {}, true));
+    QCOMPARE(ui->resultTable->rowCount(), 0);
+    const QByteArray run = testutil::ReadFile(recording);
+    QCOMPARE(Records(recording), Positions(scan, 40));
+    const QStringList saved = QDir(folder.path()).entryList({QStringLiteral("*.msr")});
+    const int asked = f.ui.questions.size();
+    if (autosave) {
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(testutil::ReadFile(folder.filePath(saved.value(0))) == run);
+    } else {
+        QCOMPARE(saved, QStringList());
+    }
+    f.ui.buttons.enqueue(QMessageBox::Cancel);
+    QByteArrayList sent;
+    QVERIFY(site.Collect([&] { ui->actionStart->trigger(); }, &sent));
+    if (autosave) {
+        QCOMPARE(Kinds(f.ui, asked), QStringList());
+        QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+        f.ui.buttons.clear();
+    } else {
+        QCOMPARE(Kinds(f.ui, asked), QStringList{"question"});
+        QCOMPARE(sent, QByteArrayList());
+        QVERIFY(testutil::ReadFile(recording) == run);
+    }
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 // Pins belong to the measurement on show: saved with it, shown again when
