@@ -213,6 +213,8 @@ private:
     // Warns and answers true when a measurement was put on show since the
     // generation shown was read.
     bool NewMeasurementSince(int shown);
+    // Warns and answers true while the results on show are partial.
+    bool RefusedPartialResults(const QString &doing);
     bool RefusedForAnotherDevice(const SAskedDevice &asked);
     // The same for a batch alone (running or held).
     bool RefusedDuringBatch(const QString &doing);
@@ -624,6 +626,9 @@ private:
     bool m_deviceConfigSwitch = false;
     bool m_repaintDue = false;
     bool m_recomputing = false;
+    // The results on show are a cancelled recompute's: not the whole
+    // measurement. Shown in the title; export and print refuse them.
+    bool m_partialResults = false;
     int m_scanActive = 0;
     int m_latestMapPoint = 0;
     int m_loopInterval = 100;

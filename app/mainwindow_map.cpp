@@ -199,12 +199,30 @@ void MainWindow::Recompute(const QString &path)
     UpdateResultView(true);
     map.RebuildImage(true);
     m_scanActive = 0;
+    // Cancelled, the counts are a part of the measurement's: said in the
+    // title until the next whole count, and export and print refuse them.
+    m_partialResults = m_recomputeStats.cancelled;
+    UpdateWindowTitle(m_shown.Name());
+    if (m_partialResults)
+        ShowStatusMessage(tr("Recompute cancelled: the results on show are partial."), 5000);
     reader.Close();
     m_progress.ShowProgress(false);
     m_recomputing = false;
     view->repaint();
     Beep(500);
     PlayVoice(QStringLiteral("re_finished"));
+}
+
+bool MainWindow::RefusedPartialResults(const QString &doing)
+{
+    if (!m_partialResults)
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("The results on show are partial: their recompute was cancelled. Refresh "
+                      "to count the whole measurement before %1.")
+                       .arg(doing),
+                   QMessageBox::Ok);
+    return true;
 }
 
 bool MainWindow::RefusedDuringBatch(const QString &doing)

@@ -98,7 +98,8 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
     const auto refused = [&] {
         if (silent)
             return false;
-        if (RefusedWhileRunning(tr("exporting the results")))
+        if (RefusedWhileRunning(tr("exporting the results"))
+            || RefusedPartialResults(tr("exporting the results")))
             return true;
         if (m_shown.Generation() == shown)
             return false;

@@ -168,6 +168,8 @@ bool MainWindow::NewMeasurementSince(int shown)
 
 void MainWindow::on_actionPrintReciept_triggered()
 {
+    if (RefusedPartialResults(tr("printing them")))
+        return;
     const int shown = m_shown.Generation();
     QString remarks = CReportRemarks::Receipt();
     if (!QTextInputDlgDesktop::GetText(QStringLiteral("Remarks:"), remarks, this,
@@ -186,6 +188,8 @@ void MainWindow::on_actionPrintReciept_triggered()
 void MainWindow::on_actionPrint_triggered()
 {
     BeepIfSoundOn();
+    if (RefusedPartialResults(tr("printing them")))
+        return;
     std::unique_ptr<QPrinter> printer = CPrinterSource::Current().CreateDialogPrinter();
     if (!printer) {
         WarnReportNotPrinted(nullptr);

@@ -207,6 +207,7 @@ void MainWindow::UpdateResultView(bool final)
 void MainWindow::ResetResultView(bool all)
 {
     CLockGuard guard(m_workLock);
+    m_partialResults = false;
     if (m_currentDetector)
         m_currentDetector->ResetCounters(all);
     for (CMaterial *m : qAsConst(*m_detector.GetMaterials())) {

@@ -161,10 +161,43 @@ void TestMainWindowRecompute::cancelKeepsPartialResults()
     VerifyIdle(w);
     QCOMPARE(Voices(f, QStringLiteral("re_finished")), voices + 1);
 
+    // The partial counts say so, and are neither exported nor printed as
+    // the measurement's.
+    QVERIFY2(w.windowTitle().endsWith(QStringLiteral("   scan (partial: recompute cancelled)")),
+             qPrintable(w.windowTitle()));
+    const QString csv = dir.filePath(QStringLiteral("scan.csv"));
+    const int asked = f.ui.questions.size();
+    f.ui.files.enqueue({csv});
+    for (int n = 0; n < 3; ++n)
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+    w.Form()->actionExport_Measurement_Results->trigger();
+    w.Form()->actionPrint->trigger();
+    w.Form()->actionPrintReciept->trigger();
+    QVERIFY(!QFile::exists(csv));
+    const QString refusal = QStringLiteral(
+        "The results on show are partial: their recompute was cancelled. Refresh to count the "
+        "whole measurement before %1.");
+    QStringList told;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(asked))
+        told << q.kind + QLatin1Char(' ') + (q.kind == QLatin1String("save") ? q.title : q.text);
+    QCOMPARE(told, (QStringList{QStringLiteral("save Export Measure Results"),
+                                QStringLiteral("warning ") + refusal.arg("exporting the results"),
+                                QStringLiteral("warning ") + refusal.arg("printing them"),
+                                QStringLiteral("warning ") + refusal.arg("printing them")}));
+
     w.Form()->actionRefresh->trigger();
     QVERIFY(!w.RecomputeStats().cancelled);
     QCOMPARE(w.RecomputeStats().records, kRecords);
     QCOMPARE(Result(w), whole);
+    QVERIFY2(w.windowTitle().endsWith(QStringLiteral("   scan")), qPrintable(w.windowTitle()));
+    f.ui.files.enqueue({csv});
+    f.ui.dialogs.enqueue([](QDialog *d) { // the export options
+        d->accept();
+        return d->result();
+    });
+    w.Form()->actionExport_Measurement_Results->trigger();
+    QVERIFY(QFile::exists(csv));
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 // The device starts a scan while the events run: the recompute stops and
