@@ -41,13 +41,14 @@ public:
 
     // "%u": optional sign and decimal digits, converted like strtoul; a
     // negative number wraps, a magnitude beyond 32 bits saturates.
-    bool ScanUnsigned(unsigned int *value)
+    // *negative tells a number below zero from its wrapped value.
+    bool ScanUnsigned(unsigned int *value, bool *negative = nullptr)
     {
         SkipSpace();
         const char *p = m_p;
-        bool negative = false;
+        bool minus = false;
         if (p < m_end && (*p == '+' || *p == '-')) {
-            negative = *p == '-';
+            minus = *p == '-';
             ++p;
         }
         const char *digits = p;
@@ -63,10 +64,12 @@ public:
         if (p == digits)
             return false;
         m_p = p;
+        if (negative)
+            *negative = minus && magnitude != 0;
         if (overflow)
             *value = 0xFFFFFFFFu;
         else
-            *value = static_cast<unsigned int>(negative ? 0 - magnitude : magnitude);
+            *value = static_cast<unsigned int>(minus ? 0 - magnitude : magnitude);
         return true;
     }
 
@@ -248,29 +251,48 @@ bool WriteTextFile(const QString &path, const QByteArray &text)
     return file.commit();
 }
 
-// What the reader takes of a ".SPC" file: its first n pieces (n = the
-// spectrum's pixel count), each scanned as "%u\t%f\n".
+// A file is read into the room every spectrum has, whatever pixel count an
+// earlier file or the device left in it: the file decides the count.
+static_assert(CRawValues::Capacity == kMaxPixelCount && CNormValues::Capacity == kMaxPixelCount,
+              "a spectrum file fills the containers' room");
+
+// What the reader takes of a ".SPC" file: its first kMaxPixelCount pieces,
+// each scanned as "%u\t%f\n".
 struct SSpcContent
 {
     int lines = -1;        // -1: the file cannot be opened
-    bool allPixels = true; // every piece taken converted both columns
+    bool allPixels = true; // every piece taken gave both values of its pixel
     unsigned int raw[kMaxPixelCount] = {};
     float normalized[kMaxPixelCount] = {};
 
     // Read as a spectrum: at least one piece, and each piece taken gave both
-    // values of its pixel. Random bytes, a picture or a note would otherwise
-    // become pixels of made-up zeros.
+    // values of its pixel, values a spectrum can hold. Random bytes, a
+    // picture or a note would otherwise become pixels of made-up zeros.
     bool IsSpectrum() const { return lines >= 1 && allPixels; }
 };
 
-SSpcContent ScanSpcFile(const QString &path, int n)
+SSpcContent ScanSpcFile(const QString &path)
 {
     SSpcContent content;
     const auto pixel = [&content](int i, CLineScanner &scanner) {
-        if (scanner.ScanColumns(&content.raw[i], &content.normalized[i]) != 2)
+        unsigned int raw = 0;
+        float normalized = 0.0f;
+        bool negative = false;
+        bool both = false;
+        if (scanner.ScanUnsigned(&raw, &negative)) {
+            scanner.SkipSpace();
+            both = scanner.ScanFloat(&normalized);
+        }
+        // A raw value below zero would wrap to some four billion and a value
+        // that is not finite draws a flat line: neither is a measurement, so
+        // each reads as 0, like a field that does not parse.
+        const bool finite = std::isfinite(normalized);
+        if (!both || negative || !finite)
             content.allPixels = false;
+        content.raw[i] = negative ? 0u : raw;
+        content.normalized[i] = finite ? normalized : 0.0f;
     };
-    content.lines = ScanPieces(path, qBound(0, n, kMaxPixelCount), pixel);
+    content.lines = ScanPieces(path, kMaxPixelCount, pixel);
     return content;
 }
 
@@ -281,7 +303,7 @@ void StoreSpcContent(const SSpcContent &content, const QString &path, CSpectrum 
         spectrum->raw.Set(i, content.raw[i]);
         spectrum->normalized.Set(i, content.normalized[i]);
     }
-    if (content.lines >= 1 && content.lines <= kMaxPixelCount)
+    if (content.lines >= 1)
         spectrum->SetPixelCount(content.lines);
     spectrum->filePath = path;
 }
@@ -293,7 +315,7 @@ bool ReadSpcFile(const QString &path, CSpectrum *spectrum)
     if (!spectrum)
         return false;
     CLockGuard guard(spectrum);
-    const SSpcContent content = ScanSpcFile(path, spectrum->PixelCount());
+    const SSpcContent content = ScanSpcFile(path);
     if (content.lines < 0)
         return false;
     StoreSpcContent(content, path, spectrum);
@@ -305,7 +327,7 @@ bool ReadSpcSpectrum(const QString &path, CSpectrum *spectrum)
     if (!spectrum)
         return false;
     CLockGuard guard(spectrum);
-    const SSpcContent content = ScanSpcFile(path, spectrum->PixelCount());
+    const SSpcContent content = ScanSpcFile(path);
     if (!content.IsSpectrum())
         return false;
     StoreSpcContent(content, path, spectrum);

@@ -21,8 +21,12 @@ class QDataStream;
 // whole duration (pair files: dark before reference). A pair is a pointer to
 // two consecutive spectra: dark, then reference.
 
-// Reads up to the spectrum's pixel count of lines; a shorter file of 1..32
-// lines becomes the new pixel count. Fields that do not parse read as 0.
+// Reads up to 32 lines (kMaxPixelCount, the room of every spectrum) and
+// makes their number the pixel count, whatever count the spectrum had: a
+// file is never cut by what an earlier file or the device left in it. An
+// empty file changes nothing. Fields that do not parse read as 0, and so do
+// values no spectrum has: a raw value below zero, a normalised value that
+// is not finite ("inf", "nan", beyond the float range).
 // Blank lines at the end of a file end it and are no lines (for all the
 // readers here); a blank line followed by text is one.
 // Stores the path in the spectrum's filePath. False when the spectrum is
@@ -31,9 +35,11 @@ bool ReadSpcFile(const QString &path, CSpectrum *spectrum);
 // ReadSpcFile for files that must hold a spectrum (the operator's loads,
 // the spectrum matrix): the file is taken only when it reads as one, that
 // is when it has at least one line and every line the reader takes
-// converts both columns. Otherwise (an empty file, random bytes, a picture,
-// a note, a header line) the spectrum is left untouched and the answer is
-// false, as it is for a file that cannot be opened.
+// converts both columns to values a spectrum can hold (no raw value below
+// zero, no normalised value that is not finite). Otherwise (an empty file,
+// random bytes, a picture, a note, a header line, "inf") the spectrum is
+// left untouched and the answer is false, as it is for a file that cannot
+// be opened.
 bool ReadSpcSpectrum(const QString &path, CSpectrum *spectrum);
 // Writes the spectrum's pixels and stores the path in its filePath. False
 // when the spectrum is none or the file cannot be written completely; an

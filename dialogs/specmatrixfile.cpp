@@ -108,15 +108,16 @@ char *SpecMatrixG6(char *p, float value)
     return std::copy(mantissa + whole, mantissa + count, p);
 }
 
-// Appends the matrix line of one file to out; false when it gives none.
-// Touches nothing but its arguments, so workers may run it side by side.
-bool SpecMatrixAppendLine(QByteArray &out, const QString &path, const QString &fileName)
+// Appends the matrix line of one file to out; its pixel count, or 0 when it
+// gives none. Touches nothing but its arguments, so workers may run it side
+// by side.
+int SpecMatrixAppendLine(QByteArray &out, const QString &path, const QString &fileName)
 {
     // A file that does not read as a spectrum (an empty one, a note, a
-    // picture, random bytes) gives no line: it would be made-up zeros.
+    // picture, random bytes, "inf") gives no line: it would be made-up zeros.
     CSpectrum spectrum(kMaxPixelCount);
     if (!ReadSpcSpectrum(path, &spectrum))
-        return false;
+        return 0;
     // The record's text line (CSpectrum::ToTextLine) written straight into
     // bytes: through a QString it costs as much as reading the file.
     const QByteArray name = fileName.toUtf8();
@@ -135,7 +136,27 @@ bool SpecMatrixAppendLine(QByteArray &out, const QString &path, const QString &f
     out.append(values, int(p - values));
     out += name;
     out += kSpecMatrixLineEnd;
-    return true;
+    return n;
+}
+
+// The pixel count of the matrix: the one most readable files share, the
+// larger on a tie (a file cut short is shorter, never longer). The first
+// file's count would let one stray file at the head of the listing put out
+// every good one after it.
+int SpecMatrixPixelCount(const std::vector<int> &counts)
+{
+    int tally[kMaxPixelCount + 1] = {};
+    for (const int c : counts)
+        ++tally[c];
+    int best = 0;
+    int most = 0;
+    for (int c = kMaxPixelCount; c >= 1; --c) {
+        if (tally[c] > most) {
+            most = tally[c];
+            best = c;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -207,18 +228,16 @@ bool CSpecMatrixFile::Write(const QFileInfoList &files, const QString &destinati
     }
     const int workers = qBound(1, int(std::thread::hardware_concurrency()), kSpecMatrixWorkers);
     const int round = kSpecMatrixRound * workers;
-    std::vector<QByteArray> parts(size_t(qMin(n, round)));
-    QByteArray text;
-    int count = 0;
+    // Every file's line is kept until the matrix's pixel count is known.
+    std::vector<QByteArray> parts(static_cast<size_t>(n));
+    std::vector<int> counts(static_cast<size_t>(n), 0);
     for (int first = 0; first < n; first += round) {
         const int end = qMin(n, first + round);
         std::atomic<int> next(first);
         const auto work = [&]() {
-            for (int i = next++; i < end; i = next++) {
-                QByteArray &part = parts[size_t(i - first)];
-                part.clear();
-                SpecMatrixAppendLine(part, paths.at(i), names.at(i));
-            }
+            for (int i = next++; i < end; i = next++)
+                counts[size_t(i)] =
+                    SpecMatrixAppendLine(parts[size_t(i)], paths.at(i), names.at(i));
         };
         std::vector<std::thread> helpers;
         for (int t = 1; t < workers && first + t * 8 < end; ++t)
@@ -226,17 +245,23 @@ bool CSpecMatrixFile::Write(const QFileInfoList &files, const QString &destinati
         work();
         for (std::thread &h : helpers)
             h.join();
-        for (int i = first; i < end; ++i) {
-            const QByteArray &part = parts[size_t(i - first)];
-            if (!part.isEmpty()) {
-                text += part;
-                ++count;
-            } else if (unread) {
-                unread->append(paths.at(i));
-            }
-            if (progress)
+        if (progress)
+            for (int i = first; i < end; ++i)
                 progress(i);
+    }
+    // Rows of one length only: a file of another pixel count is left out
+    // and named with the files that could not be read.
+    const int pixels = SpecMatrixPixelCount(counts);
+    QByteArray text;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (counts[size_t(i)] != 0 && counts[size_t(i)] == pixels) {
+            text += parts[size_t(i)];
+            ++count;
+        } else if (unread) {
+            unread->append(paths.at(i));
         }
+        parts[size_t(i)] = QByteArray();
     }
     if (lines)
         *lines = count;

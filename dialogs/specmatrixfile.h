@@ -28,17 +28,21 @@ public:
     static bool CanWrite(const QString &destination);
 
     // The matrix line of one spectrum file, read into a record of its own so
-    // that nothing of another file carries over. Empty when the file cannot
-    // be read or does not read as a spectrum (ReadSpcSpectrum).
+    // that nothing of another file carries over, with as many values as the
+    // file has pixels. Empty when the file cannot be read or does not read
+    // as a spectrum (ReadSpcSpectrum).
     static QByteArray Line(const QFileInfo &file);
 
     // Reads every file (a few at a time on worker threads, joined before it
-    // returns) and replaces destination with their lines. The text is
-    // written beside destination first and then renamed over it (through
-    // CFileOps), so a failed write (a full disk) leaves no half-written file
-    // and an existing destination as it was. progress gets each file's
-    // index, in order, on the calling thread. *lines: the number of lines;
-    // *unread: the absolute paths of the files that gave none, in order.
+    // returns) and replaces destination with their lines. Every line holds
+    // the same number of values: the pixel count most of the files that
+    // read as spectra share, the larger on a tie; a file of another count
+    // gives no line. The text is written beside destination first and then
+    // renamed over it (through CFileOps), so a failed write (a full disk)
+    // leaves no half-written file and an existing destination as it was.
+    // progress gets each file's index, in order, on the calling thread.
+    // *lines: the number of lines; *unread: the absolute paths of the files
+    // that gave none (not a spectrum, or of another pixel count), in order.
     // False when the destination could not be written, *error says why.
     static bool Write(const QFileInfoList &files, const QString &destination, int *lines,
                       QString *error, const std::function<void(int)> &progress = {},

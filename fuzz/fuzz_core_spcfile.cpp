@@ -1,8 +1,10 @@
 // Reader of ".SPC" spectrum files. Besides not crashing: what the reader
 // takes from a file must come back unchanged through a write and a second
 // read (raw values and pixel count; normalised values to 6 decimals). The
-// spectrum-only reader takes exactly what the reader takes or leaves the
-// spectrum untouched, and what the writer writes is always a spectrum.
+// pixel count follows the file, not the count the spectrum had; no value
+// taken is one no spectrum has. The spectrum-only reader takes exactly what
+// the reader takes or leaves the spectrum untouched, and what the writer
+// writes is always a spectrum.
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
 #include "fuzz/inputfile.h"
@@ -45,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     if (s.PixelCount() < 1 || s.PixelCount() > 32)
         abort();
+    // Another count before gives the same count after, unless the file had
+    // no line and both kept their own.
+    CSpectrum other(33 - pixels);
+    if (!ReadSpcFile(in, &other))
+        abort();
+    if (other.PixelCount() != s.PixelCount()
+        && (s.PixelCount() != pixels || other.PixelCount() != 33 - pixels))
+        abort();
+    for (int i = 0; i < s.PixelCount(); ++i)
+        if (!std::isfinite(*s.normalized.At(i)))
+            abort();
     CSpectrum untouched(pixels);
     if (ReadSpcSpectrum(in, &strict) ? !SameSpectrum(strict, s) : !SameSpectrum(strict, untouched))
         abort();

@@ -66,6 +66,8 @@ private slots:
     void readSpc_data();
     void readSpc();
     void readSpcLongLineComesInPieces();
+    void readSpcCountFollowsTheFile_data();
+    void readSpcCountFollowsTheFile();
     void readSpcKeepsCountOnEmptyFileAndRefusesMissing();
     void readSpcSpectrum_data();
     void readSpcSpectrum();
@@ -178,14 +180,18 @@ void TestSpectrumFile::readSpc_data()
         << QVector<float>{0.5f, 0.25f};
     QTest::newRow("digits run into the decimal point")
         << QByteArray("12340.5\n") << 1 << QVector<unsigned int>{12340} << QVector<float>{0.5f};
-    QTest::newRow("negative raw wraps, huge raw saturates")
-        << QByteArray("-1\t-0.5\n99999999999999999999999\t1\n") << 2
-        << QVector<unsigned int>{4294967295u, 4294967295u} << QVector<float>{-0.5f, 1.0f};
+    // Values no spectrum has read as 0, like fields that do not parse.
+    QTest::newRow("negative raw reads as 0, huge raw saturates")
+        << QByteArray("-1\t-0.5\n99999999999999999999999\t1\n-0\t0.5\n") << 3
+        << QVector<unsigned int>{0, 4294967295u, 0} << QVector<float>{-0.5f, 1.0f, 0.5f};
     QTest::newRow("NUL ends the line's text") << QByteArray("12\0 34\t0.5\n", 11) << 1
                                               << QVector<unsigned int>{12} << QVector<float>{0.0f};
-    QTest::newRow("out of float range")
+    QTest::newRow("out of float range reads as 0")
         << QByteArray("1\t1e60\n2\t1e-60\n3\t-1e60\n") << 3 << QVector<unsigned int>{1, 2, 3}
-        << QVector<float>{INFINITY, 0.0f, -INFINITY};
+        << QVector<float>{0.0f, 0.0f, 0.0f};
+    QTest::newRow("inf and nan read as 0")
+        << QByteArray("1\tinf\n2\tnan\n3\t-infinity\n") << 3 << QVector<unsigned int>{1, 2, 3}
+        << QVector<float>{0.0f, 0.0f, 0.0f};
     QTest::newRow("hexadecimal float")
         << QByteArray("1\t0x1p-2\n") << 1 << QVector<unsigned int>{1} << QVector<float>{0.25f};
     QTest::newRow("twenty lines") << Lines(20) << 20 << QVector<unsigned int>{100, 101}
@@ -245,12 +251,54 @@ void TestSpectrumFile::readSpcLongLineComesInPieces()
     QCOMPARE(s.PixelCount(), 3);
     QCOMPARE(Raw(s, 3), (QVector<unsigned int>{1, 0, 2}));
     QCOMPARE(Norm(s, 3), (QVector<float>{0.5f, 0.0f, 0.25f}));
+}
 
-    // A spectrum never grows from a file: its count limits the lines read.
-    CSpectrum small(2);
-    QVERIFY(testutil::WriteFile(path, Lines(5)));
-    QVERIFY(ReadSpcFile(path, &small));
-    QCOMPARE(small.PixelCount(), 2);
+// A file is never cut by what an earlier file left in the spectrum (a slot
+// that once read a short file): both readers fill up to the room of 32
+// pixels, the count follows the file, and a save writes it back whole.
+void TestSpectrumFile::readSpcCountFollowsTheFile_data()
+{
+    QTest::addColumn<bool>("strict"); // ReadSpcSpectrum, else ReadSpcFile
+    QTest::addColumn<int>("before");  // lines of the file read first
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pixelCount");
+
+    for (const bool strict : {false, true}) {
+        const QString reader = strict ? "ReadSpcSpectrum: " : "ReadSpcFile: ";
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(reader + name)) << strict;
+        };
+        row("1 line, then 32") << 1 << 32 << 32;
+        row("2 lines, then 5") << 2 << 5 << 5;
+        row("20 lines, then 40") << 20 << 40 << 32;
+        row("32 lines, then 20") << 32 << 20 << 20;
+        row("32 lines, then 1") << 32 << 1 << 1;
+    }
+}
+
+void TestSpectrumFile::readSpcCountFollowsTheFile()
+{
+    QFETCH(bool, strict);
+    QFETCH(int, before);
+    QFETCH(int, lines);
+    QFETCH(int, pixelCount);
+    const auto read = strict ? ReadSpcSpectrum : ReadSpcFile;
+    const QString first = Path("first.SPC");
+    const QString second = Path("second.SPC");
+    QVERIFY(testutil::WriteFile(first, Lines(before)));
+    QVERIFY(testutil::WriteFile(second, Lines(lines)));
+
+    CSpectrum s(32);
+    QVERIFY(read(first, &s));
+    QCOMPARE(s.PixelCount(), before);
+    QVERIFY(read(second, &s));
+    QCOMPARE(s.PixelCount(), pixelCount);
+    QCOMPARE(s.normalized.Count(), pixelCount);
+    QCOMPARE(s.filePath, second);
+
+    const QString saved = Path("saved.SPC");
+    QVERIFY(WriteSpcFile(saved, &s));
+    QCOMPARE(testutil::ReadFile(saved), Lines(pixelCount));
 }
 
 void TestSpectrumFile::readSpcKeepsCountOnEmptyFileAndRefusesMissing()
@@ -288,10 +336,20 @@ void TestSpectrumFile::readSpcSpectrum_data()
     QTest::newRow("blanks for the tab, signs, exponent")
         << QByteArray("  17   5e-1\n+3\t+0.25\n") << 32 << true;
     QTest::newRow("forty lines, 32 taken") << Lines(40) << 32 << true;
-    QTest::newRow("text past the lines taken") << Lines(2) + "notes\n" << 2 << true;
+    QTest::newRow("text past the lines taken") << Lines(32) + "notes\n" << 2 << true;
     QTest::newRow("text among the lines taken") << Lines(2) + "notes\n" << 32 << false;
+    // A spectrum of two pixels takes three lines and more as well.
+    QTest::newRow("text on the third line, two pixels") << Lines(2) + "notes\n" << 2 << false;
     QTest::newRow("raw column only") << QByteArray("  17\r\n18\n") << 32 << false;
     QTest::newRow("letters after the tab") << QByteArray("1234\tabc\n") << 32 << false;
+    // Values no spectrum has: a raw value below zero wraps to some four
+    // billion, one that is not finite draws a flat line.
+    QTest::newRow("a negative raw value") << QByteArray("3\t0.5\n-1\t0.25\n") << 32 << false;
+    QTest::newRow("all inf") << QByteArray("1\tinf\n2\tINF\n3\t-inf\n") << 32 << false;
+    QTest::newRow("nan") << QByteArray("1\t0.5\n2\tnan\n") << 32 << false;
+    QTest::newRow("beyond the float range") << QByteArray("1\t0.5\n2\t1e39\n") << 32 << false;
+    QTest::newRow("minus zero, negative normalised")
+        << QByteArray("-0\t-0.125\n+2\t-0\n") << 32 << true;
     QTest::newRow("NUL ends the line's text") << QByteArray("12\0 34\t0.5\n", 11) << 32 << false;
     QTest::newRow("a header line") << QByteArray("Spectrum\n17\t1\n") << 32 << false;
     QTest::newRow("a blank line among the values")

@@ -25,7 +25,7 @@ void MakeFolder(const QString &folder)
 {
     QDir().mkpath(folder);
     WriteFile(folder + QStringLiteral("/a.spc"), "3\t0.500000\n1\t0.250000\n2\t1.000000\n");
-    WriteFile(folder + QStringLiteral("/b.SPC"), "1\t2.000000\n");
+    WriteFile(folder + QStringLiteral("/b.SPC"), "1\t2.000000\n5\t0.500000\n4\t0.125000\n");
     WriteFile(folder + QStringLiteral("/c.txt"), "1\t2.000000\n");
 }
 
@@ -137,7 +137,7 @@ void TestDeskToolDlgSpecMatrix::start_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("written"); // "-": no file
 
-    const QByteArray two = "a.spc\t1\t0.5\t0.25\t1\ta.spc\nb.SPC\t0\t2\tb.SPC\n";
+    const QByteArray two = "a.spc\t1\t0.5\t0.25\t1\ta.spc\nb.SPC\t0\t2\t0.5\t0.125\tb.SPC\n";
     QTest::newRow("no source") << ""
                                << "m.int"
                                << "warning"
@@ -234,8 +234,8 @@ void TestDeskToolDlgSpecMatrix::diskFullIsNoSuccess()
              QStringList{QStringLiteral("in")});
 }
 
-// Files that hold no spectrum are not counted and are named the way the
-// slot loads name theirs.
+// Files that hold no spectrum, or one of another pixel count than the
+// others, are not counted and are named the way the slot loads name theirs.
 void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed_data()
 {
     QTest::addColumn<QStringList>("bad");
@@ -249,6 +249,11 @@ void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed_data()
     QTest::newRow("random bytes") << QStringList{"x.SPC"}
                                   << "2 Spectra sucessfully collected.\n"
                                      "The spectrum file could not be read:\n%1";
+    // Values no spectrum has, and one value where the others have three.
+    QTest::newRow("inf, negative, another pixel count")
+        << QStringList{"inf.SPC", "neg.spc", "short.SPC"}
+        << "2 Spectra sucessfully collected.\n"
+           "3 spectrum files could not be read:\n%1\n%2\n%3";
 }
 
 void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed()
@@ -261,7 +266,10 @@ void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed()
     const QMap<QString, QByteArray> content{
         {"junk.SPC", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\xff\xfe", 19)},
         {"note.spc", "not a spectrum\n"},
-        {"x.SPC", testutil::RandomBytes(3000, 7)}};
+        {"x.SPC", testutil::RandomBytes(3000, 7)},
+        {"inf.SPC", "1\tinf\n2\tinf\n3\tinf\n"},
+        {"neg.spc", "3\t0.5\n-1\t0.25\n2\t1\n"},
+        {"short.SPC", "1\t0.500000\n"}};
     for (int i = 0; i < bad.size(); ++i) {
         const QString path = folder + QLatin1Char('/') + bad.at(i);
         WriteFile(path, content.value(bad.at(i)));
@@ -277,7 +285,8 @@ void TestDeskToolDlgSpecMatrix::filesLeftOutAreNamed()
     QCOMPARE(ui.questions[0].kind, QStringLiteral("warning"));
     QCOMPARE(ui.questions[0].title, QString());
     QCOMPARE(ui.questions[0].text, text);
-    QCOMPARE(ReadFile(destination), QByteArray("a.spc\t1\t0.5\t0.25\t1\ta.spc\nb.SPC\t0\t2\tb.SPC\n"));
+    QCOMPARE(ReadFile(destination),
+             QByteArray("a.spc\t1\t0.5\t0.25\t1\ta.spc\nb.SPC\t0\t2\t0.5\t0.125\tb.SPC\n"));
     QCOMPARE(dlg.Form()->progressBar->value(), 1 + bad.size());
 }
 

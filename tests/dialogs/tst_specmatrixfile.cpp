@@ -50,14 +50,12 @@ struct SFixture
         folder = root.path() + QLatin1Char('/') + folderName;
         QDir().mkpath(folder);
         const auto at = [this](const char *name) { return folder + QLatin1Char('/') + name; };
-        // Three pixels, smallest raw value at pixel 1.
-        WriteSpc(at("a.spc"), {{300, 0.5}, {100, 0.25}, {200, 1.0}});
-        // Longer than the file before it: all four values.
+        // Four pixels each, smallest raw value at pixel 1.
+        WriteSpc(at("a.spc"), {{300, 0.5}, {100, 0.25}, {200, 1.0}, {400, 0.0}});
         WriteSpc(at("B.SPC"), {{70, 1e-05}, {50, 123456.7}, {50, -0.125}, {60, 2.0}});
-        // Shorter again: two values, none of B.SPC's.
-        WriteSpc(at("c.Spc"), {{9, 0.1}, {8, 3.0}});
+        WriteSpc(at("c.Spc"), {{9, 0.1}, {8, 3.0}, {10, 0.5}, {11, 0.5}});
         // Hidden files are spectra too.
-        WriteSpc(at(".hidden.SPC"), {{5, 0.75}});
+        WriteSpc(at(".hidden.SPC"), {{5, 0.75}, {6, 0.75}, {7, 0.75}, {8, 0.75}});
         // No spectrum in it: no line, no made-up values.
         WriteFile(at("empty.spc"), QByteArray());
         // Not collected: another suffix, a folder, a link.
@@ -66,13 +64,14 @@ struct SFixture
         WriteSpc(at("x.SPC") + QStringLiteral("/inner.spc"), {{1, 1.0}});
         QFile::link(at("a.spc"), at("link.spc"));
         // A name beyond Latin-1.
-        WriteSpc(folder + QStringLiteral("/\u03A9mega.spc"), {{12, 0.5}, {11, 0.5}});
+        WriteSpc(folder + QStringLiteral("/\u03A9mega.spc"),
+                 {{12, 0.5}, {11, 0.5}, {13, 0.5}, {14, 0.5}});
 
-        expected = QByteArray(".hidden.SPC\t0\t0.75\t.hidden.SPC") + kEnd
-                   + QByteArray("a.spc\t1\t0.5\t0.25\t1\ta.spc") + kEnd
+        expected = QByteArray(".hidden.SPC\t0\t0.75\t0.75\t0.75\t0.75\t.hidden.SPC") + kEnd
+                   + QByteArray("a.spc\t1\t0.5\t0.25\t1\t0\ta.spc") + kEnd
                    + QByteArray("B.SPC\t1\t1e-05\t123457\t-0.125\t2\tB.SPC") + kEnd
-                   + QByteArray("c.Spc\t1\t0.1\t3\tc.Spc") + kEnd
-                   + QByteArray("\xCE\xA9mega.spc\t1\t0.5\t0.5\t\xCE\xA9mega.spc") + kEnd;
+                   + QByteArray("c.Spc\t1\t0.1\t3\t0.5\t0.5\tc.Spc") + kEnd
+                   + QByteArray("\xCE\xA9mega.spc\t1\t0.5\t0.5\t0.5\t0.5\t\xCE\xA9mega.spc") + kEnd;
         collected = QStringList{QStringLiteral(".hidden.SPC"), QStringLiteral("a.spc"),
                                 QStringLiteral("B.SPC"),       QStringLiteral("c.Spc"),
                                 QStringLiteral("empty.spc"),   QStringLiteral("\u03A9mega.spc")};
@@ -110,6 +109,8 @@ private slots:
     void unreadableFileGivesNoLine();
     void noSpectrumGivesNoLine_data();
     void noSpectrumGivesNoLine();
+    void otherPixelCountGivesNoLine_data();
+    void otherPixelCountGivesNoLine();
     void canWrite_data();
     void canWrite();
     void failedWriteLeavesNothingHalf_data();
@@ -169,8 +170,8 @@ void TestSpecMatrixFile::lineMatchesRecordText()
         for (int p = 0; p < 32 && file * 32 + p < values.size(); ++p)
             text += QByteArray::number(100 + (p * 7) % 13) + '\t'
                     + QByteArray::number(values[file * 32 + p], 'g', 9) + '\n';
-        if (file == files - 1) // what no float holds
-            text = "1\tnan\n2\tinf\n3\t-inf\n4\t1e39\n5\t-1e-50\n";
+        if (file == files - 1) // what a float barely holds
+            text = "1\t-1e-50\n2\t1e-45\n3\t-0\n4\t3.4028234e38\n";
         const QString path = root.path() + QStringLiteral("/F%1.SPC").arg(file);
         QVERIFY(WriteFile(path, text));
         CSpectrum record(kMaxPixelCount);
@@ -225,9 +226,9 @@ void TestSpecMatrixFile::unreadableFileGivesNoLine()
     QCOMPARE(progress.size(), 7);
 }
 
-// A file that does not read as a spectrum (the reader's own rule) gives no
-// line of made-up zeros, is not counted, and is named among the files left
-// out; the matrix stays square.
+// A file that does not read as a spectrum (the reader's own rule: values no
+// spectrum has included) gives no line of made-up zeros, is not counted, and
+// is named among the files left out; the matrix stays square.
 void TestSpecMatrixFile::noSpectrumGivesNoLine_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -241,6 +242,10 @@ void TestSpecMatrixFile::noSpectrumGivesNoLine_data()
     QTest::newRow("blank lines") << QByteArray("\n \n\t\n");
     QTest::newRow("a sign alone") << QByteArray("+\n-\n");
     QTest::newRow("empty") << QByteArray();
+    // Values no spectrum has.
+    QTest::newRow("a negative value") << QByteArray("3\t0.5\n-1\t0.25\n");
+    QTest::newRow("all inf") << QByteArray("3\tinf\n1\tinf\n");
+    QTest::newRow("nan") << QByteArray("3\tnan\n1\t0.25\n");
 }
 
 void TestSpecMatrixFile::noSpectrumGivesNoLine()
@@ -250,7 +255,7 @@ void TestSpecMatrixFile::noSpectrumGivesNoLine()
     const QString folder = root.path();
     QVERIFY(WriteSpc(folder + QStringLiteral("/a.SPC"), {{3, 0.5}, {1, 0.25}}));
     QVERIFY(WriteFile(folder + QStringLiteral("/b.SPC"), content));
-    QVERIFY(WriteSpc(folder + QStringLiteral("/c.SPC"), {{2, 1.0}}));
+    QVERIFY(WriteSpc(folder + QStringLiteral("/c.SPC"), {{2, 1.0}, {4, 0.5}}));
     const QString destination = folder + QStringLiteral("/m.int");
     int lines = -1;
     QStringList unread;
@@ -259,11 +264,60 @@ void TestSpecMatrixFile::noSpectrumGivesNoLine()
         CSpecMatrixFile::SpectrumFiles(folder), destination, &lines, nullptr,
         [&](int i) { progress << i; }, &unread));
     QCOMPARE(ReadFile(destination), QByteArray("a.SPC\t1\t0.5\t0.25\ta.SPC") + kEnd
-                                        + QByteArray("c.SPC\t0\t1\tc.SPC") + kEnd);
+                                        + QByteArray("c.SPC\t0\t1\t0.5\tc.SPC") + kEnd);
     QCOMPARE(lines, 2);
     QCOMPARE(unread, QStringList(QFileInfo(folder + QStringLiteral("/b.SPC")).absoluteFilePath()));
     QCOMPARE(progress, (QList<int>{0, 1, 2}));
     QVERIFY(CSpecMatrixFile::Line(QFileInfo(folder + QStringLiteral("/b.SPC"))).isEmpty());
+}
+
+// Every row holds as many values as most of the spectra have (the larger
+// count on a tie), wherever in the listing the others stand; a file of
+// another pixel count is named among the files left out.
+void TestSpecMatrixFile::otherPixelCountGivesNoLine_data()
+{
+    QTest::addColumn<QList<int>>("pixels");    // per file, in listing order
+    QTest::addColumn<QList<int>>("collected"); // indices of the files with a line
+    QTest::newRow("1 and 5 values among 32") << QList<int>{32, 1, 32, 5} << QList<int>{0, 2};
+    QTest::newRow("a short file first") << QList<int>{1, 32, 32} << QList<int>{1, 2};
+    QTest::newRow("most have 3") << QList<int>{3, 32, 3} << QList<int>{0, 2};
+    QTest::newRow("a tie goes to the larger") << QList<int>{20, 32} << QList<int>{1};
+    QTest::newRow("all alike") << QList<int>{20, 20} << QList<int>{0, 1};
+}
+
+void TestSpecMatrixFile::otherPixelCountGivesNoLine()
+{
+    QFETCH(QList<int>, pixels);
+    QFETCH(QList<int>, collected);
+    QTemporaryDir root;
+    QStringList paths;
+    for (int f = 0; f < pixels.size(); ++f) {
+        QList<QPair<uint, double>> values;
+        for (int i = 0; i < pixels[f]; ++i)
+            values << qMakePair(uint(100 + i), 0.25);
+        paths << root.path() + QStringLiteral("/f%1.SPC").arg(f);
+        QVERIFY(WriteSpc(paths.last(), values));
+    }
+    const QString destination = root.path() + QStringLiteral("/m.int");
+    int lines = -1;
+    QStringList unread;
+    QVERIFY(CSpecMatrixFile::Write(CSpecMatrixFile::SpectrumFiles(root.path()), destination, &lines,
+                                   nullptr, {}, &unread));
+    QByteArray expected;
+    QStringList left;
+    for (int f = 0; f < pixels.size(); ++f) {
+        if (collected.contains(f))
+            expected += CSpecMatrixFile::Line(QFileInfo(paths[f]));
+        else
+            left << QFileInfo(paths[f]).absoluteFilePath();
+    }
+    QCOMPARE(ReadFile(destination), expected);
+    QCOMPARE(lines, collected.size());
+    QCOMPARE(unread, left);
+    // Name, index, the values, the name again: one field count for all.
+    const int fields = pixels[collected.first()] + 3;
+    for (const QByteArray &row : ReadFile(destination).split('\n'))
+        QVERIFY(row.isEmpty() || row.count('\t') + 1 == fields);
 }
 
 void TestSpecMatrixFile::canWrite_data()
