@@ -186,6 +186,12 @@ void MainWindow::ClearSlot(CSpectrum *s)
     if (!s)
         return;
     HighlightSpectrum(s, false, false);
+    // A short file read into the slot is gone with it: the slot holds a
+    // whole spectrum again.
+    {
+        CLockGuard guard(s);
+        s->SetPixelCount(m_conf.PixelCount());
+    }
     s->Clear(0, 0.0f);
     s->ClearResults();
     s->visible = false;

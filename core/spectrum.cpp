@@ -175,10 +175,25 @@ void CSpectrum::AverageOf(It begin, It end)
     }
     ClearResults();
 
+    // The mean covers the pixels every visible spectrum has: a short one has
+    // no values beyond its count to take part with.
+    int n = 0;
+    for (It it = begin; it != end; ++it) {
+        CSpectrum *s = *it;
+        if (!s || !s->visible || s == this)
+            continue;
+        CLockGuard guard(s);
+        n = n == 0 ? s->PixelCount() : qMin(n, s->PixelCount());
+    }
+    if (n > 0) {
+        CLockGuard guard(this);
+        SetPixelCount(n);
+    }
+    n = m_pixelCount;
+
     // Sums are kept apart from the spectrum's own values, so that the target,
     // when it is listed and visible, counts as one spectrum of zeros wherever
     // it stands in the list. Only the spectrum being added is locked.
-    const int n = m_pixelCount;
     quint32 rawSum[kMaxPixelCount] = {};
     float normSum[kMaxPixelCount] = {};
     int k = 0;

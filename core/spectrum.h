@@ -97,7 +97,8 @@ public:
     void Normalize(CSpectrum *pair);
     // Every result entry gets material id -1; none is removed.
     void ClearResults();
-    // Mean of the visible spectra of the list (only one locked at a time).
+    // Mean of the visible spectra of the list (only one locked at a time),
+    // over the pixels they all have: the pixel count becomes the smallest.
     void SetAverageOf(const QList<CSpectrum *> &list);
     void SetAverageOf(const std::list<CSpectrum *> &list);
     // Envelope back to minimum raw 4096, maximum raw 0, minimum normalised

@@ -254,7 +254,9 @@ void QSpectrumWidget::PaintCurve(QPainter &painter, const QRect &rect, CSpectrum
 {
     CLockGuard guard(spectrum);
     const int n = spectrum.PixelCount();
-    const PixelGrid grid = GridFor(n, rect.left(), rect.right());
+    // On the pixel scale: a short spectrum's pixels stand where the scale's
+    // do, not stretched over the width.
+    const PixelGrid grid = GridFor(qMax(n, pixelCount), rect.left(), rect.right());
     const float factor = printMode ? kPrintWidthFactor : highlighted ? highlightWidthFactor : 1.0f;
     const QPen pen(spectrum.color, PenWidth(factor, spectrum.lineWidth),
                    PenStyle(spectrum.penStyle));
@@ -331,7 +333,7 @@ void QSpectrumWidget::PaintEnvelope(QPainter &painter, const QRect &rect, CSpect
 {
     CLockGuard guard(spectrum);
     const int n = spectrum.PixelCount();
-    const PixelGrid grid = GridFor(n, rect.left(), rect.right());
+    const PixelGrid grid = GridFor(qMax(n, pixelCount), rect.left(), rect.right());
     const bool raw = m_displayMode == RawValues;
     auto value = [&](const CRawValues &r, const CNormValues &f, int i) {
         return raw ? float(r.Values()[i]) : f.Values()[i];

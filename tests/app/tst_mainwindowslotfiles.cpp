@@ -153,6 +153,8 @@ private slots:
     void loadFiles_data();
     void loadFiles();
     void loadIntoAverage();
+    void shortFileLeavesNoMark_data();
+    void shortFileLeavesNoMark();
     void loadDialog();
     void loadDialogCancelled();
     void loadSelectedAfter_data();
@@ -235,6 +237,44 @@ void TestMainWindowSlotFiles::loadIntoAverage()
     QCOMPARE(average->name, QStringLiteral("pe4"));
     QCOMPARE(Filled(w), QStringList{QStringLiteral("0:")});
     QCOMPARE(*w.SlotList()[0]->raw.At(0), 10u);
+}
+
+void TestMainWindowSlotFiles::shortFileLeavesNoMark_data()
+{
+    QTest::addColumn<QString>("clear"); // "", "slot" or "all"
+    QTest::newRow("loaded over it") << "";
+    QTest::newRow("after Clear slot") << "slot";
+    QTest::newRow("after Clear all Spectra") << "all";
+}
+
+// A file of one pixel in a slot never cuts the files loaded there after it:
+// a whole file loads whole, and saved back over itself it stays as it was.
+void TestMainWindowSlotFiles::shortFileLeavesNoMark()
+{
+    QFETCH(QString, clear);
+    SFolder folder;
+    QVERIFY(testutil::WriteFile(folder.path + QStringLiteral("onepix.SPC"), "5\t6\n"));
+    const QString victim = folder.path + QStringLiteral("pe3.SPC");
+    const QByteArray whole = testutil::ReadFile(victim);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    CSpectrum *s = w.SlotList()[0];
+    w.LoadFilesIntoSlots(s, folder.path, {"onepix"}, false, 0);
+    QCOMPARE(s->PixelCount(), 1);
+    if (clear == QLatin1String("slot"))
+        w.ClearSlot(s);
+    else if (clear == QLatin1String("all"))
+        w.ClearAllSlots();
+    if (!clear.isEmpty())
+        QCOMPARE(s->PixelCount(), 32);
+    w.LoadFilesIntoSlots(s, folder.path, {"pe3"}, false, 0);
+    QCOMPARE(s->PixelCount(), 32);
+    QCOMPARE(*s->raw.At(31), 300u);
+    f.ui.files.enqueue({victim});
+    QString message;
+    ExpectMessage(&message);
+    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QCOMPARE(testutil::ReadFile(victim), whole);
 }
 
 // A series through the dialog: the name proposed is the last saved one, the

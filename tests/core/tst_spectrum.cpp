@@ -73,6 +73,7 @@ private slots:
     void copyFromKeepsTargetCountAndAttributes();
     void averageOfVisibleSpectra();
     void averageCountsTargetAsZeros();
+    void averageOverTheSharedPixels();
     void envelope();
     void clearAndSetAll();
     void rawRangePercent_data();
@@ -451,6 +452,27 @@ void TestSpectrum::averageCountsTargetAsZeros()
     target.SetAverageOf(QList<CSpectrum *>{&a, &target});
     QCOMPARE(Raw(target), (QVector<unsigned int>{5, 10}));
     QCOMPARE(Norm(target), (QVector<float>{0.25f, 0.5f}));
+}
+
+// A short spectrum among full ones: the mean covers the pixels they all
+// have, never a short one's values beyond its count.
+void TestSpectrum::averageOverTheSharedPixels()
+{
+    CSpectrum full(4), shortOne(4), target(4);
+    SetRaw(full, {10, 20, 30, 40});
+    SetNorm(full, {0.2f, 0.4f, 0.6f, 0.8f});
+    SetRaw(shortOne, {30, 40, 999, 999}); // stale values beyond its count
+    SetNorm(shortOne, {0.4f, 0.6f, 0.9f, 0.9f});
+    shortOne.SetPixelCount(2);
+    target.SetAverageOf(QList<CSpectrum *>{&full, &shortOne});
+    QCOMPARE(target.PixelCount(), 2);
+    QCOMPARE(Raw(target), (QVector<unsigned int>{20, 30}));
+    QCOMPARE(Norm(target), (QVector<float>{0.3f, 0.5f}));
+    // Alone, the full one gives its whole count back.
+    shortOne.visible = false;
+    target.SetAverageOf(QList<CSpectrum *>{&full, &shortOne});
+    QCOMPARE(target.PixelCount(), 4);
+    QCOMPARE(Raw(target), (QVector<unsigned int>{10, 20, 30, 40}));
 }
 
 void TestSpectrum::envelope()

@@ -70,6 +70,7 @@ private slots:
     void flatSpectrumDifferences_data();
     void flatSpectrumDifferences();
     void fewPixelsDoNotFail();
+    void shortSpectrumOnTheScale();
     void envelope();
     void envelopePixels();
 };
@@ -480,16 +481,36 @@ void TestSpectrumWidgetPaint::fewPixelsDoNotFail()
             view.curveStyle = style;
             RecordingPaintDevice device(view.size());
             Record(view, device);
-            // A single pixel draws no line; its point sits in the middle.
+            // A single pixel draws no line; its point sits in the middle,
+            // or on the first pixel of a scale of more.
             QVERIFY(ByPen(device.records, PaintRecord::Path, Qt::blue).isEmpty());
             QVERIFY(ByPen(device.records, PaintRecord::Line, Qt::blue).isEmpty());
-            QCOMPARE(ScreenPoint(*one, 0).x(), 200);
+            QCOMPARE(ScreenPoint(*one, 0).x(), pixels > 1 ? 0 : 200);
         }
     }
     view.curveStyle = 0;
     Grab(view);
     QCOMPARE(ScreenPoint(*two, 0), QPoint(0, 300));
     QCOMPARE(ScreenPoint(*two, 1), QPoint(400, 0));
+}
+
+// A spectrum of fewer pixels than the scale is drawn on the scale's first
+// pixels, not stretched over the width.
+void TestSpectrumWidgetPaint::shortSpectrumOnTheScale()
+{
+    CSpectrumContainer list;
+    auto full = Curve(Qt::blue, [](int) { return 0.5f; });
+    auto five = Curve(
+        Qt::red, [](int i) { return 0.1f * float(i); }, 5);
+    list.Add(full.get());
+    list.Add(five.get());
+    QSpectrumWidget view;
+    Setup(view, list, QSize(650, 300));
+    view.pixelCount = 32;
+    Grab(view);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(five->screenX[i], full->screenX[i]);
+    QVERIFY(five->screenX[4] < full->screenX[31] / 4);
 }
 
 void TestSpectrumWidgetPaint::envelope()
