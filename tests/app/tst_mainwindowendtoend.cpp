@@ -468,6 +468,7 @@ private slots:
     void defaultAfterAnotherTemplate();
     void runOfNothingIdentified_data();
     void runOfNothingIdentified();
+    void autoSaveNamedLikeTheWorkingRecording();
     void pinsTravelWithTheirMeasurement();
     void deviceBeginsWhileLoadAsks_data();
     void deviceBeginsWhileLoadAsks();
@@ -1678,6 +1679,48 @@ void TestMainWindowEndToEnd::runOfNothingIdentified()
         QCOMPARE(sent, QByteArrayList());
         QVERIFY(testutil::ReadFile(recording) == run);
     }
+    QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+// The automatic save's name comes out as the working recording's (the
+// data folder, "{n}", a template named "measure"): it takes a counter as
+// for any name in use, and the next run replaces neither the saved file nor
+// a picture of that name already there.
+void TestMainWindowEndToEnd::autoSaveNamedLikeTheWorkingRecording()
+{
+    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
+    QString error;
+    QVERIFY2(SaveXmlSettings({{QStringLiteral("scan_validation"), 2}},
+                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("measure.xml")),
+                             &error),
+             qPrintable(error));
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString data = MainWindowFixture::DataDir();
+    const QString recording = data + QStringLiteral("/measure.msr");
+    const QByteArray picture = testutil::RandomBytes(100, 3);
+    QVERIFY(testutil::WriteFile(data + QStringLiteral("/measure.png"), picture));
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), data, false);
+    w.Conf().SetValue(QStringLiteral("autosave_filename"), QStringLiteral("{n}"), false);
+    w.TemplateCombo()->setCurrentText(QStringLiteral("measure"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("measure"));
+
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
+    const QString kept = data + QStringLiteral("/measure-2.msr");
+    QVERIFY(testutil::ReadFile(kept) == testutil::ReadFile(recording));
+    QVERIFY(QFile::exists(data + QStringLiteral("/measure-2.png")));
+    QVERIFY(testutil::ReadFile(data + QStringLiteral("/measure.png")) == picture);
+    const QByteArray first = testutil::ReadFile(kept);
+
+    const int asked = f.ui.questions.size();
+    ui->actionStart->trigger();
+    QVERIFY(DeviceMeasures(site, scan.mid(0, 20), {}, true));
+    QCOMPARE(Kinds(f.ui, asked), QStringList());
+    QVERIFY(testutil::ReadFile(kept) == first);
+    QVERIFY(QFile::exists(data + QStringLiteral("/measure-3.msr")));
+    QVERIFY(testutil::ReadFile(data + QStringLiteral("/measure.png")) == picture);
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 
