@@ -37,6 +37,16 @@ inline quint16 FreeLinkPort()
     return 0;
 }
 
+// The scan parameters of "Default" without a file: the template keys'
+// defaults, which differ from a new template's presets in the end position.
+inline QByteArray DefaultScanParameters()
+{
+    ScanParametersPayload p;
+    p.endX = 494;
+    p.endY = 331;
+    return DevicePackage::ScanParametersPackage(p);
+}
+
 inline QByteArray Control(int command, int value)
 {
     return DevicePackage::DeviceControlPackage(command, value, QString());

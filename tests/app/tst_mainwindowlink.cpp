@@ -867,8 +867,7 @@ void TestMainWindowLink::deviceActions_data()
         row("laser on", "actionToggle_Laser", 1, {Control(VSK_CTRL_LASER, 1)});
         row("laser off", "actionToggle_Laser", 0, {Control(VSK_CTRL_LASER, 0)});
         row("check scan area", "actionCheckScanArea", -1,
-            {DevicePackage::ScanParametersPackage(ScanParametersPayload()),
-             Control(VSK_CTRL_AREA, 0)});
+            {linkedwindow::DefaultScanParameters(), Control(VSK_CTRL_AREA, 0)});
         // The button's detector is the one the device named.
         row("the device's net", "btnRemoteNet1", -1,
             {DevicePackage::FilePackage(VSK_PKG_SELECT_NET, 0, QStringLiteral("net:Quartz"))});

@@ -18,7 +18,7 @@ namespace {
 
 QByteArray ScanParameters()
 {
-    return DevicePackage::ScanParametersPackage(ScanParametersPayload());
+    return linkedwindow::DefaultScanParameters();
 }
 
 void FireStart(MainWindow &w, bool checked)

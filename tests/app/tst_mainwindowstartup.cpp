@@ -181,8 +181,8 @@ void TestMainWindowStartup::infoLabels_data()
         {15, "", "", QColor(80, 183, 255, 255), 12, bottomLeft, {5, 0, 0, 0}, 1, 0, 5, 0},
         {17, "", "", QColor(255, 153, 0, 255), 12, bottomLeft, {5, 0, 0, 0}, 1, 0, 15, 0},
         // The light difference of the template chosen at start: a
-        // "Default" without a file keeps the record's 120.
-        {21, "120", "", QColor(0, 180, 0, 255), 12, bottomLeft, {5, 0, 0, 0}, 1, 0, 17, 0},
+        // "Default" without a file is the keys' defaults: 150.
+        {21, "150", "", QColor(0, 180, 0, 255), 12, bottomLeft, {5, 0, 0, 0}, 1, 0, 17, 0},
         {14, "X: 0\nY: 0", "", QColor(150, 150, 150, 255), 12, topLeft, {0, 20, 5, 0}, 1, 0, 0, 0},
         {16, "", "", QColor(0, 0, 150, 255), 12, topCentre, {0, 0, 0, 0}, 132, 0, 0, 0},
         {24, "0", "", QColor(128, 0, 255, 255), 12, topLeft, {0, 20, 5, 0}, 1, 14, 0, 0},
