@@ -54,7 +54,7 @@ void MainWindow::on_actionGroup_Polymers_triggered()
         if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
             return;
         name = dlg.GroupName();
-        const QString refusal = PolymerGroups::NameRefusal(name);
+        const QString refusal = PolymerGroups::NameRefusal(name, *m_detector.GetMaterials());
         if (refusal.isEmpty())
             break;
         // Asked again with the name as typed, to be mended.

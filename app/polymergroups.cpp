@@ -33,15 +33,34 @@ QString ProposedName(const CMaterial *first)
     return (first ? first->name : QString()) + QStringLiteral("_grp");
 }
 
-QString NameRefusal(const QString &name)
+QString NameRefusal(const QString &name, const CMaterialMap &materials, const QLocale &locale)
 {
-    if (!name.contains(QLatin1Char(';')) && !name.contains(QLatin1Char('\n'))
-        && !name.contains(QLatin1Char('\r')))
-        return QString();
-    return QCoreApplication::translate(
-        "PolymerGroups", "A group name cannot hold \";\" or a line break: the exported CSV "
-                         "files separate their fields with \";\" and their rows with line "
-                         "breaks. Please choose another name.");
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("PolymerGroups", text);
+    };
+    if (name.trimmed().isEmpty())
+        return tr("A group needs a name: the receipt and the exported CSV files would leave it "
+                  "out. Please enter one.");
+    if (name.contains(QLatin1Char(';')) || name.contains(QLatin1Char('|'))
+        || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
+        return tr("A group name cannot hold \";\", \"|\" or a line break: the exported CSV "
+                  "files and the receipt separate their fields with them. Please choose another "
+                  "name.");
+    // The collection reads a type without its blanks and group separators:
+    // a name that reads as another type would be counted with it.
+    const auto cleaned = [&locale](QString text) {
+        text.remove(QLatin1Char(' '));
+        text.remove(locale.groupSeparator());
+        return text;
+    };
+    const QString key = cleaned(name);
+    for (const CMaterial *m : materials) {
+        if (m && cleaned(m->name) == key)
+            return tr("\"%1\" would be counted as \"%2\", which is a type of its own in the "
+                      "result table and the collections. Please choose another name.")
+                .arg(name, m->name);
+    }
+    return QString();
 }
 
 CMaterialGroup *Create(CMaterialDetector &detector, const QString &name,

@@ -3,6 +3,7 @@
 #include "identification/material.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <functional>
 
@@ -36,9 +37,13 @@ QList<int> PickRows(const QList<SCell> &cells,
 // without one.
 QString ProposedName(const CMaterial *first);
 
-// Why a typed group name cannot be taken, empty when it can: its row in
-// the exported CSV files is separated by ";" and ended by a line break.
-QString NameRefusal(const QString &name);
+// Why a typed group name cannot be taken, empty when it can: an empty
+// name, one holding a separator of the exported CSV files or the receipt
+// (";", "|", a line break), or one that reads as a type of materials once
+// blanks and locale's group separators are removed, as the collection
+// reads names.
+QString NameRefusal(const QString &name, const CMaterialMap &materials,
+                    const QLocale &locale = QLocale::system());
 
 // A new group under the first free id from 200 upwards, with the members
 // joined in the order given; null when the detector makes none.

@@ -136,6 +136,7 @@ private slots:
     void cancelledNameChangesNothing();
     void nameARowCannotHold_data();
     void nameARowCannotHold();
+    void nameOfAnotherGroup();
     void nothingSelectedMakesEmptyGroup();
     void tableEmptiedWhileNaming();
     void groupKeepsItsColour();
@@ -298,10 +299,23 @@ void TestMainWindowGroups::nameARowCannotHold_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("mended"); // the second answer: a good name, else Cancel
-    QTest::newRow("separator, mended") << "PE+PP; mix" << true;
-    QTest::newRow("separator, cancelled") << ";" << false;
-    QTest::newRow("line feed") << "PE\nPP" << true;
-    QTest::newRow("carriage return") << "PE\rPP" << true;
+    QTest::addColumn<QString>("words"); // how the refusal begins
+    const QString separators =
+        QStringLiteral("A group name cannot hold \";\", \"|\" or a line break");
+    const QString empty = QStringLiteral("A group needs a name");
+    QTest::newRow("separator, mended") << "PE+PP; mix" << true << separators;
+    QTest::newRow("separator, cancelled") << ";" << false << separators;
+    QTest::newRow("line feed") << "PE\nPP" << true << separators;
+    QTest::newRow("carriage return") << "PE\rPP" << true << separators;
+    QTest::newRow("the receipt's separator") << "PE|PP" << true << separators;
+    QTest::newRow("empty") << "" << true << empty;
+    QTest::newRow("blanks only") << "  " << false << empty;
+    // Read by the collection as the material's own type.
+    QTest::newRow("a material's name") << "PE" << true << "\"PE\" would be counted as \"PE\"";
+    QTest::newRow("with blanks") << "P E" << true << "\"P E\" would be counted as \"PE\"";
+    QTest::newRow("with a group separator")
+        << "P" + QString(QLocale::system().groupSeparator()) + "S" << true
+        << "\"P" + QString(QLocale::system().groupSeparator()) + "S\" would be counted as \"PS\"";
 }
 
 // A name holding the CSV files' separators is refused where it is typed,
@@ -310,6 +324,7 @@ void TestMainWindowGroups::nameARowCannotHold()
 {
     QFETCH(QString, typed);
     QFETCH(bool, mended);
+    QFETCH(QString, words);
     MainWindowFixture f;
     MainWindow &w = f.Make();
     AddMaterials(w);
@@ -335,9 +350,7 @@ void TestMainWindowGroups::nameARowCannotHold()
 
     QCOMPARE(f.ui.questions.size(), 3);
     QCOMPARE(f.ui.questions[1].kind, QStringLiteral("warning"));
-    QVERIFY2(f.ui.questions[1].text.startsWith(
-                 QStringLiteral("A group name cannot hold \";\" or a line break")),
-             qPrintable(f.ui.questions[1].text));
+    QVERIFY2(f.ui.questions[1].text.startsWith(words), qPrintable(f.ui.questions[1].text));
     QCOMPARE(f.ui.questions[2].kind, QStringLiteral("dialog"));
     QCOMPARE(f.ui.Unanswered(), 0);
     if (!mended) {
@@ -353,6 +366,37 @@ void TestMainWindowGroups::nameARowCannotHold()
     QCOMPARE(group->name, QStringLiteral("PE+PP mix"));
     QCOMPARE(OnDisk().value(QStringLiteral("Groups/Grp_200/name")),
              QVariant(QStringLiteral("PE+PP mix")));
+}
+
+// A second group under the name of the first, also once blanks are
+// removed, would be one type with two counts per job: refused.
+void TestMainWindowGroups::nameOfAnotherGroup()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PP", 1}, {"PE", 1}});
+    QString proposed;
+    f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("Mix"), &proposed));
+    w.Form()->actionGroup_Polymers->trigger();
+    QVERIFY(Material(w, 200));
+    QVERIFY(w.Conf().Save());
+    const Map before = OnDisk();
+
+    Select(table, {{"PS", 1}});
+    for (const QString &name : {QStringLiteral("Mix"), QStringLiteral("M ix")}) {
+        f.ui.dialogs.enqueue(NameAnswer(name, &proposed));
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+    }
+    w.Form()->actionGroup_Polymers->trigger(); // the third answer: none, Cancel
+    QStringList kinds;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(1))
+        kinds << q.kind;
+    QCOMPARE(kinds, (QStringList{"dialog", "warning", "dialog", "warning", "dialog"}));
+    QVERIFY(f.ui.questions[4].text.startsWith(QStringLiteral("\"M ix\" would be counted as \"Mix\"")));
+    QVERIFY(!Material(w, 201));
+    QCOMPARE(OnDisk(), before);
 }
 
 void TestMainWindowGroups::nothingSelectedMakesEmptyGroup()
