@@ -193,8 +193,17 @@ bool CBatchDefinition::Start(const QString &name, bool areaCheck)
         return false;
     m_templateCount = HeldCountValue(m_store);
 
-    // An empty folder would name the current directory.
+    // An empty or relative folder would name the current directory.
     const QString dest = DestFolder();
+    if (!dest.isEmpty() && QDir::isRelativePath(dest)) {
+        ShowWarningBox(m_parent, QString(),
+                       QStringLiteral("The batch's destination folder \"%1\" is no whole path: "
+                                      "its files would go wherever the program was started. "
+                                      "Choose the folder in the batch editor.")
+                           .arg(dest),
+                       QMessageBox::Ok);
+        return false;
+    }
     if (!dest.isEmpty()) {
         if (QDir(dest).exists())
             return true;

@@ -247,6 +247,17 @@ void EditBatchDlg::on_btnStartBatch_clicked()
                            QMessageBox::Ok);
         return;
     }
+    // A relative text would be taken against wherever the program was
+    // started: the operator chooses a folder instead.
+    if (QDir::isRelativePath(dest)) {
+        ShowInformationBox(this, tr("Error"),
+                           tr("The destination folder \"%1\" is no whole path: the results would "
+                              "go wherever the program was started. Please choose the folder.")
+                               .arg(dest),
+                           QMessageBox::Ok);
+        on_btnBrowseDest_clicked();
+        return;
+    }
     if (!QDir(dest).exists() && !QDir().mkdir(dest)) {
         ShowInformationBox(this, tr("Error"), tr("Unable to create destination folder!"),
                            QMessageBox::Ok);

@@ -315,6 +315,7 @@ void TestBatchDefinition::startDestination_data()
     QTest::newRow("two levels new") << "<root>/missing/new" << false << false;
     QTest::newRow("a file") << "<root>/file" << false << false;
     QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("relative") << "results" << false << false;
 }
 
 void TestBatchDefinition::startDestination()
@@ -346,7 +347,13 @@ void TestBatchDefinition::startDestination()
         QCOMPARE(ui.questions.size(), 1);
         QCOMPARE(ui.questions[0].kind, QStringLiteral("warning"));
         QCOMPARE(ui.questions[0].title, QString());
-        QCOMPARE(ui.questions[0].text, "Unable to create Batch target folder!\n\n" + dest);
+        const bool relative = !dest.isEmpty() && QDir::isRelativePath(dest);
+        QCOMPARE(ui.questions[0].text,
+                 relative ? QStringLiteral("The batch's destination folder \"results\" is no "
+                                           "whole path: its files would go wherever the program "
+                                           "was started. Choose the folder in the batch editor.")
+                          : "Unable to create Batch target folder!\n\n" + dest);
+        QVERIFY(!QDir::current().exists(QStringLiteral("results")));
         QCOMPARE(ui.questions[0].buttons, int(QMessageBox::Ok));
     }
     // The file was loaded either way.

@@ -735,6 +735,16 @@ void TestEditBatchDlg::startButtons_data()
         << "btnStartBatch"
         << "<root>/missing/new" << 0 << QStringList()
         << QStringList{"information:Error:Unable to create destination folder!"} << false;
+    // Taken against wherever the program was started: refused, and the
+    // folder chooser offered (cancelled here).
+    QTest::newRow("start, relative folder")
+        << "btnStartBatch"
+        << "results" << 0 << QStringList()
+        << QStringList{"information:Error:The destination folder \"results\" is no whole path: "
+                       "the results would go wherever the program was started. Please choose "
+                       "the folder.",
+                       "folder:Select target folder for batch measurement results:results"}
+        << false;
     QTest::newRow("area check, empty folder")
         << "btnStartAreaCheck"
         << "" << 2 << QStringList{"Job:area"} << QStringList() << false;
