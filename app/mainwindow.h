@@ -213,6 +213,12 @@ private:
     // Warns and answers true when a measurement was put on show since the
     // generation shown was read.
     bool NewMeasurementSince(int shown);
+    // The operator's change of what counts the run (detector, configuration,
+    // modifiers, templates): refused with words while the device measures or
+    // a batch runs or is held. A sync from the device passes.
+    bool RefusedWhileCounting(const QString &doing);
+    // The net buttons show the detector in force again.
+    void ShowSelectedNetButton();
     // Warns and answers true while the results on show are partial.
     bool RefusedPartialResults(const QString &doing);
     bool RefusedForAnotherDevice(const SAskedDevice &asked);
@@ -796,6 +802,9 @@ private:
     void ReapplyOperatorChoices();
     bool m_plsActive = false;            // the reference-spectrum detector was switched on
     bool m_fillingDeviceConfigs = false; // the combo's list is being rebuilt
+    // The program selects a detector (a start's template net, the stored
+    // model): no click of the operator's to refuse during a run.
+    bool m_selectingDetector = false;
     QString m_deviceConfigFolder;
     QStringList m_netButtonNames; // registered net buttons, in the registry's order
 

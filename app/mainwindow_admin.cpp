@@ -18,7 +18,7 @@ bool MainWindow::FetchDefinitionFromDevice()
 
 void MainWindow::on_actionUpdate_Firmware_triggered()
 {
-    if (!CheckDeviceConnected(true))
+    if (!CheckDeviceConnected(true) || RefusedWhileCounting(tr("updating the firmware")))
         return;
     CFirmwareUpdate dialog(this);
     dialog.Exec(m_peerAddress);

@@ -5,6 +5,7 @@
 
 #include "app/appfolders.h"
 #include "app/detectorselection.h"
+#include "core/settingskeys.h"
 #include "ui_mainwindow.h"
 #include "view/paintingcontainer.h"
 #include "view/spectrumwidget.h"
@@ -12,6 +13,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace {
@@ -126,6 +129,12 @@ void MainWindow::DeviceConfig_currentIndexChanged(int index)
 {
     if (index == -1 || m_fillingDeviceConfigs)
         return;
+    // Loading another definition drops the run's counts so far.
+    if (RefusedWhileCounting(tr("changing the device configuration"))) {
+        const QSignalBlocker blocker(m_deviceCombo.get());
+        m_deviceCombo->setCurrentText(m_conf.Setting(EKey::LastDevice).toString());
+        return;
+    }
     SwitchDeviceConfig(m_deviceCombo->itemText(index));
 }
 
@@ -204,6 +213,7 @@ void MainWindow::SetDetector(CMaterialDetectorBase *detector)
 
 void MainWindow::SelectDetectorByName(const QString &name, bool clickDefault)
 {
+    const QScopedValueRollback<bool> byProgram(m_selectingDetector, true);
     if (name == kPlsModel) {
         on_btnPls_clicked(true);
         return;
@@ -232,10 +242,36 @@ void MainWindow::SelectDetectorByName(const QString &name, bool clickDefault)
         b->click();
 }
 
+bool MainWindow::RefusedWhileCounting(const QString &doing)
+{
+    if (!m_windowReady || m_applyingUiSync || m_selectingDetector)
+        return false;
+    return RefusedWhileRunning(doing);
+}
+
+void MainWindow::ShowSelectedNetButton()
+{
+    const QString current = m_detector.GetDetectorName();
+    QString shown;
+    for (const QString &name : qAsConst(m_netButtonNames)) {
+        const QAbstractButton *b = m_netButtons.Button(name);
+        if (b && !b->isHidden() && b->property("DETECTOR").toString() == current)
+            shown = name;
+    }
+    m_netButtons.CheckExclusive(shown);
+}
+
 void MainWindow::NetButtonClicked(QWidget *widget)
 {
-    if (auto *b = qobject_cast<QAbstractButton *>(widget))
-        SelectNetButton(b);
+    auto *b = qobject_cast<QAbstractButton *>(widget);
+    if (!b)
+        return;
+    // One run is counted by one net.
+    if (RefusedWhileCounting(tr("changing the identification net"))) {
+        ShowSelectedNetButton();
+        return;
+    }
+    SelectNetButton(b);
 }
 
 void MainWindow::SelectNetButton(QAbstractButton *button)
@@ -266,6 +302,11 @@ void MainWindow::SelectNetButton(QAbstractButton *button)
 void MainWindow::on_btnPls_clicked(bool on)
 {
     Beep(0);
+    // The rest of the run would go to a result record nothing reads.
+    if (on != m_plsActive && RefusedWhileCounting(tr("switching the detector"))) {
+        ui->btnPls->setChecked(m_plsActive);
+        return;
+    }
     m_plsActive = on;
     ui->btnPls->setChecked(on);
     ui->detectBtns->setCurrentIndex(ui->btnPls->isChecked() ? 1 : 0);
@@ -285,6 +326,8 @@ void MainWindow::on_btnPls_clicked(bool on)
 
 void MainWindow::on_actionUpdate_DeviceConfig_triggered()
 {
+    if (RefusedWhileCounting(tr("changing the device configuration")))
+        return;
     CWaitCursor wait;
     FillDeviceConfigCombo();
 }

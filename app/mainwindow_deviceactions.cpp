@@ -93,11 +93,16 @@ void MainWindow::on_actionCheckScanArea_triggered()
 
 void MainWindow::on_actionStart_Calibration_triggered()
 {
+    // Its mode drops the run's spectra from the recording.
+    if (RefusedWhileCounting(tr("starting a calibration")))
+        return;
     StartCalibration(false);
 }
 
 void MainWindow::on_actionRecalibrationAtHome_triggered()
 {
+    if (RefusedWhileCounting(tr("starting a calibration")))
+        return;
     StartCalibration(true);
 }
 
@@ -114,6 +119,11 @@ void MainWindow::on_actionCapture_Screen_triggered()
 
 void MainWindow::on_actionAnalyse_Measures_in_WQM_triggered(bool checked)
 {
+    // Part of a run counted here, part on the device, would be neither.
+    if (RefusedWhileCounting(tr("switching where the measurements are identified"))) {
+        ui->actionAnalyse_Measures_in_WQM->setChecked(!checked);
+        return;
+    }
     SendRequest(VSK_PKG_ANALYSE_ON_DESKTOP, checked ? 1 : 2);
     if (m_interfaceType == 1) {
         ui->bottomBar2->setVisible(!checked);
@@ -133,6 +143,9 @@ void MainWindow::RemoteNetButtonClicked(QWidget *widget)
     // The button shows the device's net only once the device reports it.
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
         button->setChecked(false);
+    // The device identifies its run with the net in force.
+    if (RefusedWhileCounting(tr("changing the device's net")))
+        return;
     if (CheckDeviceConnected(true))
         SendFilePackage(VSK_PKG_SELECT_NET, 0, widget->property("DETECTOR").toString(), nullptr);
 }

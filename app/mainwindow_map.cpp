@@ -117,6 +117,10 @@ void MainWindow::RefreshMeasurement()
     Beep(0);
     if (m_scanActive > 0)
         return;
+    // Between two jobs the next step writes the finished job's files from
+    // the counts on show.
+    if (RefusedWhileCounting(tr("counting the measurement again")))
+        return;
     Recompute(m_shown.Source());
 }
 

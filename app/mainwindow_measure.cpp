@@ -213,6 +213,9 @@ void MainWindow::on_btnMdfy_clicked(bool checked)
     // only opens the choice, so the toggle of the click is undone.
     ui->btnMdfy->setChecked(!checked);
     Beep(0);
+    const QString doing = tr("changing the modifiers");
+    if (RefusedWhileCounting(doing))
+        return;
     CSortSelectDlg dlg(this, this);
     QList<int> chosen;
     {
@@ -223,7 +226,8 @@ void MainWindow::on_btnMdfy_clicked(bool checked)
         chosen = MeasureModifiers::Selected(table);
         dlg.Fill(table, chosen, true, QString());
     }
-    if (!dlg.Run(chosen))
+    // The device may have begun a run while the choice was open.
+    if (!dlg.Run(chosen) || RefusedWhileCounting(doing))
         return;
     {
         // Looked up again: the table may have been reloaded meanwhile.

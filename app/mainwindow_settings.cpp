@@ -200,12 +200,16 @@ void MainWindow::on_btnScan_clicked()
 
 void MainWindow::on_actionDevice_configuration_triggered()
 {
+    // The device's settings are not changed under its run.
+    const QString doing = tr("changing the device's settings");
+    if (RefusedWhileCounting(doing))
+        return;
     QString code;
     // Upper-case mode is off; the code is echoed as a password.
     if (!QTextInputDlgDesktop::GetText(QStringLiteral("Enter maintenance code:"), code, this, 20,
                                        true))
         return;
-    if (code != kMaintenanceCode)
+    if (code != kMaintenanceCode || RefusedWhileCounting(doing))
         return;
     m_deviceSettings.ShowForHost(m_peerAddress);
 }

@@ -162,14 +162,15 @@ void MainWindow::FillTemplateList(const QString &name)
 
 void MainWindow::MeasurementTemplate_currentIndexChanged(int)
 {
-    if (BatchActive() && !m_batchPicksTemplate) {
-        // The job's files are evaluated with its own template's settings,
-        // and its colours go into its own file: the list keeps showing it.
+    if (!m_batchPicksTemplate && (BatchActive() || MeasuringOnDevice()) && !m_applyingUiSync) {
+        // A run or a job is evaluated with its own template's settings
+        // throughout, and its colours go into its own file: the list keeps
+        // showing it.
         {
             const QSignalBlocker blocker(m_templateCombo.get());
             m_templateCombo->setCurrentText(m_templateShown);
         }
-        RefusedDuringBatch(tr("changing the templates"));
+        RefusedWhileRunning(tr("changing the templates"));
         return;
     }
     UpdateTemplateComboTip(m_templateCombo.get());
@@ -202,7 +203,7 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
 {
     // A batch's jobs load the record and the files: nothing of them may
     // change under it.
-    if (RefusedDuringBatch(tr("changing the templates")))
+    if (RefusedWhileCounting(tr("changing the templates")))
         return;
     // The record is the selected template's, which the next start sends and
     // a colour change saves: Cancel leaves it exactly as it was.
@@ -233,6 +234,12 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
         m_template = selected;
         return;
     }
+    // A run begun while the editor was open counts with the values in
+    // force: the new file waits in the folder, the record stays.
+    if (RefusedWhileCounting(tr("changing the templates"))) {
+        m_template = selected;
+        return;
+    }
     // Selecting the new entry loads what Edit saved and names the record; a
     // template it replaced keeps its one entry.
     QComboBox *combo = m_templateCombo.get();
@@ -254,13 +261,14 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
     QComboBox *combo = m_templateCombo.get();
     const QString name = combo->currentText();
     if (combo->count() == 0 || name == QLatin1String("Default")
-        || RefusedDuringBatch(tr("changing the templates")))
+        || RefusedWhileCounting(tr("changing the templates")))
         return;
     if (ShowQuestionBox(this, QStringLiteral("WQM"),
                         QStringLiteral("Are you sure to delete the template ") + name
                             + QStringLiteral("?"),
                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-        != QMessageBox::Ok)
+            != QMessageBox::Ok
+        || RefusedWhileCounting(tr("changing the templates")))
         return;
     m_template.Remove(name);
     combo->removeItem(combo->currentIndex());
@@ -270,12 +278,19 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
 
 void MainWindow::on_actionMeasureSettings_triggered()
 {
-    if (RefusedDuringBatch(tr("changing the templates")))
+    if (RefusedWhileCounting(tr("changing the templates")))
         return;
     const QString before = m_templateCombo->currentText();
+    const CMeasurementTemplate inForce = m_template;
     QString name = before;
     if (!m_template.Edit(name, this, this))
         return;
+    // A run begun while the editor was open counts with the values in
+    // force; what was saved takes effect at the next selection.
+    if (RefusedWhileCounting(tr("changing the templates"))) {
+        m_template = inForce;
+        return;
+    }
     if (name != before)
         FillTemplateList(name);
     ApplyTemplate();

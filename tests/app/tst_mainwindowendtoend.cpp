@@ -469,6 +469,8 @@ private slots:
     void runOfNothingIdentified_data();
     void runOfNothingIdentified();
     void autoSaveNamedLikeTheWorkingRecording();
+    void controlsRefusedMidRun_data();
+    void controlsRefusedMidRun();
     void pinsTravelWithTheirMeasurement();
     void deviceBeginsWhileLoadAsks_data();
     void deviceBeginsWhileLoadAsks();
@@ -1722,6 +1724,88 @@ void TestMainWindowEndToEnd::autoSaveNamedLikeTheWorkingRecording()
     QVERIFY(QFile::exists(data + QStringLiteral("/measure-3.msr")));
     QVERIFY(testutil::ReadFile(data + QStringLiteral("/measure.png")) == picture);
     QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowEndToEnd::controlsRefusedMidRun_data()
+{
+    QTest::addColumn<QString>("control"); // an action or a button, pressed mid-run
+    QTest::addColumn<QString>("doing");
+    QTest::newRow("net button") << "btnNet1"
+                                << "changing the identification net";
+    QTest::newRow("reference detector") << "btnPls"
+                                        << "switching the detector";
+    QTest::newRow("device configuration") << "actionUpdate_DeviceConfig"
+                                          << "changing the device configuration";
+    QTest::newRow("modifiers") << "btnMdfy"
+                               << "changing the modifiers";
+    QTest::newRow("identification switch")
+        << "actionAnalyse_Measures_in_WQM"
+        << "switching where the measurements are identified";
+    QTest::newRow("calibration") << "actionStart_Calibration"
+                                 << "starting a calibration";
+    QTest::newRow("template list") << "<list>"
+                                   << "changing the templates";
+    QTest::newRow("template editor") << "actionMeasureSettings"
+                                     << "changing the templates";
+    QTest::newRow("add template") << "actionAdd_Measurement_Template"
+                                  << "changing the templates";
+    QTest::newRow("device's net") << "btnRemoteNet1"
+                                  << "changing the device's net";
+    QTest::newRow("firmware") << "actionUpdate_Firmware"
+                              << "updating the firmware";
+}
+
+// What counts a run stays as it was when the run began: each control that
+// would change it is refused with words while the device measures, and the
+// run's table is its recording evaluated once.
+void TestMainWindowEndToEnd::controlsRefusedMidRun()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, doing);
+    QTemporaryDir definition;
+    QVERIFY(definition.isValid());
+    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
+    QString error;
+    QVERIFY2(SaveXmlSettings({{QStringLiteral("scan_validation"), 10},
+                              {QStringLiteral("low_light_limit"), 90}},
+                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Strict.xml")),
+                             &error),
+             qPrintable(error));
+    ZERAK_LINKED_SITE(site, f, w, ui);
+    const QByteArrayList scan = ScanPackages();
+    const QString detector = w.NetworkDetector().GetDetectorName();
+    const int validation = w.ScanValidation();
+    const int asked = f.ui.questions.size();
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    ui->actionStart->trigger();
+    const auto press = [&] {
+        if (control == QLatin1String("<list>")) {
+            w.TemplateCombo()->setCurrentText(QStringLiteral("Strict"));
+            return;
+        }
+        if (auto *action = w.findChild<QAction *>(control)) {
+            action->trigger();
+            return;
+        }
+        auto *button = w.findChild<QAbstractButton *>(control);
+        QVERIFY2(button, qPrintable(control));
+        button->setEnabled(true);
+        button->click();
+    };
+    QVERIFY(DeviceMeasures(site, scan, {{scan.size() / 2, press}}, true));
+
+    QCOMPARE(Kinds(f.ui, asked), QStringList{"warning"});
+    QCOMPARE(f.ui.questions[asked].text,
+             QStringLiteral("A measurement is running: stop it before %1.").arg(doing));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(w.NetworkDetector().GetDetectorName(), detector);
+    QCOMPARE(w.ScanValidation(), validation);
+    QVERIFY(!ui->btnPls->isChecked());
+    QVERIFY(ui->actionAnalyse_Measures_in_WQM->isChecked());
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Default"));
+    SExpected e;
+    QVERIFY(Expect(definition.path(), scan, validation, &e));
+    QCOMPARE(TableRows(w), ExpectedRows(e));
 }
 
 // Pins belong to the measurement on show: saved with it, shown again when
