@@ -211,6 +211,8 @@ void MainWindow::on_actionDevice_configuration_triggered()
         return;
     if (code != kMaintenanceCode || RefusedWhileCounting(doing))
         return;
+    // The window stays open: each send and command asks again.
+    m_deviceSettings.SetSendGuard([this, doing] { return RefusedWhileCounting(doing); });
     m_deviceSettings.ShowForHost(m_peerAddress);
 }
 

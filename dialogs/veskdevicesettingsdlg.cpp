@@ -324,6 +324,8 @@ void VeskDeviceSettingsDlg::UpdateStoreButtons()
 
 void VeskDeviceSettingsDlg::StoreFile(const QString &devicePath, const QString &localCopy)
 {
+    if (m_sendGuard && m_sendGuard())
+        return;
     m_uploading = true;
     setEnabled(false);
     m_uploader.UploadFile(localCopy, devicePath, m_host.toString(), DeviceSettingsUser(),
@@ -332,6 +334,8 @@ void VeskDeviceSettingsDlg::StoreFile(const QString &devicePath, const QString &
 
 void VeskDeviceSettingsDlg::RunCommand(const QString &command)
 {
+    if (m_sendGuard && m_sendGuard())
+        return;
     m_commandSession = m_session;
     m_runner.run(command.toUtf8(),
                  DeviceSshParameters(m_host.toString(), DeviceSettingsUser(), QString()));

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -56,6 +57,9 @@ public:
     ~VeskDeviceSettingsDlg() override;
 
     void ShowForHost(const QHostAddress &host);
+    // Asked before anything is sent or run on the device; true refuses it
+    // (the owner says why: the device may be measuring).
+    void SetSendGuard(std::function<bool()> refused) { m_sendGuard = std::move(refused); }
 
     // The device paths of the "Other Files" tab, relative to "/".
     static QStringList OtherFiles();
@@ -106,6 +110,7 @@ private slots:
     void on_btnCreateFirmware_clicked();
 
 private:
+    std::function<bool()> m_sendGuard;
     void BuildForm();
     void SetupPropertyBrowser();
     bool FetchFile(const QString &devicePath, QString *localCopy, int kind);

@@ -361,6 +361,7 @@ private slots:
     void deviceBeginsBetweenJobs();
     void templateGone();
     void templateListKeepsTheJobs();
+    void refreshBetweenJobsRefused();
     void pauseHoldsTheJob();
     void holdWhileTheJobStops_data();
     void holdWhileTheJobStops();
@@ -873,6 +874,39 @@ void TestMainWindowBatch::templateListKeepsTheJobs()
     list->setCurrentText(QStringLiteral("Strict"));
     QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Strict"));
     QCOMPARE(Warnings(ui, refused), 2);
+}
+
+// Refresh pressed in the step delay would recount the finished job while
+// the next step writes its files from the counts on show: refused, and the
+// job's CSV is that of the same spectra measured untouched.
+void TestMainWindowBatch::refreshBetweenJobsRefused()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T1"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QVERIFY(w.Form()->actionAnalyse_Measures_in_WQM->isChecked());
+    QByteArrayList sent;
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    ui.buttons.enqueue(QMessageBox::Ok);
+    w.Form()->actionRefresh->trigger();
+    QCOMPARE(Warnings(ui, QStringLiteral("A batch is running: end it before counting the "
+                                         "measurement again.")),
+             1);
+    QVERIFY(!w.Recomputing());
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchActive());
+    QCOMPARE(ui.Unanswered(), 0);
+    const QByteArray job1 = testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 1) + ".csv");
+    QVERIFY(job1.contains("\nPE;1;"));
+    QCOMPARE(job1, testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 2) + ".csv"));
 }
 
 // The status dialog's pause stops the running job (device control 2 with

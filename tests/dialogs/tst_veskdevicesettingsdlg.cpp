@@ -448,6 +448,9 @@ void TestVeskDeviceSettingsDlg::commandButtons_data()
     QTest::newRow("wlan") << QStringList({"btnCmdEnableWLAN", "btnCmdDisenableWLAN",
                                           "btnStartDevSoftware"})
                           << QStringList("systemctl start zerak.service") << true;
+    // The owner refuses while the device measures: nothing is run.
+    QTest::newRow("refused") << QStringList({"btnRebootDev", "btnStopDevSoftware"})
+                             << QStringList() << false;
 }
 
 void TestVeskDeviceSettingsDlg::commandButtons()
@@ -462,12 +465,19 @@ void TestVeskDeviceSettingsDlg::commandButtons()
     auto *output = Child<QTabWidget>(dialog, "tabWidget")
                        ->findChild<QPlainTextEdit *>(QStringLiteral("editDeviceOutput"));
     output->setPlainText(QStringLiteral("earlier output"));
+    int asked = 0;
+    if (recorded.isEmpty())
+        dialog.SetSendGuard([&asked] { return ++asked > 0; });
     for (const QString &name : buttons)
         dialog.findChild<QPushButton *>(name)->click();
     QVERIFY(QTest::qWaitFor([&] { return m_server.RecordedCommands() == recorded; }, 30000));
     QTest::qWait(200);
     QCOMPARE(m_server.RecordedCommands(), recorded);
     QCOMPARE(output->toPlainText().startsWith(QStringLiteral("earlier output")), keepsOutput);
+    if (recorded.isEmpty()) {
+        QCOMPARE(asked, buttons.size());
+        return;
+    }
     if (buttons.first() == QLatin1String("btnRebootDev"))
         QVERIFY(QTest::qWaitFor(
             [&] { return output->toPlainText().contains(QStringLiteral("reboot requested")); },
