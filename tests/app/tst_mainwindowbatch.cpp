@@ -251,6 +251,24 @@ public:
         return W().LinkUp();
     }
 
+    // With job 1 of a "T1", "T1" batch measured: job 2 measures the same
+    // spectra untouched, and the batch ends; true when job 1's CSV counts
+    // identified spectra and equals job 2's.
+    bool SecondJobAlike()
+    {
+        QByteArrayList sent;
+        f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+        if (!Step(&sent) || !MeasureJob(0) || !Step(&sent))
+            return false;
+        const QString t1 = QStringLiteral("T1");
+        const QByteArray job1 = testutil::ReadFile(JobBase(t1, 1) + QStringLiteral(".csv"));
+        if (!job1.contains("\nPE;1;") || job1.contains("\nPE;1;0;")) {
+            qWarning() << "job 1:" << job1;
+            return false;
+        }
+        return job1 == testutil::ReadFile(JobBase(t1, 2) + QStringLiteral(".csv"));
+    }
+
     // Measurements are saved automatically into autosave.
     bool AutoSaveOn()
     {
@@ -861,15 +879,9 @@ void TestMainWindowBatch::templateListKeepsTheJobs()
     QCOMPARE(w.Conf().TextSetting(EKey::LastTemplate), QStringLiteral("T1"));
     QVERIFY(site.SendSpectra(0, 5, 3));
     QVERIFY(site.ReportEnd(true));
-    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
-    QVERIFY(site.Step(&sent));
-    QVERIFY(site.MeasureJob(0));
-    QVERIFY(site.Step(&sent));
+    QVERIFY(site.SecondJobAlike());
     QVERIFY(!w.BatchActive());
     QCOMPARE(ui.Unanswered(), 0);
-    const QByteArray job1 = testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 1) + ".csv");
-    QVERIFY2(job1.contains("\nPE;1;") && !job1.contains("\nPE;1;0;"), job1.constData());
-    QCOMPARE(job1, testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 2) + ".csv"));
     // Once the batch is over the list is the operator's again.
     list->setCurrentText(QStringLiteral("Strict"));
     QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Strict"));
@@ -898,15 +910,9 @@ void TestMainWindowBatch::refreshBetweenJobsRefused()
                                          "measurement again.")),
              1);
     QVERIFY(!w.Recomputing());
-    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
-    QVERIFY(site.Step(&sent));
-    QVERIFY(site.MeasureJob(0));
-    QVERIFY(site.Step(&sent));
+    QVERIFY(site.SecondJobAlike());
     QVERIFY(!w.BatchActive());
     QCOMPARE(ui.Unanswered(), 0);
-    const QByteArray job1 = testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 1) + ".csv");
-    QVERIFY(job1.contains("\nPE;1;"));
-    QCOMPARE(job1, testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 2) + ".csv"));
 }
 
 // The status dialog's pause stops the running job (device control 2 with

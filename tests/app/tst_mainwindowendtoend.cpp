@@ -393,6 +393,27 @@ QStringList PinsShown(MainWindow &w)
     return out;
 }
 
+// A template file in the template folder, written before the window
+// lists the templates.
+bool WriteTemplateFile(const QString &name, const QSettings::SettingsMap &values)
+{
+    QString error;
+    if (!QDir().mkpath(MainWindow::TemplateFolder())
+        || !SaveXmlSettings(values, QDir(MainWindow::TemplateFolder()).filePath(name + ".xml"),
+                            &error)) {
+        qWarning() << name << error;
+        return false;
+    }
+    return true;
+}
+
+// The automatic save on, into folder.
+void AutoSaveInto(MainWindow &w, const QString &folder)
+{
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), folder, false);
+}
+
 // The window on a scripted device with the flakes definition installed.
 #define ZERAK_LINKED_SITE(site, f, w, ui)                                                          \
     CMeasureSite site(false);                                                                      \
@@ -1243,8 +1264,7 @@ void TestMainWindowEndToEnd::declinedRunAcrossAReconnect()
     const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
     ui->actionStart->trigger();
     QVERIFY(DeviceMeasures(site, scan.mid(0, 30), {}, true));
-    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
-    w.Conf().SetValue(QStringLiteral("autosave_folder"), autosave.path(), false);
+    AutoSaveInto(w, autosave.path());
     const QByteArray unsaved = testutil::ReadFile(recording);
     const QStringList rows = TableRows(w);
     const QString points = Points(w);
@@ -1563,8 +1583,7 @@ void TestMainWindowEndToEnd::runWithoutItsRecording()
     const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
     QFile::remove(recording);
     QVERIFY(QDir().mkpath(recording)); // a folder in its place
-    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
-    w.Conf().SetValue(QStringLiteral("autosave_folder"), autosave.path(), false);
+    AutoSaveInto(w, autosave.path());
     const int asked = f.ui.questions.size();
 
     ui->actionStart->trigger();
@@ -1599,15 +1618,9 @@ void TestMainWindowEndToEnd::runWithoutItsRecording()
 // the keys' defaults, not with what the template before it left in force.
 void TestMainWindowEndToEnd::defaultAfterAnotherTemplate()
 {
-    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
-    QSettings::SettingsMap strict{{QStringLiteral("scan_validation"), 10},
-                                  {QStringLiteral("low_light_limit"), 90},
-                                  {QStringLiteral("light_distance"), 100}};
-    QString error;
-    QVERIFY2(SaveXmlSettings(strict,
-                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Strict.xml")),
-                             &error),
-             qPrintable(error));
+    QVERIFY(WriteTemplateFile(QStringLiteral("Strict"), {{QStringLiteral("scan_validation"), 10},
+                                                        {QStringLiteral("low_light_limit"), 90},
+                                                        {QStringLiteral("light_distance"), 100}}));
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     // The fixture's "Default" file goes: "Default" is then the list's entry
@@ -1641,14 +1654,9 @@ void TestMainWindowEndToEnd::runOfNothingIdentified()
     QFETCH(bool, autosave);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
-    QString error;
-    QVERIFY2(SaveXmlSettings({{QStringLiteral("scan_validation"), 10},
+    QVERIFY(WriteTemplateFile(QStringLiteral("Strict"), {{QStringLiteral("scan_validation"), 10},
                               {QStringLiteral("low_light_limit"), 90},
-                              {QStringLiteral("light_distance"), 100}},
-                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Strict.xml")),
-                             &error),
-             qPrintable(error));
+                              {QStringLiteral("light_distance"), 100}}));
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
@@ -1690,20 +1698,14 @@ void TestMainWindowEndToEnd::runOfNothingIdentified()
 // a picture of that name already there.
 void TestMainWindowEndToEnd::autoSaveNamedLikeTheWorkingRecording()
 {
-    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
-    QString error;
-    QVERIFY2(SaveXmlSettings({{QStringLiteral("scan_validation"), 2}},
-                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("measure.xml")),
-                             &error),
-             qPrintable(error));
+    QVERIFY(WriteTemplateFile(QStringLiteral("measure"), {{QStringLiteral("scan_validation"), 2}}));
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     const QString data = MainWindowFixture::DataDir();
     const QString recording = data + QStringLiteral("/measure.msr");
     const QByteArray picture = testutil::RandomBytes(100, 3);
     QVERIFY(testutil::WriteFile(data + QStringLiteral("/measure.png"), picture));
-    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
-    w.Conf().SetValue(QStringLiteral("autosave_folder"), data, false);
+    AutoSaveInto(w, data);
     w.Conf().SetValue(QStringLiteral("autosave_filename"), QStringLiteral("{n}"), false);
     w.TemplateCombo()->setCurrentText(QStringLiteral("measure"));
     QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("measure"));
@@ -1764,13 +1766,8 @@ void TestMainWindowEndToEnd::controlsRefusedMidRun()
     QFETCH(QString, doing);
     QTemporaryDir definition;
     QVERIFY(definition.isValid());
-    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
-    QString error;
-    QVERIFY2(SaveXmlSettings({{QStringLiteral("scan_validation"), 10},
-                              {QStringLiteral("low_light_limit"), 90}},
-                             QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Strict.xml")),
-                             &error),
-             qPrintable(error));
+    QVERIFY(WriteTemplateFile(QStringLiteral("Strict"), {{QStringLiteral("scan_validation"), 10},
+                              {QStringLiteral("low_light_limit"), 90}}));
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     const QString detector = w.NetworkDetector().GetDetectorName();
