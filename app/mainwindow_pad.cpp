@@ -148,7 +148,8 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
 
 void MainWindow::on_actionExport_Measurement_Results_triggered()
 {
-    if (RefusedWhileRunning(tr("exporting the results")))
+    if (RefusedWhileRunning(tr("exporting the results"))
+        || RefusedPartialResults(tr("exporting the results")))
         return;
     const int shown = m_shown.Generation();
     const QString start =

@@ -167,7 +167,6 @@ void TestMainWindowRecompute::cancelKeepsPartialResults()
              qPrintable(w.windowTitle()));
     const QString csv = dir.filePath(QStringLiteral("scan.csv"));
     const int asked = f.ui.questions.size();
-    f.ui.files.enqueue({csv});
     for (int n = 0; n < 3; ++n)
         f.ui.buttons.enqueue(QMessageBox::Ok);
     w.Form()->actionExport_Measurement_Results->trigger();
@@ -180,8 +179,7 @@ void TestMainWindowRecompute::cancelKeepsPartialResults()
     QStringList told;
     for (const ScriptedUi::Question &q : f.ui.questions.mid(asked))
         told << q.kind + QLatin1Char(' ') + (q.kind == QLatin1String("save") ? q.title : q.text);
-    QCOMPARE(told, (QStringList{QStringLiteral("save Export Measure Results"),
-                                QStringLiteral("warning ") + refusal.arg("exporting the results"),
+    QCOMPARE(told, (QStringList{QStringLiteral("warning ") + refusal.arg("exporting the results"),
                                 QStringLiteral("warning ") + refusal.arg("printing them"),
                                 QStringLiteral("warning ") + refusal.arg("printing them")}));
 
