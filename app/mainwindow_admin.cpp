@@ -21,5 +21,6 @@ void MainWindow::on_actionUpdate_Firmware_triggered()
     if (!CheckDeviceConnected(true) || RefusedWhileCounting(tr("updating the firmware")))
         return;
     CFirmwareUpdate dialog(this);
+    dialog.SetStartGuard([this] { return RefusedWhileCounting(tr("updating the firmware")); });
     dialog.Exec(m_peerAddress);
 }

@@ -77,7 +77,8 @@ void CFirmwareUpdate::Exec(const QHostAddress &host)
     m_imagePath = CUiServices::Current().OpenFileName(this, tr("Select Firmware Update"),
                                                       QString(),
                                                       QStringLiteral("Firmware Update (*.BIN)"));
-    if (m_imagePath.isEmpty())
+    // The device may have begun a run while the image was chosen.
+    if (m_imagePath.isEmpty() || (m_startGuard && m_startGuard()))
         return;
     m_running = true;
     After(500, &CFirmwareUpdate::StartInternSlot);

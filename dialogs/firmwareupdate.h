@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QHostAddress>
 
+#include <functional>
+
 class QLabel;
 
 // Installs a firmware image on the device and reboots it: the journal is
@@ -31,8 +33,10 @@ public:
     explicit CFirmwareUpdate(QWidget *parent = nullptr);
     ~CFirmwareUpdate() override;
 
-    // Asks for the image; nothing happens when none is chosen.
+    // Asks for the image; nothing happens when none is chosen, or when the
+    // start guard refuses once it is (the owner says why).
     void Exec(const QHostAddress &host);
+    void SetStartGuard(std::function<bool()> refused) { m_startGuard = std::move(refused); }
 
     static QString JournalCommand();
     static QString InstallCommand();
@@ -68,4 +72,5 @@ private:
     QString m_imagePath;
     QByteArray m_errorOutput;
     bool m_running = false; // from the start of the chain until it ends
+    std::function<bool()> m_startGuard;
 };

@@ -186,6 +186,20 @@ void TestFirmwareUpdate::cancelledChoiceSendsNothing()
     QCOMPARE(m_ui->questions.first().kind, QStringLiteral("open"));
     QVERIFY(QFileInfo::exists(Device(QStringLiteral("/var/log/journal/old.journal"))));
     QVERIFY(m_server.RecordedCommands().isEmpty());
+
+    // An image chosen, but the owner refuses now (the device began a run):
+    // nothing starts either.
+    QString image;
+    QVERIFY(MakeImage(m_local->path(), kRecordingInstall, &image));
+    m_ui->files.enqueue({image});
+    int asked = 0;
+    dialog.SetStartGuard([&asked] { return ++asked > 0; });
+    dialog.Exec(Host());
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_ui->questions.size(), 2);
+    QCOMPARE(dialog.Step(), 0);
+    QVERIFY(QFileInfo::exists(Device(QStringLiteral("/var/log/journal/old.journal"))));
+    QVERIFY(m_server.RecordedCommands().isEmpty());
 }
 
 void TestFirmwareUpdate::serverGoneDuringInstall()
