@@ -217,6 +217,8 @@ private:
     // modifiers, templates): refused with words while the device measures or
     // a batch runs or is held. A sync from the device passes.
     bool RefusedWhileCounting(const QString &doing);
+    // Whether RefusedWhileCounting would refuse now, without a word.
+    bool CountingNow() const;
     // The net buttons show the detector in force again.
     void ShowSelectedNetButton();
     // Warns and answers true while the results on show are partial.

@@ -242,6 +242,12 @@ void MainWindow::SelectDetectorByName(const QString &name, bool clickDefault)
         b->click();
 }
 
+bool MainWindow::CountingNow() const
+{
+    return m_windowReady && !m_applyingUiSync && !m_selectingDetector
+           && (BatchActive() || MeasuringOnDevice());
+}
+
 bool MainWindow::RefusedWhileCounting(const QString &doing)
 {
     if (!m_windowReady || m_applyingUiSync || m_selectingDetector)
@@ -266,9 +272,11 @@ void MainWindow::NetButtonClicked(QWidget *widget)
     auto *b = qobject_cast<QAbstractButton *>(widget);
     if (!b)
         return;
-    // One run is counted by one net.
-    if (RefusedWhileCounting(tr("changing the identification net"))) {
+    // One run is counted by one net; the buttons show the one in force
+    // while the refusal is on screen.
+    if (CountingNow()) {
         ShowSelectedNetButton();
+        RefusedWhileCounting(tr("changing the identification net"));
         return;
     }
     SelectNetButton(b);
@@ -303,8 +311,9 @@ void MainWindow::on_btnPls_clicked(bool on)
 {
     Beep(0);
     // The rest of the run would go to a result record nothing reads.
-    if (on != m_plsActive && RefusedWhileCounting(tr("switching the detector"))) {
+    if (on != m_plsActive && CountingNow()) {
         ui->btnPls->setChecked(m_plsActive);
+        RefusedWhileCounting(tr("switching the detector"));
         return;
     }
     m_plsActive = on;

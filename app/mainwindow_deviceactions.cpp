@@ -120,8 +120,9 @@ void MainWindow::on_actionCapture_Screen_triggered()
 void MainWindow::on_actionAnalyse_Measures_in_WQM_triggered(bool checked)
 {
     // Part of a run counted here, part on the device, would be neither.
-    if (RefusedWhileCounting(tr("switching where the measurements are identified"))) {
+    if (CountingNow()) {
         ui->actionAnalyse_Measures_in_WQM->setChecked(!checked);
+        RefusedWhileCounting(tr("switching where the measurements are identified"));
         return;
     }
     SendRequest(VSK_PKG_ANALYSE_ON_DESKTOP, checked ? 1 : 2);

@@ -1774,6 +1774,13 @@ void TestMainWindowEndToEnd::controlsRefusedMidRun()
     const int validation = w.ScanValidation();
     const int asked = f.ui.questions.size();
     f.ui.buttons.enqueue(QMessageBox::Ok);
+    // While the refusal is on screen the controls show what is in force.
+    bool shownInForce = false;
+    f.ui.whileAsked = [&] {
+        auto *net = w.findChild<QAbstractButton *>(QStringLiteral("btnNet1"));
+        shownInForce = net && net->isChecked() && !ui->btnPls->isChecked()
+                       && ui->actionAnalyse_Measures_in_WQM->isChecked();
+    };
     ui->actionStart->trigger();
     const auto press = [&] {
         if (control == QLatin1String("<list>")) {
@@ -1794,6 +1801,7 @@ void TestMainWindowEndToEnd::controlsRefusedMidRun()
     QCOMPARE(Kinds(f.ui, asked), QStringList{"warning"});
     QCOMPARE(f.ui.questions[asked].text,
              QStringLiteral("A measurement is running: stop it before %1.").arg(doing));
+    QVERIFY(shownInForce);
     QCOMPARE(f.ui.Unanswered(), 0);
     QCOMPARE(w.NetworkDetector().GetDetectorName(), detector);
     QCOMPARE(w.ScanValidation(), validation);
