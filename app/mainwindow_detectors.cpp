@@ -250,9 +250,7 @@ bool MainWindow::CountingNow() const
 
 bool MainWindow::RefusedWhileCounting(const QString &doing)
 {
-    if (!m_windowReady || m_applyingUiSync || m_selectingDetector)
-        return false;
-    return RefusedWhileRunning(doing);
+    return CountingNow() && RefusedWhileRunning(doing);
 }
 
 void MainWindow::ShowSelectedNetButton()

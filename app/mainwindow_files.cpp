@@ -23,8 +23,7 @@ QString MainWindow::AskSaveTarget(const QString &avoid)
     // proposed: Enter would replace the one with what is on show, and the
     // next run would replace the other.
     QString name = m_conf.LastMapName();
-    const QString proposed =
-        CFileDialogRules::StartPath(m_conf.LastMapPath(), name, DataFolder());
+    const QString proposed = CFileDialogRules::StartPath(m_conf.LastMapPath(), name, DataFolder());
     if ((!avoid.isEmpty() && CMeasurementFiles::SamePlace(proposed, avoid))
         || IsWorkingRecording(proposed))
         name.clear();
@@ -66,13 +65,13 @@ bool MainWindow::IsWorkingRecording(const QString &path) const
 
 void MainWindow::WarnWorkingRecording(const QString &path)
 {
-    ShowWarningBox(this, QStringLiteral("WQM"),
-                   tr("%1 is the working recording that the next measurement is recorded "
-                      "into: a measurement saved there would be lost. Please choose another "
-                      "name.")
-                       .arg(QDir::toNativeSeparators(
-                           QDir::cleanPath(QFileInfo(path).absoluteFilePath()))),
-                   QMessageBox::Ok);
+    ShowWarningBox(
+        this, QStringLiteral("WQM"),
+        tr("%1 is the working recording that the next measurement is recorded "
+           "into: a measurement saved there would be lost. Please choose another "
+           "name.")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))),
+        QMessageBox::Ok);
 }
 
 bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)

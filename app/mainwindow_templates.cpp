@@ -162,7 +162,7 @@ void MainWindow::FillTemplateList(const QString &name)
 
 void MainWindow::MeasurementTemplate_currentIndexChanged(int)
 {
-    if (!m_batchPicksTemplate && (BatchActive() || MeasuringOnDevice()) && !m_applyingUiSync) {
+    if (!m_batchPicksTemplate && CountingNow()) {
         // A run or a job is evaluated with its own template's settings
         // throughout, and its colours go into its own file: the list keeps
         // showing it.
@@ -170,7 +170,7 @@ void MainWindow::MeasurementTemplate_currentIndexChanged(int)
             const QSignalBlocker blocker(m_templateCombo.get());
             m_templateCombo->setCurrentText(m_templateShown);
         }
-        RefusedWhileRunning(tr("changing the templates"));
+        RefusedWhileCounting(tr("changing the templates"));
         return;
     }
     UpdateTemplateComboTip(m_templateCombo.get());

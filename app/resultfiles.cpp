@@ -182,8 +182,8 @@ void CResultCsv::Write(QIODevice *device, const CMaterialMap &materials, bool ex
     for (const CMaterial *m : materials) {
         if (!m || (!exportAll && m->GetCount(false) == 0))
             continue;
-        out << Field(m->name) << ';' << (ResultActive(*m) ? 1 : 0) << ';' << m->GetCount(false) << ';'
-            << ResultPercent(*m) << '\n';
+        out << Field(m->name) << ';' << (ResultActive(*m) ? 1 : 0) << ';' << m->GetCount(false)
+            << ';' << ResultPercent(*m) << '\n';
     }
 }
 

@@ -275,8 +275,7 @@ void CBatchJob::Enter(EState state)
     default:
         return;
     }
-    CTimerSource::Current().SingleShot(timeout, &m_context,
-                                       [this, asked] { TimedOut(asked); });
+    CTimerSource::Current().SingleShot(timeout, &m_context, [this, asked] { TimedOut(asked); });
 }
 
 void CBatchJob::TimedOut(unsigned asked)

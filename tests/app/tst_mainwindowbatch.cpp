@@ -1381,8 +1381,7 @@ void TestMainWindowBatch::startNeverReported()
     QVERIFY(w.BatchRunning());
     const QStringList job1 = site.DestFiles();
     QCOMPARE(job1.size(), 2);
-    QVERIFY(site.Collect([&] { QVERIFY(site.PassAlive(CBatchJob::kStartTimeoutMs - 1)); },
-                         &sent));
+    QVERIFY(site.Collect([&] { QVERIFY(site.PassAlive(CBatchJob::kStartTimeoutMs - 1)); }, &sent));
     QCOMPARE(sent, QByteArrayList());
     QVERIFY(w.BatchRunning());
     QVERIFY(w.Form()->actionStart->isChecked());
@@ -1399,8 +1398,8 @@ void TestMainWindowBatch::startNeverReported()
 
     // The late run: stopped again, nothing of it taken.
     const int rows = w.Form()->resultTable->rowCount();
-    const QByteArray recording = testutil::ReadFile(MainWindowFixture::DataDir()
-                                                    + QStringLiteral("/measure.msr"));
+    const QByteArray recording =
+        testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr"));
     QVERIFY(site.Collect([&] { QVERIFY(site.SendSpectra(1, 4)); }, &sent));
     QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
     QVERIFY(site.ReportEnd(false));

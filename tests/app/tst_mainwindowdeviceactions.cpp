@@ -127,8 +127,7 @@ void TestMainWindowDeviceActions::sends_data()
 
     QTest::newRow("check scan area")
         << "actionCheckScanArea" << -1
-        << QByteArrayList{linkedwindow::DefaultScanParameters(), Control(8, 0)}
-        << none << 2;
+        << QByteArrayList{linkedwindow::DefaultScanParameters(), Control(8, 0)} << none << 2;
     QTest::newRow("calibration") << "actionStart_Calibration" << -1
                                  << QByteArrayList{DevicePackage::Request(18)} << none << 1;
     QTest::newRow("calibration at home")

@@ -24,11 +24,11 @@
 #include "tests/support/faultyfileops.h"
 #include "tests/support/link/decodepackage.h"
 #include "tests/support/link/devicepeer.h"
-#include "view/resultmap.h"
 #include "tests/support/link/flakesscan.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 #include "view/infolabel.h"
+#include "view/resultmap.h"
 #include "view/spectrumwidget.h"
 
 #include <QAbstractButton>
@@ -447,8 +447,7 @@ private:
 // The device begins a run of its own: its start report and the first count
 // spectra of scan; true once the window has taken them (counted by taken,
 // made before).
-bool DeviceBeginsRun(CMeasureSite &site, const CTaken &taken, const QByteArrayList &scan,
-                     int count)
+bool DeviceBeginsRun(CMeasureSite &site, const CTaken &taken, const QByteArrayList &scan, int count)
 {
     QByteArrayList run{DevicePackage::StartMeasurePackage(kArea, true),
                        DevicePackage::Request(VSK_PKG_MEASURE_STARTED)};
@@ -1619,13 +1618,14 @@ void TestMainWindowEndToEnd::runWithoutItsRecording()
 void TestMainWindowEndToEnd::defaultAfterAnotherTemplate()
 {
     QVERIFY(WriteTemplateFile(QStringLiteral("Strict"), {{QStringLiteral("scan_validation"), 10},
-                                                        {QStringLiteral("low_light_limit"), 90},
-                                                        {QStringLiteral("light_distance"), 100}}));
+                                                         {QStringLiteral("low_light_limit"), 90},
+                                                         {QStringLiteral("light_distance"), 100}}));
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     // The fixture's "Default" file goes: "Default" is then the list's entry
     // alone.
-    QVERIFY(QFile::remove(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
+    QVERIFY(
+        QFile::remove(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
     w.TemplateCombo()->setCurrentText(QStringLiteral("Strict"));
     QCOMPARE(w.ScanValidation(), 10);
     w.TemplateCombo()->setCurrentText(QStringLiteral("Default"));
@@ -1637,7 +1637,8 @@ void TestMainWindowEndToEnd::defaultAfterAnotherTemplate()
     QCOMPARE(reader.Header().scanValidation, 3);
     QCOMPARE(reader.Header().lowLimit, 20);
     QCOMPARE(reader.Header().lightD, 150);
-    QVERIFY(!QFile::exists(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
+    QVERIFY(
+        !QFile::exists(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
 }
 
 void TestMainWindowEndToEnd::runOfNothingIdentified_data()
@@ -1655,8 +1656,8 @@ void TestMainWindowEndToEnd::runOfNothingIdentified()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(WriteTemplateFile(QStringLiteral("Strict"), {{QStringLiteral("scan_validation"), 10},
-                              {QStringLiteral("low_light_limit"), 90},
-                              {QStringLiteral("light_distance"), 100}}));
+                                                         {QStringLiteral("low_light_limit"), 90},
+                                                         {QStringLiteral("light_distance"), 100}}));
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
@@ -1740,9 +1741,8 @@ void TestMainWindowEndToEnd::controlsRefusedMidRun_data()
                                           << "changing the device configuration";
     QTest::newRow("modifiers") << "btnMdfy"
                                << "changing the modifiers";
-    QTest::newRow("identification switch")
-        << "actionAnalyse_Measures_in_WQM"
-        << "switching where the measurements are identified";
+    QTest::newRow("identification switch") << "actionAnalyse_Measures_in_WQM"
+                                           << "switching where the measurements are identified";
     QTest::newRow("calibration") << "actionStart_Calibration"
                                  << "starting a calibration";
     QTest::newRow("template list") << "<list>"
@@ -1767,7 +1767,7 @@ void TestMainWindowEndToEnd::controlsRefusedMidRun()
     QTemporaryDir definition;
     QVERIFY(definition.isValid());
     QVERIFY(WriteTemplateFile(QStringLiteral("Strict"), {{QStringLiteral("scan_validation"), 10},
-                              {QStringLiteral("low_light_limit"), 90}}));
+                                                         {QStringLiteral("low_light_limit"), 90}}));
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     const QString detector = w.NetworkDetector().GetDetectorName();

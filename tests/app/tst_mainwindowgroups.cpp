@@ -298,7 +298,7 @@ void TestMainWindowGroups::cancelledNameChangesNothing()
 void TestMainWindowGroups::nameARowCannotHold_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("mended"); // the second answer: a good name, else Cancel
+    QTest::addColumn<bool>("mended");   // the second answer: a good name, else Cancel
     QTest::addColumn<QString>("words"); // how the refusal begins
     const QString separators =
         QStringLiteral("A group name cannot hold \";\", \"|\" or a line break");
@@ -394,7 +394,8 @@ void TestMainWindowGroups::nameOfAnotherGroup()
     for (const ScriptedUi::Question &q : f.ui.questions.mid(1))
         kinds << q.kind;
     QCOMPARE(kinds, (QStringList{"dialog", "warning", "dialog", "warning", "dialog"}));
-    QVERIFY(f.ui.questions[4].text.startsWith(QStringLiteral("\"M ix\" would be counted as \"Mix\"")));
+    QVERIFY(
+        f.ui.questions[4].text.startsWith(QStringLiteral("\"M ix\" would be counted as \"Mix\"")));
     QVERIFY(!Material(w, 201));
     QCOMPARE(OnDisk(), before);
 }

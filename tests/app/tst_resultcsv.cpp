@@ -2,11 +2,11 @@
 // The system locale is fixed for the life of a process, so the option table
 // runs in children of this executable started under LC_ALL=C and
 // LC_ALL=de_DE.UTF-8 ("--locale-child <name>").
-#include "tests/support/localechild.h"
 #include "app/resultfiles.h"
 #include "batch/csvmerge.h"
 #include "identification/materialdetector.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/localechild.h"
 
 #include <QBuffer>
 #include <QProcess>

@@ -255,14 +255,15 @@ void TestBatchJob::sequences_data()
     // window declines the run should it begin late.
     row("a start never reported", "begin sent wait-start", "- - gave-up", "", "idle", false, false,
         false);
-    row("a start reported just in time", "begin sent almost-start started done",
-        "- - - - save", "job", "idle", true, false, false);
+    row("a start reported just in time", "begin sent almost-start started done", "- - - - save",
+        "job", "idle", true, false, false);
     row("a long run is no late start", "begin sent started wait-start done", "- - - - save", "job",
         "idle", true, false, false);
     row("a held job's restart never reported", "begin sent started hold end go wait-start",
         "- - - hold drop start gave-up", "none", "idle", false, false, false);
-    row("the time of an earlier job's start is void", "begin sent almost-start started done sent almost-start started",
-        "- - - - save - - -", "job", "measuring", true, false, true);
+    row("the time of an earlier job's start is void",
+        "begin sent almost-start started done sent almost-start started", "- - - - save - - -",
+        "job", "measuring", true, false, true);
 }
 
 void TestBatchJob::sequences()

@@ -357,7 +357,8 @@ void TestMeasurementTemplate::defaultWithoutAFile()
     // A colour picked on it makes its file, with the defaults.
     t.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("#00ff00"), true);
     const Map written = ReadTemplate(t.FilePath(QStringLiteral("Default")));
-    QCOMPARE(written.value(QStringLiteral("MaterialColor_1")).toString(), QStringLiteral("#00ff00"));
+    QCOMPARE(written.value(QStringLiteral("MaterialColor_1")).toString(),
+             QStringLiteral("#00ff00"));
     QCOMPARE(written.value(QStringLiteral("scan_validation")).toString(), QStringLiteral("3"));
     QVERIFY(t.Load(QStringLiteral("Template_3")));
     QVERIFY(t.Load(QStringLiteral("Default")));
@@ -641,10 +642,10 @@ void TestMeasurementTemplate::editFlows_data()
     QTest::newRow("backslash") << t3 << "Line\\A" << true << false << true << t3 << onlyT3 << "";
     // The list shows "Default" once: a file of another letter case would
     // be hidden behind it.
-    QTest::newRow("a case variant of Default") << t3 << "DEFAULT" << true << false << true << t3
-                                               << onlyT3 << "";
-    QTest::newRow("another case variant") << t3 << "default" << true << false << true << t3
-                                          << onlyT3 << "";
+    QTest::newRow("a case variant of Default")
+        << t3 << "DEFAULT" << true << false << true << t3 << onlyT3 << "";
+    QTest::newRow("another case variant")
+        << t3 << "default" << true << false << true << t3 << onlyT3 << "";
     QTest::newRow("cancel") << t3 << "Line_A" << false << false << false << t3 << onlyT3 << "";
     QTest::newRow("no name: nothing saved") << "" << "Line_A" << true << true << false << ""
                                             << onlyT3 << "";

@@ -449,8 +449,8 @@ void TestVeskDeviceSettingsDlg::commandButtons_data()
                                           "btnStartDevSoftware"})
                           << QStringList("systemctl start zerak.service") << true;
     // The owner refuses while the device measures: nothing is run.
-    QTest::newRow("refused") << QStringList({"btnRebootDev", "btnStopDevSoftware"})
-                             << QStringList() << false;
+    QTest::newRow("refused") << QStringList({"btnRebootDev", "btnStopDevSoftware"}) << QStringList()
+                             << false;
 }
 
 void TestVeskDeviceSettingsDlg::commandButtons()
