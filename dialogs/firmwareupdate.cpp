@@ -132,6 +132,7 @@ void CFirmwareUpdate::UploadFinished(QSsh::SftpJobId, QString error)
 void CFirmwareUpdate::InstallSlot()
 {
     m_status->setText(tr("Installing firmware..."));
+    m_installing = true;
     RunCommand(InstallCommand(), FirmwareInstall);
 }
 
@@ -166,6 +167,7 @@ void CFirmwareUpdate::on_processClosed(int nExit)
 {
     if (!m_running || m_step == FirmwareReboot)
         return; // the device goes down under the reboot command
+    m_installing = false;
     m_errorOutput += m_runner.readAllStandardError();
     const bool exited = nExit == QSsh::SshRemoteProcessRunner::NormalExit;
     const int code = m_runner.processExitCode();
@@ -189,6 +191,7 @@ void CFirmwareUpdate::on_processClosed(int nExit)
 void CFirmwareUpdate::Fail(const QString &why)
 {
     m_running = false;
+    m_installing = false;
     setEnabled(true);
     ShowInformationBox(this, QString(), QStringLiteral("Firmware update returned error:\n") + why,
                        QMessageBox::Ok);
@@ -197,6 +200,14 @@ void CFirmwareUpdate::Fail(const QString &why)
 
 void CFirmwareUpdate::done(int result)
 {
+    // Escape and the close button end here too. Stopping the install's
+    // script part-way would leave the device half-installed.
+    if (m_installing) {
+        ShowInformationBox(this, QString(),
+                           tr("The firmware is being installed: please wait until it ends."),
+                           QMessageBox::Ok);
+        return;
+    }
     if (m_running) {
         // Closed in the middle of a step: it ends here.
         m_running = false;

@@ -20,7 +20,9 @@ class QLabel;
 // "Firmware update returned error:" and what went wrong, and the device is
 // not rebooted. A device that cannot be reached or stops answering ends the
 // chain the same way within the time-out. Closing the window ends the
-// running step.
+// running step, except the install: stopped part-way it would leave the
+// device half-installed, so Escape and closing are refused with words until
+// it has ended or failed.
 class CFirmwareUpdate : public QDialog
 {
     Q_OBJECT
@@ -71,6 +73,7 @@ private:
     QHostAddress m_host;
     QString m_imagePath;
     QByteArray m_errorOutput;
-    bool m_running = false; // from the start of the chain until it ends
+    bool m_running = false;    // from the start of the chain until it ends
+    bool m_installing = false; // from the start of the install until it ends
     std::function<bool()> m_startGuard;
 };

@@ -58,6 +58,7 @@ private slots:
     void uploadErrorInstallsNothing();
     void cancelledChoiceSendsNothing();
     void serverGoneDuringInstall();
+    void installCannotBeInterrupted();
     void machineCommandsOnlyRecorded();
 
 private:
@@ -234,6 +235,59 @@ void TestFirmwareUpdate::serverGoneDuringInstall()
     QVERIFY2(shown.first().startsWith(QStringLiteral("Firmware update returned error:\n")),
              qPrintable(shown.first()));
     QVERIFY(!device.RecordedCommands().contains(QStringLiteral("cmd_reboot.sh ")));
+}
+
+void TestFirmwareUpdate::installCannotBeInterrupted()
+{
+    // The install holds until the test lets it go on; meanwhile the operator
+    // presses Escape and the window's close button.
+    const QString started = Device(QStringLiteral("/var/log/install.started"));
+    const QString go = Device(QStringLiteral("/var/log/install.go"));
+    const QString ended = Device(QStringLiteral("/var/log/install.ended"));
+    for (const QString &f : {started, go, ended})
+        QFile::remove(f);
+    QString image;
+    QVERIFY(MakeImage(m_local->path(),
+                      kRecordingInstall
+                          + "echo started > /var/log/install.started\n"
+                            "while [ ! -e /var/log/install.go ]; do sleep 0.05; done\n"
+                            "echo ended > /var/log/install.ended\n",
+                      &image));
+    m_ui->files.enqueue({image});
+    bool tried = false;
+    bool openAfterEscape = false;
+    bool closeRefused = false;
+    m_ui->dialogs.enqueue([&](QDialog *d) {
+        auto *poll = new QTimer(d);
+        connect(poll, &QTimer::timeout, d, [&, d] {
+            if (tried || !QFileInfo::exists(started))
+                return;
+            tried = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+            openAfterEscape = d->isVisible();
+            closeRefused = !d->close() && d->isVisible();
+            WriteAll(go, "go");
+        });
+        poll->start(50);
+        return d->exec();
+    });
+    CFirmwareUpdate dialog;
+    dialog.Exec(Host());
+
+    QVERIFY(tried);
+    QVERIFY(openAfterEscape);
+    QVERIFY(closeRefused);
+    const QString wait =
+        QStringLiteral("The firmware is being installed: please wait until it ends.");
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")),
+             QStringList({wait, wait,
+                          QStringLiteral(
+                              "Firmware-Update sucessfully done!\nDevice is rebooting now...")}));
+    // The install ran to its end, and only then the device was rebooted.
+    QCOMPARE(ReadAll(ended), QByteArray("ended\n"));
+    QCOMPARE(m_server.RecordedCommands(),
+             QStringList({QStringLiteral("install /fw.bin"), QStringLiteral("cmd_reboot.sh ")}));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 void TestFirmwareUpdate::machineCommandsOnlyRecorded()
