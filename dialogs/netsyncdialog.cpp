@@ -4,9 +4,15 @@
 #include "dialogs/uiservices.h"
 #include "link/devicessh.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 namespace {
 
@@ -54,7 +60,39 @@ bool NetSyncClearable(const QString &folder)
     return true;
 }
 
+// A hidden name beside path, unique by token.
+QString NetSyncBeside(const QString &path, const QString &token, const char *suffix)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + token
+           + QLatin1String(suffix);
+}
+
+// Replaces an existing file, not a folder that holds anything.
+bool NetSyncRename(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A link goes, not what it names.
+void NetSyncRemove(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
 } // namespace
+
+void NetSyncDialog::CStagedNetworks::Remove() const
+{
+    if (!definition.isEmpty())
+        QFile::remove(definition);
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+}
 
 NetSyncDialog::NetSyncDialog(QWidget *parent)
     : QDialog(parent)
@@ -118,6 +156,11 @@ bool NetSyncDialog::ReceiveNetworks(const QString &definitionFile, const QString
     m_host = host;
     m_user = user;
     m_password = password;
+    m_staged.Remove();
+    const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
+    m_staged.definition = NetSyncBeside(definitionFile, token, ".part");
+    m_staged.folder = NetSyncBeside(netFolder, token, ".part");
+    m_staged.oldFolder = NetSyncBeside(netFolder, token, ".old");
     return Run(NetSyncDefinition);
 }
 
@@ -177,12 +220,12 @@ void NetSyncDialog::StartInternSlot()
     const QString host = m_host.toString();
     switch (m_mode) {
     case NetSyncDefinition:
-        m_uploader.DownloadFile(m_localFile, QString::fromLatin1(kNetSyncDefinition), host, m_user,
-                                m_password);
+        m_uploader.DownloadFile(m_staged.definition, QString::fromLatin1(kNetSyncDefinition), host,
+                                m_user, m_password);
         break;
     case NetSyncNetFolder:
-        m_uploader.DownloadDir(QString::fromLatin1(kNetSyncNetFolder), m_localFolder, host, m_user,
-                               m_password);
+        m_uploader.DownloadDir(QString::fromLatin1(kNetSyncNetFolder), m_staged.folder, host,
+                               m_user, m_password);
         break;
     case NetSyncSendFolder:
         m_uploader.UploadDir(m_localFolder, m_remotePath, host, m_user, m_password, false);
@@ -218,6 +261,11 @@ void NetSyncDialog::TransferFinished(QSsh::SftpJobId, QString error)
             accept();
         break;
     case NetSyncNetFolder:
+        if (ReplaceNetworks())
+            accept();
+        else
+            reject();
+        break;
     case NetSyncSendFolder:
     case NetSyncReceiveFolder:
         accept();
@@ -225,6 +273,33 @@ void NetSyncDialog::TransferFinished(QSsh::SftpJobId, QString error)
     default:
         break;
     }
+}
+
+bool NetSyncDialog::ReplaceNetworks()
+{
+    const QString folder = QDir::cleanPath(m_localFolder);
+    const QString aside = m_staged.oldFolder;
+    const QFileInfo old(folder);
+    const bool hadFolder = old.exists() || old.isSymLink();
+    if (hadFolder && !NetSyncRename(folder, aside))
+        return false;
+    if (!NetSyncRename(m_staged.folder, folder)) {
+        if (hadFolder)
+            NetSyncRename(aside, folder);
+        return false;
+    }
+    if (!NetSyncRename(m_staged.definition, m_localFile)) {
+        // The old definition stays: its old nets go back with it.
+        NetSyncRename(folder, m_staged.folder);
+        if (hadFolder)
+            NetSyncRename(aside, folder);
+        return false;
+    }
+    if (hadFolder)
+        NetSyncRemove(aside);
+    m_staged.definition.clear();
+    m_staged.folder.clear();
+    return true;
 }
 
 void NetSyncDialog::onFileInfoAvailable(QSsh::SftpJobId, QList<QSsh::SftpFileInfo>) {}
@@ -262,5 +337,7 @@ void NetSyncDialog::done(int result)
         if (mode == NetSyncCommand && result != QDialog::Accepted)
             m_runner.cancel();
     }
+    if (result != QDialog::Accepted)
+        m_staged.Remove();
     QDialog::done(result);
 }

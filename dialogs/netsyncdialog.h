@@ -29,6 +29,9 @@ public:
     QString StatusText() const;
 
     // "/vesk/vesk.xml" to definitionFile, then the folder "/vesk/net" to netFolder.
+    // Both are fetched beside their targets and replace them only once both
+    // have arrived whole, the folder as a whole: a failure or a close leaves
+    // the old definition with its old nets.
     bool ReceiveNetworks(const QString &definitionFile, const QString &netFolder,
                          const QHostAddress &host, const QString &user, const QString &password);
     bool SendDirectory(const QString &localFolder, const QString &remoteFolder,
@@ -62,7 +65,23 @@ private slots:
 
 private:
     bool Run(int mode);
+    // Puts the fetched definition and net folder in place of the old ones,
+    // both or neither.
+    bool ReplaceNetworks();
 
+    // Where ReceiveNetworks fetches to. Declared before the uploader, so
+    // that it is cleared after it: a cancelled download may write here
+    // until the uploader's connection has gone.
+    struct CStagedNetworks
+    {
+        QString definition;
+        QString folder;
+        QString oldFolder; // where the old folder waits while the new one moves in
+        ~CStagedNetworks() { Remove(); }
+        void Remove() const;
+    };
+
+    CStagedNetworks m_staged;
     SecureFileUploader m_uploader;
     QSsh::SshRemoteProcessRunner m_runner;
     int m_mode = 0;

@@ -1,17 +1,39 @@
 #include "dialogs/netsyncdialog.h"
 #include "tests/dialogs/devicesshfixture.h"
+#include "tests/support/faketimers.h"
 #include "tests/support/link/closedport.h"
 #include "tests/support/widgets/widgettest.h"
 
+#include <QDirIterator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
-#include <csignal>
 #include <QtTest>
+#include <csignal>
 
 #include <memory>
 
 namespace ZERAK_TEST_UNIT {
 
 using namespace devicessh;
+
+namespace {
+
+// Every entry below a folder, hidden ones too, by relative path: a file's
+// bytes, or "<folder>".
+QMap<QString, QByteArray> Tree(const QString &folder, const QString &prefix = QString())
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(prefix + QDir(folder).relativeFilePath(path),
+                       it.fileInfo().isDir() ? QByteArray("<folder>") : ReadAll(path));
+    }
+    return entries;
+}
+
+} // namespace
 
 class TestNetSyncDialog : public QObject
 {
@@ -24,6 +46,8 @@ private slots:
 
     void receiveNetworksFetchesDefinitionThenFolder();
     void receiveNetworksStopsAtAMissingDefinition();
+    void receiveNetworksReplacesNothingUnlessWhole_data();
+    void receiveNetworksReplacesNothingUnlessWhole();
     void foldersBothWays();
     void sendFilesFinishesAfterTheLast();
     void sendFilesRefusesAnEmptyList();
@@ -74,11 +98,20 @@ void TestNetSyncDialog::receiveNetworksFetchesDefinitionThenFolder()
     NetSyncDialog dialog;
     const QString def = m_local->filePath(QStringLiteral("vesk.xml"));
     const QString nets = m_local->filePath(QStringLiteral("net"));
+    // What an earlier fetch left: replaced whole, so no old net stays beside
+    // the new definition.
+    QVERIFY(WriteAll(def, "old definition\n"));
+    QVERIFY(WriteAll(nets + QStringLiteral("/net_old.txt"), "old net\n"));
     QVERIFY(dialog.ReceiveNetworks(def, nets, Host(), QStringLiteral("root"), QString()));
     QCOMPARE(ReadAll(def), ReadAll(Device(QStringLiteral("/vesk/vesk.xml"))));
     QCOMPARE(QDir(nets).entryList(QDir::Files),
              QStringList({QStringLiteral("net_a.txt"), QStringLiteral("net_b.txt")}));
     QCOMPARE(ReadAll(nets + QStringLiteral("/net_b.txt")), QByteArray("4 5 6\n"));
+    // Nothing else is left beside them.
+    QMap<QString, QByteArray> expected = Tree(Device(QStringLiteral("/vesk/net")), "net/");
+    expected.insert(QStringLiteral("net"), "<folder>");
+    expected.insert(QStringLiteral("vesk.xml"), ReadAll(Device(QStringLiteral("/vesk/vesk.xml"))));
+    QCOMPARE(Tree(m_local->path()), expected);
     // The caller's window shows the default texts.
     QCOMPARE(m_ui->questions.value(0).text, QStringLiteral("Syncing..."));
     QCOMPARE(dialog.StatusText(), QStringLiteral("Synchronizing networks..."));
@@ -97,6 +130,78 @@ void TestNetSyncDialog::receiveNetworksStopsAtAMissingDefinition()
     QVERIFY(WriteAll(definition, saved));
     QVERIFY(!ok);
     QVERIFY(!QFileInfo::exists(nets)); // the folder was never asked for
+}
+
+void TestNetSyncDialog::receiveNetworksReplacesNothingUnlessWhole_data()
+{
+    // What goes wrong once the definition has arrived, before the folder has.
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("remote folder missing") << "missing";
+    QTest::newRow("an entry this side refuses") << "refused";
+    QTest::newRow("window closed") << "closed";
+}
+
+void TestNetSyncDialog::receiveNetworksReplacesNothingUnlessWhole()
+{
+    QFETCH(QString, fault);
+    const QString def = m_local->filePath(QStringLiteral("vesk.xml"));
+    const QString nets = m_local->filePath(QStringLiteral("net"));
+    QVERIFY(WriteAll(def, "old definition\n"));
+    QVERIFY(WriteAll(nets + QStringLiteral("/net_a.txt"), "old a\n"));
+    QVERIFY(WriteAll(nets + QStringLiteral("/sub/old_b.txt"), "old b\n"));
+    const QMap<QString, QByteArray> before = Tree(m_local->path());
+    const QString remoteNets = Device(QStringLiteral("/vesk/net"));
+    const QString moved = Device(QStringLiteral("/vesk/net.moved"));
+    const QString refused = remoteNets + QStringLiteral("/back\\slash.txt");
+    bool stopped = false;
+    const auto restore = qScopeGuard([&] {
+        if (stopped)
+            m_server.SignalAll(SIGCONT);
+        QFile::remove(refused);
+        if (QFileInfo::exists(moved))
+            QDir().rename(moved, remoteNets);
+    });
+
+    // The steps wait on timers the test moves: the fault comes while the
+    // folder step waits for its turn.
+    FakeTimers timers;
+    bool started = false;
+    bool faulted = false;
+    m_ui->dialogs.enqueue([&](QDialog *d) {
+        auto *poll = new QTimer(d);
+        connect(poll, &QTimer::timeout, d, [&, d, poll] {
+            if (!started) {
+                started = true;
+                timers.Advance(500); // the definition is fetched
+                return;
+            }
+            if (timers.Pending() == 0)
+                return; // still on its way
+            poll->stop();
+            faulted = true;
+            if (fault == QLatin1String("missing"))
+                QVERIFY(QDir().rename(remoteNets, moved));
+            else if (fault == QLatin1String("refused"))
+                QVERIFY(WriteAll(refused, "x"));
+            else
+                stopped = m_server.SignalAll(SIGSTOP) > 0;
+            timers.Advance(500);
+            if (fault == QLatin1String("closed"))
+                d->reject();
+        });
+        poll->start(10);
+        return d->exec();
+    });
+    bool ok = true;
+    {
+        NetSyncDialog dialog;
+        ok = dialog.ReceiveNetworks(def, nets, Host(), QStringLiteral("root"), QString());
+    }
+    QVERIFY(faulted);
+    QVERIFY(!ok);
+    // The old definition with its old nets, byte for byte, and nothing
+    // beside them.
+    QCOMPARE(Tree(m_local->path()), before);
 }
 
 void TestNetSyncDialog::foldersBothWays()
