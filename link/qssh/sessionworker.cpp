@@ -64,15 +64,21 @@ qint64 nowMs()
 
 // Temporary files that a lost connection could not remove, by device
 // address.
+struct LeftBehind
+{
+    QString path;
+    bool unanswered; // its creation was never answered
+};
+
 std::mutex &leftBehindMutex()
 {
     static std::mutex m;
     return m;
 }
 
-QHash<QString, QStringList> &leftBehindFiles()
+QHash<QString, QList<LeftBehind>> &leftBehindFiles()
 {
-    static QHash<QString, QStringList> files;
+    static QHash<QString, QList<LeftBehind>> files;
     return files;
 }
 
@@ -171,28 +177,32 @@ void SessionWorker::noteProgress()
     m_progressAt.store(nowMs());
 }
 
-void SessionWorker::leaveBehind(const QString &remotePath)
+void SessionWorker::leaveBehind(const QString &remotePath, bool unanswered)
 {
     std::lock_guard<std::mutex> lock(leftBehindMutex());
-    leftBehindFiles()[m_parameters.host].append(remotePath);
+    leftBehindFiles()[m_parameters.host].append({remotePath, unanswered});
 }
 
-void SessionWorker::removeLeftBehind(sftp_session s)
+void SessionWorker::removeLeftBehind(sftp_session s, bool jobEnded)
 {
     // By address: the device is the same whatever port or route reaches it.
     const QString key = m_parameters.host;
-    QStringList files;
+    QList<LeftBehind> files;
     {
         std::lock_guard<std::mutex> lock(leftBehindMutex());
         files = leftBehindFiles().take(key);
     }
-    QStringList kept;
-    for (const QString &path : qAsConst(files)) {
-        if (sftp_unlink(s, path.toUtf8().constData()) == 0)
+    if (files.isEmpty())
+        return;
+    QList<LeftBehind> kept;
+    for (const LeftBehind &file : qAsConst(files)) {
+        if (sftp_unlink(s, file.path.toUtf8().constData()) == 0)
             continue;
         const int status = sftp_get_error(s);
         if (status != SSH_FX_NO_SUCH_FILE && status != SSH_FX_NO_SUCH_PATH)
-            kept << path;
+            kept << file;
+        else if (file.unanswered && !jobEnded)
+            kept << file;
     }
     noteProgress();
     if (!kept.isEmpty()) {
@@ -497,7 +507,7 @@ void SessionWorker::openSftp(quint32 channelId)
         return;
     }
     noteProgress();
-    removeLeftBehind(s);
+    removeLeftBehind(s, false);
     m_sftp.insert(channelId, s);
     emit sftpInitialized(channelId);
 }
@@ -542,6 +552,10 @@ void SessionWorker::runSftpJob(quint32 channelId, quint32 jobId, int kind, const
     }
     if (m_abort.load())
         return; // the owner is going away; nobody waits for the answer
+    // Before the report: once a job has ended, nothing an earlier, cut-off
+    // upload made is left on the device.
+    if (!m_timedOut.load() && ssh_is_connected(m_session))
+        removeLeftBehind(s, true);
     if (error.isEmpty() && !entries.isEmpty())
         emit sftpFileInfo(channelId, jobId, entries);
     emit sftpJobFinished(channelId, jobId, error);

@@ -49,7 +49,7 @@ public:
     bool timedOut() const override;
     int timeoutSeconds() const override;
     void noteProgress() override;
-    void leaveBehind(const QString &remotePath) override;
+    void leaveBehind(const QString &remotePath, bool unanswered) override;
 
 public slots:
     void connectToHost();
@@ -93,7 +93,10 @@ private:
     void closeSession();
     void fail(SshError error, const QString &text);
     QString noAnswerText() const;
-    void removeLeftBehind(sftp_session s);
+    // Removes what earlier connections to the device left behind. One whose
+    // creation went unanswered and that is not there yet is looked for
+    // again when the job ends: the device may create it meanwhile.
+    void removeLeftBehind(sftp_session s, bool jobEnded);
     void setSocketWake(bool wake);
 
     const SshConnectionParameters m_parameters;

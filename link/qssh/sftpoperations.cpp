@@ -9,6 +9,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 
 namespace QSsh {
 namespace Internal {
@@ -63,6 +64,18 @@ SftpFileType typeFromMode(quint32 mode)
     default:
         return FileTypeOther;
     }
+}
+
+std::mutex &createHookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+SftpOperations::CreateHook &createHook()
+{
+    static SftpOperations::CreateHook hook;
+    return hook;
 }
 
 // A name from a remote listing becomes a local path component: anything
@@ -187,6 +200,13 @@ bool SftpOperations::isTemporaryName(const QString &name)
            && name.at(suffix - 17) == QLatin1Char('.');
 }
 
+SftpOperations::CreateHook SftpOperations::setCreateHookForTesting(CreateHook hook)
+{
+    std::lock_guard<std::mutex> lock(createHookMutex());
+    std::swap(createHook(), hook);
+    return hook;
+}
+
 QString SftpOperations::cancelledOrEmpty() const
 {
     if (m_watch.timedOut()) {
@@ -302,10 +322,23 @@ QString SftpOperations::uploadFile(const QString &localPath, const QString &remo
     }
 
     const QString temporary = temporaryName(target);
+    CreateHook hook;
+    {
+        std::lock_guard<std::mutex> lock(createHookMutex());
+        hook = createHook();
+    }
+    if (hook)
+        hook(temporary);
     sftp_file f =
         sftp_open(m_sftp, remoteName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (!f)
-        return remoteError(QStringLiteral("Cannot open remote file"), remotePath);
+    if (!f) {
+        const QString error = remoteError(QStringLiteral("Cannot open remote file"), remotePath);
+        // Cut off before the answer: a device that stalled may still create
+        // the file once it goes on.
+        if (m_watch.stopRequested() || !ssh_is_connected(m_session))
+            m_watch.leaveBehind(temporary, true);
+        return error;
+    }
     m_watch.noteProgress();
 
     QString error;
@@ -382,7 +415,7 @@ void SftpOperations::discardTemporary(const QString &temporary)
         if (status == SSH_FX_NO_SUCH_FILE || status == SSH_FX_NO_SUCH_PATH)
             return;
     }
-    m_watch.leaveBehind(temporary);
+    m_watch.leaveBehind(temporary, false);
 }
 
 QString SftpOperations::replaceTarget(const QString &temporary, const QString &target,

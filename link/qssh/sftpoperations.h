@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
@@ -24,8 +26,10 @@ public:
     virtual int timeoutSeconds() const = 0;
     virtual void noteProgress() = 0;
     // A temporary file the operation could not remove (the connection was
-    // gone); a later connection to the same device removes it.
-    virtual void leaveBehind(const QString &remotePath) = 0;
+    // gone); a later connection to the same device removes it. Unanswered:
+    // its creation was asked for but never answered, so the device may
+    // still create it when it goes on.
+    virtual void leaveBehind(const QString &remotePath, bool unanswered) = 0;
 
 protected:
     ~OperationWatch() = default;
@@ -66,6 +70,11 @@ public:
     static QString temporaryName(const QString &remotePath);
     // Whether `name` (a file name, no folder) is such a temporary.
     static bool isTemporaryName(const QString &name);
+
+    // Test hook: called on the worker thread right before an upload asks
+    // the device to create its temporary. Returns the previous hook.
+    typedef std::function<void(const QString &temporary)> CreateHook;
+    static CreateHook setCreateHookForTesting(CreateHook hook);
 
 private:
     QString remoteError(const QString &what, const QString &path) const;

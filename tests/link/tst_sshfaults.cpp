@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -163,6 +165,59 @@ bool MakeSparseFile(const QString &path, qint64 size)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(size);
 }
+
+// Bytes that wait unread at the server's end of its connections on `port`.
+qint64 UnreadByServer(quint16 port)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    qint64 unread = 0;
+    // "sl local_address rem_address st tx_queue:rx_queue ...", in hex; 01 is
+    // an established connection.
+    for (const QByteArray &line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 4 && f.at(1).endsWith(local) && f.at(3) == "01")
+            unread += f.at(4).mid(f.at(4).indexOf(':') + 1).toLongLong(nullptr, 16);
+    }
+    return unread;
+}
+
+// Holds the first `holds` uploads on their worker thread just before they
+// ask the server to create their temporary, until the test lets each go on.
+// Installed for its lifetime, which must outlast the uploaders.
+class CreateGate
+{
+public:
+    explicit CreateGate(int holds)
+        : m_holds(holds)
+    {
+        m_previous =
+            QSsh::Internal::SftpOperations::setCreateHookForTesting([this](const QString &) {
+                if (m_holds.fetch_sub(1) <= 0)
+                    return;
+                m_arrived.fetch_add(1);
+                // Bounded, so a failed test does not keep the worker.
+                m_proceed.tryAcquire(1, 20000);
+            });
+    }
+    ~CreateGate() { QSsh::Internal::SftpOperations::setCreateHookForTesting(m_previous); }
+    CreateGate(const CreateGate &) = delete;
+    CreateGate &operator=(const CreateGate &) = delete;
+
+    bool WaitForArrival(int count)
+    {
+        return QTest::qWaitFor([&] { return m_arrived.load() >= count; }, 20000);
+    }
+    void Proceed() { m_proceed.release(); }
+
+private:
+    std::atomic<int> m_holds;
+    std::atomic<int> m_arrived{0};
+    QSemaphore m_proceed;
+    QSsh::Internal::SftpOperations::CreateHook m_previous;
+};
 
 // A TCP relay between a client and the server, on its own thread. Drop()
 // stops it moving bytes either way while both connections stay open: what a
@@ -333,6 +388,8 @@ private slots:
 
     void faultEndsJobOnce_data();
     void faultEndsJobOnce();
+    void interruptedSyncLeavesNoTemporary_data();
+    void interruptedSyncLeavesNoTemporary();
     void manyJobsLeaveNothingOpen_data();
     void manyJobsLeaveNothingOpen();
     void commandEndsOnce_data();
@@ -516,6 +573,79 @@ void TestSshFaults::faultEndsJobOnce()
     QCOMPARE(TemporariesIn(serverSide(remoteFolder)), QStringList());
     QFile::remove(m_server.LocalPath(QStringLiteral("/vesk/faults/big.bin")));
     QFile::remove(bigLocal);
+}
+
+void TestSshFaults::interruptedSyncLeavesNoTemporary_data()
+{
+    // When the stopped device goes on and creates the temporary it was
+    // asked for.
+    QTest::addColumn<bool>("duringNextSync");
+    QTest::newRow("goes on before the next sync") << false;
+    QTest::newRow("goes on while the next sync runs") << true;
+}
+
+void TestSshFaults::interruptedSyncLeavesNoTemporary()
+{
+    QFETCH(bool, duringNextSync);
+    const QString remoteFolder = QStringLiteral("/vesk/interrupted");
+    const QString folder = m_server.LocalPath(remoteFolder);
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString local = m_local.filePath(QStringLiteral("sync.txt"));
+    const QByteArray data = testutil::RandomBytes(10000, 9);
+    QVERIFY(testutil::WriteFile(local, data));
+
+    CreateGate gate(duringNextSync ? 2 : 1);
+    QList<qint64> stopped;
+    auto goOn = [&] {
+        for (qint64 pid : qAsConst(stopped))
+            ::kill(pid_t(pid), SIGCONT);
+        stopped.clear();
+    };
+    const auto cleanup = qScopeGuard([&] {
+        goOn();
+        QDir(folder).removeRecursively();
+    });
+
+    // The device's session stops just before the sync asks it for the
+    // temporary; the request reaches it and stays unanswered, and the
+    // operator gives up on the sync.
+    {
+        FaultUploader first;
+        first.port = m_server.Port();
+        first.timeout = 30;
+        first.UploadFiles({local}, remoteFolder, m_server.Host(), QStringLiteral("root"),
+                          QString());
+        QVERIFY(gate.WaitForArrival(1));
+        stopped = m_server.SessionProcessIds();
+        QVERIFY(!stopped.isEmpty());
+        for (qint64 pid : qAsConst(stopped))
+            QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        const qint64 unread = UnreadByServer(m_server.Port());
+        gate.Proceed();
+        QTRY_VERIFY_WITH_TIMEOUT(UnreadByServer(m_server.Port()) > unread, 10000);
+    }
+    if (!duringNextSync) {
+        goOn();
+        QTRY_COMPARE_WITH_TIMEOUT(TemporariesIn(folder).size(), 1, 10000);
+    }
+
+    // The sync again, whole.
+    FaultUploader next;
+    next.port = m_server.Port();
+    FinishedLog log(&next);
+    next.UploadFiles({local}, remoteFolder, m_server.Host(), QStringLiteral("root"), QString());
+    if (duringNextSync) {
+        QVERIFY(gate.WaitForArrival(2));
+        goOn();
+        QTRY_COMPARE_WITH_TIMEOUT(TemporariesIn(folder).size(), 1, 10000);
+        gate.Proceed();
+    }
+    QVERIFY(log.WaitFor(1));
+    QCOMPARE(log.errors.at(0), QString());
+    QCOMPARE(testutil::ReadFile(folder + QStringLiteral("/sync.txt")), data);
+    // Once it has ended, the first one's temporary is gone too.
+    QCOMPARE(TemporariesIn(folder), QStringList());
 }
 
 void TestSshFaults::manyJobsLeaveNothingOpen_data()
