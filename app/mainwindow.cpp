@@ -131,6 +131,7 @@ void MainWindow::Construct()
     m_conf.currentTemplate = &m_template;
     m_template.SetParentWindow(this);
     m_batchStatus = std::make_unique<CBatchStatusDlg>(this);
+    connect(m_batchStatus.get(), &CBatchStatusDlg::CloseAsked, this, &MainWindow::AskStopBatch);
     m_statistics = std::make_unique<CStatisticWindow>(this, this, m_currentDetector);
     m_chipDriver->SetSpiSpeed(once.spiSpeed);
     SetupDeviceRole();

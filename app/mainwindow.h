@@ -2,6 +2,7 @@
 
 #include "app/buttonflags.h" // spectrum slot commands
 #include "app/countdown.h"
+#include "app/recomputerun.h"
 #include "app/shownmeasurement.h"
 #include "app/soundqueue.h"
 #include "batch/batchdefinition.h"
@@ -223,9 +224,17 @@ private:
     void ShowSelectedNetButton();
     // Warns and answers true while the results on show are partial.
     bool RefusedPartialResults(const QString &doing);
+    // The same, and while they are still being counted (a run, a batch, a
+    // recompute): what is written or printed is a whole measurement's.
+    bool RefusedUnwholeResults(const QString &doing)
+    {
+        return RefusedWhileRunning(doing) || RefusedPartialResults(doing);
+    }
     bool RefusedForAnotherDevice(const SAskedDevice &asked);
     // The same for a batch alone (running or held).
     bool RefusedDuringBatch(const QString &doing);
+    // The same for a recompute, which RefusedWhileRunning refuses too.
+    bool RefusedWhileRecomputing(const QString &doing);
     // Whether loading is refused now (a batch, a measurement or a recompute
     // runs); says why.
     bool LoadRefused();
@@ -343,8 +352,11 @@ public:
     };
     const SScannerPositions &ScannerPositions() const { return m_scannerPositions; }
     bool OnlineSpectrum() const { return m_onlineSpectrum; }
-    bool Recomputing() const { return m_recomputing; }
-    void SetRecomputing(bool on) { m_recomputing = on; }
+    bool Recomputing() const { return m_recompute.Running(); }
+    void SetRecomputing(bool on)
+    {
+        m_recompute.On(on ? CRecomputeRun::EEvent::Start : CRecomputeRun::EEvent::Unusable);
+    }
     bool RepaintDue() const { return m_repaintDue; }
 
     // --- Device actions reached through groups and mappers (mainwindow_deviceactions.cpp) ---
@@ -633,10 +645,9 @@ private:
     bool m_testDisplay = false;
     bool m_deviceConfigSwitch = false;
     bool m_repaintDue = false;
-    bool m_recomputing = false;
-    // The results on show are a cancelled recompute's: not the whole
-    // measurement. Shown in the title; export and print refuse them.
-    bool m_partialResults = false;
+    // The recompute's life; a cancelled one's counts are partial, said in
+    // the title, and export, save and print refuse them.
+    CRecomputeRun m_recompute;
     int m_scanActive = 0;
     int m_latestMapPoint = 0;
     int m_loopInterval = 100;
@@ -816,14 +827,8 @@ public:
     void on_ResultMapMoved(int x, int y);
     // The device's refresh command, and Refresh itself.
     void RefreshMeasurement();
-    struct SRecomputeStats
-    {
-        int records = 0;    // records evaluated by the last recompute
-        int eventTurns = 0; // times it let the event loop run
-        bool cancelled = false;
-        bool interrupted = false; // the device started a scan meanwhile
-    };
-    const SRecomputeStats &RecomputeStats() const { return m_recomputeStats; }
+    using SRecomputeStats = CRecomputeRun::SStats;
+    const SRecomputeStats &RecomputeStats() const { return m_recompute.Stats(); }
     CProgressDlg &Progress() { return m_progress; }
 public slots:
     void on_actionRefresh_triggered();
@@ -834,7 +839,6 @@ private:
     // spectrum; false when there is none.
     bool ShowMapSpectrum(int x, int y);
     void Recompute(const QString &path);
-    SRecomputeStats m_recomputeStats;
 
     // --- Spectrum slots, their files and commands (mainwindow_slots.cpp,
     //     mainwindow_slotfiles.cpp, mainwindow_slotcommands.cpp; rules in
@@ -984,6 +988,8 @@ public:
     // The status dialog's buttons; connected by hand, so kept out of the
     // slots that the form connects by name.
     void on_cancel_Batch_Status();
+    // Escape or close on the status box while the batch runs.
+    void AskStopBatch();
     void on_next_Batch_Status();
     void on_pause_Batch_Status();
 public slots:

@@ -19,6 +19,12 @@
 
 void MainWindow::on_actionEdit_Batch_triggered()
 {
+    // The status box, with its Stop, Pause and Next, is found here again.
+    if (BatchActive()) {
+        m_batchStatus->show();
+        m_batchStatus->raise();
+        m_batchStatus->activateWindow();
+    }
     m_batch.Edit(this, this, BatchFolder(), TemplateFolder(), &m_conf);
     m_batchStatus->Init(&m_batch, &m_template);
 }
@@ -47,6 +53,7 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchStatus->SetPaused(false);
     m_batchStatus->ShowTimeFrame(!areaCheck);
     m_batchStatus->ShowCancelButton(areaCheck, QString());
+    m_batchStatus->SetKeepOpen(true);
     m_batchStatus->show();
     m_batchCsvFiles.clear();
     ui->actionNext_Template->setVisible(true);
@@ -264,6 +271,7 @@ void MainWindow::LeaveBatchMode()
     m_batchEntry = -1;
     m_batchStatus->SetPaused(false);
     m_batch.ResetRunning();
+    m_batchStatus->SetKeepOpen(false);
     m_batchStatus->close();
     m_batchStatus->ShowTimeFrame(true);
     m_batchStatus->ShowCancelButton(false, QString());
@@ -293,6 +301,19 @@ void MainWindow::on_cancel_Batch_Status()
     if (AreaCheckRunning())
         SendDeviceControl(VSK_CTRL_AREA, 1, QString());
     EndBatchMode();
+}
+
+void MainWindow::AskStopBatch()
+{
+    if (!BatchActive())
+        return;
+    const int answer = ShowQuestionBox(
+        this, QStringLiteral("WQM"),
+        tr("The batch is still running: closing its status window stops it. Stop the batch?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // The batch may have ended while the question was open.
+    if (answer == QMessageBox::Yes && BatchActive())
+        on_cancel_Batch_Status();
 }
 
 void MainWindow::on_next_Batch_Status()

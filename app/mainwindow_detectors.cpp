@@ -76,6 +76,8 @@ void MainWindow::LoadDeviceConfiguration()
     // Nothing loaded: the net buttons stay as they are.
     if (!loaded)
         return;
+    if (m_windowReady)
+        ResetResultView(false);
     SetupNetButtons();
     SetSpecialMaterialColors();
     ReapplyOperatorChoices();
@@ -153,6 +155,10 @@ void MainWindow::SwitchDeviceConfig(const QString &name)
         // then show what it offers, which is nothing.
         m_detector.Load(folder + QLatin1Char('/') + kConfigDefinition, folder);
     }
+    // The counts went with the old definition's materials: the table, the
+    // prints, the export and the saved results show none of them now.
+    if (m_windowReady)
+        ResetResultView(false);
     SetupNetButtons();
     SetSpecialMaterialColors();
     ReapplyOperatorChoices();
@@ -244,8 +250,11 @@ void MainWindow::SelectDetectorByName(const QString &name, bool clickDefault)
 
 bool MainWindow::CountingNow() const
 {
-    return m_windowReady && !m_applyingUiSync && !m_selectingDetector
-           && (BatchActive() || MeasuringOnDevice());
+    // A recompute counts with the window's settings: the device's syncs
+    // wait too.
+    return m_windowReady && !m_selectingDetector
+           && (m_recompute.Running()
+               || (!m_applyingUiSync && (BatchActive() || MeasuringOnDevice())));
 }
 
 bool MainWindow::RefusedWhileCounting(const QString &doing)

@@ -328,7 +328,7 @@ void MainWindow::HandleSpectrumPackage(const DevicePackage &package)
         return;
     }
     const SpectrumPosition &pos = p.position;
-    const bool skip = m_recomputing || m_mode == 3;
+    const bool skip = m_recompute.Running() || m_mode == 3;
     CSpectrum *record = nullptr;
     if (skip || !m_onlineSpectrum) {
         m_scratch.SetPixelCount(m_conf.PixelCount());

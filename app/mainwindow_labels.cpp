@@ -51,7 +51,7 @@ void MainWindow::UpdateWindowTitle(const QString &name)
         shown.remove(QStringLiteral(".msr"), Qt::CaseInsensitive);
         m_shown.SetName(shown);
     }
-    if (m_partialResults)
+    if (m_recompute.Partial())
         shown += tr(" (partial: recompute cancelled)");
     setWindowTitle(QStringLiteral("Zerak Communication Module 3.3.6 -   ") + shown);
 }

@@ -118,9 +118,15 @@ void MainWindow::RefreshMeasurement()
     if (m_scanActive > 0)
         return;
     // Between two jobs the next step writes the finished job's files from
-    // the counts on show.
-    if (RefusedWhileCounting(tr("counting the measurement again")))
+    // the counts on show: whoever asks, a batch is never counted again.
+    if (!m_recompute.MayStart(BatchActive(), MeasuringOnDevice())) {
+        if (m_applyingUiSync)
+            ShowStatusMessage(tr("A batch is running: the measurement is not counted again."),
+                              5000);
+        else
+            RefusedWhileRunning(tr("counting the measurement again"));
         return;
+    }
     Recompute(m_shown.Source());
 }
 
@@ -128,9 +134,8 @@ void MainWindow::Recompute(const QString &path)
 {
     QSpectrumWidget *view = ui->spectralView;
     CResultMap &map = view->resultMap;
-    m_recomputing = true;
-    m_recomputeStats = SRecomputeStats();
     ResetResultView(false);
+    m_recompute.On(CRecomputeRun::EEvent::Start);
     ShowMap(true, false);
     m_progress.SetProgress(0, tr("Calculating..."));
     m_progress.ShowProgress(true);
@@ -147,7 +152,7 @@ void MainWindow::Recompute(const QString &path)
         if (!refusal.isEmpty())
             ShowStatusMessage(refusal, 5000);
         m_progress.ShowProgress(false);
-        m_recomputing = false;
+        m_recompute.On(CRecomputeRun::EEvent::Unusable);
         return;
     }
 
@@ -168,32 +173,35 @@ void MainWindow::Recompute(const QString &path)
     m_lastMaterialId = CRunCounter::kNoMaterial;
     m_scanActive = 5;
 
+    // A scan the device started meanwhile owns the result view and the
+    // recording now: nothing of the old file may go into them.
+    const auto deviceBegan = [&] {
+        if (!m_recordWriter.IsOpen())
+            return false;
+        m_recompute.On(CRecomputeRun::EEvent::DeviceRun);
+        reader.Close();
+        m_progress.ShowProgress(false);
+        return true;
+    };
     CRecomputePacing pacing;
     int index = 0, yFrom = 0, yTo = 0, x = 0;
     while (reader.ReadRecord(&spectrum, &index, &yFrom, &yTo, &x)) {
         if (pacing.Next()) {
-            ++m_recomputeStats.eventTurns;
+            m_recompute.NoteEventTurn();
             // The dialog repaints on every change of its figure, at about the
             // cost of a hundred records: it moves only at these turns, in
             // steps of 5 %.
             m_progress.SetProgress(reader.Progress() / 5 * 5, QStringLiteral("NULL"));
             QCoreApplication::processEvents();
-            if (m_progress.Cancelled()) {
-                m_recomputeStats.cancelled = true;
+            if (m_progress.Cancelled())
+                m_recompute.On(CRecomputeRun::EEvent::Cancel);
+            if (m_recompute.CancelAsked())
                 break;
-            }
         }
-        // A scan the device started meanwhile owns the result view and the
-        // recording now: nothing of the old file may go into them.
-        if (m_recordWriter.IsOpen()) {
-            m_recomputeStats.interrupted = true;
-            reader.Close();
-            m_progress.ShowProgress(false);
-            m_recomputing = false;
+        if (deviceBegan())
             return;
-        }
         EvaluateMeasuredSpectrum(&spectrum, index, yFrom, yTo, x, true, false, true);
-        ++m_recomputeStats.records;
+        m_recompute.NoteRecord();
         spectrum.ClearResults();
         spectrum.ResetEnvelope();
         spectrum.Clear(0, 0.0f);
@@ -203,15 +211,18 @@ void MainWindow::Recompute(const QString &path)
     UpdateResultView(true);
     map.RebuildImage(true);
     m_scanActive = 0;
-    // Cancelled, the counts are a part of the measurement's: said in the
-    // title until the next whole count, and export and print refuse them.
-    m_partialResults = m_recomputeStats.cancelled;
-    UpdateWindowTitle(m_shown.Name());
-    if (m_partialResults)
-        ShowStatusMessage(tr("Recompute cancelled: the results on show are partial."), 5000);
     reader.Close();
     m_progress.ShowProgress(false);
-    m_recomputing = false;
+    // Hiding the box ran the events once more.
+    if (deviceBegan())
+        return;
+    // Cancelled, the counts are a part of the measurement's: said in the
+    // title until the counts on show change, and export, save and print
+    // refuse them.
+    m_recompute.On(CRecomputeRun::EEvent::End);
+    UpdateWindowTitle(m_shown.Name());
+    if (m_recompute.Partial())
+        ShowStatusMessage(tr("Recompute cancelled: the results on show are partial."), 5000);
     view->repaint();
     Beep(500);
     PlayVoice(QStringLiteral("re_finished"));
@@ -219,7 +230,7 @@ void MainWindow::Recompute(const QString &path)
 
 bool MainWindow::RefusedPartialResults(const QString &doing)
 {
-    if (!m_partialResults)
+    if (!m_recompute.Partial())
         return false;
     ShowWarningBox(this, QStringLiteral("WQM"),
                    tr("The results on show are partial: their recompute was cancelled. Refresh "
@@ -238,9 +249,24 @@ bool MainWindow::RefusedDuringBatch(const QString &doing)
     return true;
 }
 
+bool MainWindow::RefusedWhileRecomputing(const QString &doing)
+{
+    // Its box is modal, but the device's commands and syncs come through.
+    if (!m_recompute.Running())
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("The measurement is being counted again: wait until it ends or cancel it "
+                      "before %1.")
+                       .arg(doing),
+                   QMessageBox::Ok);
+    return true;
+}
+
 bool MainWindow::RefusedWhileRunning(const QString &doing)
 {
     if (RefusedDuringBatch(doing))
+        return true;
+    if (RefusedWhileRecomputing(doing))
         return true;
     if (!MeasuringOnDevice())
         return false;
@@ -255,13 +281,7 @@ bool MainWindow::LoadRefused()
     // A batch saves what is on show as its job's measurement, also after a
     // hold: a file loaded meanwhile would be saved as the job. A new file
     // during a scan would put its name over results that are not its own.
-    if (RefusedWhileRunning(tr("loading a measurement")))
-        return true;
-    if (m_scanActive > 0) { // a recompute, with its own progress on show
-        Beep(0);
-        return true;
-    }
-    return false;
+    return RefusedWhileRunning(tr("loading a measurement"));
 }
 
 void MainWindow::on_actionLoad_Measurement_triggered()

@@ -188,7 +188,7 @@ bool MainWindow::MeasuringOnDevice() const
 {
     // A replay owns the scan-active value but is no measurement of the
     // device.
-    return m_recordWriter.IsOpen() || (m_scanActive > 0 && !m_recomputing);
+    return m_recordWriter.IsOpen() || (m_scanActive > 0 && !m_recompute.Running());
 }
 
 void MainWindow::StartActionFromDevice(bool start)

@@ -17,11 +17,29 @@
 void MainWindow::on_btnSavePad_clicked()
 {
     Beep(0);
+    // The pad loads back as a whole measurement's counts.
+    if (RefusedUnwholeResults(tr("saving the results")))
+        return;
+    const int shown = m_shown.Generation();
+    const auto refusedAfterDialog = [this, shown] {
+        if (RefusedUnwholeResults(tr("saving the results")))
+            return true;
+        if (m_shown.Generation() == shown)
+            return false;
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("A new measurement began while the dialog was open: nothing was "
+                          "saved."),
+                       QMessageBox::Ok);
+        return true;
+    };
     QString name;
     for (;;) {
         if (QTextInputDlg::GetText(QStringLiteral("Save Results"), name, this, this,
                                    CResultPad::kMaxNameLength, nullptr, false)
             == 0)
+            return;
+        // The name was typed for the measurement on show when it was asked.
+        if (refusedAfterDialog())
             return;
         if (!CResultPad::IsValidName(name)) {
             CScreenMessage::ShowMessage(QStringLiteral("Invalid name!"), 2000, 0);
@@ -39,6 +57,8 @@ void MainWindow::on_btnSavePad_clicked()
             Beep(0);
             if (!overwrite)
                 continue; // the name stays in the keyboard
+            if (refusedAfterDialog())
+                return;
         }
         // A pad that cannot be written is left out without a word.
         CLockGuard guard(m_detector);
@@ -98,8 +118,7 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
     const auto refused = [&] {
         if (silent)
             return false;
-        if (RefusedWhileRunning(tr("exporting the results"))
-            || RefusedPartialResults(tr("exporting the results")))
+        if (RefusedUnwholeResults(tr("exporting the results")))
             return true;
         if (m_shown.Generation() == shown)
             return false;
@@ -148,8 +167,7 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
 
 void MainWindow::on_actionExport_Measurement_Results_triggered()
 {
-    if (RefusedWhileRunning(tr("exporting the results"))
-        || RefusedPartialResults(tr("exporting the results")))
+    if (RefusedUnwholeResults(tr("exporting the results")))
         return;
     const int shown = m_shown.Generation();
     const QString start =

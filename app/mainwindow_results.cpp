@@ -207,7 +207,9 @@ void MainWindow::UpdateResultView(bool final)
 void MainWindow::ResetResultView(bool all)
 {
     CLockGuard guard(m_workLock);
-    m_partialResults = false;
+    // The title's "partial" follows the counts on show.
+    if (m_recompute.On(CRecomputeRun::EEvent::CountsReset))
+        UpdateWindowTitle(m_shown.Name());
     if (m_currentDetector)
         m_currentDetector->ResetCounters(all);
     for (CMaterial *m : qAsConst(*m_detector.GetMaterials())) {

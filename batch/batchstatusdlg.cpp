@@ -5,6 +5,7 @@
 
 #include "ui_batchstatusdlg.h"
 
+#include <QCloseEvent>
 #include <QtMath>
 
 namespace {
@@ -125,4 +126,25 @@ void CBatchStatusDlg::on_btnPause_clicked()
 void CBatchStatusDlg::on_btnNext_clicked()
 {
     emit PlayNext();
+}
+
+void CBatchStatusDlg::reject()
+{
+    if (m_keepOpen)
+        emit CloseAsked();
+    // The window may have ended the batch on the question.
+    if (!m_keepOpen && isVisible())
+        QDialog::reject();
+}
+
+void CBatchStatusDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_keepOpen)
+        emit CloseAsked();
+    // The window may have ended the batch on the question; its own close
+    // of the box, inside this one, did nothing.
+    if (m_keepOpen)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }

@@ -45,6 +45,12 @@ public:
     // device position; the whole duration when the range is empty.
     static double ActiveEta(double duration, int position, int startX, int endX);
 
+    // While a batch runs, Escape and the window's close leave the box on
+    // show (its buttons are the only way to stop, hold or skip a job) and
+    // ask the window instead.
+    void SetKeepOpen(bool keep) { m_keepOpen = keep; }
+    void reject() override;
+
     int CurrentTemplate() const { return m_current; }
     // For tests and the pictures.
     Ui::CBatchStatusDlg *Form() const { return ui.get(); }
@@ -53,6 +59,10 @@ signals:
     void CancelBatchStatus();
     void PlayNext();
     void Pause();
+    void CloseAsked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_btnCancel_clicked();
@@ -65,5 +75,6 @@ private:
     CMeasurementTemplate *m_record = nullptr;
     int m_current = -1;
     bool m_paused = false;
+    bool m_keepOpen = false;
     std::unique_ptr<Ui::CBatchStatusDlg> ui;
 };

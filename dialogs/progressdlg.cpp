@@ -2,6 +2,7 @@
 
 #include "ui_progressdlg.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 
 namespace {
@@ -70,4 +71,15 @@ void CProgressDlg::SetProgress(int percent, const QString &text)
 void CProgressDlg::on_btnCancel_clicked()
 {
     m_cancelled = true;
+}
+
+void CProgressDlg::reject()
+{
+    m_cancelled = true;
+}
+
+void CProgressDlg::closeEvent(QCloseEvent *event)
+{
+    m_cancelled = true;
+    event->ignore();
 }

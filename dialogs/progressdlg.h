@@ -28,12 +28,17 @@ public:
     // status line as it is.
     void SetProgress(int percent, const QString &text);
 
-    // Set by Cancel, which closes nothing: the owner ends its work and hides
-    // the dialog.
+    // Set by Cancel, Escape or the window's close, none of which closes
+    // anything: the owner ends its work and hides the dialog, so no work
+    // runs on out of sight.
     bool Cancelled() const { return m_cancelled; }
+    void reject() override;
 
     // For tests and the pictures.
     Ui::CProgressDlg *Form() const { return ui.get(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_btnCancel_clicked();

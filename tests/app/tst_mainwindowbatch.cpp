@@ -380,6 +380,8 @@ private slots:
     void templateGone();
     void templateListKeepsTheJobs();
     void refreshBetweenJobsRefused();
+    void statusBoxStaysWhileTheBatchRuns_data();
+    void statusBoxStaysWhileTheBatchRuns();
     void pauseHoldsTheJob();
     void holdWhileTheJobStops_data();
     void holdWhileTheJobStops();
@@ -888,9 +890,10 @@ void TestMainWindowBatch::templateListKeepsTheJobs()
     QCOMPARE(Warnings(ui, refused), 2);
 }
 
-// Refresh pressed in the step delay would recount the finished job while
-// the next step writes its files from the counts on show: refused, and the
-// job's CSV is that of the same spectra measured untouched.
+// Refresh pressed in the step delay, or sent by the device, would recount
+// the finished job while the next step writes its files from the counts on
+// show: refused, and the job's CSV is that of the same spectra measured
+// untouched.
 void TestMainWindowBatch::refreshBetweenJobsRefused()
 {
     CBatchSite site(false);
@@ -910,8 +913,74 @@ void TestMainWindowBatch::refreshBetweenJobsRefused()
                                          "measurement again.")),
              1);
     QVERIFY(!w.Recomputing());
+    // Nor when the device asks for it.
+    w.HandleDeviceControl(VSK_CTRL_REFRESH, DeviceControlPayload());
+    QCOMPARE(w.RecomputeStats().records, 0);
+    QCOMPARE(w.RecomputeStats().eventTurns, 0);
     QVERIFY(site.SecondJobAlike());
     QVERIFY(!w.BatchActive());
+    QCOMPARE(ui.Unanswered(), 0);
+}
+
+void TestMainWindowBatch::statusBoxStaysWhileTheBatchRuns_data()
+{
+    QTest::addColumn<bool>("escape"); // else the window's close
+    QTest::newRow("escape") << true;
+    QTest::newRow("close") << false;
+}
+
+// Its Stop, Pause and Next are the batch's only controls: while the batch
+// runs, Escape and the close button ask whether to stop it rather than
+// put it away, and Edit Batch brings it back to the front.
+void TestMainWindowBatch::statusBoxStaysWhileTheBatchRuns()
+{
+    QFETCH(bool, escape);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    CBatchStatusDlg &status = w.BatchStatus();
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchStamp();
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(status.isVisible());
+    const auto closeBox = [&] {
+        if (escape)
+            QTest::keyClick(&status, Qt::Key_Escape);
+        else
+            status.close();
+    };
+    const QString question = QStringLiteral(
+        "The batch is still running: closing its status window stops it. Stop the batch?");
+
+    ui.buttons.enqueue(QMessageBox::No);
+    closeBox();
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("question"));
+    QCOMPARE(ui.questions.last().text, question);
+    QVERIFY(status.isVisible());
+    QVERIFY(w.BatchRunning());
+
+    // Hidden behind the window, or minimised: Edit Batch shows it again
+    // (and says why it edits nothing).
+    status.hide();
+    ui.buttons.enqueue(QMessageBox::Ok);
+    w.Form()->actionEdit_Batch->trigger();
+    QVERIFY(status.isVisible());
+    QVERIFY(w.BatchRunning());
+
+    ui.buttons.enqueue(QMessageBox::Yes);
+    QVERIFY(site.Collect(closeBox, &sent));
+    QCOMPARE(ui.questions.last().text, question);
+    QVERIFY(!w.BatchActive());
+    QVERIFY(!status.isVisible());
+    // Once the batch is over it closes without a word.
+    const int asked = ui.questions.size();
+    status.show();
+    closeBox();
+    QVERIFY(!status.isVisible());
+    QCOMPARE(ui.questions.size(), asked);
     QCOMPARE(ui.Unanswered(), 0);
 }
 

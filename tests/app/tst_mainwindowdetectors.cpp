@@ -171,6 +171,7 @@ private slots:
     void lastDeviceLoadedOnce_data();
     void lastDeviceLoadedOnce();
     void switchRestoresModel();
+    void switchEmptiesTheTable();
     void configurationOutsideLatin1();
     void nextAndPreviousDevice();
     void polymerGroupsAndModifiers();
@@ -589,6 +590,33 @@ void TestMainWindowDetectors::switchRestoresModel()
     QCOMPARE(Stored(QStringLiteral("last_model")), QStringLiteral("shared"));
     combo->setCurrentIndex(2);
     QCOMPARE(detector.GetDetectorName(), QStringLiteral("c1"));
+}
+
+// The counts go with the definition's materials: the table that showed
+// them, and so the prints, goes with them, where the export and the saved
+// results would already write none.
+void TestMainWindowDetectors::switchEmptiesTheTable()
+{
+    const QString netdir = MakeConfigurations({"A", "b"});
+    QVERIFY(!netdir.isEmpty());
+    MainWindowFixture f;
+    QVERIFY(f.SetInitValues({{QStringLiteral("netdir"), netdir}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_device"), QStringLiteral("A")}}));
+    MainWindow &w = f.Make();
+    CMaterialMap *materials = w.NetworkDetector().GetMaterials();
+    QVERIFY(materials && !materials->isEmpty());
+    for (CMaterial *m : qAsConst(*materials)) {
+        m->runCount = 10;
+        m->active = true;
+    }
+    w.UpdateResultView(true);
+    QVERIFY(w.Form()->resultTable->rowCount() > 0);
+
+    w.DeviceConfigCombo()->setCurrentIndex(1);
+    QCOMPARE(w.DeviceConfigFolder(), netdir + QStringLiteral("/b"));
+    QCOMPARE(w.Form()->resultTable->rowCount(), 0);
+    for (const CMaterial *m : qAsConst(*w.NetworkDetector().GetMaterials()))
+        QCOMPARE(int(m->runCount), 0);
 }
 
 void TestMainWindowDetectors::configurationOutsideLatin1()

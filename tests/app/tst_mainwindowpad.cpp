@@ -189,6 +189,8 @@ private slots:
     void exportGroupedAsShown();
     void exportRefusedWhileMeasuring_data();
     void exportRefusedWhileMeasuring();
+    void saveRefusedWhileMeasuring_data();
+    void saveRefusedWhileMeasuring();
 };
 
 void TestMainWindowPad::init()
@@ -793,6 +795,71 @@ void TestMainWindowPad::exportRefusedWhileMeasuring()
 
     QVERIFY(w.ExportMeasureResults(path, true));
     QVERIFY(QFile::exists(path));
+}
+
+void TestMainWindowPad::saveRefusedWhileMeasuring_data()
+{
+    QTest::addColumn<QString>("begins"); // "before", or while typing the name ("keyboard")
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("told");
+    const QString running =
+        QStringLiteral("A measurement is running: stop it before %1.");
+    const QString began =
+        QStringLiteral("A new measurement began while the dialog was open: nothing was %1.");
+    QTest::newRow("save, measuring already")
+        << "before" << "save" << running.arg("saving the results");
+    QTest::newRow("save, begun while typing")
+        << "keyboard" << "save" << running.arg("saving the results");
+    QTest::newRow("save, run while typing")
+        << "keyboard, ended" << "save" << began.arg("saved");
+    QTest::newRow("report, measuring already")
+        << "before" << "report" << running.arg("printing them");
+    QTest::newRow("receipt, measuring already")
+        << "before" << "receipt" << running.arg("printing them");
+}
+
+// The pad loads back as a measurement's counts and the prints carry its
+// name: the counts so far of a run are neither, nor is a run begun while
+// the name was typed.
+void TestMainWindowPad::saveRefusedWhileMeasuring()
+{
+    QFETCH(QString, begins);
+    QFETCH(QString, command);
+    QFETCH(QString, told);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    FillTable(w);
+    const auto begin = [&w, begins] {
+        w.ProcessPackage(DevicePackage::StartMeasurePackage(recompute::kArea, true),
+                         recompute::kDevice, false);
+        if (begins.endsWith(QLatin1String(", ended")))
+            w.ProcessPackage(DevicePackage::FinishMeasurePackage(true, false),
+                             recompute::kDevice, false);
+    };
+    int done = 0;
+    if (begins == QLatin1String("before")) {
+        begin();
+    } else {
+        const Action type = Keyboard(nullptr, QStringLiteral("run1"), true);
+        Script({[begin, type](QWidget *d) {
+                   begin();
+                   type(d);
+               }},
+               &done);
+    }
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    if (command == QLatin1String("save"))
+        w.on_btnSavePad_clicked();
+    else if (command == QLatin1String("report"))
+        w.Form()->actionPrint->trigger();
+    else
+        w.Form()->actionPrintReciept->trigger();
+    QCOMPARE(done, begins == QLatin1String("before") ? 0 : 1);
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
+    QCOMPARE(f.ui.questions.last().text, told);
+    QVERIFY(QDir(PadFolder()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 #include "tst_mainwindowpad.moc"

@@ -64,7 +64,10 @@ private slots:
     void init();
 
     void sameAsLive();
+    void cancelKeepsPartialResults_data();
     void cancelKeepsPartialResults();
+    void nothingTakenWhileRunning_data();
+    void nothingTakenWhileRunning();
     void scanStartedMeanwhile();
     void loadStoresPathAndName();
     void loadOfUnreadableFile_data();
@@ -127,10 +130,21 @@ void TestMainWindowRecompute::sameAsLive()
     QVERIFY(moves >= 1);
 }
 
+void TestMainWindowRecompute::cancelKeepsPartialResults_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel button") << "button";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("window close") << "close";
+}
+
 // Cancel stops at the next event turn (before the 51st record); the first
 // 50 records' results stay, and the next Refresh starts from the first.
+// Escape and the close button are Cancel: the box stays until the work has
+// stopped.
 void TestMainWindowRecompute::cancelKeepsPartialResults()
 {
+    QFETCH(QString, how);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("scan.msr"));
     const QString part = dir.filePath(QStringLiteral("part.msr"));
@@ -146,10 +160,16 @@ void TestMainWindowRecompute::cancelKeepsPartialResults()
     const QString whole = Result(w);
     QVERIFY(partial != whole);
 
-    DuringRun(w, [&w] {
+    DuringRun(w, [&w, how] {
         auto *cancel = w.Progress().findChild<QAbstractButton *>(QStringLiteral("btnCancel"));
         QVERIFY(cancel);
-        cancel->click();
+        if (how == QLatin1String("button"))
+            cancel->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(&w.Progress(), Qt::Key_Escape);
+        else
+            w.Progress().close();
+        QVERIFY(w.Progress().isVisible());
         // A Refresh in the middle of the run is kept out.
         w.Form()->actionRefresh->trigger();
     });
@@ -167,11 +187,12 @@ void TestMainWindowRecompute::cancelKeepsPartialResults()
              qPrintable(w.windowTitle()));
     const QString csv = dir.filePath(QStringLiteral("scan.csv"));
     const int asked = f.ui.questions.size();
-    for (int n = 0; n < 3; ++n)
+    for (int n = 0; n < 4; ++n)
         f.ui.buttons.enqueue(QMessageBox::Ok);
     w.Form()->actionExport_Measurement_Results->trigger();
     w.Form()->actionPrint->trigger();
     w.Form()->actionPrintReciept->trigger();
+    w.Form()->btnSavePad->click();
     QVERIFY(!QFile::exists(csv));
     const QString refusal = QStringLiteral(
         "The results on show are partial: their recompute was cancelled. Refresh to count the "
@@ -181,7 +202,8 @@ void TestMainWindowRecompute::cancelKeepsPartialResults()
         told << q.kind + QLatin1Char(' ') + (q.kind == QLatin1String("save") ? q.title : q.text);
     QCOMPARE(told, (QStringList{QStringLiteral("warning ") + refusal.arg("exporting the results"),
                                 QStringLiteral("warning ") + refusal.arg("printing them"),
-                                QStringLiteral("warning ") + refusal.arg("printing them")}));
+                                QStringLiteral("warning ") + refusal.arg("printing them"),
+                                QStringLiteral("warning ") + refusal.arg("saving the results")}));
 
     w.Form()->actionRefresh->trigger();
     QVERIFY(!w.RecomputeStats().cancelled);
@@ -195,6 +217,79 @@ void TestMainWindowRecompute::cancelKeepsPartialResults()
     });
     w.Form()->actionExport_Measurement_Results->trigger();
     QVERIFY(QFile::exists(csv));
+    QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowRecompute::nothingTakenWhileRunning_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("doing");
+    QTest::newRow("export") << "export" << "exporting the results";
+    QTest::newRow("report") << "report" << "printing them";
+    QTest::newRow("receipt") << "receipt" << "printing them";
+    QTest::newRow("save results") << "save results" << "saving the results";
+    QTest::newRow("load results") << "load results" << "loading results";
+    QTest::newRow("load measurement") << "load" << "loading a measurement";
+    QTest::newRow("save measurement") << "save" << "saving the measurement";
+    QTest::newRow("templates") << "templates" << "changing the templates";
+    QTest::newRow("net button") << "btnNet1" << "changing the identification net";
+}
+
+// While the records are read back nothing that reads or changes the
+// counts is taken, whoever asks: the recompute ends whole, and what was
+// asked is told why it was refused.
+void TestMainWindowRecompute::nothingTakenWhileRunning()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, doing);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    Load(f, w, file);
+    const QString whole = Result(w);
+    const QString detector = w.NetworkDetector().GetDetectorName();
+    const int asked = f.ui.questions.size();
+
+    DuringRun(w, [&] {
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        Ui::MainWindow *ui = w.Form();
+        if (command == QLatin1String("export"))
+            ui->actionExport_Measurement_Results->trigger();
+        else if (command == QLatin1String("report"))
+            ui->actionPrint->trigger();
+        else if (command == QLatin1String("receipt"))
+            ui->actionPrintReciept->trigger();
+        else if (command == QLatin1String("save results"))
+            ui->btnSavePad->click();
+        else if (command == QLatin1String("load results"))
+            ui->btnLoadPad->click();
+        else if (command == QLatin1String("load"))
+            ui->actionLoad_Measurement->trigger();
+        else if (command == QLatin1String("save"))
+            ui->actionSave_Measurement->trigger();
+        else if (command == QLatin1String("templates"))
+            ui->actionMeasureSettings->trigger();
+        else if (auto *button = w.findChild<QAbstractButton *>(command)) {
+            button->setEnabled(true);
+            button->click();
+        } else {
+            QFAIL(qPrintable(command));
+        }
+    });
+    w.Form()->actionRefresh->trigger();
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    QCOMPARE(Result(w), whole);
+    QCOMPARE(w.NetworkDetector().GetDetectorName(), detector);
+    VerifyIdle(w);
+    QStringList told;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(asked))
+        told << q.kind + QLatin1Char(' ') + q.text;
+    QCOMPARE(told, QStringList{QStringLiteral("warning The measurement is being counted again: "
+                                              "wait until it ends or cancel it before %1.")
+                                   .arg(doing)});
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 

@@ -1,7 +1,9 @@
 // The rules of the result map's clicks and of the recompute, without a
 // window: which view step and which mode step a click takes, which stored
-// headers a recompute takes, and how often it lets the event loop run.
+// headers a recompute takes, how often it lets the event loop run, and the
+// recompute's life.
 #include "app/mapcommands.h"
+#include "app/recomputerun.h"
 #include "core/recordingfile.h"
 
 #include <QtTest>
@@ -42,6 +44,9 @@ private slots:
     void headers_data();
     void headers();
     void pacing();
+    void recomputeLife_data();
+    void recomputeLife();
+    void recomputeMayStart();
 };
 
 // The view step depends only on zoom and scroll and the zoom factor.
@@ -163,6 +168,78 @@ void TestMapCommands::pacing()
             turns << record;
     }
     QCOMPARE(turns, (QList<int>{51, 102, 153}));
+}
+
+// Events, one letter each: S start, C cancel, D device run, U unusable,
+// E end, R counts reset. The states after each: i idle, r running, c
+// cancel asked, p partial; upper case when the event was taken.
+void TestMapCommands::recomputeLife_data()
+{
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("states");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("interrupted");
+
+    QTest::newRow("whole") << "SE" << "RI" << false << false;
+    QTest::newRow("cancelled is partial") << "SCE" << "RCP" << true << false;
+    QTest::newRow("cancel twice") << "SCCE" << "RCcP" << true << false;
+    QTest::newRow("nothing to cancel") << "CE" << "ii" << false << false;
+    QTest::newRow("no second start") << "SS" << "Rr" << false << false;
+    QTest::newRow("device run owns the view") << "SDE" << "RIi" << false << true;
+    QTest::newRow("device run after cancel") << "SCD" << "RCI" << false << true;
+    QTest::newRow("unusable file") << "SUE" << "RIi" << false << false;
+    QTest::newRow("reset ends partial") << "SCERR" << "RCPIi" << true << false;
+    QTest::newRow("own reset while running") << "SRE" << "RrI" << false << false;
+    QTest::newRow("counted again whole") << "SCESE" << "RCPRI" << false << false;
+    QTest::newRow("partial gone with the next") << "SCESDR" << "RCPRIi" << false << true;
+}
+
+void TestMapCommands::recomputeLife()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, states);
+    QFETCH(bool, cancelled);
+    QFETCH(bool, interrupted);
+    const QMap<QChar, CRecomputeRun::EEvent> event{
+        {QLatin1Char('S'), CRecomputeRun::EEvent::Start},
+        {QLatin1Char('C'), CRecomputeRun::EEvent::Cancel},
+        {QLatin1Char('D'), CRecomputeRun::EEvent::DeviceRun},
+        {QLatin1Char('U'), CRecomputeRun::EEvent::Unusable},
+        {QLatin1Char('E'), CRecomputeRun::EEvent::End},
+        {QLatin1Char('R'), CRecomputeRun::EEvent::CountsReset}};
+    const QMap<CRecomputeRun::EState, QChar> state{
+        {CRecomputeRun::EState::Idle, QLatin1Char('i')},
+        {CRecomputeRun::EState::Running, QLatin1Char('r')},
+        {CRecomputeRun::EState::CancelAsked, QLatin1Char('c')},
+        {CRecomputeRun::EState::Cancelled, QLatin1Char('p')}};
+    CRecomputeRun run;
+    QString seen;
+    for (const QChar e : events) {
+        const bool taken = run.On(event.value(e));
+        const QChar s = state.value(run.State());
+        seen += taken ? s.toUpper() : s;
+        QCOMPARE(run.Running(), s == QLatin1Char('r') || s == QLatin1Char('c'));
+        QCOMPARE(run.Partial(), s == QLatin1Char('p'));
+    }
+    QCOMPARE(seen, states);
+    QCOMPARE(run.Stats().cancelled, cancelled);
+    QCOMPARE(run.Stats().interrupted, interrupted);
+}
+
+// Never while a batch runs or is held, the device measures or one runs.
+void TestMapCommands::recomputeMayStart()
+{
+    CRecomputeRun run;
+    QVERIFY(run.MayStart(false, false));
+    QVERIFY(!run.MayStart(true, false));
+    QVERIFY(!run.MayStart(false, true));
+    run.On(CRecomputeRun::EEvent::Start);
+    QVERIFY(!run.MayStart(false, false));
+    run.On(CRecomputeRun::EEvent::Cancel);
+    QVERIFY(!run.MayStart(false, false));
+    run.On(CRecomputeRun::EEvent::End);
+    QVERIFY(run.MayStart(false, false));
+    QVERIFY(!run.MayStart(true, false));
 }
 
 #include "tst_mapcommands.moc"

@@ -90,6 +90,7 @@ private slots:
     void runOfABatch();
     void emptyBatch();
     void buttons();
+    void keptOpenWhileRunning();
     void pausedShown();
     void frameAndCancelButton();
     void countBeyondTheEntries();
@@ -303,6 +304,31 @@ void TestBatchStatusDlg::buttons()
     dlg.Form()->btnPause->click();
     QCOMPARE(counts(), (QList<int>{2, 1, 1}));
     QVERIFY(cancel.at(0).isEmpty());
+}
+
+// Kept open, Escape and the close button leave it on show and ask the
+// window; otherwise they put it away as any dialog.
+void TestBatchStatusDlg::keptOpenWhileRunning()
+{
+    CBatchStatusDlg dlg;
+    QSignalSpy asked(&dlg, &CBatchStatusDlg::CloseAsked);
+    QSignalSpy cancel(&dlg, &CBatchStatusDlg::CancelBatchStatus);
+    dlg.SetKeepOpen(true);
+    dlg.show();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!dlg.close());
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(cancel.count(), 0);
+
+    dlg.SetKeepOpen(false);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.isVisible());
+    dlg.show();
+    QVERIFY(dlg.close());
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(asked.count(), 2);
 }
 
 // Paused, the pause button stays down with the start icon; a press only

@@ -51,6 +51,7 @@ private slots:
     void eventsRunOnlyWhenSomethingChanged();
     void showingAgainResetsCountClockAndCancel();
     void clockWaitsForTheFirstShow();
+    void cancelOnlySetsTheFlag_data();
     void cancelOnlySetsTheFlag();
     void modalRunCancelledByOperator();
 };
@@ -289,13 +290,29 @@ void TestProgressDlg::clockWaitsForTheFirstShow()
     QCOMPARE(Status(dlg), Estimate(1));
 }
 
+// Escape and the window's close are Cancel: a hidden box would leave the
+// work running out of sight.
+void TestProgressDlg::cancelOnlySetsTheFlag_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button") << "button";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("close") << "close";
+}
+
 void TestProgressDlg::cancelOnlySetsTheFlag()
 {
+    QFETCH(QString, how);
     FakeCounter counter;
     CProgressDlg dlg;
     dlg.ShowProgress(true);
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QTest::mouseClick(dlg.Form()->btnCancel, Qt::LeftButton);
+    if (how == QLatin1String("button"))
+        QTest::mouseClick(dlg.Form()->btnCancel, Qt::LeftButton);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    else
+        QVERIFY(!dlg.close());
     QVERIFY(dlg.Cancelled());
     QVERIFY(dlg.isVisible());
     // The clock and the updates go on.

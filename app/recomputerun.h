@@ -1,0 +1,55 @@
+#pragma once
+
+// The life of the recompute of a stored measurement, and what it leaves on
+// show: the whole measurement counted, a part of it (cancelled), or nothing
+// of it (a run of the device took the view over). The window tells it what
+// happened and asks it what may be done with the counts on show; the
+// dialog and the records are the window's.
+class CRecomputeRun
+{
+public:
+    enum class EState {
+        Idle,        // the counts on show are no recompute's, or a whole one's
+        Running,     // records are being evaluated
+        CancelAsked, // still running: the loop leaves at its next turn
+        Cancelled,   // ended by the operator: the counts on show are partial
+    };
+    enum class EEvent {
+        Start,       // the records are about to be read
+        Cancel,      // the dialog's Cancel, Escape or close
+        DeviceRun,   // the device began a run: it owns the view now
+        Unusable,    // the file's records cannot be read or placed
+        End,         // the loop ended (all records read, or cancel seen)
+        CountsReset, // the counts on show were emptied or replaced
+    };
+    struct SStats
+    {
+        int records = 0;    // records evaluated by the last recompute
+        int eventTurns = 0; // times it let the event loop run
+        bool cancelled = false;
+        bool interrupted = false; // the device started a scan meanwhile
+    };
+
+    // False when the event means nothing in the current state (a second
+    // Start, a Cancel with nothing running); the state is then unchanged.
+    bool On(EEvent event);
+
+    // Whether a recompute may begin now: none runs, no batch runs or is
+    // held (its jobs' files come from their own counts) and the device
+    // does not measure.
+    bool MayStart(bool batchActive, bool measuring) const;
+
+    EState State() const { return m_state; }
+    bool Running() const { return m_state == EState::Running || m_state == EState::CancelAsked; }
+    bool CancelAsked() const { return m_state == EState::CancelAsked; }
+    // The counts on show are a part of the measurement's.
+    bool Partial() const { return m_state == EState::Cancelled; }
+
+    void NoteRecord() { ++m_stats.records; }
+    void NoteEventTurn() { ++m_stats.eventTurns; }
+    const SStats &Stats() const { return m_stats; }
+
+private:
+    EState m_state = EState::Idle;
+    SStats m_stats;
+};
