@@ -206,6 +206,9 @@ void MainWindow::Recompute(const QString &path)
         spectrum.ResetEnvelope();
         spectrum.Clear(0, 0.0f);
     }
+    // Also when the cancel and the device's start came in the same turn.
+    if (deviceBegan())
+        return;
 
     map.LoadPins(path + QStringLiteral(".meta"));
     UpdateResultView(true);
@@ -236,6 +239,24 @@ bool MainWindow::RefusedPartialResults(const QString &doing)
                    tr("The results on show are partial: their recompute was cancelled. Refresh "
                       "to count the whole measurement before %1.")
                        .arg(doing),
+                   QMessageBox::Ok);
+    return true;
+}
+
+bool MainWindow::RefusedUnwholeResults(const QString &doing)
+{
+    return RefusedWhileRunning(doing) || RefusedPartialResults(doing);
+}
+
+bool MainWindow::RefusedAfterDialog(const QString &doing, int shown, const QString &nothingWas)
+{
+    if (RefusedUnwholeResults(doing))
+        return true;
+    if (m_shown.Generation() == shown)
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("A new measurement began while the dialog was open: nothing was %1.")
+                       .arg(nothingWas),
                    QMessageBox::Ok);
     return true;
 }

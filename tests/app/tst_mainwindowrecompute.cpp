@@ -68,6 +68,7 @@ private slots:
     void cancelKeepsPartialResults();
     void nothingTakenWhileRunning_data();
     void nothingTakenWhileRunning();
+    void scanStartedMeanwhile_data();
     void scanStartedMeanwhile();
     void loadStoresPathAndName();
     void loadOfUnreadableFile_data();
@@ -293,21 +294,32 @@ void TestMainWindowRecompute::nothingTakenWhileRunning()
     QCOMPARE(f.ui.Unanswered(), 0);
 }
 
+void TestMainWindowRecompute::scanStartedMeanwhile_data()
+{
+    QTest::addColumn<bool>("cancelled"); // Cancel pressed in the same turn
+    QTest::newRow("running") << false;
+    QTest::newRow("cancelled in the same turn") << true;
+}
+
 // The device starts a scan while the events run: the recompute stops and
 // leaves the new scan its empty view, its busy state and its recording.
 void TestMainWindowRecompute::scanStartedMeanwhile()
 {
+    QFETCH(bool, cancelled);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("scan.msr"));
     QVERIFY(WriteScan(file));
     MainWindowFixture f;
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
-    DuringRun(w, [&w] {
+    DuringRun(w, [&w, cancelled] {
+        if (cancelled)
+            QTest::keyClick(&w.Progress(), Qt::Key_Escape);
         w.ProcessPackage(DevicePackage::StartMeasurePackage(kArea, true), kDevice, false);
     });
     Load(f, w, file);
     QVERIFY(w.RecomputeStats().interrupted);
+    QVERIFY(!w.RecomputeStats().cancelled);
     QCOMPARE(w.ScanActive(), 5);
     QVERIFY(!w.Recomputing());
     QVERIFY(!w.Progress().isVisible());
