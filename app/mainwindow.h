@@ -2,6 +2,7 @@
 
 #include "app/buttonflags.h" // spectrum slot commands
 #include "app/countdown.h"
+#include "app/declinedrun.h"
 #include "app/recomputerun.h"
 #include "app/shownmeasurement.h"
 #include "app/soundqueue.h"
@@ -226,10 +227,10 @@ private:
     bool RefusedPartialResults(const QString &doing);
     // The same, and while they are still being counted (a run, a batch, a
     // recompute): what is written or printed is a whole measurement's.
-    bool RefusedUnwholeResults(const QString &doing)
-    {
-        return RefusedWhileRunning(doing) || RefusedPartialResults(doing);
-    }
+    bool RefusedUnwholeResults(const QString &doing);
+    // The same after a dialog, and when another measurement was put on show
+    // since the generation shown was read ("nothing was <nothingWas>.").
+    bool RefusedAfterDialog(const QString &doing, int shown, const QString &nothingWas);
     bool RefusedForAnotherDevice(const SAskedDevice &asked);
     // The same for a batch alone (running or held).
     bool RefusedDuringBatch(const QString &doing);
@@ -707,17 +708,7 @@ private:
     int m_analyseOnDesktop = 1;
     int m_referenceLevel = 0;
     SScannerPositions m_scannerPositions;
-    // A run of the device's own that was declined (the operator's answer,
-    // a batch with no job running, a stop never reported, the close): it is
-    // stopped, and what it still sends is dropped until its end. StartAsked:
-    // the window asked for a run of its own since, and the next start report
-    // is that run's, not the declined one's. NotBegun: a job's start given
-    // up on; should it begin late, the device is told to stop it.
-    enum class EDeclinedRun { None, Running, StartAsked, NotBegun };
-    EDeclinedRun m_declinedRun = EDeclinedRun::None;
-    // The declined run outlived a link drop: the device, found again, is
-    // told once more to stop it should it still report it.
-    bool m_declinedOverLink = false;
+    CDeclinedRun m_declinedRun;
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;

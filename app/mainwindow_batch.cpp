@@ -385,9 +385,9 @@ void MainWindow::BatchStopNotReported()
     if (m_linkUp)
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
     if (EndInterruptedMeasurement(false) && m_linkUp)
-        m_declinedRun = EDeclinedRun::Running;
+        m_declinedRun.Declined();
     else if (start && m_linkUp)
-        m_declinedRun = EDeclinedRun::NotBegun;
+        m_declinedRun.StartGivenUp();
     LeaveBatchMode();
     TellBatchStopped(job, start ? tr("The device did not report the start of the job.")
                                 : tr("The device did not report the end of the job."));

@@ -60,7 +60,7 @@ void MainWindow::DeclineDeviceRun()
     // a box is open): from here on nothing of that run may reach the
     // measurement on show, and the device is not left measuring into
     // nothing.
-    m_declinedRun = EDeclinedRun::Running;
+    m_declinedRun.Declined();
     SendDeviceControl(VSK_CTRL_STOP, 0, QString());
 }
 
@@ -84,68 +84,16 @@ void MainWindow::DeclineRunBetweenJobs()
 
 bool MainWindow::DropDeclinedRunPackage(const DevicePackage &package)
 {
-    if (m_declinedRun == EDeclinedRun::None)
-        return false;
-    switch (package.type) {
-    case VSK_PKG_SPECTRUM:
-        // References are no part of a run.
-        if (package.b == VSK_SPEC_FACTORY_REFERENCE || package.b == VSK_SPEC_CURRENT_REFERENCE)
-            return false;
-        break;
-    case VSK_PKG_FINISH_MEASURE:
-        // The declined run is over with its end report.
-        m_declinedRun = EDeclinedRun::None;
-        m_declinedOverLink = false;
-        return true;
-    case VSK_PKG_START_MEASURE:
-        // The run the window asked for since: the declined one ended
-        // without a word.
-        if (m_declinedRun == EDeclinedRun::StartAsked) {
-            m_declinedRun = EDeclinedRun::None;
-            m_declinedOverLink = false;
-            return false;
-        }
-        // A job's run begun after its start was given up on: the device
-        // is not left measuring into nothing.
-        if (m_declinedRun == EDeclinedRun::NotBegun) {
-            m_declinedRun = EDeclinedRun::Running;
-            m_declinedOverLink = false;
-            SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-            return true;
-        }
-        // A run begun afresh once the link is back: the declined one ended
-        // while the link was down.
-        if (m_declinedOverLink) {
-            m_declinedRun = EDeclinedRun::None;
-            m_declinedOverLink = false;
-            return false;
-        }
-        break;
-    case VSK_PKG_MEASURE_STARTED:
-    case VSK_PKG_MEASURE_PAUSED:
-    case VSK_PKG_MEASURE_CONTINUED:
-        break;
-    default:
-        return false;
-    }
-    // Still reported after a reconnect: the stop sent before may never
-    // have reached the device. Not while a start of the window's own is
-    // asked for, which the run may be.
-    if (m_declinedOverLink && m_declinedRun == EDeclinedRun::Running) {
-        m_declinedOverLink = false;
+    const CDeclinedRun::EVerdict verdict = m_declinedRun.OnPackage(package.type, package.b);
+    if (verdict == CDeclinedRun::EVerdict::DropAndStop)
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-    }
-    return true;
+    return verdict != CDeclinedRun::EVerdict::Take;
 }
 
 void MainWindow::SendMeasurementStart(bool start)
 {
-    // A run of the device's own that was declined is over for the window
-    // with its end, or with the start report of the run asked for here: what
-    // the declined run still sends before either is not taken.
-    if (start
-        && (m_declinedRun == EDeclinedRun::Running || m_declinedRun == EDeclinedRun::NotBegun))
-        m_declinedRun = EDeclinedRun::StartAsked;
+    if (start)
+        m_declinedRun.OwnStartAsked();
     m_shown.SetName(QString());
     UpdateWindowTitle(QString());
     SendScanParameters();

@@ -89,7 +89,7 @@ void MainWindow::SetLinkState(bool up)
         m_remoteNetButtons.CheckExclusive(QString());
         // A run the window declined may go on on the device while the link
         // is down: what it sends after the reconnect is not taken either.
-        m_declinedOverLink = m_declinedRun != EDeclinedRun::None;
+        m_declinedRun.LinkLost();
         const bool batch = BatchActive();
         // A held job's run is neither saved nor counted, cut off or not,
         // also once the batch is over: the job decides.

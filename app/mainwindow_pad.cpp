@@ -22,15 +22,7 @@ void MainWindow::on_btnSavePad_clicked()
         return;
     const int shown = m_shown.Generation();
     const auto refusedAfterDialog = [this, shown] {
-        if (RefusedUnwholeResults(tr("saving the results")))
-            return true;
-        if (m_shown.Generation() == shown)
-            return false;
-        ShowWarningBox(this, QStringLiteral("WQM"),
-                       tr("A new measurement began while the dialog was open: nothing was "
-                          "saved."),
-                       QMessageBox::Ok);
-        return true;
+        return RefusedAfterDialog(tr("saving the results"), shown, tr("saved"));
     };
     QString name;
     for (;;) {
@@ -116,17 +108,7 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
     // hold what was on show when asked once a run has come and gone. The
     // batch writes its job files silently, between its runs.
     const auto refused = [&] {
-        if (silent)
-            return false;
-        if (RefusedUnwholeResults(tr("exporting the results")))
-            return true;
-        if (m_shown.Generation() == shown)
-            return false;
-        ShowWarningBox(this, QStringLiteral("WQM"),
-                       tr("A new measurement began while the dialog was open: nothing was "
-                          "exported."),
-                       QMessageBox::Ok);
-        return true;
+        return !silent && RefusedAfterDialog(tr("exporting the results"), shown, tr("exported"));
     };
     if (refused())
         return false;

@@ -87,7 +87,7 @@ void MainWindow::LeaveDeviceRunForClose()
     // off is kept. Nothing is told: the operator closed the window.
     const bool keep = m_batchJob.Disconnect() == CBatchJob::EAction::Outside;
     if (EndInterruptedMeasurement(keep) && m_linkUp)
-        m_declinedRun = EDeclinedRun::Running; // the rest of the run is not taken
+        m_declinedRun.Declined(); // the rest of the run is not taken
     EndBatchMode();
 }
 

@@ -1,6 +1,8 @@
 // Counting of map spectra in runs of one material and the segments the
-// counted ones paint.
+// counted ones paint; the packages of a run the window declined.
+#include "app/declinedrun.h"
 #include "app/runcounter.h"
+#include "link/devicepackage.h"
 
 #include <QtTest>
 
@@ -34,6 +36,8 @@ private slots:
     void segments();
     void newIndexStartsSegment();
     void freshRunSameIndex();
+    void declinedRun_data();
+    void declinedRun();
 };
 
 void TestRunCounter::counting_data()
@@ -150,6 +154,68 @@ void TestRunCounter::freshRunSameIndex()
     runs.Place(3, 220, 1002);
     QCOMPARE(book.segmentStartY, 210);
     QCOMPARE(book.segmentX, 1002);
+}
+
+// Events in upper case: D declined, G a job's start given up, A the
+// window's own start asked, L link lost. Packages in lower case: s a
+// measured spectrum, r a reference, t a start report, p paused, f finish,
+// o any other. For each package: T taken, D dropped, S dropped and the
+// device told to stop.
+void TestRunCounter::declinedRun_data()
+{
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("verdicts");
+    QTest::newRow("nothing declined") << "stpfo" << "TTTTT";
+    QTest::newRow("dropped until its end") << "Dsptfs" << "DDDDT";
+    QTest::newRow("references and others pass") << "Dro" << "TT";
+    QTest::newRow("own start asked") << "DAsts" << "DTT";
+    QTest::newRow("own start after a given-up job") << "GAts" << "TT";
+    QTest::newRow("given-up job begins late") << "Gtsfs" << "SDDT";
+    QTest::newRow("still reported over a link drop") << "DLsst" << "SDD";
+    QTest::newRow("begun afresh after the drop") << "DLts" << "TT";
+    QTest::newRow("own start asked over a link drop") << "DLAsts" << "DTT";
+    QTest::newRow("link lost with nothing declined") << "Lts" << "TT";
+}
+
+void TestRunCounter::declinedRun()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, verdicts);
+    const QMap<QChar, QPair<int, int>> packages{
+        {QLatin1Char('s'), {VSK_PKG_SPECTRUM, VSK_SPEC_MEASURED_TARGET}},
+        {QLatin1Char('r'), {VSK_PKG_SPECTRUM, VSK_SPEC_CURRENT_REFERENCE}},
+        {QLatin1Char('t'), {VSK_PKG_START_MEASURE, 0}},
+        {QLatin1Char('p'), {VSK_PKG_MEASURE_PAUSED, 0}},
+        {QLatin1Char('f'), {VSK_PKG_FINISH_MEASURE, 0}},
+        {QLatin1Char('o'), {VSK_PKG_STATUS, 0}}};
+    CDeclinedRun run;
+    QString seen;
+    for (const QChar e : events) {
+        if (e == QLatin1Char('D'))
+            run.Declined();
+        else if (e == QLatin1Char('G'))
+            run.StartGivenUp();
+        else if (e == QLatin1Char('A'))
+            run.OwnStartAsked();
+        else if (e == QLatin1Char('L'))
+            run.LinkLost();
+        else {
+            QVERIFY(packages.contains(e));
+            const QPair<int, int> p = packages.value(e);
+            switch (run.OnPackage(p.first, p.second)) {
+            case CDeclinedRun::EVerdict::Take:
+                seen += QLatin1Char('T');
+                break;
+            case CDeclinedRun::EVerdict::Drop:
+                seen += QLatin1Char('D');
+                break;
+            case CDeclinedRun::EVerdict::DropAndStop:
+                seen += QLatin1Char('S');
+                break;
+            }
+        }
+    }
+    QCOMPARE(seen, verdicts);
 }
 
 #include "tst_runcounter.moc"
