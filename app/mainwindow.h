@@ -3,7 +3,9 @@
 #include "app/buttonflags.h" // spectrum slot commands
 #include "app/countdown.h"
 #include "app/declinedrun.h"
+#include "app/linkstate.h"
 #include "app/recomputerun.h"
+#include "app/scansettings.h"
 #include "app/shownmeasurement.h"
 #include "app/soundqueue.h"
 #include "batch/batchdefinition.h"
@@ -19,23 +21,23 @@
 #include "core/stopwatch.h"
 #include "core/veskconf.h"
 #include "dialogs/beeper.h"
-#include "hardware/hardwarectl.h"
-#include "hardware/beaglegpio.h"
-#include "hardware/devicecycle.h"
-#include "hardware/irchipdriver.h"
-#include "hardware/workthread.h"
 #include "dialogs/buttonprovider.h"
 #include "dialogs/namedbuttongroup.h"
 #include "dialogs/progressdlg.h"
 #include "dialogs/screenmessage.h"
 #include "dialogs/veskdevicesettingsdlg.h"
+#include "hardware/beaglegpio.h"
+#include "hardware/devicecycle.h"
+#include "hardware/hardwarectl.h"
+#include "hardware/irchipdriver.h"
+#include "hardware/workthread.h"
 #include "identification/calibrator.h"
 #include "identification/materialdetector.h"
 #include "identification/materialproviders.h"
 #include "identification/plsdetector.h"
 #include "identification/statemachine.h"
-#include "link/requestmanager.h"
 #include "link/devicepackage.h"
+#include "link/requestmanager.h"
 #include "link/securefileuploader.h"
 #include "link/zerakclient.h"
 
@@ -62,7 +64,6 @@ class QMenu;     // spectrum slots
 struct SReceiptSettings; // reports
 class CMenuDlg;  // device menu
 class CTestMenu; // device menu
-class CRelaisGroupEditor; // device menu
 
 namespace Ui {
 class MainWindow;
@@ -70,39 +71,8 @@ class MainWindow;
 
 // The one window of the program. It owns every long-lived part as a plain
 // member, built in declaration order and destroyed in reverse. One class
-// over several files, by concern (see docs/ARCHITECTURE.md):
-//   mainwindow.cpp            members, construction
-//   mainwindow_timers.cpp     display loop, close and destruction
-//   mainwindow_modes.cpp      operating modes, interface types, calibration
-//   mainwindow_interfaces.cpp the small interfaces it hands to other parts
-//   mainwindow_settings.cpp   look, sound and the small menu actions
-//   mainwindow_views.cpp      result views and spectrum view controls
-//   mainwindow_labels.cpp     info labels and window title
-//   mainwindow_writers.cpp    device packages the window sends
-//   mainwindow_network.cpp    discovery, connection set-up, supervision
-//   mainwindow_dispatch.cpp   what it does with each received package
-//   mainwindow_deviceactions.cpp  actions that tell the device
-//   mainwindow_measure.cpp    start and stop, measurement modifiers
-//   mainwindow_evaluate.cpp   evaluation of each measured spectrum
-//   mainwindow_results.cpp    result table, chart and summary
-//   mainwindow_groups.cpp     grouping and ungrouping polymers
-//   mainwindow_files.cpp      measurement files, automatic save, picture
-//   mainwindow_pad.cpp        result pad and CSV export
-//   mainwindow_detectors.cpp  detector and device-configuration selection
-//   mainwindow_slots.cpp      spectrum slots
-//   mainwindow_slotfiles.cpp  spectrum files in the slots
-//   mainwindow_slotcommands.cpp  slot commands, keys and the selection
-//   mainwindow_map.cpp        result-map clicks, loading and recomputing
-//   mainwindow_templates.cpp  measurement templates and the working scan settings
-//   mainwindow_batch.cpp      batch runs
-//   mainwindow_statistics.cpp the statistics window and the measurement collection
-//   mainwindow_reports.cpp    reports, receipts and the logo
-//   mainwindow_tools.cpp      the desktop tool and option dialogs
-//   mainwindow_devicerole.cpp device role: GPIO driver, acquisition cycle, keys, sleep
-//   mainwindow_refs.cpp       reference-spectrum thresholds, user groups and samples
-//   mainwindow_admin.cpp      net fetch, firmware update, remote device settings
-//   mainwindow_devicemenu.cpp device menu, service menu, device settings
-//   mainwindow_deviceservice.cpp  LED/relay test and assignment
+// over several files, by concern: each section below names its file, and
+// docs/ARCHITECTURE.md has the whole table.
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
                    public CBeeper,
@@ -119,7 +89,7 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // --- Interfaces handed to other parts ---
+    // --- Interfaces handed to other parts (mainwindow_interfaces.cpp) ---
     QList<int> ModifierList() override;
     double ModifierFactor(int materialId, int modifierId) override;
     int OnStateChanged(CStateMachine *machine) override;
@@ -128,7 +98,7 @@ public:
     QColor MaterialColor(int materialId) override;
     bool Request(int type) override;
 
-    // --- Operating modes and layouts ---
+    // --- Operating modes and layouts (mainwindow_modes.cpp) ---
     void SetMode(int mode);
     void SetInterfaceType(int type);
     void FinishCalibration();
@@ -137,14 +107,14 @@ public:
     int InterfaceType() const { return m_interfaceType; }
     bool TestDisplay() const { return m_testDisplay; }
 
-    // --- Look, sound, settings ---
+    // --- Look, sound, settings (mainwindow_settings.cpp) ---
     void PlayVoice(const QString &name);
     void ApplyStyleSheet();
     void ApplyUiSettings();
     QString VersionInfo();
     void ShowStatusMessage(const QString &text, int ms);
 
-    // --- Result views ---
+    // --- Result views (mainwindow_views.cpp) ---
     void ShowTable(bool show, bool store);
     void ShowMap(bool show, bool store);
     void SetupResultViews();
@@ -156,7 +126,7 @@ public:
     QColor PickedColor() const { return m_pickedColor; }
     int DisplayMaximum() const { return m_displayMax; }
 
-    // --- Info labels and title ---
+    // --- Info labels and title (mainwindow_labels.cpp) ---
     void SetInfoText(int id, const QString &text, bool repaint, int timeoutMs);
     void ShowInfoLabel(int id, bool visible);
     void ShowResultLabels(bool visible, bool reset);
@@ -170,7 +140,6 @@ public:
     // Where the records of the measurement on show are: the scratch
     // recording while a run fills it, else the saved or loaded file.
     QString CurrentMeasurementFile() const { return m_shown.Source(); }
-    QString MeasureFilePath() const { return MeasurementFilePath(); }
     QString MeasurementName() const { return m_shown.Name(); }
     const CShownMeasurement &ShownMeasurement() const { return m_shown; }
     // An empty name asks with the save dialog, which never takes `avoid`
@@ -203,15 +172,6 @@ private:
     // Whether a batch or a measurement runs; says so, naming what it
     // refuses ("loading results").
     bool RefusedWhileRunning(const QString &doing);
-    // The device a question is about: the link it was asked on and the
-    // peer's address. A command acts after the question only on that one.
-    struct SAskedDevice
-    {
-        quint64 link = 0;
-        bool up = false;
-        QHostAddress address;
-    };
-    SAskedDevice AskedDevice() const;
     // Warns and answers true when a measurement was put on show since the
     // generation shown was read.
     bool NewMeasurementSince(int shown);
@@ -231,7 +191,7 @@ private:
     // The same after a dialog, and when another measurement was put on show
     // since the generation shown was read ("nothing was <nothingWas>.").
     bool RefusedAfterDialog(const QString &doing, int shown, const QString &nothingWas);
-    bool RefusedForAnotherDevice(const SAskedDevice &asked);
+    bool RefusedForAnotherDevice(const CLinkState::SAsked &asked);
     // The same for a batch alone (running or held).
     bool RefusedDuringBatch(const QString &doing);
     // The same for a recompute, which RefusedWhileRunning refuses too.
@@ -256,14 +216,13 @@ public:
     void SetLatestMapPoint(int index) { m_latestMapPoint = index; }
     void SetScanVariation(int value) { m_scanVariation = value; }
     int IntensityPixel() const { return m_intensityPixel; }
-    bool LinkUp() const { return m_linkUp; }
     CVeskConf &Conf() { return m_conf; }
     CCalibrator &Calibrator() { return m_calibrator; }
     CSoundQueue &SoundQueue() { return m_soundQueue; }
+    CButtonFlags &ButtonFlags() { return m_buttonFlags; }
     CSpectrum &AverageSpectrum() { return m_spectra[5]; }
     CMaterialDetector &NetworkDetector() { return m_detector; }
     CPlsDetector &PlsDetector() { return m_plsDetector; }
-    CNamedButtonGroup &ColorButtons() { return m_colorButtons; }
     CNamedButtonGroup &HeadButtons() { return m_headButtons; }
     CNamedButtonGroup &NetButtons() { return m_netButtons; }
     CNamedButtonGroup &RemoteNetButtons() { return m_remoteNetButtons; }
@@ -306,12 +265,7 @@ public:
     void SetLinkState(bool up);
     void StartReconnect();
     void DropLink();
-    bool DeviceAnnounced() const { return m_deviceAnnounced; }
-    bool AutoReconnect() const { return m_autoReconnect; }
-    bool ReconnectRunning() const { return m_reconnectRunning; }
-    QHostAddress PeerAddress() const { return m_peerAddress; }
-    // One of the two addresses discovery goes to.
-    bool IsDeviceAddress(const QHostAddress &address) const;
+    const CLinkState &Link() const { return m_link; }
     CZerakClient &Client() { return m_client; }
     QUdpSocket &DiscoverySocket() { return m_udp; }
 
@@ -337,7 +291,6 @@ public:
     QString InitText() const { return m_initText; }
     int AnalyseOnDesktop() const { return m_analyseOnDesktop; }
     int ReferenceLevel() const { return m_referenceLevel; }
-    int ScanSpeed() const { return m_scanSpeed; }
     // The saved or loaded file that holds the measurement on show; empty
     // while its records are in the scratch recording.
     QString CurrentMeasurementPath() const
@@ -345,12 +298,6 @@ public:
         return m_shown.Source() == m_shown.SavedPath() ? m_shown.Source() : QString();
     }
     QString MeasurementFilePath() const;
-    struct SScannerPositions
-    {
-        qint32 u1 = 0, u2 = 0, u3 = 0, u4 = 0;
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        bool second = false;
-    };
     const SScannerPositions &ScannerPositions() const { return m_scannerPositions; }
     bool OnlineSpectrum() const { return m_onlineSpectrum; }
     bool Recomputing() const { return m_recompute.Running(); }
@@ -430,7 +377,7 @@ public:
     // The working scan settings, as a template sets them.
     void SetScanSettings(int scanValidation, int lowLightLimit, int highLightLimit,
                          int lightDistance, int signalQuality, int useSignalQuality);
-    int ScanValidation() const { return m_scanValidation; }
+    const SScanSettings &ScanSettings() const { return m_scan; }
 public slots:
     void on_btnDetect_clicked(bool checked);
     void on_actionRecognize_triggered(bool checked);
@@ -607,19 +554,11 @@ private:
     void ApplyModeLayout(int mode, CSpectrum *selected);
     void SetValueRanges(int rawHigh, float normHigh, bool keep);
     void BeepIfSoundOn();
-    bool WorkThreadRunning() const;
 
     // Members in construction order.
     CNamedLock m_workLock; // evaluation, result views, polymer groups
     CVeskConf m_conf;
-    int m_scanValidation = 2;            // working scan settings, overwritten by a template
-    int m_scanSpeed = 0;
-    int m_scanSpare = 0;
-    int m_lowLightLimit = 20;
-    int m_highLightLimit = 300;
-    int m_lightDistance = 150;
-    int m_signalQuality = 60;
-    int m_useSignalQuality = 0;
+    SScanSettings m_scan; // overwritten by a template
     int m_intensityPixel = 0;
     int m_lastMaterialId = -100;
     int m_runLength = 0;
@@ -678,9 +617,6 @@ private:
     CShownMeasurement m_shown{DataFolder() + QStringLiteral("/measure.msr")};
     CZerakClient m_client;
     QUdpSocket m_udp;
-    QHostAddress m_peerAddress;
-    QHostAddress m_firstDevice;
-    QHostAddress m_secondDevice;
     bool m_deviceRole = false;
     Ui::MainWindow *ui;
     int m_batchStepDelay = 50;
@@ -692,16 +628,7 @@ private:
     QStringList m_plsGroups;
     QStringList m_plsCurrentGroups;
     CCalibrator m_calibrator;
-    bool m_linkUp = false;
-    // Counts the links come up, so that a command tells the link it asked
-    // on from a later one.
-    quint64 m_linkCount = 0;
-    bool m_deviceAnnounced = false;
-    bool m_autoReconnect = false;
-    bool m_reconnectRunning = false;
-    // The operator turned the link off: what still comes over the open
-    // connection is not taken, until the link is searched for again.
-    bool m_linkOff = false;
+    CLinkState m_link;
     QString m_versionText;
     QString m_initText;
     QString m_detectorName;
@@ -738,7 +665,6 @@ public:
     // The device reported a measurement running, or its recording is open
     // (a replay is no measurement of the device).
     bool MeasuringOnDevice() const;
-    CMaterial *MaterialAtRow(int row); // MaterialByRow
     // Set at each start outside a batch; read by the automatic save.
     QString TemplateName() const { return m_templateName; }
     QString StartTimeText() const { return m_startTimeText; }
@@ -839,7 +765,6 @@ public:
     // then the first slot with fallbackFirst, else null.
     CSpectrum *SelectedSpectrum(bool fallbackFirst, bool excludeLive);
     CSpectrum *SlotSpectrumByName(const QString &name) const;
-    CSpectrum *FindSlotByName(const QString &name) const { return SlotSpectrumByName(name); }
     // 1-based; -1 without slots; slot count + 1 for a spectrum outside them.
     int SelectedSlotNumber();
     int FirstFreeSlotNumber();
@@ -858,20 +783,13 @@ public:
     CNamedButtonGroup &SlotButtons() { return m_slotButtons; }
     // The form has no button of this name; the average action forwards here.
     void on_btnAvg_clicked(bool on);
-    void specViewClicked() {}
 
     void LoadSpectra(CSpectrum *target);
-    void OpenSpectraIntoSlots(CSpectrum *slot) { LoadSpectra(slot); }
     void LoadFilesIntoSlots(CSpectrum *start, const QString &folder, const QStringList &files,
                             bool stopOnError, int stopSlot);
     bool LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix);
-    void LoadSlotFromFolder(CSpectrum *slot, const QString &suffix)
-    {
-        LoadUserSampleIntoSlot(slot, suffix);
-    }
     // False when nothing was written (cancelled or failed).
     bool SaveSpectrumAs(CSpectrum *spectrum, const QString &title);
-    void SaveSlotSpectrum(CSpectrum *slot, const QString &title) { SaveSpectrumAs(slot, title); }
     static QString UserSampleFolder();
     // Where the spectrum choosers open without a remembered folder: the
     // device's spectra folder when there is one, else the data folder.
@@ -929,9 +847,6 @@ public:
     static QString TemplateFolder();
     static QString BatchFolder();
     CMeasurementTemplate &TemplateRecord() { return m_template; }
-    int AreaWidth() const { return m_areaWidth; }
-    int AreaHeight() const { return m_areaHeight; }
-    int XStep() const { return m_xStep; }
     SLimits TableLimits() override;
     SPosition LastTablePosition() const override;
 public slots:
@@ -945,9 +860,6 @@ private:
     // the light distance.
     void ApplyTemplate();
     CMeasurementTemplate m_template;
-    int m_areaWidth = 489;
-    int m_areaHeight = 324;
-    int m_xStep = 3;
 
     // --- Batch runs (mainwindow_batch.cpp) ---
 public:
@@ -967,13 +879,11 @@ public:
     // The status dialog's pause (or the start toggle, or the device's
     // control 2) holds the running job until it is pressed again.
     bool BatchPaused() const { return m_batchJob.Held(); }
-    const CBatchJob &BatchJob() const { return m_batchJob; }
     CBatchDefinition &Batch() { return m_batch; }
     CBatchStatusDlg &BatchStatus() { return *m_batchStatus; }
     QString BatchName() const { return m_batchName; }
     QString BatchStamp() const { return m_batchStamp; }
     int BatchEntry() const { return m_batchEntry; }
-    QStringList BatchCsvFiles() const { return m_batchCsvFiles; }
     // "%1/%2(%3)": destination folder, batch name, run stamp.
     QString BatchBaseName() const;
     // The status dialog's buttons; connected by hand, so kept out of the
@@ -1028,17 +938,12 @@ public slots:
 private:
     std::unique_ptr<CStatisticWindow> m_statistics;
 
-public:
-    // The device's pressed keys; none when the window is built.
-    CButtonFlags &ButtonFlags() { return m_buttonFlags; }
-private:
-    CButtonFlags m_buttonFlags;
+    CButtonFlags m_buttonFlags; // the device's pressed keys; none when the window is built
 
     // --- Device role: GPIO driver, acquisition worker and cycle, keys, sleep,
     //     automatic gain, clock check, stepper dialog (mainwindow_devicerole.cpp) ---
 public:
     CBeagleGpio &Gpio() { return *m_chipDriver; }
-    CHardwareCtl &HardwareCtl() { return *m_hardware; }
     CDeviceCycle &DeviceCycle() { return *m_deviceCycle; }
     CIRWorkThread &WorkThread() { return *m_workThread; }
     void AcquisitionCycle(bool first, bool second);
@@ -1075,7 +980,6 @@ private:
 
     // --- Reference-spectrum thresholds, user groups and samples (mainwindow_refs.cpp) ---
 public:
-    QStringList PlsGroups() const { return m_plsGroups; }
     QStringList PlsCurrentGroups() const { return m_plsCurrentGroups; }
 public slots:
     void on_btnHqInc_clicked();
@@ -1104,8 +1008,6 @@ private:
 public:
     CMenuDlg *DeviceMenu();
     CTestMenu *TestMenu();
-    // Who edits an output's user groups; none: the user groups editor.
-    void SetRelaisGroupEditor(CRelaisGroupEditor *editor) { m_relaisGroupEditor = editor; }
 public slots:
     // Device service actions (mainwindow_deviceservice.cpp).
     void on_actionStartLedTest_triggered();
@@ -1115,5 +1017,4 @@ public slots:
 private:
     CMenuDlg *m_deviceMenu = nullptr; // built at the first use, owned as a child
     CTestMenu *m_testMenu = nullptr;  // built at the first use, owned as a child
-    CRelaisGroupEditor *m_relaisGroupEditor = nullptr;
 };

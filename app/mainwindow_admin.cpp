@@ -10,10 +10,9 @@ bool MainWindow::FetchDefinitionFromDevice()
 {
     const QString folder = DataFolder();
     NetSyncDialog dialog(this);
-    return dialog.ReceiveNetworks(folder + QLatin1Char('/')
-                                      + m_conf.Setting(EKey::NetFile).toString(),
-                                  folder + QStringLiteral("/net"), m_peerAddress,
-                                  QStringLiteral("root"), QString());
+    return dialog.ReceiveNetworks(
+        folder + QLatin1Char('/') + m_conf.Setting(EKey::NetFile).toString(),
+        folder + QStringLiteral("/net"), m_link.Peer(), QStringLiteral("root"), QString());
 }
 
 void MainWindow::on_actionUpdate_Firmware_triggered()
@@ -22,5 +21,5 @@ void MainWindow::on_actionUpdate_Firmware_triggered()
         return;
     CFirmwareUpdate dialog(this);
     dialog.SetStartGuard([this] { return RefusedWhileCounting(tr("updating the firmware")); });
-    dialog.Exec(m_peerAddress);
+    dialog.Exec(m_link.Peer());
 }

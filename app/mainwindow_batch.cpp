@@ -163,7 +163,7 @@ void MainWindow::playNextBatchSlot()
 void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
 {
     const QString name = m_templateName;
-    if (!m_linkUp) {
+    if (!m_link.Up()) {
         hold.reset();
         AbortBatch(tr("The device is not connected."));
         return;
@@ -382,11 +382,11 @@ void MainWindow::BatchStopNotReported()
     // before the operator is told, as the box lets that run's packages in.
     const int job = m_batchEntry + 1;
     const bool start = m_batchJob.StartNotReported();
-    if (m_linkUp)
+    if (m_link.Up())
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
-    if (EndInterruptedMeasurement(false) && m_linkUp)
+    if (EndInterruptedMeasurement(false) && m_link.Up())
         m_declinedRun.Declined();
-    else if (start && m_linkUp)
+    else if (start && m_link.Up())
         m_declinedRun.StartGivenUp();
     LeaveBatchMode();
     TellBatchStopped(job, start ? tr("The device did not report the start of the job.")

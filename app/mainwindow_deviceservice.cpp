@@ -65,7 +65,7 @@ void MainWindow::on_actionSetLedRelay_triggered()
     Beep(0);
     CEditLedRelayDlg dlg(DataFolder(), this, this);
     CWindowGroupEditor groupEditor(&m_plsDetector, [this] { ReloadUserSamples(); });
-    dlg.SetGroupEditor(m_relaisGroupEditor ? m_relaisGroupEditor : &groupEditor);
+    dlg.SetGroupEditor(&groupEditor);
     bool enabled = m_conf.IntSetting(EKey::EnableRelais) != 0;
     dlg.EditAssignments(&Gpio(), *m_detector.GetMaterials(), &m_conf, enabled);
     m_conf.SetSetting(EKey::EnableRelais, enabled ? 1 : 0);

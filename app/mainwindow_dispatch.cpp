@@ -83,9 +83,9 @@ void MainWindow::on_receivePackageClient(QTcpSocket *server, QByteArray data)
     // Turned off by the operator, the connection stays open until the
     // supervision closes it; what the device still sends (the rest of a
     // stopped scan) is neither drawn nor recorded.
-    if (m_linkOff)
+    if (m_link.Off())
         return;
-    ProcessPackage(data, server ? server->peerAddress() : m_peerAddress, false);
+    ProcessPackage(data, server ? server->peerAddress() : m_link.Peer(), false);
 }
 
 void MainWindow::ProcessPackage(const QByteArray &data, const QHostAddress &sender, bool datagram)
@@ -94,7 +94,7 @@ void MainWindow::ProcessPackage(const QByteArray &data, const QHostAddress &send
     // listens only to the device it looked for, which answers from one of
     // the addresses discovery went to. The link's packages come over the
     // connection the window opened to that device.
-    if (datagram && !m_deviceRole && !IsDeviceAddress(sender)) {
+    if (datagram && !m_deviceRole && !m_link.IsDeviceAddress(sender)) {
         qDebug() << "datagram from" << sender.toString() << "dropped: not a device address";
         return;
     }
@@ -120,7 +120,7 @@ bool MainWindow::CheckActionByProperty(const QList<QAction *> &actions, const ch
 void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress &sender)
 {
     // Only a package read whole and recognised names the peer.
-    m_peerAddress = sender;
+    m_link.SetPeer(sender);
     if (DropDeclinedRunPackage(package))
         return;
     QSpectrumWidget *view = ui->spectralView;
@@ -135,17 +135,17 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         SendDiscoveryDatagram(VSK_PKG_DISCOVER_CONFIRM, 0, sender);
         break;
     case VSK_PKG_CONNECTED: {
-        m_deviceAnnounced = true;
+        m_link.SetAnnounced(true);
         qDebug() << "Connected: requesting infos!";
         SetLinkState(true);
         const QTcpSocket *socket = m_client.Socket();
         const bool busy = socket && socket->state() != QAbstractSocket::UnconnectedState;
         if (!m_client.IsConnected() && !busy)
-            m_client.ConnectToHost(m_peerAddress, CLinkEndpoints::Current().port);
+            m_client.ConnectToHost(m_link.Peer(), CLinkEndpoints::Current().port);
         break;
     }
     case VSK_PKG_STATUS:
-        if (m_deviceAnnounced)
+        if (m_link.Announced())
             SetLinkState(true);
         if (b != 0)
             view->MarkAllChanged();
@@ -394,12 +394,12 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     if (p.intensityPixel >= 0 && p.intensityPixel < m_conf.PixelCount())
         m_intensityPixel = p.intensityPixel;
     m_referenceLevel = p.referenceRaw;
-    m_scanSpeed = p.scanSpeed;
+    m_scan.speed = p.scanSpeed;
     if (m_currentDetector) {
         m_detectorName = m_currentDetector->GetDetectorName();
         SetInfoText(18, m_detectorName, false, 0);
-        SetInfoText(19, QString::number(m_scanValidation), false, 0);
-        SetInfoText(20, QString::number(m_lightDistance), false, 0);
+        SetInfoText(19, QString::number(m_scan.validation), false, 0);
+        SetInfoText(20, QString::number(m_scan.lightDistance), false, 0);
     }
     CRecordHeader header;
     header.pixelCount = m_conf.PixelCount();
@@ -407,11 +407,11 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     header.yLow = p.yLow;
     header.columns = p.columns;
     header.yHigh = p.yHigh;
-    header.scanValidation = m_scanValidation;
-    header.lightD = m_lightDistance;
-    header.lowLimit = m_lowLightLimit;
-    header.overflowLimit = m_highLightLimit;
-    header.signalQuality = m_useSignalQuality ? m_signalQuality : -1;
+    header.scanValidation = m_scan.validation;
+    header.lightD = m_scan.lightDistance;
+    header.lowLimit = m_scan.lowLightLimit;
+    header.overflowLimit = m_scan.highLightLimit;
+    header.signalQuality = m_scan.useSignalQuality ? m_scan.signalQuality : -1;
     header.stepX = p.columnStep;
     header.referenceLevel = p.referenceRaw;
     header.intensityPixel = p.intensityPixel;

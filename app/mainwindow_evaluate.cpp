@@ -56,12 +56,12 @@ bool MainWindow::SetIntensityPixel(int pixel)
 void MainWindow::SetScanSettings(int scanValidation, int lowLightLimit, int highLightLimit,
                                  int lightDistance, int signalQuality, int useSignalQuality)
 {
-    m_scanValidation = scanValidation;
-    m_lowLightLimit = lowLightLimit;
-    m_highLightLimit = highLightLimit;
-    m_lightDistance = lightDistance;
-    m_signalQuality = signalQuality;
-    m_useSignalQuality = useSignalQuality;
+    m_scan.validation = scanValidation;
+    m_scan.lowLightLimit = lowLightLimit;
+    m_scan.highLightLimit = highLightLimit;
+    m_scan.lightDistance = lightDistance;
+    m_scan.signalQuality = signalQuality;
+    m_scan.useSignalQuality = useSignalQuality;
 }
 
 int MainWindow::CheckSignal(CSpectrum *spectrum)
@@ -74,11 +74,11 @@ int MainWindow::CheckSignal(CSpectrum *spectrum)
 int MainWindow::JudgeSignal(CSpectrum *spectrum, double quality, qint64 *lightDifference)
 {
     SLightLimits limits;
-    limits.lowLight = m_lowLightLimit;
-    limits.highLight = m_highLightLimit;
-    limits.lightDistance = m_lightDistance;
-    limits.signalQuality = m_signalQuality;
-    limits.useSignalQuality = m_useSignalQuality;
+    limits.lowLight = m_scan.lowLightLimit;
+    limits.highLight = m_scan.highLightLimit;
+    limits.lightDistance = m_scan.lightDistance;
+    limits.signalQuality = m_scan.signalQuality;
+    limits.useSignalQuality = m_scan.useSignalQuality;
     const qint64 v = CSignalCheck::LightDifference(*spectrum, m_intensityPixel, m_referenceLevel);
     const double p = CSignalCheck::RangePercent(*spectrum, SignalFullScale(m_conf));
     if (lightDifference)
@@ -182,7 +182,7 @@ void MainWindow::CountMapSpectrum(CMaterial *material, int yFrom, int yTo, CSpec
     SMapSegment segment;
     CRunCounter runs(m_lastMaterialId, m_runLength, m_latestMapPoint, m_segmentStartY,
                      m_segmentX);
-    if (!runs.Next(material->id, yFrom, yTo, m_scanValidation, &segment))
+    if (!runs.Next(material->id, yFrom, yTo, m_scan.validation, &segment))
         return;
     if (material->groupId == -1 && material->active)
         SetValidCount(ValidCount() + 1);

@@ -159,8 +159,8 @@ void MainWindow::Recompute(const QString &path)
     if (m_currentDetector) {
         m_detectorName = m_currentDetector->GetDetectorName();
         SetInfoText(18, m_detectorName, true, 0);
-        SetInfoText(19, QString::number(m_scanValidation), true, 0);
-        SetInfoText(20, QString::number(m_lightDistance), true, 0);
+        SetInfoText(19, QString::number(m_scan.validation), true, 0);
+        SetInfoText(20, QString::number(m_scan.lightDistance), true, 0);
     }
     m_intensityPixel = h.intensityPixel;
     m_referenceLevel = h.referenceLevel;

@@ -16,7 +16,7 @@ void MainWindow::on_actionStart_triggered(bool checked)
 {
     // Without a device the action only falls back; the writers would
     // refuse with a warning each, which is not wanted here.
-    if (!m_linkUp) {
+    if (!m_link.Up()) {
         ui->actionStart->setChecked(false);
         return;
     }
@@ -42,7 +42,7 @@ void MainWindow::on_actionStart_triggered(bool checked)
         return;
     }
     // The link may have dropped while the question was open.
-    if (checked && !m_linkUp) {
+    if (checked && !m_link.Up()) {
         ui->actionStart->setChecked(false);
         return;
     }

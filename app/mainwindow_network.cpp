@@ -24,12 +24,9 @@ constexpr int kReadBufferBytes = 102400;
 void MainWindow::SetupNetwork(int deviceRole)
 {
     const CLinkEndpoints &endpoints = CLinkEndpoints::Current();
-    m_autoReconnect = true;
-    m_linkOff = false;
     m_deviceRole = deviceRole != 0;
-    m_firstDevice = endpoints.firstDevice;
-    m_secondDevice = endpoints.secondDevice;
-    m_peerAddress = deviceRole ? endpoints.deviceRolePeer : endpoints.firstDevice;
+    m_link.Setup(endpoints.firstDevice, endpoints.secondDevice,
+                 deviceRole ? endpoints.deviceRolePeer : endpoints.firstDevice);
     m_udp.close();
     // A failed bind is not reported: discovery repeats until a device
     // answers, and answers arrive once the port is free.
@@ -52,39 +49,23 @@ void MainWindow::SetupNetwork(int deviceRole)
                 Qt::UniqueConnection);
     }
     if (!deviceRole) {
-        m_deviceAnnounced = false;
+        m_link.SetAnnounced(false);
         SendDiscovery(VSK_PKG_DISCOVER, 0, true);
     }
-}
-
-bool MainWindow::IsDeviceAddress(const QHostAddress &address) const
-{
-    if (address.isNull())
-        return false;
-    for (const QHostAddress &device : {m_firstDevice, m_secondDevice}) {
-        if (!device.isNull() && address.isEqual(device, QHostAddress::ConvertV4MappedToIPv4))
-            return true;
-    }
-    return false;
 }
 
 void MainWindow::SetLinkState(bool up)
 {
     if (up) {
-        m_reconnectRunning = false;
-        if (!m_linkUp) {
-            m_linkUp = true;
-            ++m_linkCount;
+        if (m_link.GoUp())
             ui->actionConnect_Vesk->setChecked(true);
-        }
         m_linkWatch.Start();
         return;
     }
     bool tell = false;
     // The operator's own disconnect is told as such, not as a lost device.
-    const bool byOperator = m_linkOff;
-    if (m_linkUp) {
-        m_linkUp = false;
+    const bool byOperator = m_link.Off();
+    if (m_link.GoDown()) {
         ui->actionConnect_Vesk->setChecked(false);
         m_remoteNetButtons.CheckExclusive(QString());
         // A run the window declined may go on on the device while the link
@@ -102,10 +83,8 @@ void MainWindow::SetLinkState(bool up)
         AbortBatch(byOperator ? tr("The device was disconnected.")
                               : tr("The link to the device was lost."));
     }
-    if (m_autoReconnect && !m_reconnectRunning) {
-        m_reconnectRunning = true;
+    if (m_link.BeginReconnect(true))
         reconnectSlot();
-    }
     // Told once the window has left the measurement and searches again.
     if (tell)
         ShowWarningBox(this, QStringLiteral("WQM"),
@@ -119,22 +98,20 @@ void MainWindow::SetLinkState(bool up)
 
 void MainWindow::StartReconnect()
 {
-    if (m_reconnectRunning)
-        return;
-    m_reconnectRunning = true;
-    reconnectSlot();
+    if (m_link.BeginReconnect(false))
+        reconnectSlot();
 }
 
 void MainWindow::DropLink()
 {
-    m_autoReconnect = false;
+    m_link.StopSearching(false);
     m_udp.close();
     SetLinkState(false);
 }
 
 void MainWindow::reconnectSlot()
 {
-    if (m_linkUp)
+    if (m_link.Up())
         return;
     SetupNetwork(0);
     CTimerSource::Current().SingleShot(kReconnectMs, this, [this] { reconnectSlot(); });
@@ -185,8 +162,7 @@ void MainWindow::on_actionConnect_Vesk_triggered(bool checked)
         return;
     }
     StopDeviceWork();
-    m_autoReconnect = false;
-    m_linkOff = true;
+    m_link.StopSearching(true);
     m_udp.close();
     SetLinkState(false);
 }
@@ -196,7 +172,7 @@ void MainWindow::StopDeviceWork()
     // The device measures on its own: it is told to stop while the link can
     // still tell it, or it would measure on for nobody. An area check and a
     // plain run begun during it are each ended.
-    if (!m_linkUp)
+    if (!m_link.Up())
         return;
     if (AreaCheckRunning())
         SendDeviceControl(VSK_CTRL_AREA, 1, QString());

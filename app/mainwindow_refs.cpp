@@ -97,18 +97,12 @@ void MainWindow::on_actionDelete_PLS_Samples_triggered()
         ReevaluateSpectra();
 }
 
-MainWindow::SAskedDevice MainWindow::AskedDevice() const
-{
-    return {m_linkCount, m_linkUp, m_peerAddress};
-}
-
-bool MainWindow::RefusedForAnotherDevice(const SAskedDevice &asked)
+bool MainWindow::RefusedForAnotherDevice(const CLinkState::SAsked &asked)
 {
     // The link may have dropped while a question was open, and the search
     // found another device, or another device answered meanwhile: the
     // operator's Yes was about the one connected when it was asked.
-    if (asked.link == m_linkCount && (!asked.up || m_linkUp)
-        && asked.address.isEqual(m_peerAddress, QHostAddress::ConvertV4MappedToIPv4))
+    if (m_link.Same(asked))
         return false;
     ShowWarningBox(this, QStringLiteral("WQM"),
                    tr("The link to the device was lost or another device answered while the "
@@ -129,7 +123,7 @@ void MainWindow::on_actionSend_to_Device_triggered()
     const QString doing = tr("sending the network data to the device");
     if (RefusedWhileRunning(doing))
         return;
-    const SAskedDevice asked = AskedDevice();
+    const CLinkState::SAsked asked = m_link.Asked();
     if (ShowWarningBox(this, QString(), tr("Are you sure to overwrite all Network Data on Device?"),
                        QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -138,7 +132,7 @@ void MainWindow::on_actionSend_to_Device_triggered()
         return;
     NetSyncDialog dialog(this);
     if (dialog.SendDirectory(m_deviceConfigFolder + QStringLiteral("/."),
-                             QLatin1String(kRefsDeviceRoot), m_peerAddress,
+                             QLatin1String(kRefsDeviceRoot), m_link.Peer(),
                              QLatin1String(kRefsDeviceUser), QString()))
         ShowInformationBox(this, QString(), tr("Configuration sucessfully stored on device."),
                            QMessageBox::Ok);
@@ -157,7 +151,7 @@ void MainWindow::on_actionDownload_specta_from_device_triggered()
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Download User Spectra from device"));
     dialog.SetStatusText(tr("Downloading..."));
-    if (dialog.ReceiveDirectory(QLatin1String(kRefsDeviceSpectra), folder, m_peerAddress,
+    if (dialog.ReceiveDirectory(QLatin1String(kRefsDeviceSpectra), folder, m_link.Peer(),
                                 QLatin1String(kRefsDeviceUser), QString()))
         ShowInformationBox(this, QString(), tr("User-Spectra sucessfully downloaded."),
                            QMessageBox::Ok);
@@ -172,7 +166,7 @@ void MainWindow::on_actionUpload_spectra_to_device_triggered()
     const QString doing = tr("uploading spectra to the device");
     if (RefusedWhileRunning(doing))
         return;
-    const SAskedDevice asked = AskedDevice();
+    const CLinkState::SAsked asked = m_link.Asked();
     const QStringList files = CUiServices::Current().OpenFileNames(
         this, tr("Select spectra to upload"), QString(), tr("Spectra (*.SPC);;"));
     if (files.isEmpty() || RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
@@ -180,7 +174,7 @@ void MainWindow::on_actionUpload_spectra_to_device_triggered()
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Upload spectra to device"));
     dialog.SetStatusText(tr("Uploading..."));
-    if (dialog.SendFiles(files, QLatin1String(kRefsDeviceSpectra), m_peerAddress,
+    if (dialog.SendFiles(files, QLatin1String(kRefsDeviceSpectra), m_link.Peer(),
                          QLatin1String(kRefsDeviceUser), QString()))
         ShowInformationBox(this, QString(), tr("Selected Spectra sucessfully uploaded."),
                            QMessageBox::Ok);
@@ -195,7 +189,7 @@ void MainWindow::on_actionClear_all_spectra_on_device_triggered()
     const QString doing = tr("removing the spectra from the device");
     if (RefusedWhileRunning(doing))
         return;
-    const SAskedDevice asked = AskedDevice();
+    const CLinkState::SAsked asked = m_link.Asked();
     if (ShowWarningBox(this, QString(),
                        tr("Are you really sure to remove all User-Spectra from device?"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
@@ -211,7 +205,7 @@ void MainWindow::on_actionClear_all_spectra_on_device_triggered()
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Removing spectra from device"));
     dialog.SetStatusText(tr("Removing..."));
-    if (dialog.ClearDirectory(QLatin1String(kRefsDeviceSpectra), m_peerAddress,
+    if (dialog.ClearDirectory(QLatin1String(kRefsDeviceSpectra), m_link.Peer(),
                               QLatin1String(kRefsDeviceUser), QString()))
         ShowInformationBox(this, QString(), tr("Spectra sucessfully removed on device."),
                            QMessageBox::Ok);

@@ -122,17 +122,17 @@ SReceiptSettings MainWindow::ReportSettings()
     if (m_detectorName.isEmpty() && m_currentDetector)
         m_detectorName = m_currentDetector->GetDetectorName();
     SReceiptSettings s;
-    s.scanSpeed = m_scanSpeed;
-    s.lowLightLimit = m_lowLightLimit;
-    s.highLightLimit = m_highLightLimit;
-    s.scanValidation = m_scanValidation;
-    s.lightDistance = m_lightDistance;
-    s.signalQuality = m_signalQuality;
-    s.useSignalQuality = m_useSignalQuality != 0;
+    s.scanSpeed = m_scan.speed;
+    s.lowLightLimit = m_scan.lowLightLimit;
+    s.highLightLimit = m_scan.highLightLimit;
+    s.scanValidation = m_scan.validation;
+    s.lightDistance = m_scan.lightDistance;
+    s.signalQuality = m_scan.signalQuality;
+    s.useSignalQuality = m_scan.useSignalQuality != 0;
     s.model = m_detectorName;
-    s.areaWidth = m_areaWidth;
-    s.areaHeight = m_areaHeight;
-    s.xStep = m_xStep;
+    s.areaWidth = m_scan.areaWidth;
+    s.areaHeight = m_scan.areaHeight;
+    s.xStep = m_scan.xStep;
     int firstX = 0, yLow = 0, columns = 0, yHigh = 0;
     ui->spectralView->resultMap.GetArea(&firstX, &yLow, &columns, &yHigh, &s.mapXStep);
     return s;

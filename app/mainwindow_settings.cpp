@@ -213,7 +213,7 @@ void MainWindow::on_actionDevice_configuration_triggered()
         return;
     // The window stays open: each send and command asks again.
     m_deviceSettings.SetSendGuard([this, doing] { return RefusedWhileCounting(doing); });
-    m_deviceSettings.ShowForHost(m_peerAddress);
+    m_deviceSettings.ShowForHost(m_link.Peer());
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -21,7 +21,7 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
     Beep(0);
     if (button && !slot) {
         const QString spec = button->property("spec").toString();
-        slot = spec.isEmpty() ? nullptr : FindSlotByName(spec);
+        slot = spec.isEmpty() ? nullptr : SlotSpectrumByName(spec);
         if (!slot)
             return;
     } else if (!button && slot) {
@@ -49,7 +49,7 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
         if (command == QLatin1String("del")) {
             action = Clear;
         } else if (command == QLatin1String("open")) {
-            OpenSpectraIntoSlots(slot);
+            LoadSpectra(slot);
             return;
         } else if (command == QLatin1String("save")) {
             action = Save;
@@ -62,11 +62,11 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
         button->setChecked(false);
         break;
     case Load:
-        LoadSlotFromFolder(slot, button->property("deftxt").toString());
+        LoadUserSampleIntoSlot(slot, button->property("deftxt").toString());
         break;
     case Save:
         if (slot->visible)
-            SaveSlotSpectrum(slot, QString());
+            SaveSpectrumAs(slot, QString());
         else
             CScreenMessage::ShowMessage(tr("Spectrum is empty!"), 2000, 0);
         break;

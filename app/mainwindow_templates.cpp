@@ -192,11 +192,11 @@ void MainWindow::ApplyTemplate()
     const CMeasurementTemplate &t = m_template;
     SetScanSettings(t.scanValidation, t.lowLightLimit, t.highLightLimit, t.lightDistance,
                     t.signalQuality, t.useSignalQuality);
-    m_scanSpeed = t.scanSpeed;
-    m_xStep = t.scanlineStepX;
-    m_areaWidth = t.endPositionX - t.startPositionX;
-    m_areaHeight = t.endPositionY - t.startPositionY;
-    SetInfoText(21, QString::number(m_lightDistance), true, 0);
+    m_scan.speed = t.scanSpeed;
+    m_scan.xStep = t.scanlineStepX;
+    m_scan.areaWidth = t.endPositionX - t.startPositionX;
+    m_scan.areaHeight = t.endPositionY - t.startPositionY;
+    SetInfoText(21, QString::number(m_scan.lightDistance), true, 0);
 }
 
 void MainWindow::on_actionAdd_Measurement_Template_triggered()
@@ -306,13 +306,13 @@ void MainWindow::SaveScanSettings(bool store)
         m_currentDetector && !m_currentDetector->GetDetectorName().isEmpty()
             ? QStringLiteral("net-") + m_currentDetector->GetDetectorName() + QLatin1Char('/')
             : QStringLiteral("net-default/");
-    m_conf.SetValue(prefix + QStringLiteral("scan_validation"), m_scanValidation, false);
-    m_conf.SetValue(prefix + QStringLiteral("scan_speed"), m_scanSpeed, false);
-    m_conf.SetValue(prefix + QStringLiteral("low_light_limit"), m_lowLightLimit, false);
-    m_conf.SetValue(prefix + QStringLiteral("light_distance"), m_lightDistance, false);
-    m_conf.SetValue(prefix + QStringLiteral("high_light_limit"), m_highLightLimit, false);
-    m_conf.SetValue(prefix + QStringLiteral("signal_quality"), m_signalQuality, false);
-    m_conf.SetValue(prefix + QStringLiteral("use_signal_quality"), m_useSignalQuality, true);
+    m_conf.SetValue(prefix + QStringLiteral("scan_validation"), m_scan.validation, false);
+    m_conf.SetValue(prefix + QStringLiteral("scan_speed"), m_scan.speed, false);
+    m_conf.SetValue(prefix + QStringLiteral("low_light_limit"), m_scan.lowLightLimit, false);
+    m_conf.SetValue(prefix + QStringLiteral("light_distance"), m_scan.lightDistance, false);
+    m_conf.SetValue(prefix + QStringLiteral("high_light_limit"), m_scan.highLightLimit, false);
+    m_conf.SetValue(prefix + QStringLiteral("signal_quality"), m_scan.signalQuality, false);
+    m_conf.SetValue(prefix + QStringLiteral("use_signal_quality"), m_scan.useSignalQuality, true);
 }
 
 void MainWindow::SetScanCount(unsigned count, bool show)

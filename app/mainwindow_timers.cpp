@@ -55,11 +55,6 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
     QMainWindow::mouseMoveEvent(event);
 }
 
-bool MainWindow::WorkThreadRunning() const
-{
-    return m_workThread && m_workThread->isRunning();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing drops the measurement on show as a start would: an unsaved
@@ -81,12 +76,12 @@ void MainWindow::LeaveDeviceRunForClose()
     // the question, during which the device may have begun a run.
     StopDeviceWork();
     // On its way before the window and its link are gone.
-    if (m_linkUp)
+    if (m_link.Up())
         m_client.Socket()->flush();
     // A batch ends as at a disconnect: the job decides whether the run cut
     // off is kept. Nothing is told: the operator closed the window.
     const bool keep = m_batchJob.Disconnect() == CBatchJob::EAction::Outside;
-    if (EndInterruptedMeasurement(keep) && m_linkUp)
+    if (EndInterruptedMeasurement(keep) && m_link.Up())
         m_declinedRun.Declined(); // the rest of the run is not taken
     EndBatchMode();
 }

@@ -15,11 +15,11 @@
 
 bool MainWindow::CheckDeviceConnected(bool show)
 {
-    if (!m_linkUp && show)
+    if (!m_link.Up() && show)
         ShowWarningBox(this, QString(),
                        QStringLiteral("No Device connected!\nPlease connect your Measuring Device first!"),
                        QMessageBox::Ok, QMessageBox::NoButton);
-    return m_linkUp;
+    return m_link.Up();
 }
 
 bool MainWindow::SendRequest(int type, int argument)
@@ -83,7 +83,7 @@ void MainWindow::StartCalibration(bool atHome)
 void MainWindow::SendUiSync(const QString &name, bool hasValue, int value)
 {
     // A slot run by the device's own sync does not echo it back.
-    if (!m_linkUp || m_applyingUiSync)
+    if (!m_link.Up() || m_applyingUiSync)
         return;
     m_client.Send(DevicePackage::UiSyncPackage(name, hasValue, value));
 }
@@ -91,7 +91,7 @@ void MainWindow::SendUiSync(const QString &name, bool hasValue, int value)
 void MainWindow::SendInfoLabel(int id, const QString &text, bool repaint, int timeoutMs,
                                int operation)
 {
-    if (!m_linkUp)
+    if (!m_link.Up())
         return;
     m_client.Send(DevicePackage::InfoLabelPackage(operation, id, text, repaint, timeoutMs));
 }
@@ -107,10 +107,10 @@ void MainWindow::SendDiscoveryDatagram(int type, int argument, const QHostAddres
 void MainWindow::SendDiscovery(int type, int argument, bool toBoth)
 {
     if (toBoth) {
-        SendDiscoveryDatagram(type, argument, m_firstDevice);
-        SendDiscoveryDatagram(type, argument, m_secondDevice);
+        SendDiscoveryDatagram(type, argument, m_link.FirstDevice());
+        SendDiscoveryDatagram(type, argument, m_link.SecondDevice());
     } else {
-        SendDiscoveryDatagram(type, argument, m_peerAddress);
+        SendDiscoveryDatagram(type, argument, m_link.Peer());
     }
 }
 
@@ -126,21 +126,21 @@ void MainWindow::SendDiscoveryAnswer(int type, int argument, const QString &text
 void MainWindow::SendDiscoveryAnswerToPeer(int type, int argument, const QString &text,
                                            const QByteArray *data)
 {
-    SendDiscoveryAnswer(type, argument, text, m_peerAddress, data);
+    SendDiscoveryAnswer(type, argument, text, m_link.Peer(), data);
 }
 
 void MainWindow::SendStatusDatagram(bool flag)
 {
-    if (!m_linkUp)
+    if (!m_link.Up())
         return;
-    m_udp.writeDatagram(DevicePackage::StatusPackage(flag), m_peerAddress,
+    m_udp.writeDatagram(DevicePackage::StatusPackage(flag), m_link.Peer(),
                         CLinkEndpoints::Current().port);
 }
 
 void MainWindow::SendStartMeasure(int p1, int p2, int p3, int p4, int p5, bool flag, int p6,
                                   int p7, int p8)
 {
-    if (!m_linkUp)
+    if (!m_link.Up())
         return;
     StartMeasurePayload p;
     p.firstColumn = p1;
@@ -156,7 +156,7 @@ void MainWindow::SendStartMeasure(int p1, int p2, int p3, int p4, int p5, bool f
 
 void MainWindow::SendFinishMeasure(bool finished, bool recalibration)
 {
-    if (!m_linkUp)
+    if (!m_link.Up())
         return;
     m_client.Send(DevicePackage::FinishMeasurePackage(finished, recalibration));
 }

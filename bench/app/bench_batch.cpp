@@ -416,7 +416,7 @@ private:
     bool LinkUp() const
     {
         return m_window->Client().IsConnected() && m_peer->Server().Client() != nullptr
-               && m_window->LinkUp();
+               && m_window->Link().Up();
     }
 
     // A start gets the next job's reports in the batch, the whole scan's

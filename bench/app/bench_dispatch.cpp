@@ -236,7 +236,7 @@ public:
     bool LinkUp() const
     {
         return m_window->Client().IsConnected() && m_peer->Server().Client() != nullptr
-               && m_window->LinkUp();
+               && m_window->Link().Up();
     }
 
     // Starts sending the packages, cycling through them, until limit were

@@ -224,7 +224,7 @@ private:
     bool LinkUp() const
     {
         return m_window->Client().IsConnected() && m_peer->Server().Client() != nullptr
-               && m_window->LinkUp();
+               && m_window->Link().Up();
     }
 
     int Starts() const
@@ -312,7 +312,7 @@ void BM_EndToEndMeasurement(benchmark::State &state)
     for (int pass = 0; pass < 5; ++pass) {
         QElapsedTimer timer;
         timer.start();
-        expected = IdentifyAndCount(detector, w.ScanValidation());
+        expected = IdentifyAndCount(detector, w.ScanSettings().validation);
         bare = std::max(bare, kSpectra * 1e9 / double(std::max<qint64>(1, timer.nsecsElapsed())));
     }
 

@@ -70,7 +70,7 @@ inline void RecordFrames(CDevicePeer &peer, QByteArrayList *frames)
 inline bool WaitLinked(MainWindow &w, const QByteArrayList &frames)
 {
     const QByteArray last = DevicePackage::Request(VSK_PKG_TEST_MODE, 0);
-    return QTest::qWaitFor([&] { return w.LinkUp() && frames.contains(last); }, 10000);
+    return QTest::qWaitFor([&] { return w.Link().Up() && frames.contains(last); }, 10000);
 }
 
 const QString kNoDevice =

@@ -51,7 +51,7 @@ void TestMainWindowAdmin::analysisFetchesTheDefinitionFromTheDevice()
     MainWindowFixture f(true, MainWindowFixture::Link::AsInstalled);
     QVERIFY(f.SetInitValues({{QStringLiteral("netdir"), QString()}}));
     MainWindow &w = f.Make();
-    QCOMPARE(w.PeerAddress(), QHostAddress(QStringLiteral("127.0.0.1")));
+    QCOMPARE(w.Link().Peer(), QHostAddress(QStringLiteral("127.0.0.1")));
     QVERIFY(!w.NetworkDetector().loaded);
     // The transfer window runs for real; its steps wait on the test's clock.
     f.ui.dialogs.enqueue([&f](QDialog *d) {
@@ -78,7 +78,7 @@ void TestMainWindowAdmin::firmwareUpdateNeedsADevice()
 {
     MainWindowFixture f;
     MainWindow &w = f.Make();
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     w.Form()->actionUpdate_Firmware->trigger();
     QCOMPARE(f.ui.questions.size(), 1);
     QVERIFY(f.ui.questions.first().text.startsWith(QStringLiteral("No Device connected!")));
@@ -150,7 +150,7 @@ void TestMainWindowAdmin::deviceConfigurationForANewPeerStartsEmpty()
     const QHostAddress second = CLinkEndpoints::Current().secondDevice;
     w.ProcessPackage(DevicePackage::FilePackage(VSK_PKG_VERSION, 0, QStringLiteral("2.4.1\n")),
                      second, false);
-    QCOMPARE(w.PeerAddress(), second);
+    QCOMPARE(w.Link().Peer(), second);
     f.ui.texts.enqueue({true, QStringLiteral("@pavik39")});
     w.Form()->actionDevice_configuration->trigger();
     QVERIFY(idle());

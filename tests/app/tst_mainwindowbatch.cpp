@@ -248,7 +248,7 @@ public:
             f->timers.Advance(step);
             ms -= step;
         }
-        return W().LinkUp();
+        return W().Link().Up();
     }
 
     // With job 1 of a "T1", "T1" batch measured: job 2 measures the same
@@ -559,7 +559,7 @@ void TestMainWindowBatch::linkDropsDuringJob2()
     site.peer->CloseClient();
     QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
     site.f->timers.Advance(1000); // supervision finds the link gone
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QCOMPARE(Warnings(ui, QStringLiteral("The batch was stopped at job 2: The link to the device "
                                          "was lost.")),
              1);
@@ -1618,7 +1618,7 @@ void TestMainWindowBatch::heldJobWhenTheBatchEnds()
         site.peer->CloseClient();
         QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
         site.f->timers.Advance(1000);
-        QVERIFY(!w.LinkUp());
+        QVERIFY(!w.Link().Up());
         QVERIFY(!w.MeasuringOnDevice());
         QCOMPARE(Warnings(ui, QStringLiteral("The device is no longer connected")), 0);
         ui.buttons.clear();
@@ -1627,17 +1627,17 @@ void TestMainWindowBatch::heldJobWhenTheBatchEnds()
         site.peer->CloseClient();
         QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
         site.f->timers.Advance(1000); // supervision finds the link gone
-        QVERIFY(!w.LinkUp());
+        QVERIFY(!w.Link().Up());
     } else if (means == QLatin1String("disconnect")) {
         w.Form()->actionConnect_Vesk->trigger();
-        QVERIFY(!w.LinkUp());
+        QVERIFY(!w.Link().Up());
     } else if (means == QLatin1String("Stop")) {
         w.Form()->actionStop->trigger();
     } else {
         emit w.BatchStatus().CancelBatchStatus();
     }
     QVERIFY(!w.BatchRunning());
-    if (w.LinkUp()) {
+    if (w.Link().Up()) {
         // The device's report of the run comes after the batch's end.
         QVERIFY(site.SendSpectra(0, 2, 5));
         QVERIFY(site.ReportEnd(false));
@@ -1889,7 +1889,7 @@ void TestMainWindowBatch::unsavedMeasurementAskedFirst()
     w.Form()->actionStart->trigger();
     QVERIFY(site.MeasureJob(0));
     const int rows = table->rowCount();
-    QVERIFY2(rows > 0, qPrintable(QString::number(w.ScanValidation())));
+    QVERIFY2(rows > 0, qPrintable(QString::number(w.ScanSettings().validation)));
     QVERIFY(w.MeasurementName().isEmpty());
 
     ui.buttons.enqueue(answer);
@@ -1985,7 +1985,7 @@ void TestMainWindowBatch::operatorDisconnects()
     QVERIFY(site.Collect([&] { w.Form()->actionConnect_Vesk->trigger(); }, &sent));
     QCOMPARE(sent,
              QByteArrayList({areaCheck ? Control(VSK_CTRL_AREA, 1) : Control(VSK_CTRL_STOP, 0)}));
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.AreaCheckRunning());
     QVERIFY(!w.BatchStatus().isVisible());

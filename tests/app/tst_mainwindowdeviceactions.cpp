@@ -199,7 +199,7 @@ void TestMainWindowDeviceActions::sends()
     QCOMPARE(NoDeviceWarnings(l.f.ui), 0);
 
     l.DropLinkFlag();
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QVERIFY(w.Client().IsConnected());
     QVERIFY(l.Collect([&] { Fire(w, object, state); }, &sent));
     QCOMPARE(sent, unlinked);
@@ -225,7 +225,7 @@ void TestMainWindowDeviceActions::remoteNetButtonStaysUnchecked()
     else
         l.f.Make();
     MainWindow &w = *l.f.window;
-    QCOMPARE(w.LinkUp(), deviceAnswers);
+    QCOMPARE(w.Link().Up(), deviceAnswers);
     QPushButton *button = w.Form()->btnRemoteNet2;
     button->setProperty("DETECTOR", QStringLiteral("net:Textile"));
     QVERIFY(button->isCheckable());
@@ -381,7 +381,7 @@ void TestMainWindowDeviceActions::zoomWithoutDevice()
     QVERIFY(f.SetInitValues({{QStringLiteral("display_max_range"), maxRange}}));
     MainWindow &w = f.Make();
     QCOMPARE(w.DisplayMaximum(), maxRange);
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QSpectrumWidget *view = w.SpectrumView();
     view->SetDisplayMode(QSpectrumWidget::RawValues);
     // A zoom range that differs from the data range the view knows, so a

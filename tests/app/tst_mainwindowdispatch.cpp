@@ -138,13 +138,13 @@ QString State(MainWindow &w)
         .arg(w.ScanActive())
         .arg(w.IntensityPixel())
         .arg(w.ReferenceLevel())
-        .arg(w.ScanSpeed())
+        .arg(w.ScanSettings().speed)
         .arg(ui->actionToggle_Laser->isChecked())
         .arg(ui->actionEnableMotor->isChecked())
         .arg(LabelText(w, 6), ui->btnRemoteNet2->text())
         .arg(w.Mode())
         .arg(QFile::exists(w.MeasurementFilePath()))
-        .arg(w.PeerAddress().toString());
+        .arg(w.Link().Peer().toString());
 }
 
 } // namespace
@@ -357,7 +357,7 @@ void TestMainWindowDispatch::receivedTexts()
     QCOMPARE(w.InitText(), QStringLiteral("<?xml"));
     QCOMPARE(w.VersionText(), QStringLiteral("2.4.1\n"));
     QCOMPARE(w.AnalyseOnDesktop(), 2);
-    QCOMPARE(w.PeerAddress(), kDevice);
+    QCOMPARE(w.Link().Peer(), kDevice);
 }
 
 // The capture's file package is read to its end, data included: the save
@@ -396,7 +396,7 @@ void TestMainWindowDispatch::scannerPositions()
         DevicePackage::ScannerPositionsPackage({11, 12, 1.5, -2.25, 13, 14, 300.125, 4e5}, false);
     qToBigEndian<qint32>(b, package.data() + 8);
     Link(w, package);
-    const MainWindow::SScannerPositions &p = w.ScannerPositions();
+    const SScannerPositions &p = w.ScannerPositions();
     QCOMPARE(p.u1, 11);
     QCOMPARE(p.u2, 12);
     QCOMPARE(p.x1, 1.5);
@@ -438,7 +438,7 @@ void TestMainWindowDispatch::startAndFinishMeasure()
     Link(w, DevicePackage::StartMeasurePackage(p, true));
     QCOMPARE(w.IntensityPixel(), taken ? intensityPixel : previousPixel);
     QCOMPARE(w.ReferenceLevel(), 2222);
-    QCOMPARE(w.ScanSpeed(), 4);
+    QCOMPARE(w.ScanSettings().speed, 4);
     QCOMPARE(w.ScanActive(), 5);
     QVERIFY(w.CurrentMeasurementPath().isEmpty());
     // The current detector's name and the working scan settings are shown.
@@ -920,7 +920,7 @@ void TestMainWindowDispatch::commandsNeverRun()
     // By the link the package is read whole and the one behind it counts;
     // a datagram never carries it.
     QCOMPARE(w.AnalyseOnDesktop(), datagram ? analyse : 2);
-    QCOMPARE(w.PeerAddress() == sender, !datagram);
+    QCOMPARE(w.Link().Peer() == sender, !datagram);
 }
 
 void TestMainWindowDispatch::badInput_data()
@@ -993,7 +993,7 @@ void TestMainWindowDispatch::badInput()
     MainWindow &w = f.Make();
     ScopedRecordingRunner runner;
     const QHostAddress sender = Sender(datagram);
-    QVERIFY(w.PeerAddress() != sender);
+    QVERIFY(w.Link().Peer() != sender);
     const QString before = State(w);
     const int beeps = f.sounds.Beeps();
     const int played = f.sounds.Played().size();
@@ -1037,7 +1037,7 @@ void TestMainWindowDispatch::loopbackLink()
     peer.Announce();
     QVERIFY(connected.wait(5000));
     QTRY_VERIFY_WITH_TIMEOUT(w.Client().IsConnected(), 5000);
-    QVERIFY(w.LinkUp());
+    QVERIFY(w.Link().Up());
     // The window asks for what it needs, its clock first.
     QTRY_VERIFY_WITH_TIMEOUT(!peer.PackagesOfType(VSK_PKG_TEST_MODE).isEmpty(), 5000);
     const QList<CDevicePeer::Received> link = peer.PackagesOfType(VSK_PKG_SET_CLOCK);
@@ -1069,9 +1069,9 @@ void TestMainWindowDispatch::loopbackLink()
         QVERIFY(label->resend);
     // The datagram socket listens on both protocols: the sender may read
     // as an IPv4-mapped address.
-    QVERIFY2(w.PeerAddress().isEqual(device, QHostAddress::TolerantConversion),
-             qPrintable(w.PeerAddress().toString()));
-    QVERIFY(w.LinkUp());
+    QVERIFY2(w.Link().Peer().isEqual(device, QHostAddress::TolerantConversion),
+             qPrintable(w.Link().Peer().toString()));
+    QVERIFY(w.Link().Up());
     QCOMPARE(runner.Transcript(), QStringList());
 }
 

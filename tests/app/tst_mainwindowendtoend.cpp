@@ -585,9 +585,9 @@ void TestMainWindowEndToEnd::wholeMeasurement()
     QCOMPARE(w.ScanActive(), 0);
 
     // --- Counted as the same detector counts the same spectra. ---
-    QVERIFY(w.ScanValidation() > 1); // so that short runs are left out
+    QVERIFY(w.ScanSettings().validation > 1); // so that short runs are left out
     SExpected e;
-    QVERIFY(Expect(definition.path(), scan, w.ScanValidation(), &e));
+    QVERIFY(Expect(definition.path(), scan, w.ScanSettings().validation, &e));
     QCOMPARE(e.counts.size(), 3);
     QVERIFY(e.counted < e.identified);
     QVERIFY(e.identified < scan.size());
@@ -610,7 +610,7 @@ void TestMainWindowEndToEnd::wholeMeasurement()
                             h.overflowLimit,  h.signalQuality,  h.stepX,  h.referenceLevel,
                             h.intensityPixel, h.scanSpeed};
     QCOMPARE(header, QList<int>({kPixels, kArea.firstColumn, kArea.yLow, kArea.columns, kArea.yHigh,
-                                 w.ScanValidation(), 150, 20, 300, -1, kArea.columnStep,
+                                 w.ScanSettings().validation, 150, 20, 300, -1, kArea.columnStep,
                                  kArea.referenceRaw, kArea.intensityPixel, kArea.scanSpeed}));
     CSpectrum record;
     CSpectrum original(kPixels);
@@ -811,7 +811,7 @@ void TestMainWindowEndToEnd::deviceGoneMidScan()
     site.peer->CloseClient();
     QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
     f.timers.Advance(1000); // supervision finds the link gone
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QVERIFY(!ui->actionStop->isVisible());
     QVERIFY(!ui->actionStart->isChecked());
     QCOMPARE(w.ScanActive(), 0);
@@ -832,7 +832,7 @@ void TestMainWindowEndToEnd::deviceGoneMidScan()
 
     // What arrived is counted and recorded, the file closed whole.
     SExpected e;
-    QVERIFY(Expect(definition.path(), scan, w.ScanValidation(), &e));
+    QVERIFY(Expect(definition.path(), scan, w.ScanSettings().validation, &e));
     QCOMPARE(TableRows(w), ExpectedRows(e));
     const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
     QCOMPARE(Records(recording), Positions(scan, arrived));
@@ -887,7 +887,7 @@ void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
     QByteArrayList sent;
     QVERIFY(site.Collect([&] { ui->actionConnect_Vesk->trigger(); }, &sent));
     QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QVERIFY(w.Client().IsConnected()); // closed by the supervision later
     QCOMPARE(w.ScanActive(), 0);
     QVERIFY(!ui->actionStart->isChecked());
@@ -899,7 +899,7 @@ void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
                                 "disconnected.\nThe spectra received until then are kept."}));
 
     SExpected e;
-    QVERIFY(Expect(definition.path(), scan.mid(0, arrived), w.ScanValidation(), &e));
+    QVERIFY(Expect(definition.path(), scan.mid(0, arrived), w.ScanSettings().validation, &e));
     QCOMPARE(TableRows(w), ExpectedRows(e));
     const QString points = Points(w);
     const QByteArray kept = testutil::ReadFile(recording);
@@ -944,7 +944,7 @@ void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
 
     // On again, the link carries the device's packages again.
     ui->actionConnect_Vesk->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return w.LinkUp(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return w.Link().Up(); }, 10000));
     QVERIFY(site.peer->SendPackage(DevicePackage::StartMeasurePackage(kArea, true)));
     QVERIFY(QTest::qWaitFor([&] { return started; }, 10000));
     QCOMPARE(w.ScanActive(), 5);
@@ -1228,7 +1228,7 @@ void TestMainWindowEndToEnd::deviceOwnStartOverAnUnsavedScan()
         // The run is the measurement now, whole; what was on show is kept
         // when the operator saved it.
         SExpected e;
-        QVERIFY(Expect(definition.path(), scan, w.ScanValidation(), &e));
+        QVERIFY(Expect(definition.path(), scan, w.ScanSettings().validation, &e));
         QCOMPARE(TableRows(w), ExpectedRows(e));
         QCOMPARE(Records(recording), Positions(scan, scan.size()));
         if (saveAs)
@@ -1289,7 +1289,7 @@ void TestMainWindowEndToEnd::declinedRunAcrossAReconnect()
     site.peer->CloseClient();
     QVERIFY(QTest::qWaitFor([&] { return !w.Client().IsConnected(); }, 10000));
     f.timers.Advance(1000);
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     site.peer->answerDiscovery = true;
     f.timers.Advance(3000);
     QVERIFY(linkedwindow::WaitLinked(w, site.frames));
@@ -1627,7 +1627,7 @@ void TestMainWindowEndToEnd::defaultAfterAnotherTemplate()
     QVERIFY(
         QFile::remove(QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("Default.xml"))));
     w.TemplateCombo()->setCurrentText(QStringLiteral("Strict"));
-    QCOMPARE(w.ScanValidation(), 10);
+    QCOMPARE(w.ScanSettings().validation, 10);
     w.TemplateCombo()->setCurrentText(QStringLiteral("Default"));
     QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Default"));
     ui->actionStart->trigger();
@@ -1771,7 +1771,7 @@ void TestMainWindowEndToEnd::controlsRefusedMidRun()
     ZERAK_LINKED_SITE(site, f, w, ui);
     const QByteArrayList scan = ScanPackages();
     const QString detector = w.NetworkDetector().GetDetectorName();
-    const int validation = w.ScanValidation();
+    const int validation = w.ScanSettings().validation;
     const int asked = f.ui.questions.size();
     f.ui.buttons.enqueue(QMessageBox::Ok);
     // While the refusal is on screen the controls show what is in force.
@@ -1804,7 +1804,7 @@ void TestMainWindowEndToEnd::controlsRefusedMidRun()
     QVERIFY(shownInForce);
     QCOMPARE(f.ui.Unanswered(), 0);
     QCOMPARE(w.NetworkDetector().GetDetectorName(), detector);
-    QCOMPARE(w.ScanValidation(), validation);
+    QCOMPARE(w.ScanSettings().validation, validation);
     QVERIFY(!ui->btnPls->isChecked());
     QVERIFY(ui->actionAnalyse_Measures_in_WQM->isChecked());
     QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Default"));

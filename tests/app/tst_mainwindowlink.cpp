@@ -511,8 +511,8 @@ void TestMainWindowLink::discoveryHandshake()
         }
     }
 
-    QVERIFY(w.LinkUp());
-    QVERIFY(w.DeviceAnnounced());
+    QVERIFY(w.Link().Up());
+    QVERIFY(w.Link().Announced());
     QVERIFY(w.Form()->actionConnect_Vesk->isChecked());
     QVERIFY(w.Client().IsConnected());
     QCOMPARE(w.Client().Socket()->peerAddress(), b.First());
@@ -526,7 +526,7 @@ void TestMainWindowLink::firstPackages()
     LINK_BENCH(b);
     MainWindow &w = b.Make();
     QVERIFY(b.WaitLinked());
-    QVERIFY(w.LinkUp());
+    QVERIFY(w.Link().Up());
     QVERIFY(w.Form()->actionConnect_Vesk->isChecked());
 
     const QByteArrayList got = b.frames.mid(0, 10);
@@ -667,7 +667,7 @@ void TestMainWindowLink::statusKeepsTheLink()
         const int seen = datagrams.count();
         QVERIFY(QTest::qWaitFor([&] { return datagrams.count() > seen; }, 5000));
         b.f->timers.Advance(1000);
-        QVERIFY2(w.LinkUp(), qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY2(w.Link().Up(), qPrintable(QStringLiteral("round %1").arg(round)));
     }
     QVERIFY(w.Form()->actionConnect_Vesk->isChecked());
     QVERIFY(w.Client().IsConnected());
@@ -701,11 +701,11 @@ void TestMainWindowLink::silenceDropsTheLink()
 
     b.f->clock.AdvanceUs(23 * kSecondUs);
     b.f->timers.Advance(1000);
-    QVERIFY(w.LinkUp());
+    QVERIFY(w.Link().Up());
     QVERIFY(w.Client().IsConnected());
     b.f->clock.AdvanceUs(2 * kSecondUs);
     b.f->timers.Advance(1000); // 27 s of silence
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QVERIFY(!ui->actionConnect_Vesk->isChecked());
     QVERIFY(!w.Client().IsConnected());
     QVERIFY(!ui->btnRemoteNet1->isChecked());
@@ -721,17 +721,17 @@ void TestMainWindowLink::silenceDropsTheLink()
     b.peer->SetDesktop(b.Desktop(), w.DiscoverySocket().localPort());
     b.peer->SendDatagram(DevicePackage::StatusPackage(true));
     QVERIFY(QTest::qWaitFor([&] { return datagrams.count() > seen; }, 5000));
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QCOMPARE(b.Discoveries(*b.peer), discoveries + 1);
     b.f->timers.Advance(1000);
     QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), discoveries + 2, 5000);
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
 
     // Once the device answers, a new connection with a new greeting.
     b.peer->answerDiscovery = true;
     b.f->timers.Advance(3000);
     QVERIFY(QTest::qWaitFor(
-        [&] { return w.LinkUp() && b.peer->PackagesOfType(VSK_PKG_TEST_MODE).size() == 2; },
+        [&] { return w.Link().Up() && b.peer->PackagesOfType(VSK_PKG_TEST_MODE).size() == 2; },
         10000));
     QVERIFY(ui->actionConnect_Vesk->isChecked());
     QCOMPARE(b.clients, 2);
@@ -742,7 +742,7 @@ void TestMainWindowLink::slowConnectSurvivesSupervision()
 {
     LINK_BENCH(b, CLinkBench::Tcp::Stalled);
     MainWindow &w = b.Make();
-    QTRY_VERIFY_WITH_TIMEOUT(w.LinkUp(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Link().Up(), 10000);
     QTcpSocket *socket = w.Client().Socket();
     QVERIFY(socket);
 
@@ -754,25 +754,25 @@ void TestMainWindowLink::slowConnectSurvivesSupervision()
     QCOMPARE(socket->state(), QAbstractSocket::ConnectingState);
 
     b.f->timers.Advance(1000);
-    QVERIFY(w.LinkUp());
+    QVERIFY(w.Link().Up());
     QCOMPARE(socket->state(), QAbstractSocket::ConnectingState);
     QVERIFY(w.Form()->actionConnect_Vesk->isChecked());
     const int discoveries = b.Discoveries(*b.peer);
     b.f->timers.Advance(1000);
-    QVERIFY(w.LinkUp());
+    QVERIFY(w.Link().Up());
     QCOMPARE(socket->state(), QAbstractSocket::ConnectingState);
 
     // The silence limit holds for it as for a connected one.
     b.f->clock.AdvanceUs(24 * kSecondUs);
     b.f->timers.Advance(1000);
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QVERIFY(!w.Form()->actionConnect_Vesk->isChecked());
     QVERIFY(!socket->isOpen());
 
     // The search finds the device again, which announces itself; a link
     // that is up needs a connection that can carry packages.
     QTRY_VERIFY_WITH_TIMEOUT(b.Discoveries(*b.peer) > discoveries, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.LinkUp(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Link().Up(), 5000);
     QVERIFY(socket->isOpen());
     QCOMPARE(b.clients, 0);
     QCOMPARE(b.f->ui.questions.size(), 0);
@@ -790,8 +790,8 @@ void TestMainWindowLink::connectAction()
     // Off: the link flag goes at once, the connection stays open.
     connectAction->trigger();
     QVERIFY(!connectAction->isChecked());
-    QVERIFY(!w.LinkUp());
-    QVERIFY(!w.AutoReconnect());
+    QVERIFY(!w.Link().Up());
+    QVERIFY(!w.Link().AutoReconnect());
     QVERIFY(w.Client().IsConnected());
 
     // A device action warns and sends nothing.
@@ -806,15 +806,15 @@ void TestMainWindowLink::connectAction()
     b.f->timers.Advance(4000);
     QVERIFY(b.Collect([] {}, &sent));
     QCOMPARE(b.Discoveries(*b.peer), discoveries);
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     QVERIFY(!connectAction->isChecked());
 
     // On again: the search starts at once, and the open connection carries
     // the link again.
     connectAction->trigger();
-    QVERIFY(w.AutoReconnect());
+    QVERIFY(w.Link().AutoReconnect());
     QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), discoveries + 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.LinkUp(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Link().Up(), 5000);
     QVERIFY(connectAction->isChecked());
     QVERIFY(b.Collect([&] { ui->actionGoHome->trigger(); }, &sent));
     QCOMPARE(sent, QByteArrayList{Control(VSK_CTRL_GO_HOME, 0)});
@@ -840,7 +840,7 @@ void TestMainWindowLink::announcementWhileConnected()
     // 7 s after the announcement.
     b.f->clock.AdvanceUs(6 * kSecondUs);
     b.f->timers.Advance(1000);
-    QVERIFY(w.LinkUp());
+    QVERIFY(w.Link().Up());
     QByteArrayList sent;
     QVERIFY(b.Collect([] {}, &sent));
     QCOMPARE(sent, QByteArrayList());

@@ -3,6 +3,7 @@
 // addresses it sends discovery to; a stranger's change nothing and get no
 // answer. On loopback through the dispatcher, and on the product's
 // addresses with a stranger at a third address of the device's link.
+#include "app/linkstate.h"
 #include "link/linkendpoints.h"
 #include "tests/app/linkedwindow.h"
 #include "tests/support/debuglines.h"
@@ -83,6 +84,9 @@ private slots:
     void strangerFindsNoWindow();
     void strangerCannotTakeOver();
     void strangerOnTheDeviceLink();
+    void askedDeviceStaysTheSame_data();
+    void askedDeviceStaysTheSame();
+    void searchAndReconnect();
 };
 
 void TestMainWindowLinkTrust::init()
@@ -118,7 +122,7 @@ void TestMainWindowLinkTrust::strangerFindsNoWindow()
     MainWindow &w = f.Make();
     ScopedRecordingRunner runner;
     const QHostAddress first = CLinkEndpoints::Current().firstDevice;
-    QCOMPARE(w.PeerAddress(), first);
+    QCOMPARE(w.Link().Peer(), first);
     const QList<CInfoLabel *> labels = QuietLabels(w);
     QVERIFY(!labels.isEmpty());
 
@@ -129,10 +133,10 @@ void TestMainWindowLinkTrust::strangerFindsNoWindow()
             w.ProcessPackage(d, from, true);
         dropped = debug.Count(QStringLiteral("dropped: not a device address"));
     }
-    QVERIFY(!w.LinkUp());
-    QVERIFY(!w.DeviceAnnounced());
+    QVERIFY(!w.Link().Up());
+    QVERIFY(!w.Link().Announced());
     QVERIFY(!w.Form()->actionConnect_Vesk->isChecked());
-    QCOMPARE(w.PeerAddress(), first);
+    QCOMPARE(w.Link().Peer(), first);
     QCOMPARE(ClientState(w), QAbstractSocket::UnconnectedState);
     QVERIFY(!AnyResent(labels));
     QCOMPARE(f.ui.questions.size(), 0);
@@ -149,19 +153,19 @@ void TestMainWindowLinkTrust::strangerCannotTakeOver()
     MainWindow &w = f.Make();
     const CLinkEndpoints &endpoints = CLinkEndpoints::Current();
     w.ProcessPackage(StrangerDatagrams()[1], endpoints.firstDevice, true);
-    QVERIFY(w.DeviceAnnounced());
-    QVERIFY(w.LinkUp());
-    QCOMPARE(w.PeerAddress(), endpoints.firstDevice);
+    QVERIFY(w.Link().Announced());
+    QVERIFY(w.Link().Up());
+    QCOMPARE(w.Link().Peer(), endpoints.firstDevice);
     const QList<CInfoLabel *> labels = QuietLabels(w);
 
     for (const QByteArray &d : StrangerDatagrams())
         w.ProcessPackage(d, kStranger, true);
-    QCOMPARE(w.PeerAddress(), endpoints.firstDevice);
+    QCOMPARE(w.Link().Peer(), endpoints.firstDevice);
     QVERIFY(!AnyResent(labels));
-    QVERIFY(w.LinkUp());
+    QVERIFY(w.Link().Up());
 
     w.ProcessPackage(DevicePackage::StatusPackage(true), endpoints.secondDevice, true);
-    QCOMPARE(w.PeerAddress(), endpoints.secondDevice);
+    QCOMPARE(w.Link().Peer(), endpoints.secondDevice);
     QVERIFY(AnyResent(labels));
 }
 
@@ -233,9 +237,9 @@ void TestMainWindowLinkTrust::strangerOnTheDeviceLink()
     elapsed.start();
     while (elapsed.elapsed() < kStrangerMs) {
         QTest::qWait(250);
-        QVERIFY(!w.LinkUp());
-        QVERIFY(!w.DeviceAnnounced());
-        QCOMPARE(w.PeerAddress(), product.firstDevice);
+        QVERIFY(!w.Link().Up());
+        QVERIFY(!w.Link().Announced());
+        QCOMPARE(w.Link().Peer(), product.firstDevice);
         QCOMPARE(ClientState(w), QAbstractSocket::UnconnectedState);
     }
     QVERIFY2(rounds >= 10, qPrintable(QString::number(rounds)));
@@ -249,20 +253,97 @@ void TestMainWindowLinkTrust::strangerOnTheDeviceLink()
     device->answerDiscovery = true;
     f.timers.Advance(1000); // supervision: no link, the loop starts
     QVERIFY(linkedwindow::WaitLinked(w, frames));
-    QVERIFY(w.DeviceAnnounced());
+    QVERIFY(w.Link().Announced());
     QCOMPARE(w.Client().Socket()->peerAddress(), product.firstDevice);
-    QCOMPARE(w.PeerAddress(), product.firstDevice);
+    QCOMPARE(w.Link().Peer(), product.firstDevice);
     QCOMPARE(deviceClients, 1);
 
     // The stranger keeps announcing itself to a window that has its device.
     const int before = rounds;
     QTRY_VERIFY_WITH_TIMEOUT(rounds >= before + 2, 5000);
-    QCOMPARE(w.PeerAddress(), product.firstDevice);
+    QCOMPARE(w.Link().Peer(), product.firstDevice);
     QCOMPARE(w.Client().Socket()->peerAddress(), product.firstDevice);
     QCOMPARE(deviceClients, 1);
     QCOMPARE(stranger->Packages().size(), 0);
     QCOMPARE(strangerClients, 0);
     announce.stop();
+}
+
+// A command after a question acts only on the device asked about: the same
+// link (not one that came up again) to the same peer.
+void TestMainWindowLinkTrust::askedDeviceStaysTheSame_data()
+{
+    QTest::addColumn<bool>("askedUp");
+    QTest::addColumn<QString>("events"); // d: down, u: up, p: another peer, m: the peer v4-mapped
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("unchanged") << true << QString() << true;
+    QTest::newRow("link dropped") << true << QStringLiteral("d") << false;
+    QTest::newRow("dropped and found again") << true << QStringLiteral("du") << false;
+    QTest::newRow("up twice counts once") << true << QStringLiteral("u") << true;
+    QTest::newRow("another device answered") << true << QStringLiteral("p") << false;
+    QTest::newRow("same peer, v4-mapped") << true << QStringLiteral("m") << true;
+    QTest::newRow("asked while down, still down") << false << QString() << true;
+    QTest::newRow("asked while down, link came up") << false << QStringLiteral("u") << false;
+}
+
+void TestMainWindowLinkTrust::askedDeviceStaysTheSame()
+{
+    QFETCH(bool, askedUp);
+    QFETCH(QString, events);
+    QFETCH(bool, same);
+
+    const QHostAddress first(QStringLiteral("127.0.0.2"));
+    const QHostAddress second(QStringLiteral("127.0.0.3"));
+    CLinkState link;
+    link.Setup(first, second, first);
+    if (askedUp)
+        QVERIFY(link.GoUp());
+    const CLinkState::SAsked asked = link.Asked();
+    for (const QChar event : events) {
+        if (event == QLatin1Char('d'))
+            QVERIFY(link.GoDown());
+        else if (event == QLatin1Char('u'))
+            link.GoUp();
+        else if (event == QLatin1Char('p'))
+            link.SetPeer(second);
+        else
+            link.SetPeer(QHostAddress(QStringLiteral("::ffff:127.0.0.2")));
+    }
+    QCOMPARE(link.Same(asked), same);
+}
+
+void TestMainWindowLinkTrust::searchAndReconnect()
+{
+    const QHostAddress first(QStringLiteral("127.0.0.2"));
+    const QHostAddress second(QStringLiteral("127.0.0.3"));
+    CLinkState link;
+    QVERIFY(!link.IsDeviceAddress(first)); // no search yet: no device address
+    QVERIFY(!link.BeginReconnect(true));
+    link.Setup(first, second, first);
+    QVERIFY(link.IsDeviceAddress(second));
+    QVERIFY(link.IsDeviceAddress(QHostAddress(QStringLiteral("::ffff:127.0.0.3"))));
+    QVERIFY(!link.IsDeviceAddress(QHostAddress(QStringLiteral("127.0.0.9"))));
+    QVERIFY(!link.IsDeviceAddress(QHostAddress()));
+
+    // One reconnect loop at a time, until the link is up again.
+    QVERIFY(link.BeginReconnect(true));
+    QVERIFY(!link.BeginReconnect(false));
+    QVERIFY(link.GoUp());
+    QVERIFY(!link.ReconnectRunning());
+    QVERIFY(!link.GoUp());
+
+    // The operator's disconnect: no search by itself, the link marked off
+    // until a new search.
+    link.StopSearching(true);
+    QVERIFY(link.GoDown());
+    QVERIFY(!link.GoDown());
+    QVERIFY(link.Off());
+    QVERIFY(!link.BeginReconnect(true));
+    QVERIFY(link.BeginReconnect(false)); // asked for by hand
+    link.Setup(first, second, first);
+    QVERIFY(!link.Off());
+    QVERIFY(link.AutoReconnect());
 }
 
 #include "tst_mainwindowlinktrust.moc"

@@ -79,7 +79,7 @@ void TestMainWindowMeasure::startWithoutDeviceOnlyUnchecks()
 {
     MainWindowFixture f;
     MainWindow &w = f.Make();
-    QVERIFY(!w.LinkUp());
+    QVERIFY(!w.Link().Up());
     Prepare(w);
     const QString title = w.windowTitle();
 

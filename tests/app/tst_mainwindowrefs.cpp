@@ -359,7 +359,7 @@ void TestMainWindowRefs::deviceCommandsWaitForTheRun()
         }
         w.ProcessPackage(DevicePackage::StatusPackage(true), CLinkEndpoints::Current().secondDevice,
                          true);
-        begun = w.PeerAddress() == CLinkEndpoints::Current().secondDevice;
+        begun = w.Link().Peer() == CLinkEndpoints::Current().secondDevice;
     };
     if (begins == 0)
         f.ui.whileAsked = beginRun;

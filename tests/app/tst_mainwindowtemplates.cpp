@@ -169,11 +169,11 @@ void TestMainWindowTemplates::selectingAppliesTheTemplate()
     MainWindow &w = f.Make();
     QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Default"));
     w.TemplateCombo()->setCurrentText(QStringLiteral("Line"));
-    QCOMPARE(w.ScanValidation(), 7);
-    QCOMPARE(w.ScanSpeed(), 1);
-    QCOMPARE(w.AreaWidth(), 200);
-    QCOMPARE(w.AreaHeight(), 100);
-    QCOMPARE(w.XStep(), 5);
+    QCOMPARE(w.ScanSettings().validation, 7);
+    QCOMPARE(w.ScanSettings().speed, 1);
+    QCOMPARE(w.ScanSettings().areaWidth, 200);
+    QCOMPARE(w.ScanSettings().areaHeight, 100);
+    QCOMPARE(w.ScanSettings().xStep, 5);
     QCOMPARE(Label(w, 21), QStringLiteral("-40"));
     QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_template")).toString(),
              QStringLiteral("Line"));

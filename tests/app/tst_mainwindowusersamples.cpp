@@ -181,7 +181,7 @@ MainWindow &TestMainWindowUserSamples::MakeWindow()
 {
     m_fixture = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
     MainWindow &w = m_fixture->Make();
-    [&] { QCOMPARE(w.PeerAddress(), QHostAddress(QStringLiteral("127.0.0.1"))); }();
+    [&] { QCOMPARE(w.Link().Peer(), QHostAddress(QStringLiteral("127.0.0.1"))); }();
     return w;
 }
 
@@ -296,7 +296,7 @@ void TestMainWindowUserSamples::downloadArrivesByteForByte()
                                           {"empty.SPC", QByteArray()}};
     QVERIFY(SetDeviceSpectra(files));
     MainWindow &w = MakeWindow();
-    QVERIFY(!w.LinkUp()); // the transfer does not need the link
+    QVERIFY(!w.Link().Up()); // the transfer does not need the link
     ScriptedUi &ui = m_fixture->ui;
     const QString target = m_local->filePath(QStringLiteral("target"));
     QVERIFY(QDir().mkpath(target));

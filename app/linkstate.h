@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHostAddress>
+
+// The window's link to the device, without the sockets: whether it is up,
+// how often it came up, the peer, the two addresses discovery goes to, and
+// whether the search for a device goes on.
+class CLinkState
+{
+public:
+    // The device a question is about: the link it was asked on and the
+    // peer's address. A command acts after the question only on that one.
+    struct SAsked
+    {
+        quint64 link = 0;
+        bool up = false;
+        QHostAddress address;
+    };
+
+    // A search begins: discovery goes to first and second, the link starts
+    // with peer, and a lost link is searched for again.
+    void Setup(const QHostAddress &first, const QHostAddress &second, const QHostAddress &peer);
+    // One of the two addresses discovery goes to.
+    bool IsDeviceAddress(const QHostAddress &address) const;
+    // True when the link was down until now (a new link, counted).
+    bool GoUp();
+    // True when the link was up until now.
+    bool GoDown();
+    // True when a reconnect loop is to start now: none runs, and with
+    // onlyIfAuto the search goes on by itself.
+    bool BeginReconnect(bool onlyIfAuto);
+    // No search by itself from now; off: the operator turned the link off,
+    // and what still comes over the open connection is not taken.
+    void StopSearching(bool off);
+
+    SAsked Asked() const { return {m_count, m_up, m_peer}; }
+    // Whether the device connected now is the one asked about (the link
+    // may have dropped, or another device answered, while asking).
+    bool Same(const SAsked &asked) const;
+
+    bool Up() const { return m_up; }
+    bool Off() const { return m_off; }
+    bool Announced() const { return m_announced; }
+    void SetAnnounced(bool on) { m_announced = on; }
+    bool AutoReconnect() const { return m_autoReconnect; }
+    bool ReconnectRunning() const { return m_reconnectRunning; }
+    const QHostAddress &Peer() const { return m_peer; }
+    void SetPeer(const QHostAddress &peer) { m_peer = peer; }
+    const QHostAddress &FirstDevice() const { return m_first; }
+    const QHostAddress &SecondDevice() const { return m_second; }
+
+private:
+    bool m_up = false;
+    // Counts the links come up, so that a command tells the link it asked
+    // on from a later one.
+    quint64 m_count = 0;
+    bool m_announced = false;
+    bool m_autoReconnect = false;
+    bool m_reconnectRunning = false;
+    bool m_off = false;
+    QHostAddress m_peer;
+    QHostAddress m_first;
+    QHostAddress m_second;
+};

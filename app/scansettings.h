@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The working scan settings: a template sets them, the device is sent
+// them at a start, and each measured spectrum is judged by them.
+struct SScanSettings
+{
+    int validation = 2; // spectra of one material in a row before one counts
+    int speed = 0;
+    int spare = 0;
+    int lowLightLimit = 20;
+    int highLightLimit = 300;
+    int lightDistance = 150;
+    int signalQuality = 60;
+    int useSignalQuality = 0;
+    int areaWidth = 489;
+    int areaHeight = 324;
+    int xStep = 3;
+};
+
+// Where the device reported its scanner's calibration positions.
+struct SScannerPositions
+{
+    qint32 u1 = 0, u2 = 0, u3 = 0, u4 = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool second = false;
+};
