@@ -5,6 +5,7 @@
 #include "app/declinedrun.h"
 #include "app/linkstate.h"
 #include "app/recomputerun.h"
+#include "app/runrefusal.h"
 #include "app/scansettings.h"
 #include "app/shownmeasurement.h"
 #include "app/soundqueue.h"
@@ -169,33 +170,21 @@ private:
     // a saved or loaded measurement.
     bool IsWorkingRecording(const QString &path) const;
     void WarnWorkingRecording(const QString &path);
-    // Whether a batch or a measurement runs; says so, naming what it
-    // refuses ("loading results").
-    bool RefusedWhileRunning(const QString &doing);
+    // Refused with words while the scope's work runs; doing names what is
+    // refused ("loading results").
+    using ERefuse = CRunRefusal::EScope;
+    bool Refused(ERefuse scope, const QString &doing);
+    CRunRefusal::SNow RunNow() const;
+    bool CountingNow() const { return CRunRefusal::Counting(RunNow()); }
     // Warns and answers true when a measurement was put on show since the
     // generation shown was read.
     bool NewMeasurementSince(int shown);
-    // The operator's change of what counts the run (detector, configuration,
-    // modifiers, templates): refused with words while the device measures or
-    // a batch runs or is held. A sync from the device passes.
-    bool RefusedWhileCounting(const QString &doing);
-    // Whether RefusedWhileCounting would refuse now, without a word.
-    bool CountingNow() const;
     // The net buttons show the detector in force again.
     void ShowSelectedNetButton();
-    // Warns and answers true while the results on show are partial.
-    bool RefusedPartialResults(const QString &doing);
-    // The same, and while they are still being counted (a run, a batch, a
-    // recompute): what is written or printed is a whole measurement's.
-    bool RefusedUnwholeResults(const QString &doing);
-    // The same after a dialog, and when another measurement was put on show
-    // since the generation shown was read ("nothing was <nothingWas>.").
+    // Unwhole, and when another measurement was put on show since the
+    // generation shown was read ("nothing was <nothingWas>.").
     bool RefusedAfterDialog(const QString &doing, int shown, const QString &nothingWas);
     bool RefusedForAnotherDevice(const CLinkState::SAsked &asked);
-    // The same for a batch alone (running or held).
-    bool RefusedDuringBatch(const QString &doing);
-    // The same for a recompute, which RefusedWhileRunning refuses too.
-    bool RefusedWhileRecomputing(const QString &doing);
     // Whether loading is refused now (a batch, a measurement or a recompute
     // runs); says why.
     bool LoadRefused();
@@ -953,9 +942,6 @@ public:
     void LockWorkThread(bool lock);
     void ApplyAutoGain();
     void CheckSystemClock();
-    // The motor-test flag: while set the acquisition cycle rests.
-    void SetMotorTest(bool on) { m_deviceCycle->motorTest = on; }
-    bool MotorTest() const { return m_deviceCycle->motorTest; }
     // The form has no F10 action; the key reaches the window here.
     void on_actionButtonF10Pressed_triggered();
 public slots:

@@ -17,9 +17,10 @@ bool MainWindow::FetchDefinitionFromDevice()
 
 void MainWindow::on_actionUpdate_Firmware_triggered()
 {
-    if (!CheckDeviceConnected(true) || RefusedWhileCounting(tr("updating the firmware")))
+    if (!CheckDeviceConnected(true) || Refused(ERefuse::Counting, tr("updating the firmware")))
         return;
     CFirmwareUpdate dialog(this);
-    dialog.SetStartGuard([this] { return RefusedWhileCounting(tr("updating the firmware")); });
+    dialog.SetStartGuard(
+        [this] { return Refused(ERefuse::Counting, tr("updating the firmware")); });
     dialog.Exec(m_link.Peer());
 }

@@ -33,7 +33,7 @@ bool MainWindow::BatchStartRefused()
 {
     // The end of a measurement still running would be taken for the end of
     // the first job.
-    return !CheckDeviceConnected(true) || RefusedWhileRunning(tr("starting a batch"));
+    return !CheckDeviceConnected(true) || Refused(ERefuse::Running, tr("starting a batch"));
 }
 
 void MainWindow::StartBatch(const QString &name, bool areaCheck)

@@ -132,7 +132,7 @@ void MainWindow::DeviceConfig_currentIndexChanged(int index)
     if (index == -1 || m_fillingDeviceConfigs)
         return;
     // Loading another definition drops the run's counts so far.
-    if (RefusedWhileCounting(tr("changing the device configuration"))) {
+    if (Refused(ERefuse::Counting, tr("changing the device configuration"))) {
         const QSignalBlocker blocker(m_deviceCombo.get());
         m_deviceCombo->setCurrentText(m_conf.Setting(EKey::LastDevice).toString());
         return;
@@ -248,20 +248,6 @@ void MainWindow::SelectDetectorByName(const QString &name, bool clickDefault)
         b->click();
 }
 
-bool MainWindow::CountingNow() const
-{
-    // A recompute counts with the window's settings: the device's syncs
-    // wait too.
-    return m_windowReady && !m_selectingDetector
-           && (m_recompute.Running()
-               || (!m_applyingUiSync && (BatchActive() || MeasuringOnDevice())));
-}
-
-bool MainWindow::RefusedWhileCounting(const QString &doing)
-{
-    return CountingNow() && RefusedWhileRunning(doing);
-}
-
 void MainWindow::ShowSelectedNetButton()
 {
     const QString current = m_detector.GetDetectorName();
@@ -283,7 +269,7 @@ void MainWindow::NetButtonClicked(QWidget *widget)
     // while the refusal is on screen.
     if (CountingNow()) {
         ShowSelectedNetButton();
-        RefusedWhileCounting(tr("changing the identification net"));
+        Refused(ERefuse::Counting, tr("changing the identification net"));
         return;
     }
     SelectNetButton(b);
@@ -320,7 +306,7 @@ void MainWindow::on_btnPls_clicked(bool on)
     // The rest of the run would go to a result record nothing reads.
     if (on != m_plsActive && CountingNow()) {
         ui->btnPls->setChecked(m_plsActive);
-        RefusedWhileCounting(tr("switching the detector"));
+        Refused(ERefuse::Counting, tr("switching the detector"));
         return;
     }
     m_plsActive = on;
@@ -342,7 +328,7 @@ void MainWindow::on_btnPls_clicked(bool on)
 
 void MainWindow::on_actionUpdate_DeviceConfig_triggered()
 {
-    if (RefusedWhileCounting(tr("changing the device configuration")))
+    if (Refused(ERefuse::Counting, tr("changing the device configuration")))
         return;
     CWaitCursor wait;
     FillDeviceConfigCombo();

@@ -94,14 +94,14 @@ void MainWindow::on_actionCheckScanArea_triggered()
 void MainWindow::on_actionStart_Calibration_triggered()
 {
     // Its mode drops the run's spectra from the recording.
-    if (RefusedWhileCounting(tr("starting a calibration")))
+    if (Refused(ERefuse::Counting, tr("starting a calibration")))
         return;
     StartCalibration(false);
 }
 
 void MainWindow::on_actionRecalibrationAtHome_triggered()
 {
-    if (RefusedWhileCounting(tr("starting a calibration")))
+    if (Refused(ERefuse::Counting, tr("starting a calibration")))
         return;
     StartCalibration(true);
 }
@@ -122,7 +122,7 @@ void MainWindow::on_actionAnalyse_Measures_in_WQM_triggered(bool checked)
     // Part of a run counted here, part on the device, would be neither.
     if (CountingNow()) {
         ui->actionAnalyse_Measures_in_WQM->setChecked(!checked);
-        RefusedWhileCounting(tr("switching where the measurements are identified"));
+        Refused(ERefuse::Counting, tr("switching where the measurements are identified"));
         return;
     }
     SendRequest(VSK_PKG_ANALYSE_ON_DESKTOP, checked ? 1 : 2);
@@ -145,7 +145,7 @@ void MainWindow::RemoteNetButtonClicked(QWidget *widget)
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
         button->setChecked(false);
     // The device identifies its run with the net in force.
-    if (RefusedWhileCounting(tr("changing the device's net")))
+    if (Refused(ERefuse::Counting, tr("changing the device's net")))
         return;
     if (CheckDeviceConnected(true))
         SendFilePackage(VSK_PKG_SELECT_NET, 0, widget->property("DETECTOR").toString(), nullptr);

@@ -175,8 +175,8 @@ void MainWindow::on_actionMotorTest_triggered()
 {
     if (m_conf.IntSetting(EKey::AllowStepperTest) == 0)
         return;
-    SetMotorTest(true);
+    m_deviceCycle->motorTest = true; // the acquisition cycle rests meanwhile
     CStepperCtrlDlg dialog(this, &m_conf);
     CUiServices::Current().Exec(&dialog);
-    SetMotorTest(false);
+    m_deviceCycle->motorTest = false;
 }

@@ -146,7 +146,7 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
 void MainWindow::on_actionSave_Measurement_triggered()
 {
     // The pins on show are the recompute's, still being read back.
-    if (RefusedWhileRecomputing(tr("saving the measurement")))
+    if (Refused(ERefuse::Recompute, tr("saving the measurement")))
         return;
     SaveMeasurement(QString());
 }

@@ -124,7 +124,7 @@ void MainWindow::RefreshMeasurement()
             ShowStatusMessage(tr("A batch is running: the measurement is not counted again."),
                               5000);
         else
-            RefusedWhileRunning(tr("counting the measurement again"));
+            Refused(ERefuse::Running, tr("counting the measurement again"));
         return;
     }
     Recompute(m_shown.Source());
@@ -231,26 +231,9 @@ void MainWindow::Recompute(const QString &path)
     PlayVoice(QStringLiteral("re_finished"));
 }
 
-bool MainWindow::RefusedPartialResults(const QString &doing)
-{
-    if (!m_recompute.Partial())
-        return false;
-    ShowWarningBox(this, QStringLiteral("WQM"),
-                   tr("The results on show are partial: their recompute was cancelled. Refresh "
-                      "to count the whole measurement before %1.")
-                       .arg(doing),
-                   QMessageBox::Ok);
-    return true;
-}
-
-bool MainWindow::RefusedUnwholeResults(const QString &doing)
-{
-    return RefusedWhileRunning(doing) || RefusedPartialResults(doing);
-}
-
 bool MainWindow::RefusedAfterDialog(const QString &doing, int shown, const QString &nothingWas)
 {
-    if (RefusedUnwholeResults(doing))
+    if (Refused(ERefuse::Unwhole, doing))
         return true;
     if (m_shown.Generation() == shown)
         return false;
@@ -261,39 +244,18 @@ bool MainWindow::RefusedAfterDialog(const QString &doing, int shown, const QStri
     return true;
 }
 
-bool MainWindow::RefusedDuringBatch(const QString &doing)
+CRunRefusal::SNow MainWindow::RunNow() const
 {
-    if (!BatchActive())
-        return false;
-    ShowWarningBox(this, QStringLiteral("WQM"),
-                   tr("A batch is running: end it before %1.").arg(doing), QMessageBox::Ok);
-    return true;
+    return {m_windowReady,         m_selectingDetector, m_applyingUiSync,     BatchActive(),
+            m_recompute.Running(), MeasuringOnDevice(), m_recompute.Partial()};
 }
 
-bool MainWindow::RefusedWhileRecomputing(const QString &doing)
+bool MainWindow::Refused(ERefuse scope, const QString &doing)
 {
-    // Its box is modal, but the device's commands and syncs come through.
-    if (!m_recompute.Running())
+    const QString words = CRunRefusal::Words(scope, RunNow(), doing);
+    if (words.isEmpty())
         return false;
-    ShowWarningBox(this, QStringLiteral("WQM"),
-                   tr("The measurement is being counted again: wait until it ends or cancel it "
-                      "before %1.")
-                       .arg(doing),
-                   QMessageBox::Ok);
-    return true;
-}
-
-bool MainWindow::RefusedWhileRunning(const QString &doing)
-{
-    if (RefusedDuringBatch(doing))
-        return true;
-    if (RefusedWhileRecomputing(doing))
-        return true;
-    if (!MeasuringOnDevice())
-        return false;
-    ShowWarningBox(this, QStringLiteral("WQM"),
-                   tr("A measurement is running: stop it before %1.").arg(doing),
-                   QMessageBox::Ok);
+    ShowWarningBox(this, QStringLiteral("WQM"), words, QMessageBox::Ok);
     return true;
 }
 
@@ -302,7 +264,7 @@ bool MainWindow::LoadRefused()
     // A batch saves what is on show as its job's measurement, also after a
     // hold: a file loaded meanwhile would be saved as the job. A new file
     // during a scan would put its name over results that are not its own.
-    return RefusedWhileRunning(tr("loading a measurement"));
+    return Refused(ERefuse::Running, tr("loading a measurement"));
 }
 
 void MainWindow::on_actionLoad_Measurement_triggered()

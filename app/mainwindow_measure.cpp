@@ -162,7 +162,7 @@ void MainWindow::on_btnMdfy_clicked(bool checked)
     ui->btnMdfy->setChecked(!checked);
     Beep(0);
     const QString doing = tr("changing the modifiers");
-    if (RefusedWhileCounting(doing))
+    if (Refused(ERefuse::Counting, doing))
         return;
     CSortSelectDlg dlg(this, this);
     QList<int> chosen;
@@ -175,7 +175,7 @@ void MainWindow::on_btnMdfy_clicked(bool checked)
         dlg.Fill(table, chosen, true, QString());
     }
     // The device may have begun a run while the choice was open.
-    if (!dlg.Run(chosen) || RefusedWhileCounting(doing))
+    if (!dlg.Run(chosen) || Refused(ERefuse::Counting, doing))
         return;
     {
         // Looked up again: the table may have been reloaded meanwhile.

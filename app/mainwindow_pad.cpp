@@ -18,7 +18,7 @@ void MainWindow::on_btnSavePad_clicked()
 {
     Beep(0);
     // The pad loads back as a whole measurement's counts.
-    if (RefusedUnwholeResults(tr("saving the results")))
+    if (Refused(ERefuse::Unwhole, tr("saving the results")))
         return;
     const int shown = m_shown.Generation();
     const auto refusedAfterDialog = [this, shown] {
@@ -64,7 +64,7 @@ void MainWindow::on_btnLoadPad_clicked()
     Beep(0);
     // The pad sets the counters a running measurement or batch job counts
     // into: its result would be neither.
-    if (RefusedWhileRunning(tr("loading results")))
+    if (Refused(ERefuse::Running, tr("loading results")))
         return;
     ResetResultView(false);
     const QString folder = CResultPad::Folder(DataFolder());
@@ -78,7 +78,7 @@ void MainWindow::on_btnLoadPad_clicked()
         this, QStringLiteral("Open Results"), CFileDialogRules::StartFolder(folder, DataFolder()),
         CResultPad::kFilter);
     // The device may have begun a run while the chooser was open.
-    if (chosen.isEmpty() || RefusedWhileRunning(tr("loading results")))
+    if (chosen.isEmpty() || Refused(ERefuse::Running, tr("loading results")))
         return;
     const QString path = CResultPad::LoadPath(folder, chosen);
     QList<CResultPad::SLine> lines;
@@ -149,7 +149,7 @@ bool MainWindow::ExportMeasureResults(const QString &path, bool silent, QString 
 
 void MainWindow::on_actionExport_Measurement_Results_triggered()
 {
-    if (RefusedUnwholeResults(tr("exporting the results")))
+    if (Refused(ERefuse::Unwhole, tr("exporting the results")))
         return;
     const int shown = m_shown.Generation();
     const QString start =

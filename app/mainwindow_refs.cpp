@@ -121,14 +121,14 @@ void MainWindow::on_actionSend_to_Device_triggered()
     // the jobs of a batch): not replaced under a run. Checked again after
     // the question, while which the device may begin one.
     const QString doing = tr("sending the network data to the device");
-    if (RefusedWhileRunning(doing))
+    if (Refused(ERefuse::Running, doing))
         return;
     const CLinkState::SAsked asked = m_link.Asked();
     if (ShowWarningBox(this, QString(), tr("Are you sure to overwrite all Network Data on Device?"),
                        QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
+    if (Refused(ERefuse::Running, doing) || RefusedForAnotherDevice(asked))
         return;
     NetSyncDialog dialog(this);
     if (dialog.SendDirectory(m_deviceConfigFolder + QStringLiteral("/."),
@@ -164,12 +164,12 @@ void MainWindow::on_actionUpload_spectra_to_device_triggered()
     // Writes into the device's user spectra, and loads the link, under a
     // run: refused, also when a run began while the chooser was open.
     const QString doing = tr("uploading spectra to the device");
-    if (RefusedWhileRunning(doing))
+    if (Refused(ERefuse::Running, doing))
         return;
     const CLinkState::SAsked asked = m_link.Asked();
     const QStringList files = CUiServices::Current().OpenFileNames(
         this, tr("Select spectra to upload"), QString(), tr("Spectra (*.SPC);;"));
-    if (files.isEmpty() || RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
+    if (files.isEmpty() || Refused(ERefuse::Running, doing) || RefusedForAnotherDevice(asked))
         return;
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Upload spectra to device"));
@@ -187,20 +187,20 @@ void MainWindow::on_actionClear_all_spectra_on_device_triggered()
     // Removes files on the device under a run: refused, checked again after
     // each question.
     const QString doing = tr("removing the spectra from the device");
-    if (RefusedWhileRunning(doing))
+    if (Refused(ERefuse::Running, doing))
         return;
     const CLinkState::SAsked asked = m_link.Asked();
     if (ShowWarningBox(this, QString(),
                        tr("Are you really sure to remove all User-Spectra from device?"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
-        || RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
+        || Refused(ERefuse::Running, doing) || RefusedForAnotherDevice(asked))
         return;
     if (ShowWarningBox(this, QString(),
                        tr("Please confirm the removal of all User-Spectra from device. Click Yes."),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes
-        || RefusedWhileRunning(doing) || RefusedForAnotherDevice(asked))
+        || Refused(ERefuse::Running, doing) || RefusedForAnotherDevice(asked))
         return;
     NetSyncDialog dialog(this);
     dialog.setWindowTitle(tr("Removing spectra from device"));

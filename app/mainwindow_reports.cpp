@@ -168,7 +168,7 @@ bool MainWindow::NewMeasurementSince(int shown)
 
 void MainWindow::on_actionPrintReciept_triggered()
 {
-    if (RefusedUnwholeResults(tr("printing them")))
+    if (Refused(ERefuse::Unwhole, tr("printing them")))
         return;
     const int shown = m_shown.Generation();
     QString remarks = CReportRemarks::Receipt();
@@ -176,7 +176,7 @@ void MainWindow::on_actionPrintReciept_triggered()
                                        kReportsRemarksLength, false))
         return;
     CReportRemarks::Receipt() = remarks;
-    if (NewMeasurementSince(shown) || RefusedUnwholeResults(tr("printing them")))
+    if (NewMeasurementSince(shown) || Refused(ERefuse::Unwhole, tr("printing them")))
         return;
     QString header, rows, date, settings;
     BuildReceiptText(header, rows, date, settings);
@@ -188,7 +188,7 @@ void MainWindow::on_actionPrintReciept_triggered()
 void MainWindow::on_actionPrint_triggered()
 {
     BeepIfSoundOn();
-    if (RefusedUnwholeResults(tr("printing them")))
+    if (Refused(ERefuse::Unwhole, tr("printing them")))
         return;
     std::unique_ptr<QPrinter> printer = CPrinterSource::Current().CreateDialogPrinter();
     if (!printer) {
@@ -203,11 +203,11 @@ void MainWindow::on_actionPrint_triggered()
                                                  kReportsRemarksLength))
         return;
     CReportRemarks::Report() = remarks;
-    if (NewMeasurementSince(shown) || RefusedUnwholeResults(tr("printing them")))
+    if (NewMeasurementSince(shown) || Refused(ERefuse::Unwhole, tr("printing them")))
         return;
     QCoreApplication::processEvents();
     if (!CUiServices::Current().PrintSetup(printer.get(), this) || NewMeasurementSince(shown)
-        || RefusedUnwholeResults(tr("printing them")))
+        || Refused(ERefuse::Unwhole, tr("printing them")))
         return;
     ShowStatusMessage(QStringLiteral("Printing..."), 2000);
     printer->setPageOrientation(QPageLayout::Portrait);

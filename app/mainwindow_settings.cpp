@@ -202,17 +202,17 @@ void MainWindow::on_actionDevice_configuration_triggered()
 {
     // The device's settings are not changed under its run.
     const QString doing = tr("changing the device's settings");
-    if (RefusedWhileCounting(doing))
+    if (Refused(ERefuse::Counting, doing))
         return;
     QString code;
     // Upper-case mode is off; the code is echoed as a password.
     if (!QTextInputDlgDesktop::GetText(QStringLiteral("Enter maintenance code:"), code, this, 20,
                                        true))
         return;
-    if (code != kMaintenanceCode || RefusedWhileCounting(doing))
+    if (code != kMaintenanceCode || Refused(ERefuse::Counting, doing))
         return;
     // The window stays open: each send and command asks again.
-    m_deviceSettings.SetSendGuard([this, doing] { return RefusedWhileCounting(doing); });
+    m_deviceSettings.SetSendGuard([this, doing] { return Refused(ERefuse::Counting, doing); });
     m_deviceSettings.ShowForHost(m_link.Peer());
 }
 

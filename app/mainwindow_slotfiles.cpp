@@ -161,7 +161,7 @@ bool MainWindow::SaveSpectrumAs(CSpectrum *s, const QString &title)
     // The live spectrum is replaced by every spectrum of a run: what the
     // operator would name is gone before it is written.
     const bool live = s == LiveSpectrum();
-    if (live && RefusedWhileRunning(tr("saving the live spectrum")))
+    if (live && Refused(ERefuse::Running, tr("saving the live spectrum")))
         return false;
     const QString filter = QStringLiteral("Spectrum-File (*.SPC)");
     QString proposal = CFileDialogRules::StartPath(m_conf.LastSpecSavePath(),

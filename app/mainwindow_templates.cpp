@@ -170,7 +170,7 @@ void MainWindow::MeasurementTemplate_currentIndexChanged(int)
             const QSignalBlocker blocker(m_templateCombo.get());
             m_templateCombo->setCurrentText(m_templateShown);
         }
-        RefusedWhileCounting(tr("changing the templates"));
+        Refused(ERefuse::Counting, tr("changing the templates"));
         return;
     }
     UpdateTemplateComboTip(m_templateCombo.get());
@@ -203,7 +203,7 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
 {
     // A batch's jobs load the record and the files: nothing of them may
     // change under it.
-    if (RefusedWhileCounting(tr("changing the templates")))
+    if (Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     // The record is the selected template's, which the next start sends and
     // a colour change saves: Cancel leaves it exactly as it was.
@@ -236,7 +236,7 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
     }
     // A run begun while the editor was open counts with the values in
     // force: the new file waits in the folder, the record stays.
-    if (RefusedWhileCounting(tr("changing the templates"))) {
+    if (Refused(ERefuse::Counting, tr("changing the templates"))) {
         m_template = selected;
         return;
     }
@@ -261,14 +261,14 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
     QComboBox *combo = m_templateCombo.get();
     const QString name = combo->currentText();
     if (combo->count() == 0 || name == QLatin1String("Default")
-        || RefusedWhileCounting(tr("changing the templates")))
+        || Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     if (ShowQuestionBox(this, QStringLiteral("WQM"),
                         QStringLiteral("Are you sure to delete the template ") + name
                             + QStringLiteral("?"),
                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
             != QMessageBox::Ok
-        || RefusedWhileCounting(tr("changing the templates")))
+        || Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     m_template.Remove(name);
     combo->removeItem(combo->currentIndex());
@@ -278,7 +278,7 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
 
 void MainWindow::on_actionMeasureSettings_triggered()
 {
-    if (RefusedWhileCounting(tr("changing the templates")))
+    if (Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     const QString before = m_templateCombo->currentText();
     const CMeasurementTemplate inForce = m_template;
@@ -287,7 +287,7 @@ void MainWindow::on_actionMeasureSettings_triggered()
         return;
     // A run begun while the editor was open counts with the values in
     // force; what was saved takes effect at the next selection.
-    if (RefusedWhileCounting(tr("changing the templates"))) {
+    if (Refused(ERefuse::Counting, tr("changing the templates"))) {
         m_template = inForce;
         return;
     }

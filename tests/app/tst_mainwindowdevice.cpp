@@ -86,7 +86,7 @@ void TestMainWindowDevice::motorTest()
     bool pausedMeanwhile = false;
     int got = -1;
     f.ui.dialogs.enqueue([&](QDialog *dialog) {
-        pausedMeanwhile = w.MotorTest();
+        pausedMeanwhile = w.DeviceCycle().motorTest;
         auto *stepper = qobject_cast<CStepperCtrlDlg *>(dialog);
         if (!stepper)
             return -1;
@@ -117,7 +117,7 @@ void TestMainWindowDevice::motorTest()
     QCOMPARE(got, result);
     QCOMPARE(f.ui.dialogs.size(), allow ? 0 : 1);
     QCOMPARE(pausedMeanwhile, allow != 0);
-    QVERIFY(!w.MotorTest());
+    QVERIFY(!w.DeviceCycle().motorTest);
 }
 
 void TestMainWindowDevice::closeStopsARunningWorker()

@@ -109,7 +109,7 @@ void TestMainWindowDeviceMenu::serviceActions()
     QStringList captions;
     if (!answer.isEmpty()) {
         f.ui.dialogs.enqueue([&](QDialog *d) {
-            motorFlag = w.MotorTest();
+            motorFlag = w.DeviceCycle().motorTest;
             if (auto *led = qobject_cast<CEditLedRelayDlg *>(d)) {
                 for (const CRelaisBtn *b : led->RelaisButtons())
                     captions << b->text();
@@ -134,7 +134,7 @@ void TestMainWindowDeviceMenu::serviceActions()
     QCOMPARE(f.timers.sleeps, sleeps);
     QVERIFY(!w.DeviceMenu()->isVisible());
     QCOMPARE(motorFlag, dialogs.contains("CStepperCtrlDlg"));
-    QVERIFY(!w.MotorTest());
+    QVERIFY(!w.DeviceCycle().motorTest);
     if (dialogs.contains("CEditLedRelayDlg")) {
         QCOMPARE(captions.mid(0, 4), QStringList({"Green", "Red", "Horn", "-"}));
         QCOMPARE(MainWindowFixture::Stored("enable_relais").toInt(), enableRelais);

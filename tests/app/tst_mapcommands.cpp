@@ -4,6 +4,7 @@
 // recompute's life.
 #include "app/mapcommands.h"
 #include "app/recomputerun.h"
+#include "app/runrefusal.h"
 #include "core/recordingfile.h"
 
 #include <QtTest>
@@ -47,6 +48,8 @@ private slots:
     void recomputeLife_data();
     void recomputeLife();
     void recomputeMayStart();
+    void refusal_data();
+    void refusal();
 };
 
 // The view step depends only on zoom and scroll and the zoom factor.
@@ -240,6 +243,69 @@ void TestMapCommands::recomputeMayStart()
     run.On(CRecomputeRun::EEvent::End);
     QVERIFY(run.MayStart(false, false));
     QVERIFY(!run.MayStart(true, false));
+}
+
+// Which work refuses a command, and with which words: a batch before a
+// recompute before the device's run; the device's syncs and the program's
+// own selections change what counts a run, except during a recompute.
+void TestMapCommands::refusal_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>(
+        "now"); // b batch, r recompute, m measuring, p partial, s sync, x selecting, - not ready
+    QTest::addColumn<QString>("words"); // b, r, m, p, or empty: not refused
+
+    using E = CRunRefusal::EScope;
+    const int running = int(E::Running), counting = int(E::Counting), unwhole = int(E::Unwhole);
+    QTest::newRow("idle") << running << QString() << QString();
+    QTest::newRow("batch first") << running << QStringLiteral("bmr") << QStringLiteral("b");
+    QTest::newRow("recompute before the run")
+        << running << QStringLiteral("mr") << QStringLiteral("r");
+    QTest::newRow("device measures") << running << QStringLiteral("m") << QStringLiteral("m");
+    QTest::newRow("partial is no run") << running << QStringLiteral("p") << QString();
+    QTest::newRow("batch alone") << int(E::Batch) << QStringLiteral("m") << QString();
+    QTest::newRow("recompute alone") << int(E::Recompute) << QStringLiteral("b") << QString();
+    QTest::newRow("counting, run") << counting << QStringLiteral("m") << QStringLiteral("m");
+    QTest::newRow("counting, sync passes") << counting << QStringLiteral("bs") << QString();
+    QTest::newRow("counting, selection passes") << counting << QStringLiteral("mx") << QString();
+    QTest::newRow("counting, sync during recompute")
+        << counting << QStringLiteral("rs") << QStringLiteral("r");
+    QTest::newRow("counting, window not built") << counting << QStringLiteral("m-") << QString();
+    QTest::newRow("unwhole, partial") << unwhole << QStringLiteral("p") << QStringLiteral("p");
+    QTest::newRow("unwhole, run first") << unwhole << QStringLiteral("pm") << QStringLiteral("m");
+    QTest::newRow("partial alone") << int(E::Partial) << QStringLiteral("m") << QString();
+}
+
+void TestMapCommands::refusal()
+{
+    QFETCH(int, scope);
+    QFETCH(QString, now);
+    QFETCH(QString, words);
+
+    CRunRefusal::SNow state;
+    state.ready = !now.contains(QLatin1Char('-'));
+    state.batch = now.contains(QLatin1Char('b'));
+    state.recomputing = now.contains(QLatin1Char('r'));
+    state.measuring = now.contains(QLatin1Char('m'));
+    state.partial = now.contains(QLatin1Char('p'));
+    state.sync = now.contains(QLatin1Char('s'));
+    state.selecting = now.contains(QLatin1Char('x'));
+    const QString doing = QStringLiteral("loading results");
+    const QHash<QString, QString> expected{
+        {QStringLiteral("b"), QStringLiteral("A batch is running: end it before loading results.")},
+        {QStringLiteral("r"),
+         QStringLiteral("The measurement is being counted again: wait until it ends or cancel it "
+                        "before loading results.")},
+        {QStringLiteral("m"),
+         QStringLiteral("A measurement is running: stop it before loading results.")},
+        {QStringLiteral("p"),
+         QStringLiteral("The results on show are partial: their recompute was cancelled. Refresh "
+                        "to count the whole measurement before loading results.")},
+    };
+    const QString got = CRunRefusal::Words(CRunRefusal::EScope(scope), state, doing);
+    QCOMPARE(got, words.isEmpty() ? QString() : expected.value(words));
+    if (scope == int(CRunRefusal::EScope::Counting))
+        QCOMPARE(CRunRefusal::Counting(state), !words.isEmpty());
 }
 
 #include "tst_mapcommands.moc"
