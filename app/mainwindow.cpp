@@ -80,22 +80,11 @@ MainWindow::MainWindow(QWidget *parent)
     // named outside Latin-1 somewhere else.
     , m_conf(ApplicationDir(), DataFolder())
     , m_chipDriver(std::make_unique<CBeagleGpio>(&m_conf))
-    , m_showResultsGroup(new QActionGroup(this))
-    , m_displayAsGroup(new QActionGroup(this))
-    , m_warmUpGroup(new QActionGroup(this))
-    , m_coolDownGroup(new QActionGroup(this))
-    , m_laserBlinkGroup(new QActionGroup(this))
     , m_deviceCombo(std::make_unique<QComboBox>())
     , m_templateCombo(std::make_unique<QComboBox>())
     , m_detector(&m_conf)
     , m_plsDetector(&m_conf)
     , m_hardware(std::make_unique<CHardwareCtl>())
-    , m_netButtons(this)
-    , m_remoteNetButtons(this)
-    , m_spareButtons(this)
-    , m_fileButtons(this)
-    , m_colorButtons(this)
-    , m_headButtons(this)
     , ui(new Ui::MainWindow)
     , m_calibrator(this, m_chipDriver.get(), &m_conf)
 {
@@ -159,8 +148,8 @@ void MainWindow::Construct()
         AddColorButton(findChild<QPushButton *>(QStringLiteral("colBtn%1").arg(i)));
     SetupResultViews();
     ui->testToolBar->hide();
-    m_netButtons.SetStyleClass(QStringLiteral("hotcheck"));
-    m_remoteNetButtons.SetStyleClass(QStringLiteral("hotcheck"));
+    m_buttons.net.SetStyleClass(QStringLiteral("hotcheck"));
+    m_buttons.remoteNet.SetStyleClass(QStringLiteral("hotcheck"));
 
     // The reference detector compares full 32-pixel vectors only.
     m_plsDetector.displayName = QStringLiteral("User-Model");
@@ -207,13 +196,13 @@ void MainWindow::Construct()
     ui->actionShow_Pixel_Scala->setChecked(m_conf.ShowPixelScala() != 0);
     ui->actionShowLiveSpectrum->setChecked(true);
 
-    connect(&m_slotMapper, &QSignalMapper::mappedWidget, this, &MainWindow::SpecButtonClicked);
-    connect(&m_netMapper, &QSignalMapper::mappedWidget, this, &MainWindow::NetButtonClicked);
-    connect(&m_remoteNetMapper, &QSignalMapper::mappedWidget, this,
+    connect(&m_mappers.slot, &QSignalMapper::mappedWidget, this, &MainWindow::SpecButtonClicked);
+    connect(&m_mappers.net, &QSignalMapper::mappedWidget, this, &MainWindow::NetButtonClicked);
+    connect(&m_mappers.remoteNet, &QSignalMapper::mappedWidget, this,
             &MainWindow::RemoteNetButtonClicked);
-    connect(&m_materialMapper, &QSignalMapper::mappedWidget, this,
+    connect(&m_mappers.material, &QSignalMapper::mappedWidget, this,
             &MainWindow::MaterialButtonClicked);
-    connect(&m_colorMapper, &QSignalMapper::mappedWidget, this, &MainWindow::ColorButtonClicked);
+    connect(&m_mappers.color, &QSignalMapper::mappedWidget, this, &MainWindow::ColorButtonClicked);
     connect(this, &MainWindow::threadUpdate, this, &MainWindow::on_threadUpdate,
             Qt::QueuedConnection);
 
@@ -241,7 +230,7 @@ void MainWindow::Construct()
     ui->actionPlay_notification_voices->setChecked(m_conf.PlayVoices() != 0);
     try {
         const int n = m_conf.ShowOnlineResults();
-        const QList<QAction *> actions = m_showResultsGroup->actions();
+        const QList<QAction *> actions = m_actionGroups.showResults->actions();
         if (n >= 0 && n < actions.size()) {
             actions[n]->setChecked(true);
             on_SelectShowResultTriggered(actions[n]);
@@ -314,25 +303,27 @@ void MainWindow::FillActionGroups()
         for (QAction *a : actions)
             group->addAction(a);
     };
-    fill(m_showResultsGroup, {ui->actionHide_Results, ui->actionShow_Online_Results,
-                              ui->actionShow_Selected_Spectrum_Results});
-    connect(m_showResultsGroup, &QActionGroup::triggered, this,
+    fill(m_actionGroups.showResults, {ui->actionHide_Results, ui->actionShow_Online_Results,
+                                      ui->actionShow_Selected_Spectrum_Results});
+    connect(m_actionGroups.showResults, &QActionGroup::triggered, this,
             &MainWindow::on_SelectShowResultTriggered);
-    fill(m_displayAsGroup, {ui->actionDefault, ui->action1A, ui->action2A});
-    connect(m_displayAsGroup, &QActionGroup::triggered, this,
+    fill(m_actionGroups.displayAs, {ui->actionDefault, ui->action1A, ui->action2A});
+    connect(m_actionGroups.displayAs, &QActionGroup::triggered, this,
             &MainWindow::on_DisplaySpectraAsTriggered);
     connect(ui->btnRemoteRecal, &QAbstractButton::clicked, this,
             &MainWindow::on_actionStart_Calibration_triggered);
-    fill(m_warmUpGroup, {ui->actionSetWarmUpTime, ui->action5_min, ui->action7_min,
-                         ui->action10_min, ui->action12_min, ui->action15_min});
-    connect(m_warmUpGroup, &QActionGroup::triggered, this, &MainWindow::on_WarmUpTimeTriggered);
-    fill(m_coolDownGroup, {ui->action_cool_never, ui->action_cool_10_min, ui->action_cool_15_min,
-                           ui->action_cool_20_min, ui->action_cool_30_min});
-    connect(m_coolDownGroup, &QActionGroup::triggered, this,
+    fill(m_actionGroups.warmUp, {ui->actionSetWarmUpTime, ui->action5_min, ui->action7_min,
+                                 ui->action10_min, ui->action12_min, ui->action15_min});
+    connect(m_actionGroups.warmUp, &QActionGroup::triggered, this,
+            &MainWindow::on_WarmUpTimeTriggered);
+    fill(m_actionGroups.coolDown,
+         {ui->action_cool_never, ui->action_cool_10_min, ui->action_cool_15_min,
+          ui->action_cool_20_min, ui->action_cool_30_min});
+    connect(m_actionGroups.coolDown, &QActionGroup::triggered, this,
             &MainWindow::on_CoolDownTimeTriggered);
-    fill(m_laserBlinkGroup, {ui->actionLaserBlink_none, ui->actionLaserBlink_200,
-                             ui->actionLaserBlink_500, ui->actionLaserBlink_1000});
-    connect(m_laserBlinkGroup, &QActionGroup::triggered, this,
+    fill(m_actionGroups.laserBlink, {ui->actionLaserBlink_none, ui->actionLaserBlink_200,
+                                     ui->actionLaserBlink_500, ui->actionLaserBlink_1000});
+    connect(m_actionGroups.laserBlink, &QActionGroup::triggered, this,
             &MainWindow::on_LaserFreqTimeTriggered);
 }
 
@@ -355,19 +346,19 @@ void MainWindow::PrepareCalibrationSpectra()
 
 void MainWindow::FillRegistries()
 {
-    m_fileButtons.AddButton(QStringLiteral("btnNew"), ui->btnNew);
-    m_fileButtons.AddButton(QStringLiteral("btnLoadSpec"), ui->btnLoadSpec);
-    m_fileButtons.AddButton(QStringLiteral("btnSaveSpec"), ui->btnSaveSpec);
-    m_fileButtons.SetStyleClass(QStringLiteral("hotcheck"));
-    m_headButtons.AddButton(QStringLiteral("btnLaser"), ui->btnLaser);
-    m_headButtons.AddButton(QStringLiteral("btnMesskopf"), ui->btnMesskopf);
-    m_headButtons.AddButton(QStringLiteral("btnZoomIn"), ui->btnZoomIn);
-    m_headButtons.AddButton(QStringLiteral("btnScroll"), ui->btnScroll);
-    m_headButtons.AddAction(QStringLiteral("btnLaser"), ui->actionLaser);
-    m_headButtons.AddAction(QStringLiteral("btnMesskopf"), ui->actionMesskopf);
-    m_headButtons.AddAction(QStringLiteral("btnZoomIn"), ui->actionZoomIn);
-    m_headButtons.AddAction(QStringLiteral("btnScroll"), ui->actionScroll);
-    m_headButtons.AddAction(QStringLiteral("btnMapMeasure"), ui->actionMapMeasure);
+    m_buttons.file.AddButton(QStringLiteral("btnNew"), ui->btnNew);
+    m_buttons.file.AddButton(QStringLiteral("btnLoadSpec"), ui->btnLoadSpec);
+    m_buttons.file.AddButton(QStringLiteral("btnSaveSpec"), ui->btnSaveSpec);
+    m_buttons.file.SetStyleClass(QStringLiteral("hotcheck"));
+    m_buttons.head.AddButton(QStringLiteral("btnLaser"), ui->btnLaser);
+    m_buttons.head.AddButton(QStringLiteral("btnMesskopf"), ui->btnMesskopf);
+    m_buttons.head.AddButton(QStringLiteral("btnZoomIn"), ui->btnZoomIn);
+    m_buttons.head.AddButton(QStringLiteral("btnScroll"), ui->btnScroll);
+    m_buttons.head.AddAction(QStringLiteral("btnLaser"), ui->actionLaser);
+    m_buttons.head.AddAction(QStringLiteral("btnMesskopf"), ui->actionMesskopf);
+    m_buttons.head.AddAction(QStringLiteral("btnZoomIn"), ui->actionZoomIn);
+    m_buttons.head.AddAction(QStringLiteral("btnScroll"), ui->actionScroll);
+    m_buttons.head.AddAction(QStringLiteral("btnMapMeasure"), ui->actionMapMeasure);
 }
 
 void MainWindow::RestoreWindowState()

@@ -9,6 +9,7 @@
 #include "app/scansettings.h"
 #include "app/shownmeasurement.h"
 #include "app/soundqueue.h"
+#include "app/windowgroups.h"
 #include "batch/batchdefinition.h"
 #include "batch/batchjob.h"
 #include "batch/batchresultcol.h"
@@ -212,12 +213,8 @@ public:
     CSpectrum &AverageSpectrum() { return m_spectra[5]; }
     CMaterialDetector &NetworkDetector() { return m_detector; }
     CPlsDetector &PlsDetector() { return m_plsDetector; }
-    CNamedButtonGroup &HeadButtons() { return m_headButtons; }
-    CNamedButtonGroup &NetButtons() { return m_netButtons; }
-    CNamedButtonGroup &RemoteNetButtons() { return m_remoteNetButtons; }
-    CNamedButtonGroup &FileButtons() { return m_fileButtons; }
-    QActionGroup *ShowResultsGroup() const { return m_showResultsGroup; }
-    QActionGroup *DisplayAsGroup() const { return m_displayAsGroup; }
+    SButtonGroups &Buttons() { return m_buttons; }
+    const SActionGroups &ActionGroups() const { return m_actionGroups; }
     QSpectrumWidget *SpectrumView() const;
     Ui::MainWindow *Form() const { return ui; }
     // Values of "init_wqm.xml" read once per process.
@@ -551,18 +548,13 @@ private:
     int m_intensityPixel = 0;
     int m_lastMaterialId = -100;
     int m_runLength = 0;
-    QSignalMapper m_materialMapper;
     QIcon m_materialActiveIcon; // the result rows' active button, drawn on first use
     CScreenMessage m_screenMessage;
     QString m_text;
     std::unique_ptr<CBeagleGpio> m_chipDriver;
     CSoundQueue m_soundQueue;
     SecureFileUploader m_uploader;
-    QActionGroup *m_showResultsGroup = nullptr;
-    QActionGroup *m_displayAsGroup = nullptr;
-    QActionGroup *m_warmUpGroup = nullptr;
-    QActionGroup *m_coolDownGroup = nullptr;
-    QActionGroup *m_laserBlinkGroup = nullptr;
+    SActionGroups m_actionGroups{this};
     std::unique_ptr<QComboBox> m_deviceCombo;
     std::unique_ptr<QComboBox> m_templateCombo;
     CMaterialDetector m_detector;
@@ -585,10 +577,7 @@ private:
     int m_lineSeparator = 1;
     bool m_onlineSpectrum = true;
     bool m_onlineMode = false; // the device role measures without waiting for the trigger
-    QSignalMapper m_slotMapper;
-    QSignalMapper m_netMapper;
-    QSignalMapper m_remoteNetMapper;
-    QSignalMapper m_colorMapper;
+    SSignalMappers m_mappers;
     std::unique_ptr<CHardwareCtl> m_hardware;
     std::array<CSpectrum, 7> m_spectra; // slots 1-5, average, acquisition
     CStopWatch m_watches[2];
@@ -597,12 +586,7 @@ private:
     bool m_colorPick = false;
     CRecordWriter m_recordWriter;
     CProgressDlg m_progress;
-    CNamedButtonGroup m_netButtons;
-    CNamedButtonGroup m_remoteNetButtons;
-    CNamedButtonGroup m_spareButtons;
-    CNamedButtonGroup m_fileButtons;
-    CNamedButtonGroup m_colorButtons;
-    CNamedButtonGroup m_headButtons;
+    SButtonGroups m_buttons{this};
     CShownMeasurement m_shown{DataFolder() + QStringLiteral("/measure.msr")};
     CZerakClient m_client;
     QUdpSocket m_udp;

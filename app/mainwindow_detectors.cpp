@@ -32,9 +32,9 @@ void MainWindow::AddNetButton(QObject *button)
     auto *b = qobject_cast<QAbstractButton *>(button);
     if (!b)
         return;
-    m_netMapper.setMapping(b, b);
-    connect(b, &QAbstractButton::clicked, &m_netMapper, qOverload<>(&QSignalMapper::map));
-    m_netButtons.AddButton(b->objectName(), b);
+    m_mappers.net.setMapping(b, b);
+    connect(b, &QAbstractButton::clicked, &m_mappers.net, qOverload<>(&QSignalMapper::map));
+    m_buttons.net.AddButton(b->objectName(), b);
     if (!m_netButtonNames.contains(b->objectName())) {
         m_netButtonNames.append(b->objectName());
         std::sort(m_netButtonNames.begin(), m_netButtonNames.end());
@@ -46,9 +46,9 @@ void MainWindow::AddRemoteNetButton(QObject *button)
     auto *b = qobject_cast<QAbstractButton *>(button);
     if (!b)
         return;
-    m_remoteNetMapper.setMapping(b, b);
-    connect(b, &QAbstractButton::clicked, &m_remoteNetMapper, qOverload<>(&QSignalMapper::map));
-    m_remoteNetButtons.AddButton(b->objectName(), b);
+    m_mappers.remoteNet.setMapping(b, b);
+    connect(b, &QAbstractButton::clicked, &m_mappers.remoteNet, qOverload<>(&QSignalMapper::map));
+    m_buttons.remoteNet.AddButton(b->objectName(), b);
 }
 
 void MainWindow::LoadDeviceConfiguration()
@@ -183,7 +183,7 @@ void MainWindow::SetupNetButtons()
     const DetectorSelection::SNetButtonPlan plan = DetectorSelection::PlanNetButtons(
         DetectorSelection::Definitions(m_detector), m_netButtonNames);
     for (const DetectorSelection::SNetButton &s : plan.shown) {
-        QAbstractButton *b = m_netButtons.Button(s.button);
+        QAbstractButton *b = m_buttons.net.Button(s.button);
         if (!b)
             continue;
         b->setText(s.caption);
@@ -191,7 +191,7 @@ void MainWindow::SetupNetButtons()
         b->show();
     }
     for (const QString &name : plan.hidden) {
-        if (QAbstractButton *b = m_netButtons.Button(name))
+        if (QAbstractButton *b = m_buttons.net.Button(name))
             b->hide();
     }
 }
@@ -227,7 +227,7 @@ void MainWindow::SelectDetectorByName(const QString &name, bool clickDefault)
     // Hidden buttons carry the definitions of an earlier configuration.
     const auto shownWith = [this](const char *property, const QString &value) {
         for (const QString &buttonName : qAsConst(m_netButtonNames)) {
-            QAbstractButton *b = m_netButtons.Button(buttonName);
+            QAbstractButton *b = m_buttons.net.Button(buttonName);
             if (b && !b->isHidden() && b->property(property).toString() == value)
                 return b;
         }
@@ -240,7 +240,7 @@ void MainWindow::SelectDetectorByName(const QString &name, bool clickDefault)
             b = shownWith("Title", name);
     }
     if (!b && clickDefault) {
-        QAbstractButton *first = m_netButtons.Button(DetectorSelection::NumberedButton(1));
+        QAbstractButton *first = m_buttons.net.Button(DetectorSelection::NumberedButton(1));
         if (first && !first->isHidden())
             b = first;
     }
@@ -253,11 +253,11 @@ void MainWindow::ShowSelectedNetButton()
     const QString current = m_detector.GetDetectorName();
     QString shown;
     for (const QString &name : qAsConst(m_netButtonNames)) {
-        const QAbstractButton *b = m_netButtons.Button(name);
+        const QAbstractButton *b = m_buttons.net.Button(name);
         if (b && !b->isHidden() && b->property("DETECTOR").toString() == current)
             shown = name;
     }
-    m_netButtons.CheckExclusive(shown);
+    m_buttons.net.CheckExclusive(shown);
 }
 
 void MainWindow::NetButtonClicked(QWidget *widget)
@@ -287,7 +287,7 @@ void MainWindow::SelectNetButton(QAbstractButton *button)
     }
     button->setChecked(true);
     const QString detector = button->property("DETECTOR").toString();
-    m_netButtons.CheckExclusive(button->objectName());
+    m_buttons.net.CheckExclusive(button->objectName());
     // The reference detector, when current, stays current.
     m_detector.SelectDetector(detector);
     const QString device = m_conf.Setting(EKey::LastDevice).toString();
@@ -359,7 +359,7 @@ void MainWindow::SelectNeighbourDevice(bool forward)
 void MainWindow::ClickUserButton(bool forward)
 {
     const bool remote = m_interfaceType == 1 && !ui->actionAnalyse_Measures_in_WQM->isChecked();
-    CNamedButtonGroup &registry = remote ? m_remoteNetButtons : m_netButtons;
+    CNamedButtonGroup &registry = remote ? m_buttons.remoteNet : m_buttons.net;
     QAbstractButton *checked = nullptr;
     QString checkedName;
     if (!registry.CheckedButton(checked, checkedName) || !checked)

@@ -162,7 +162,7 @@ void MainWindow::on_actionSet_Online_Mode_toggled(bool checked)
 void MainWindow::on_actionLaser_triggered(bool checked)
 {
     Beep(0);
-    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnLaser") : QString());
+    m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnLaser") : QString());
     ui->actionShowLiveSpectrum->setChecked(false);
     on_actionShowLiveSpectrum_triggered(false);
     SendUiSync(QStringLiteral("actionLaser"), true, checked ? 1 : 0);
@@ -171,7 +171,7 @@ void MainWindow::on_actionLaser_triggered(bool checked)
 void MainWindow::on_actionMesskopf_triggered(bool checked)
 {
     Beep(0);
-    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnMesskopf") : QString());
+    m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnMesskopf") : QString());
     SendUiSync(QStringLiteral("actionMesskopf"), true, checked ? 1 : 0);
     // The measuring head shows what it sees: live spectrum and online data.
     ui->actionShowLiveSpectrum->setChecked(true);

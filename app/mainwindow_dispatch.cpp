@@ -191,10 +191,10 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         view->MarkAllChanged();
         break;
     case VSK_PKG_DETECTOR: {
-        QAbstractButton *button = m_remoteNetButtons.FindByProperty(
-            "DETECTOR", PayloadOf<FilePayload>(package).text);
+        QAbstractButton *button =
+            m_buttons.remoteNet.FindByProperty("DETECTOR", PayloadOf<FilePayload>(package).text);
         if (button) {
-            m_remoteNetButtons.CheckExclusive(button->objectName());
+            m_buttons.remoteNet.CheckExclusive(button->objectName());
             if (m_conf.PlayWinSound() != 0)
                 CSoundSink::Current().Beep();
         }
@@ -462,11 +462,11 @@ void MainWindow::HandleDeviceControl(int command, const DeviceControlPayload &p)
     qDebug() << "Got VSK_PKG_DEVICE_CONTROL!";
     CSyncScope scope(m_applyingUiSync);
     if (command == VSK_CTRL_WARMUP_TIME)
-        CheckActionByProperty(m_warmUpGroup->actions(), "time", p.value);
+        CheckActionByProperty(m_actionGroups.warmUp->actions(), "time", p.value);
     else if (command == VSK_CTRL_COOLDOWN_TIME)
-        CheckActionByProperty(m_coolDownGroup->actions(), "time", p.value);
+        CheckActionByProperty(m_actionGroups.coolDown->actions(), "time", p.value);
     else if (command == VSK_CTRL_BLINK_PERIOD)
-        CheckActionByProperty(m_laserBlinkGroup->actions(), "time", p.value);
+        CheckActionByProperty(m_actionGroups.laserBlink->actions(), "time", p.value);
     // During a scan only start, stop, receipt and laser go on.
     if (m_scanActive > 0 && (command < 0 || command > 31 || !((0x42C >> command) & 1)))
         return;
@@ -641,7 +641,8 @@ void MainWindow::SetRemoteNetButtons(const QStringList &entries)
         QString name = fields[0];
         name.replace(QStringLiteral("btnNet"), QStringLiteral("btnRemoteNet"));
         // Looked up without entering names from the network in the registry.
-        QAbstractButton *button = m_remoteNetButtons.FindByProperty(QStringLiteral("objectName"), name);
+        QAbstractButton *button =
+            m_buttons.remoteNet.FindByProperty(QStringLiteral("objectName"), name);
         if (!button)
             continue;
         button->setText(fields[1]);

@@ -67,7 +67,7 @@ void MainWindow::SetLinkState(bool up)
     const bool byOperator = m_link.Off();
     if (m_link.GoDown()) {
         ui->actionConnect_Vesk->setChecked(false);
-        m_remoteNetButtons.CheckExclusive(QString());
+        m_buttons.remoteNet.CheckExclusive(QString());
         // A run the window declined may go on on the device while the link
         // is down: what it sends after the reconnect is not taken either.
         m_declinedRun.LinkLost();

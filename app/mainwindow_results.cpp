@@ -250,8 +250,9 @@ QPushButton *MainWindow::CreateMaterialActiveButton(int row, int id, bool checke
     button->setIcon(m_materialActiveIcon);
     button->setIconSize(QSize(30, 30));
     button->setProperty("material", id);
-    m_materialMapper.setMapping(button, button);
-    connect(button, &QAbstractButton::clicked, &m_materialMapper, qOverload<>(&QSignalMapper::map));
+    m_mappers.material.setMapping(button, button);
+    connect(button, &QAbstractButton::clicked, &m_mappers.material,
+            qOverload<>(&QSignalMapper::map));
     return button;
 }
 
@@ -405,7 +406,7 @@ void MainWindow::on_actionGet_Online_Spectrum_triggered(bool checked)
 
 void MainWindow::on_actionMapMeasure_triggered(bool checked)
 {
-    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnMapMeasure") : QString());
+    m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnMapMeasure") : QString());
     ui->actionGet_Online_Spectrum->setChecked(!checked);
     on_actionGet_Online_Spectrum_triggered(!checked);
 }

@@ -36,7 +36,7 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
     }
     BeepIfSoundOn();
     const bool checked = button->isChecked();
-    m_fileButtons.CheckExclusive(QString());
+    m_buttons.file.CheckExclusive(QString());
     if (command.isEmpty())
         command = button->property("cmd").toString();
 

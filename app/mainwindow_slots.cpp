@@ -57,8 +57,8 @@ void MainWindow::MapSlotButton(QObject *button)
     auto *b = qobject_cast<QAbstractButton *>(button);
     if (!b)
         return;
-    m_slotMapper.setMapping(b, b);
-    connect(b, &QAbstractButton::clicked, &m_slotMapper, qOverload<>(&QSignalMapper::map));
+    m_mappers.slot.setMapping(b, b);
+    connect(b, &QAbstractButton::clicked, &m_mappers.slot, qOverload<>(&QSignalMapper::map));
 }
 
 void MainWindow::DetachSlotSpectra()
@@ -281,7 +281,7 @@ void MainWindow::ArmSlotAction(const QString &button, bool checked, int action)
         m_slotAction = 0;
         return;
     }
-    m_fileButtons.CheckExclusive(button);
+    m_buttons.file.CheckExclusive(button);
     m_slotAction = action;
 }
 

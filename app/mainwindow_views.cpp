@@ -40,7 +40,7 @@ void MainWindow::ShowMap(bool show, bool store)
     } else {
         QString name;
         QAbstractButton *checked = nullptr;
-        if (!m_headButtons.CheckedButton(checked, name))
+        if (!m_buttons.head.CheckedButton(checked, name))
             ui->btnMesskopf->setChecked(true);
     }
 }
@@ -74,9 +74,9 @@ void MainWindow::AddColorButton(QObject *button)
     auto *b = qobject_cast<QAbstractButton *>(button);
     if (!b)
         return;
-    m_colorMapper.setMapping(b, b);
-    connect(b, &QAbstractButton::clicked, &m_colorMapper, qOverload<>(&QSignalMapper::map));
-    m_colorButtons.AddButton(b->objectName(), b);
+    m_mappers.color.setMapping(b, b);
+    connect(b, &QAbstractButton::clicked, &m_mappers.color, qOverload<>(&QSignalMapper::map));
+    m_buttons.color.AddButton(b->objectName(), b);
 }
 
 void MainWindow::on_actionShow_Measure_Results_triggered(bool checked)
@@ -161,13 +161,13 @@ void MainWindow::on_DisplaySpectraAsTriggered(QAction *action)
 void MainWindow::on_actionZoomIn_triggered(bool checked)
 {
     Beep(0);
-    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnZoomIn") : QString());
+    m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnZoomIn") : QString());
 }
 
 void MainWindow::on_actionScroll_triggered(bool checked)
 {
     Beep(0);
-    m_headButtons.CheckExclusive(checked ? QStringLiteral("btnScroll") : QString());
+    m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnScroll") : QString());
 }
 
 void MainWindow::on_actionZoomOut_triggered()

@@ -60,7 +60,7 @@ const QStringList kTwo = {QStringLiteral("alpha|Standard|"), QStringLiteral("bet
 
 QAbstractButton *NetButton(MainWindow &w, int n)
 {
-    return w.NetButtons().Button(QStringLiteral("btnNet%1").arg(n));
+    return w.Buttons().net.Button(QStringLiteral("btnNet%1").arg(n));
 }
 
 // "caption|DETECTOR" of each net button, "hidden" for a hidden one.
@@ -315,7 +315,7 @@ void TestMainWindowDetectors::netButtonsFollowDefinitions()
     MainWindow &w = f.Make();
     QCOMPARE(ButtonStates(w), states);
     for (const QString &name : unplaced)
-        QVERIFY2(!w.NetButtons().FindByProperty(QStringLiteral("DETECTOR"), name),
+        QVERIFY2(!w.Buttons().net.FindByProperty(QStringLiteral("DETECTOR"), name),
                  qPrintable(name));
 }
 
@@ -751,7 +751,7 @@ void TestMainWindowDetectors::clickUserButtonWraps()
     // desktop analyses the measurements itself.
     w.Form()->actionAnalyse_Measures_in_WQM->setChecked(!remote);
 
-    CNamedButtonGroup &registry = remote ? w.RemoteNetButtons() : w.NetButtons();
+    CNamedButtonGroup &registry = remote ? w.Buttons().remoteNet : w.Buttons().net;
     registry.CheckExclusive(checked);
     QList<QAbstractButton *> buttons;
     std::vector<std::unique_ptr<QSignalSpy>> spies;

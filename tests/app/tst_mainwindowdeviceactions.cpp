@@ -339,7 +339,7 @@ void TestMainWindowDeviceActions::laserOrHeadTool()
     MainWindow &w = f.Make();
     Ui::MainWindow *ui = w.Form();
     // The other tool and the opposite live state before.
-    w.HeadButtons().CheckExclusive(QStringLiteral("btnScroll"));
+    w.Buttons().head.CheckExclusive(QStringLiteral("btnScroll"));
     ui->actionShowLiveSpectrum->setChecked(!liveSpectrum);
     ui->actionGet_Online_Spectrum->setChecked(false);
 
@@ -347,7 +347,7 @@ void TestMainWindowDeviceActions::laserOrHeadTool()
 
     QStringList checkedTools;
     for (const char *name : {"btnLaser", "btnMesskopf", "btnZoomIn", "btnScroll"}) {
-        if (w.HeadButtons().Button(QString::fromLatin1(name))->isChecked())
+        if (w.Buttons().head.Button(QString::fromLatin1(name))->isChecked())
             checkedTools << QString::fromLatin1(name);
     }
     QCOMPARE(checkedTools, tool.isEmpty() ? QStringList() : QStringList{tool});

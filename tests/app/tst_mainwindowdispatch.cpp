@@ -737,8 +737,8 @@ void TestMainWindowDispatch::remoteNetButtons()
     QCOMPARE(ui->btnRemoteNet3->text(), title3);
     QCOMPARE(ui->btnRemoteNet3->toolTip(), tip3);
     QCOMPARE(ui->btnRemoteNet3->property("DETECTOR"), detector3);
-    QVERIFY(!w.RemoteNetButtons().FindByProperty("DETECTOR", QStringLiteral("ghost")));
-    QVERIFY(!w.RemoteNetButtons().FindByProperty("DETECTOR", QStringLiteral("foo")));
+    QVERIFY(!w.Buttons().remoteNet.FindByProperty("DETECTOR", QStringLiteral("ghost")));
+    QVERIFY(!w.Buttons().remoteNet.FindByProperty("DETECTOR", QStringLiteral("foo")));
 
     // The device names its detector: that button alone is checked.
     ui->btnRemoteNet4->setChecked(true);

@@ -105,12 +105,12 @@ void TestMainWindowResultSwitches::mapMeasureExcludesOnlineSpectrum()
     if (mode != 0)
         w.SetMode(mode);
     Ui::MainWindow *ui = w.Form();
-    w.HeadButtons().CheckExclusive(QStringLiteral("btnScroll"));
+    w.Buttons().head.CheckExclusive(QStringLiteral("btnScroll"));
     w.LiveSpectrum()->visible = true;
 
     ui->actionMapMeasure->trigger(); // checks it
     QVERIFY(ui->actionMapMeasure->isChecked());
-    QVERIFY(!w.HeadButtons().Button(QStringLiteral("btnScroll"))->isChecked());
+    QVERIFY(!w.Buttons().head.Button(QStringLiteral("btnScroll"))->isChecked());
     QVERIFY(!ui->actionGet_Online_Spectrum->isChecked());
     QVERIFY(!w.OnlineSpectrum());
     QCOMPARE(w.LiveSpectrum()->visible, mode != 1);

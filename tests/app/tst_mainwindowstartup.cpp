@@ -322,7 +322,7 @@ void TestMainWindowStartup::showOnlineResults()
     MainWindowFixture f;
     QVERIFY(f.StoreConf({{QStringLiteral("show_online_results"), stored}}));
     MainWindow &w = f.Make();
-    const QList<QAction *> actions = w.ShowResultsGroup()->actions();
+    const QList<QAction *> actions = w.ActionGroups().showResults->actions();
     QCOMPARE(actions.size(), 3);
     for (int i = 0; i < actions.size(); ++i)
         QVERIFY2(actions[i]->isChecked() == (i == checked), qPrintable(actions[i]->objectName()));

@@ -36,7 +36,7 @@ QStringList CheckedTools(MainWindow &w)
 {
     QStringList checked;
     for (const QString &name : kMapTools) {
-        if (w.HeadButtons().Button(name)->isChecked())
+        if (w.Buttons().head.Button(name)->isChecked())
             checked << name;
     }
     return checked;
@@ -153,7 +153,7 @@ void TestMainWindowViews::showMap()
     MainWindow &w = f.Make();
     w.show();
     Ui::MainWindow *ui = w.Form();
-    w.HeadButtons().CheckExclusive(toolBefore);
+    w.Buttons().head.CheckExclusive(toolBefore);
     ui->analyseBar->show();
 
     w.ShowMap(show, store);
@@ -338,7 +338,7 @@ void TestMainWindowViews::displayType()
     auto *a = w.findChild<QAction *>(action);
     QVERIFY(a);
     QCOMPARE(a->text(), text);
-    QVERIFY(w.DisplayAsGroup()->actions().contains(a));
+    QVERIFY(w.ActionGroups().displayAs->actions().contains(a));
     // A low-value zoom and a checked zoom button before the choice.
     ui->btnZoom_2->click();
     QCOMPARE(view->ValueScale().fullHigh, 0.1f);
@@ -469,7 +469,7 @@ void TestMainWindowViews::quickToggleLaser()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     Ui::MainWindow *ui = w.Form();
-    w.HeadButtons().CheckExclusive(QString());
+    w.Buttons().head.CheckExclusive(QString());
     ui->btnLaser->setChecked(laserButton);
     if (laserAction)
         ui->actionLaser->setChecked(true);
@@ -517,7 +517,7 @@ void TestMainWindowViews::exclusiveMapTools()
     QFETCH(QString, after);
     MainWindowFixture f;
     MainWindow &w = f.Make();
-    w.HeadButtons().CheckExclusive(before);
+    w.Buttons().head.CheckExclusive(before);
     QCOMPARE(CheckedTools(w), QStringList{before});
     auto *a = w.findChild<QAction *>(action);
     QVERIFY(a);
