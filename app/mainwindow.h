@@ -12,6 +12,7 @@
 #include "app/windowgroups.h"
 #include "batch/batchdefinition.h"
 #include "batch/batchjob.h"
+#include "batch/batchnames.h"
 #include "batch/batchresultcol.h"
 #include "batch/batchstatusdlg.h"
 #include "batch/measurementtemplate.h"
@@ -854,11 +855,8 @@ public:
     bool BatchPaused() const { return m_batchJob.Held(); }
     CBatchDefinition &Batch() { return m_batch; }
     CBatchStatusDlg &BatchStatus() { return *m_batchStatus; }
-    QString BatchName() const { return m_batchName; }
-    QString BatchStamp() const { return m_batchStamp; }
-    int BatchEntry() const { return m_batchEntry; }
-    // "%1/%2(%3)": destination folder, batch name, run stamp.
-    QString BatchBaseName() const;
+    const SBatchRun &BatchRun() const { return m_batchRun; }
+    QString BatchBaseName() const { return m_batchRun.Base(m_batch.DestFolder()); }
     // The status dialog's buttons; connected by hand, so kept out of the
     // slots that the form connects by name.
     void on_cancel_Batch_Status();
@@ -892,10 +890,7 @@ private:
     CBatchDefinition m_batch;
     std::unique_ptr<CBatchStatusDlg> m_batchStatus;
     CBatchResultCol m_batchResults;
-    QString m_batchName;
-    QString m_batchStamp;
-    int m_batchEntry = -1;
-    QStringList m_batchCsvFiles;
+    SBatchRun m_batchRun;
     // Whether a batch runs, and what each press and report means for its
     // job.
     CBatchJob m_batchJob{[this] { BatchStopNotReported(); }};

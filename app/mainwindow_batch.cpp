@@ -46,8 +46,8 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     // the link dropped).
     if (!CheckUnsavedMeasurement() || BatchStartRefused())
         return;
-    m_batchName = name;
-    m_batchEntry = -1;
+    m_batchRun.name = name;
+    m_batchRun.entry = -1;
     m_batchJob.Begin(areaCheck);
     m_templateName.clear();
     m_batchStatus->SetPaused(false);
@@ -55,7 +55,7 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchStatus->ShowCancelButton(areaCheck, QString());
     m_batchStatus->SetKeepOpen(true);
     m_batchStatus->show();
-    m_batchCsvFiles.clear();
+    m_batchRun.csvFiles.clear();
     ui->actionNext_Template->setVisible(true);
 
     m_batch.SetFolders(BatchFolder(), TemplateFolder());
@@ -82,9 +82,9 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
             templates << m_batch.TemplateName(i);
         const QString stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd[hh-mm]"));
-        m_batchStamp =
+        m_batchRun.stamp =
             CBatchNames::FreeBatchStamp(m_batch.DestFolder(), name, stamp, templates);
-        if (m_batchStamp.isEmpty()) {
+        if (m_batchRun.stamp.isEmpty()) {
             EndBatchMode();
             ShowWarningBox(this, QStringLiteral("WQM"),
                            tr("The batch cannot start: every numbered name of %1 is taken.")
@@ -105,11 +105,6 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
 }
 
-QString MainWindow::BatchBaseName() const
-{
-    return CBatchNames::BatchRunBase(m_batch.DestFolder(), m_batchName, m_batchStamp);
-}
-
 void MainWindow::playNextBatchSlot()
 {
     // A step scheduled before the batch was stopped finds nothing to do.
@@ -127,19 +122,19 @@ void MainWindow::playNextBatchSlot()
         if (!saved) {
             saveHold.reset();
             AbortBatch(tr("The files of batch job %1 (%2) could not be written.")
-                           .arg(m_batchEntry + 1)
+                           .arg(m_batchRun.entry + 1)
                            .arg(m_templateName));
             return;
         }
         AddJobResults();
     }
-    m_batchStatus->MarkTemplateDone(m_batchEntry);
-    const QString name = m_batch.NextTemplateName(m_batchEntry);
+    m_batchStatus->MarkTemplateDone(m_batchRun.entry);
+    const QString name = m_batch.NextTemplateName(m_batchRun.entry);
     m_templateName = name;
-    if (m_batchEntry == 0)
+    if (m_batchRun.entry == 0)
         m_batchResults.Clear();
-    m_batchResults.SetCurrentFile(m_batchEntry);
-    SetInfoText(23, QString::number(m_batchEntry + 1), true, 0);
+    m_batchResults.SetCurrentFile(m_batchRun.entry);
+    SetInfoText(23, QString::number(m_batchRun.entry + 1), true, 0);
 
     if (name.isEmpty()) {
         saveHold.reset();
@@ -148,7 +143,7 @@ void MainWindow::playNextBatchSlot()
         EndBatchMode();
         return;
     }
-    if (m_batchEntry > 0 && m_batch.IsPauseMessage()) {
+    if (m_batchRun.entry > 0 && m_batch.IsPauseMessage()) {
         saveHold.reset();
         ShowInformationBox(this, QStringLiteral("WQM"), m_batch.PauseMessage(), QMessageBox::Ok,
                            QMessageBox::NoButton);
@@ -168,7 +163,7 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
         AbortBatch(tr("The device is not connected."));
         return;
     }
-    m_batchStatus->SetCurrentTemplate(m_batchEntry);
+    m_batchStatus->SetCurrentTemplate(m_batchRun.entry);
     m_batchPicksTemplate = true;
     m_templateCombo->setCurrentText(name);
     const bool shown = m_templateCombo->currentText() == name;
@@ -214,7 +209,7 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
 bool MainWindow::SaveBatchJobFiles()
 {
     const QString base =
-        CBatchNames::BatchJobBase(BatchBaseName(), m_templateName, m_batchEntry + 1);
+        CBatchNames::BatchJobBase(BatchBaseName(), m_templateName, m_batchRun.entry + 1);
     QStringList failed;
     // A warning box lets events in: a run the device begins then is declined
     // as between any two jobs, and should what is on show still be another
@@ -228,7 +223,7 @@ bool MainWindow::SaveBatchJobFiles()
         return false;
     if (m_batch.IsSaveExcel()) {
         const QString csv = base + QStringLiteral(".csv");
-        m_batchCsvFiles.append(csv);
+        m_batchRun.csvFiles.append(csv);
         QString error;
         if (!ExportMeasureResults(csv, true, &error)) {
             ShowWarningBox(this, QStringLiteral("WQM"),
@@ -266,9 +261,9 @@ void MainWindow::LeaveBatchMode()
     ui->actionNext_Template->setVisible(false);
     ShowInfoLabel(22, false);
     ShowInfoLabel(23, false);
-    m_batchName.clear();
+    m_batchRun.name.clear();
     m_templateName.clear();
-    m_batchEntry = -1;
+    m_batchRun.entry = -1;
     m_batchStatus->SetPaused(false);
     m_batch.ResetRunning();
     m_batchStatus->SetKeepOpen(false);
@@ -281,7 +276,7 @@ void MainWindow::AbortBatch(const QString &reason)
 {
     if (!BatchActive())
         return;
-    const int job = m_batchEntry + 1;
+    const int job = m_batchRun.entry + 1;
     EndBatchMode();
     TellBatchStopped(job, reason);
 }
@@ -380,7 +375,7 @@ void MainWindow::BatchStopNotReported()
     // leaves the run it gave up on (nothing of it is kept, and what the
     // device still sends of it is not taken, its late start included)
     // before the operator is told, as the box lets that run's packages in.
-    const int job = m_batchEntry + 1;
+    const int job = m_batchRun.entry + 1;
     const bool start = m_batchJob.StartNotReported();
     if (m_link.Up())
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());

@@ -75,7 +75,7 @@ void MainWindow::DeclineRunBetweenJobs()
                    held ? tr("The device began a measurement of its own while batch job %1 is "
                              "held: it was stopped, and nothing of it is kept. Go on with the "
                              "job from the batch window.")
-                              .arg(m_batchEntry + 1)
+                              .arg(m_batchRun.entry + 1)
                         : tr("The device began a measurement of its own while no batch job was "
                              "measuring: it was stopped, and nothing of it is kept. The batch "
                              "starts its jobs itself."),

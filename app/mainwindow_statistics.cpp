@@ -43,7 +43,7 @@ void MainWindow::WriteBatchSummary()
     // merge has no found-only choice; the job files already follow the
     // export options.
     const SCsvMergeResult result =
-        merge.MergeFiles(m_batchCsvFiles, summary, true, true, true, true);
+        merge.MergeFiles(m_batchRun.csvFiles, summary, true, true, true, true);
     if (result.status == SCsvMergeResult::EStatus::Done
         || result.status == SCsvMergeResult::EStatus::NothingToDo)
         return;

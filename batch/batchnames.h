@@ -28,3 +28,17 @@ public:
     static QString FreeBatchStamp(const QString &folder, const QString &batchName,
                                   const QString &stamp, const QStringList &templates);
 };
+
+// The batch run under way: what its files are named after.
+struct SBatchRun
+{
+    QString name;         // the batch's
+    QString stamp;        // the run's, as FreeBatchStamp gave it
+    int entry = -1;       // the template entry measured now, from 0
+    QStringList csvFiles; // the finished jobs' tables, for the summary
+    // "%1/%2(%3)": destination folder, batch name, run stamp.
+    QString Base(const QString &folder) const
+    {
+        return CBatchNames::BatchRunBase(folder, name, stamp);
+    }
+};

@@ -193,7 +193,7 @@ public:
     bool RunFirstJob(QByteArrayList *sent)
     {
         W().StartBatch(QStringLiteral("Run"), false);
-        stamp = W().BatchStamp();
+        stamp = W().BatchRun().stamp;
         if (!Step(sent) || !MeasureJob())
             return false;
         f->ui.buttons.enqueue(QMessageBox::Ok);
@@ -218,7 +218,7 @@ public:
     bool StartFirstJob(int count, QByteArrayList *sent)
     {
         W().StartBatch(QStringLiteral("Run"), false);
-        stamp = W().BatchStamp();
+        stamp = W().BatchRun().stamp;
         return Step(sent) && SendSpectra(0, count);
     }
 
@@ -444,7 +444,7 @@ void TestMainWindowBatch::threeJobs()
     QVERIFY(LabelActive(w, 22) && LabelActive(w, 23));
     QCOMPARE(Label(w, 22), QStringLiteral("/3"));
     QCOMPARE(Label(w, 23), QStringLiteral("1"));
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\[\\d\\d-\\d\\d\\]$"))
                 .match(site.stamp)
                 .hasMatch());
@@ -461,7 +461,7 @@ void TestMainWindowBatch::threeJobs()
                                        Control(VSK_CTRL_START, 1)}));
         QCOMPARE(w.TemplateCombo()->currentText(), name);
         QCOMPARE(w.TemplateName(), name);
-        QCOMPARE(w.BatchEntry(), job);
+        QCOMPARE(w.BatchRun().entry, job);
         QCOMPARE(Label(w, 23), QString::number(job + 1));
         // The job before this one has its files now.
         for (int done = 0; done < job; ++done) {
@@ -527,7 +527,7 @@ void TestMainWindowBatch::threeJobs()
     // Batch mode is over.
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.Batch().Running());
-    QCOMPARE(w.BatchEntry(), -1);
+    QCOMPARE(w.BatchRun().entry, -1);
     QVERIFY(w.TemplateName().isEmpty());
     QVERIFY(!w.BatchStatus().isVisible());
     QVERIFY(!w.Form()->actionNext_Template->isVisible());
@@ -737,7 +737,7 @@ void TestMainWindowBatch::deviceBeginsBetweenJobs()
         QVERIFY(site.Step(&sent));
     } else {
         w.StartBatch(QStringLiteral("Run"), false);
-        site.stamp = w.BatchStamp();
+        site.stamp = w.BatchRun().stamp;
         QVERIFY(site.Step(&sent));
         QCOMPARE(sent, startT1);
         QVERIFY(site.MeasureJob(0));
@@ -768,7 +768,7 @@ void TestMainWindowBatch::deviceBeginsBetweenJobs()
     QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 8);
     QVERIFY(!site.DestFiles().contains(
         QFileInfo(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")).fileName()));
-    QCOMPARE(w.BatchEntry(), 1);
+    QCOMPARE(w.BatchRun().entry, 1);
     if (when != QLatin1String("held")) {
         // Job 2 is the batch's own start: its run is the job, whole.
         QVERIFY(site.MeasureJob(1));
@@ -809,7 +809,7 @@ void TestMainWindowBatch::templateShownButNotLoaded()
 
     QByteArrayList sent;
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, start);
     QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Default"));
@@ -904,7 +904,7 @@ void TestMainWindowBatch::refreshBetweenJobsRefused()
     QVERIFY(w.Form()->actionAnalyse_Measures_in_WQM->isChecked());
     QByteArrayList sent;
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QVERIFY(site.Step(&sent));
     QVERIFY(site.MeasureJob(0));
     ui.buttons.enqueue(QMessageBox::Ok);
@@ -942,7 +942,7 @@ void TestMainWindowBatch::statusBoxStaysWhileTheBatchRuns()
     ScriptedUi &ui = site.f->ui;
     CBatchStatusDlg &status = w.BatchStatus();
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QByteArrayList sent;
     QVERIFY(site.Step(&sent));
     QVERIFY(status.isVisible());
@@ -1004,7 +1004,7 @@ void TestMainWindowBatch::pauseHoldsTheJob()
                                  Control(VSK_CTRL_START, 1)};
 
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QByteArrayList sent;
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, startT1);
@@ -1026,7 +1026,7 @@ void TestMainWindowBatch::pauseHoldsTheJob()
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, QByteArrayList());
     QVERIFY(w.BatchRunning());
-    QCOMPARE(w.BatchEntry(), 0);
+    QCOMPARE(w.BatchRun().entry, 0);
     QVERIFY(site.DestFiles().isEmpty());
     QVERIFY(status.IsPaused());
 
@@ -1043,7 +1043,7 @@ void TestMainWindowBatch::pauseHoldsTheJob()
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[1])),
                                    Control(VSK_CTRL_START, 1)}));
-    QCOMPARE(w.BatchEntry(), 1);
+    QCOMPARE(w.BatchRun().entry, 1);
     // Job 1's measurement is the second run alone.
     const QString job1 = site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr");
     QCOMPARE(testutil::ReadFile(job1),
@@ -1063,7 +1063,7 @@ void TestMainWindowBatch::pauseHoldsTheJob()
     QCOMPARE(sent.last(), Control(VSK_CTRL_START, 0));
     QVERIFY(site.ReportEnd(false));
     QVERIFY(site.Step(&sent));
-    QCOMPARE(w.BatchEntry(), 1);
+    QCOMPARE(w.BatchRun().entry, 1);
     QVERIFY(site.Collect([&] { next->click(); }, &sent));
     QCOMPARE(sent, QByteArrayList()); // nothing left to stop on the device
     QVERIFY(!w.BatchPaused());
@@ -1134,7 +1134,7 @@ void TestMainWindowBatch::holdWhileTheJobStops()
     };
 
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QByteArrayList sent;
     QVERIFY(site.Step(&sent));
     if (job == 1) {
@@ -1168,7 +1168,7 @@ void TestMainWindowBatch::holdWhileTheJobStops()
     QCOMPARE(site.DestFiles(), filesBefore);
     QCOMPARE(AutoSaved(autosave.path()), job);
     QVERIFY(w.BatchRunning());
-    QCOMPARE(w.BatchEntry(), job);
+    QCOMPARE(w.BatchRun().entry, job);
     QVERIFY(!MarkedDone(status, job));
     QCOMPARE(w.BatchResults().Files().size(), job);
     if (before % 2 == 0) {
@@ -1221,7 +1221,7 @@ void TestMainWindowBatch::mirroredStartKeepsTheHold()
     auto *pause = w.BatchStatus().findChild<QAbstractButton *>(QStringLiteral("btnPause"));
     QVERIFY(pause);
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QByteArrayList sent;
     QVERIFY(site.Step(&sent));
     QVERIFY(site.SendSpectra(0, 5));
@@ -1234,7 +1234,7 @@ void TestMainWindowBatch::mirroredStartKeepsTheHold()
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, QByteArrayList());
     QVERIFY(site.DestFiles().isEmpty());
-    QCOMPARE(w.BatchEntry(), 0);
+    QCOMPARE(w.BatchRun().entry, 0);
     QVERIFY(w.BatchPaused());
     QVERIFY(w.BatchStatus().IsPaused());
     QVERIFY(site.Collect([&] { pause->click(); }, &sent));
@@ -1258,7 +1258,7 @@ void TestMainWindowBatch::deviceThatPausesTheJob()
     auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
     QVERIFY(pause && next);
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QByteArrayList sent;
     QVERIFY(site.Step(&sent));
     QVERIFY(site.SendSpectra(0, 5));
@@ -1321,7 +1321,7 @@ void TestMainWindowBatch::pauseAsTheJobCompletes()
     site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, StartFrames(1));
-    QCOMPARE(w.BatchEntry(), 1);
+    QCOMPARE(w.BatchRun().entry, 1);
     QVERIFY(MarkedDone(w.BatchStatus(), 0));
     QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 8);
     QVERIFY(!w.BatchPaused());
@@ -1353,7 +1353,7 @@ void TestMainWindowBatch::restartAnsweredByEndingThePausedRun()
     QVERIFY(site.ReportEnd(false)); // the paused run's end
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, QByteArrayList());
-    QCOMPARE(w.BatchEntry(), 0);
+    QCOMPARE(w.BatchRun().entry, 0);
     QVERIFY(site.DestFiles().isEmpty());
     QCOMPARE(AutoSaved(site.autosave.path()), 0);
     QVERIFY(w.Form()->actionStart->isChecked()); // the job is about to measure
@@ -1670,7 +1670,7 @@ void TestMainWindowBatch::nextEndsTheJob()
     auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
     QVERIFY(pause && next);
     w.StartBatch(QStringLiteral("Run"), false);
-    site.stamp = w.BatchStamp();
+    site.stamp = w.BatchRun().stamp;
     QByteArrayList sent;
     QVERIFY(site.Step(&sent));
     QVERIFY(site.SendSpectra(0, 6));
@@ -1688,14 +1688,14 @@ void TestMainWindowBatch::nextEndsTheJob()
     site.f->ui.buttons.enqueue(QMessageBox::Ok); // the pause question
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, StartFrames(1));
-    QCOMPARE(w.BatchEntry(), 1);
+    QCOMPARE(w.BatchRun().entry, 1);
     QVERIFY(MarkedDone(status, 0));
     QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 6);
     QCOMPARE(site.DestFiles().size(), 2);
     // Nothing else follows from the presses.
     QVERIFY(site.Step(&sent));
     QCOMPARE(sent, QByteArrayList());
-    QCOMPARE(w.BatchEntry(), 1);
+    QCOMPARE(w.BatchRun().entry, 1);
     w.Form()->actionStop->trigger();
     QVERIFY(!w.BatchRunning());
 }
@@ -1769,7 +1769,7 @@ void TestMainWindowBatch::editorStartsTheBatch()
     QCOMPARE(shown, QStringLiteral("EditBatchDlg"));
     QCOMPARE(w.BatchRunning(), !areaCheck);
     QCOMPARE(w.AreaCheckRunning(), areaCheck);
-    QCOMPARE(w.BatchName(), QStringLiteral("Run"));
+    QCOMPARE(w.BatchRun().name, QStringLiteral("Run"));
     auto *list = w.BatchStatus().findChild<QListWidget *>(QStringLiteral("listTemplates"));
     QVERIFY(list);
     QCOMPARE(list->count(), 2);
@@ -1812,7 +1812,7 @@ void TestMainWindowBatch::secondRunOfTheMinuteKeepsTheFirst()
     MainWindow &w = site.W();
     QByteArrayList sent;
     w.StartBatch(QStringLiteral("Run"), false);
-    const QString first = w.BatchStamp();
+    const QString first = w.BatchRun().stamp;
     QVERIFY(site.Step(&sent));
     QVERIFY(site.MeasureJob(0));
     QVERIFY(site.Step(&sent));
@@ -1829,7 +1829,7 @@ void TestMainWindowBatch::secondRunOfTheMinuteKeepsTheFirst()
     w.StartBatch(QStringLiteral("Run"), false);
     const QString after = minute();
     QVERIFY(w.BatchRunning());
-    const QString second = w.BatchStamp();
+    const QString second = w.BatchRun().stamp;
     // A new minute between the runs makes a new stamp of its own.
     if (before == first && after == first)
         QCOMPARE(second, first + QStringLiteral("-2"));
