@@ -54,6 +54,13 @@ QString NameRefusal(const QString &name, const CMaterialMap &materials, const QL
         return text;
     };
     const QString key = cleaned(name);
+    // The collection takes a line of the header's type for the header;
+    // refused in every case, as a spreadsheet may change the letters.
+    if (key.compare(QLatin1String("Type"), Qt::CaseInsensitive) == 0)
+        return tr("\"%1\" would be read as the header line (\"Type\") of the exported CSV "
+                  "files and the collections, and its counts left out. Please choose another "
+                  "name.")
+            .arg(name);
     for (const CMaterial *m : materials) {
         if (m && cleaned(m->name) == key)
             return tr("\"%1\" would be counted as \"%2\", which is a type of its own in the "

@@ -39,9 +39,9 @@ QString ProposedName(const CMaterial *first);
 
 // Why a typed group name cannot be taken, empty when it can: an empty
 // name, one holding a separator of the exported CSV files or the receipt
-// (";", "|", a line break), or one that reads as a type of materials once
-// blanks and locale's group separators are removed, as the collection
-// reads names.
+// (";", "|", a line break), or one that reads as a type of materials or
+// as the header's "Type" (any letter case) once blanks and locale's group
+// separators are removed, as the collection reads names.
 QString NameRefusal(const QString &name, const CMaterialMap &materials,
                     const QLocale &locale = QLocale::system());
 

@@ -47,8 +47,12 @@ void FileResult::UpdatePercents()
         if (e.active)
             total = std::trunc(total + e.value);
     }
-    for (FileEntry &e : entries)
-        e.percentage = e.active ? ResultColShare(100.0 * e.value, total) : 0.0;
+    for (FileEntry &e : entries) {
+        if (!e.active)
+            e.percentage = 0.0;
+        else
+            e.percentage = asRead && e.hasRead ? e.read : ResultColShare(100.0 * e.value, total);
+    }
 }
 
 CBatchResultCol::CBatchResultCol(QObject *parent) : QAbstractTableModel(parent) {}
@@ -178,11 +182,36 @@ void CBatchResultCol::AddValue(const QString &type, double value, bool active)
 {
     if (value == 0.0)
         return;
+    AddEntry(type, value, active, false, 0.0);
+}
+
+void CBatchResultCol::AddLine(const QString &type, double value, bool active, double percent)
+{
+    AddEntry(type, value, active, true, percent);
+}
+
+void CBatchResultCol::AddEntry(const QString &type, double value, bool active, bool listed,
+                               double read)
+{
     if (!m_notify) {
-        AddQuietValue(type, value, active);
+        AddQuietValue(type, value, active, listed, read);
         return;
     }
-    m_files[m_currentFile].SetValue(type, value, active);
+    FileResult &f = m_files[m_currentFile];
+    f.SetValue(type, value, active);
+    if (listed) {
+        FileEntry &e = f.entries[type];
+        e.listed = true;
+        e.hasRead = true;
+        e.read = read;
+        f.exported = true;
+    }
+    if (value == 0.0) {
+        const auto it = m_sums.find(type);
+        if (active && it != m_sums.end())
+            it.value().active = true;
+        return;
+    }
     TypeStats *s = nullptr;
     const auto it = m_sums.find(type);
     if (it != m_sums.end()) {
@@ -200,7 +229,8 @@ void CBatchResultCol::AddValue(const QString &type, double value, bool active)
     emit dataChanged(QModelIndex(), QModelIndex());
 }
 
-void CBatchResultCol::AddQuietValue(const QString &type, double value, bool active)
+void CBatchResultCol::AddQuietValue(const QString &type, double value, bool active, bool listed,
+                                    double read)
 {
     int index = 0;
     const auto it = m_quietTypeIndex.constFind(type);
@@ -211,7 +241,7 @@ void CBatchResultCol::AddQuietValue(const QString &type, double value, bool acti
         m_quietTypes.append(type);
         m_quietTypeIndex.insert(type, index);
     }
-    m_quietValues.append({index, m_currentFile, value, active});
+    m_quietValues.append({index, m_currentFile, value, active, listed, read});
 }
 
 void CBatchResultCol::ApplyQuietValues()
@@ -220,17 +250,32 @@ void CBatchResultCol::ApplyQuietValues()
         return;
     // Each type's record is looked up once; the map is not shared after the
     // first lookup, so the records stay where they are.
+    // A type with values of 0 only gets no row.
     const int typeCount = m_quietTypes.size();
-    QVector<TypeStats *> sums(typeCount);
+    QVector<bool> counted(typeCount, false);
+    for (const SQuietValue &v : qAsConst(m_quietValues)) {
+        if (v.value != 0.0)
+            counted[v.type] = true;
+    }
+    QVector<TypeStats *> sums(typeCount, nullptr);
     for (int i = 0; i < typeCount; ++i) {
         const QString &type = m_quietTypes.at(i);
         const bool fresh = !m_sums.contains(type);
+        if (fresh && !counted.at(i))
+            continue;
         sums[i] = &m_sums[type];
         if (fresh)
             sums[i]->active = false;
     }
-    for (const SQuietValue &v : qAsConst(m_quietValues))
-        AddToSums(*sums[v.type], v.value, v.active);
+    for (const SQuietValue &v : qAsConst(m_quietValues)) {
+        TypeStats *s = sums.at(v.type);
+        if (!s)
+            continue;
+        if (v.value != 0.0)
+            AddToSums(*s, v.value, v.active);
+        else if (v.active)
+            s->active = true;
+    }
 
     // The files: each run of values of one file goes into its entries in
     // key order, so a file without entries is built from its end.
@@ -261,13 +306,21 @@ void CBatchResultCol::ApplyQuietValues()
             if (k + 1 < run.size() && m_quietValues.at(run.at(k + 1)).type == v.type)
                 continue;
             const QString &type = m_quietTypes.at(v.type);
+            FileEntry e;
+            e.active = v.active;
+            e.value = v.value;
+            e.listed = v.listed;
+            e.hasRead = v.listed;
+            e.read = v.read;
+            if (v.listed)
+                f.exported = true;
             if (fresh) {
-                FileEntry e;
-                e.active = v.active;
-                e.value = v.value;
                 f.entries.insert(f.entries.constEnd(), type, e);
             } else {
-                f.SetValue(type, v.value, v.active);
+                // As SetValue: the share stays until the next Recalculate.
+                FileEntry &kept = f.entries[type];
+                e.percentage = kept.percentage;
+                kept = e;
             }
         }
         begin = end;
@@ -360,7 +413,13 @@ void CBatchResultCol::Recalculate()
                 ++e;
             if (e == f.entries.end() || e.key() != type)
                 e = f.entries.insert(e, type, FileEntry());
-            AddToRunningStats(*p, e.value().percentage);
+            const FileEntry &entry = e.value();
+            if (f.exported && !entry.listed)
+                continue;
+            // Inactive in a file where a group carries it: its share of that
+            // file all the same, as the type is counted on its own elsewhere.
+            AddToRunningStats(*p, entry.active ? entry.percentage
+                                               : ResultColShare(100.0 * entry.value, f.total));
         }
     }
     for (auto it = m_sums.begin(); it != m_sums.end(); ++it) {
@@ -390,6 +449,8 @@ void CBatchResultCol::SetActive(const QString &type, bool active)
         FileEntry &e = f.entries[type];
         e.percentage = 0.0;
         e.active = active;
+        // The file's totals change: its shares come from its counts now.
+        f.asRead = false;
     }
 }
 

@@ -27,6 +27,11 @@ struct FileEntry
     double percentage = 0.0;
     bool active = false;
     double value = 0.0;
+    // Named by the measurement's own line (see AddLine), and the share that
+    // line gives when it has one.
+    bool listed = false;
+    bool hasRead = false;
+    double read = 0.0;
 };
 
 // One measurement of the series.
@@ -38,9 +43,19 @@ struct FileResult
     // overflow.
     double total = 0.0;
 
+    // An exported file lists every type it counted: a type it leaves out
+    // has no share there, rather than 0 %.
+    bool exported = false;
+    // No tick changed since the file was read: its active lines keep the
+    // shares they give.
+    bool asRead = true;
+
     // A second value for a type replaces the first.
     void SetValue(const QString &type, double value, bool active);
-    // A total of 0 gives every entry 0 %.
+    // An active entry's share of the total of the active values, or the
+    // share its line gives while the file is as read; 0 for an inactive one
+    // (Recalculate counts a group member at its share of that total). A
+    // total of 0 gives 0 %.
     void UpdatePercents();
 };
 
@@ -84,6 +99,12 @@ public:
     // A type is active once any of its values is, and its share counts its
     // active values. Percentages and shares wait for Recalculate.
     void AddValue(const QString &type, double value, bool active);
+    // One line of an exported file: as AddValue, with the line's own share
+    // (used while no tick changes the file); a value of 0 adds no value
+    // but its share still counts, and marks a row already there active.
+    // The file then leaves out of a type's percentages whatever it does not
+    // list.
+    void AddLine(const QString &type, double value, bool active, double percent);
     void SetCurrentFile(int index);
     int CurrentFile() const { return m_currentFile; }
     // Off: AddValue stays quiet and only collects the values; the table,
@@ -119,11 +140,14 @@ private:
         int file;
         double value;
         bool active;
+        bool listed;
+        double read;
     };
 
     void EmitWholeTableChanged();
     static void AddToSums(TypeStats &s, double value, bool active);
-    void AddQuietValue(const QString &type, double value, bool active);
+    void AddQuietValue(const QString &type, double value, bool active, bool listed, double read);
+    void AddEntry(const QString &type, double value, bool active, bool listed, double read);
     void ApplyQuietValues();
     void DropQuietValues();
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // The message text, then the file and why it failed on lines of their own.
@@ -61,6 +63,16 @@ QString CsvCollectionDropped(const QList<QPair<QString, int>> &dropped)
 QString CsvCollectionKey(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// What may be replaced when collecting into destination: the file itself,
+// and its statistics file only when agreed for this destination.
+QString CsvCollectionKey(const QString &path, const QString &destination)
+{
+    const QString key = CsvCollectionKey(path);
+    return key == CsvCollectionKey(destination)
+               ? key
+               : CsvCollectionKey(destination) + QLatin1Char('\n') + key;
 }
 
 } // namespace
@@ -147,7 +159,7 @@ bool CCreateCsvCollectionTableDlg::MayReplace(const QStringList &files, const QS
     const QStringList replaced = CCsvMerge::ReplacedFiles(files, destination);
     bool agreed = true;
     for (const QString &file : replaced)
-        agreed = agreed && m_mayReplace.contains(CsvCollectionKey(file));
+        agreed = agreed && m_mayReplace.contains(CsvCollectionKey(file, destination));
     if (agreed)
         return true;
     // One question naming every file that would be lost, so that No keeps both.
@@ -162,7 +174,7 @@ bool CCreateCsvCollectionTableDlg::MayReplace(const QStringList &files, const QS
         != QMessageBox::Yes)
         return false;
     for (const QString &file : replaced)
-        m_mayReplace.append(CsvCollectionKey(file));
+        m_mayReplace.append(CsvCollectionKey(file, destination));
     return true;
 }
 
@@ -192,8 +204,16 @@ bool CCreateCsvCollectionTableDlg::Collect()
     using EStatus = SCsvMergeResult::EStatus;
     if (result.status == EStatus::Done || result.status == EStatus::StatsFailed)
         m_mayReplace.append(CsvCollectionKey(destination));
-    if (result.status == EStatus::Done)
-        m_mayReplace.append(CsvCollectionKey(CCsvMerge::StatsPath(destination)));
+    if (result.status == EStatus::Done) {
+        // The statistics file is this table's now, no longer another's.
+        const QString stats = CsvCollectionKey(CCsvMerge::StatsPath(destination));
+        m_mayReplace.erase(std::remove_if(m_mayReplace.begin(), m_mayReplace.end(),
+                                          [&stats](const QString &key) {
+                                              return key.endsWith(QLatin1Char('\n') + stats);
+                                          }),
+                           m_mayReplace.end());
+        m_mayReplace.append(CsvCollectionKey(CCsvMerge::StatsPath(destination), destination));
+    }
     return true;
 }
 

@@ -85,7 +85,9 @@ private:
     CMaterialColorProvider *m_colors;
     CMaterialDetectorBase *m_detector;
     bool m_filesChanged = false;
-    // Files that may be replaced without asking, as absolute paths.
+    // Files that may be replaced without asking, as absolute paths; a
+    // statistics file only with the table it belongs to (two tables can
+    // share one: the name leaves out every ".csv").
     QStringList m_mayReplace;
     std::unique_ptr<Ui::CCreateCsvCollectionTableDlg> ui;
     // Built on first showing; destroyed before the model it shows.

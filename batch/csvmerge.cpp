@@ -224,6 +224,9 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
         const auto take = [&](QString &line) {
             if (line.isEmpty())
                 return false;
+            // Only a file's first line is its header: a line further down
+            // that names the header's type is no line of the table.
+            const bool header = first;
             if (first) {
                 first = false;
                 // The file's header line: with "first header only" it goes on
@@ -236,7 +239,7 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
                     return true;
                 }
             }
-            if (HandleLine(line))
+            if (HandleLine(line, header))
                 rows = true;
             else if (!line.trimmed().isEmpty())
                 ++unread;
@@ -271,6 +274,7 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
+    EndFile();
     // A file that gave no line of four fields is no measurement: it leaves
     // the table as it was.
     if (rows)
@@ -288,7 +292,7 @@ void CCsvMerge::Clean(QString &line) const
     line.remove(m_locale.groupSeparator());
 }
 
-bool CCsvMerge::HandleLine(QString &line)
+bool CCsvMerge::HandleLine(QString &line, bool header)
 {
     Clean(line);
     // Exactly four fields; the line is cut in place rather than split, as
@@ -299,6 +303,14 @@ bool CCsvMerge::HandleLine(QString &line)
     const int s2 = line.indexOf(QLatin1Char(';'), s1 + 1);
     const int s3 = line.indexOf(QLatin1Char(';'), s2 + 1);
     if (line.leftRef(s1) == kCsvMergeHeaderType) {
+        // Below the first line, a row of counts under that name (a group
+        // named so) is no header: it is told, not passed over.
+        if (!header) {
+            bool number = false;
+            line.midRef(s1 + 1, s2 - s1 - 1).toInt(&number, 10);
+            if (number)
+                return false;
+        }
         if (m_nothingWritten)
             WriteLine(line, s1, s2);
         return true;
@@ -312,16 +324,32 @@ bool CCsvMerge::HandleLine(QString &line)
     const double percent = Number(line.midRef(s3 + 1));
     const QString type = line.left(s1);
     if (m_model)
-        m_model->AddValue(type, counter, active != 0);
+        m_model->AddLine(type, counter, active != 0, percent);
     MergeStats &stats = StatsOf(type);
     AddToRunningStats(stats.counters, counter);
     if (active != 0) {
         AddToRunningStats(stats.percents, percent);
+        stats.shares.append(percent);
         stats.activeSum += counter;
         stats.active = active;
+        m_fileTotal = std::trunc(m_fileTotal + counter);
+    } else {
+        m_fileMembers.append({type, int(stats.shares.size()), counter});
+        stats.shares.append(qQNaN());
+        ++stats.memberLines;
     }
     WriteLine(line, s1, s2);
     return true;
+}
+
+void CCsvMerge::EndFile()
+{
+    for (const SMemberLine &m : qAsConst(m_fileMembers)) {
+        const double share = m_fileTotal != 0.0 ? 100.0 * m.counter / m_fileTotal : 0.0;
+        StatsOf(m.type).shares[m.share] = CsvMergeFinite(share);
+    }
+    m_fileMembers.clear();
+    m_fileTotal = 0.0;
 }
 
 MergeStats &CCsvMerge::StatsOf(const QString &type)
@@ -371,6 +399,13 @@ void CCsvMerge::ComputeOverall()
     for (MergeStats &s : m_stats) {
         if (s.active == 0)
             continue;
+        // Active somewhere and inside a group elsewhere: its share of every
+        // file counts, in file order, as the result model counts it.
+        if (s.memberLines > 0) {
+            InitRunningStats(s.percents);
+            for (const double share : qAsConst(s.shares))
+                AddToRunningStats(s.percents, share);
+        }
         s.overall =
             total == 0.0 ? 0.0 : CsvMergeFinite(RoundDecimals(100.0 * s.activeSum / total, 4));
     }

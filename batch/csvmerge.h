@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class CBatchResultCol;
 class QIODevice;
@@ -22,13 +23,21 @@ struct MergeStats
     MergeStats();
 
     RunningStats counters; // the Counter field of every counted line
-    RunningStats percents; // the % field of the counted lines marked active
+    // The type's share of each file, in file order: the % field of a line
+    // marked active; for a line marked inactive (the type inside a group)
+    // its Counter over the file's active total, taken only when the type is
+    // active in some file (see ComputeOverall).
+    RunningStats percents;
     // The Counter fields of the lines marked active: what the share counts.
     // A file that puts the type in a group marks its line inactive, and
     // the group's line carries the same spectra.
     double activeSum = 0.0;
     int active = 0;       // the last non-zero Active field, 0 when none
     double overall = 0.0; // share in percent of the counters of all lines marked active
+    // Every share of the type in file order, NaN for a group member's line
+    // until its file is read; memberLines counts those lines.
+    QVector<double> shares;
+    int memberLines = 0;
 };
 
 // Ordered by QString comparison of the type name.
@@ -63,8 +72,9 @@ struct SCsvMergeResult
     int merged = 0;
     QStringList notMerged;
     // Per file in the table, in order, the lines it gave that were no line
-    // of four fields and so are not counted; files without any are not
-    // listed.
+    // of four fields, or rows of counts named as the header's type below
+    // the file's first line, and so are not counted; files without any are
+    // not listed.
     QList<QPair<QString, int>> droppedLines;
 };
 
@@ -96,8 +106,9 @@ public:
     // returns before one, or at a carriage return alone. An input without
     // a line of four fields (not even a header) adds nothing, and *merged
     // says so. *dropped counts the lines that were read but gave no four
-    // fields (a header line the options leave out and a line of blanks are
-    // none of them). Returns the description of an exception that stopped
+    // fields or are rows of counts named as the header's type below the
+    // first line (a header line the options leave out and a line of blanks
+    // are none of them). Returns the description of an exception that stopped
     // the reading, empty when none did.
     QString AddFile(QIODevice *in, bool *merged = nullptr, int *dropped = nullptr);
 
@@ -107,7 +118,8 @@ public:
 
     // Fills every active record's overall share of the counters of all
     // lines marked active, so that each spectrum counts once however the
-    // files group; a total of 0 gives 0.
+    // files group; a total of 0 gives 0. A type active in some file and
+    // inside a group in another gets its share of that file there too.
     void ComputeOverall();
     // The statistics file's text, lines ending in "\n".
     QString StatsText() const;
@@ -126,8 +138,11 @@ public:
 private:
     // Spaces and group separators out of a line.
     void Clean(QString &line) const;
-    // False when the line has no four fields.
-    bool HandleLine(QString &line);
+    // False when the line has no four fields, or is a row of counts named
+    // as the header's type below the file's first line (header false).
+    bool HandleLine(QString &line, bool header);
+    // The group members' shares of the file just read.
+    void EndFile();
     void WriteLine(const QString &line, int s1, int s2);
     double Number(const QStringRef &text) const;
     MergeStats &StatsOf(const QString &type);
@@ -141,4 +156,15 @@ private:
     QHash<QString, MergeStats *> m_statsByType;
     QString m_table;
     bool m_nothingWritten = true;
+    // The current file: its active total, cut to whole counts after each
+    // addition as the model's file total, and its lines marked inactive
+    // (type, place in its shares, Counter), shared out at the file's end.
+    struct SMemberLine
+    {
+        QString type;
+        int share;
+        double counter;
+    };
+    double m_fileTotal = 0.0;
+    QVector<SMemberLine> m_fileMembers;
 };

@@ -316,6 +316,11 @@ void TestMainWindowGroups::nameARowCannotHold_data()
     QTest::newRow("with a group separator")
         << "P" + QString(QLocale::system().groupSeparator()) + "S" << true
         << "\"P" + QString(QLocale::system().groupSeparator()) + "S\" would be counted as \"PS\"";
+    // Read by the collection as its header line, in any letter case.
+    QTest::newRow("the header's type") << "Type" << true << "\"Type\" would be read as the header";
+    QTest::newRow("in small letters") << "type" << false << "\"type\" would be read as the header";
+    QTest::newRow("with blanks, in capitals")
+        << "T YPE" << true << "\"T YPE\" would be read as the header";
 }
 
 // A name holding the CSV files' separators is refused where it is typed,

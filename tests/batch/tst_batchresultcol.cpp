@@ -460,6 +460,8 @@ void TestBatchResultCol::addReactivates()
 // A in a group G in the second measurement only: its value there is
 // inactive and G carries it. A stays ticked and its share counts its active
 // value only, so each value counts once; C, never active, stays unticked.
+// A's percentages are its share of each measurement, also where G carries
+// it.
 void TestBatchResultCol::groupedInOneFileOnly_data()
 {
     QTest::addColumn<bool>("quiet");
@@ -483,17 +485,18 @@ void TestBatchResultCol::groupedInOneFileOnly()
     m.Recalculate();
     QList<int> checks;
     QList<double> overall;
-    double averages = 0.0;
+    QList<double> averages;
     for (int r = 0; r < m.rowCount(); ++r) {
         checks << Cell(m, r, 0, Qt::CheckStateRole).toInt();
         overall << Num(m, r, CBatchResultCol::ColOverall);
-        averages += Num(m, r, CBatchResultCol::ColAveragePercent);
+        averages << Num(m, r, CBatchResultCol::ColAveragePercent);
     }
     const int on = Qt::Checked;
     QCOMPARE(checks, (QList<int>{on, on, Qt::Unchecked, on}));
     // 10, 40 and 30 of 80.
     QCOMPARE(overall, (QList<double>{12.5, 50.0, 0.0, 37.5}));
-    QCOMPARE(averages, 100.0);
+    // A: 10 of 40 and 20 of 40; B: 30 and 10 of 40; G: none, then 30 of 40.
+    QCOMPARE(averages, (QList<double>{37.5, 50.0, 0.0, 37.5}));
     QCOMPARE(Num(m, 0, CBatchResultCol::ColCounterSum), 30.0);
 }
 

@@ -78,6 +78,8 @@ private slots:
     void filesLeftOutAreNamed();
     void replacingAsksOnce_data();
     void replacingAsksOnce();
+    void statisticsFileOfAnotherTable_data();
+    void statisticsFileOfAnotherTable();
     void showStatistics();
 };
 
@@ -519,6 +521,64 @@ void TestCsvCollectionDlg::replacingAsksOnce()
     QCOMPARE(ui.questions.last().kind, QStringLiteral("information"));
     QVERIFY(testutil::ReadFile(table).endsWith("PS;1;2;100\n\n"));
     QVERIFY(testutil::ReadFile(stats).contains("\nPS;1;"));
+}
+
+// "c.csv.d.csv" and "c.d.csv" share "c.d-stats.csv": what the dialog wrote
+// for the one is no file of its own for the other, and is asked about.
+void TestCsvCollectionDlg::statisticsFileOfAnotherTable_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No") << int(QMessageBox::No);
+    QTest::newRow("Yes") << int(QMessageBox::Yes);
+}
+
+void TestCsvCollectionDlg::statisticsFileOfAnotherTable()
+{
+    QFETCH(int, answer);
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList inputs = TwoInputs(dir);
+    const QString first = dir.filePath(QStringLiteral("c.csv.d.csv"));
+    const QString second = dir.filePath(QStringLiteral("c.d.csv"));
+    const QString stats = dir.filePath(QStringLiteral("c.d-stats.csv"));
+    QCOMPARE(CCsvMerge::StatsPath(second), stats);
+
+    CCreateCsvCollectionTableDlg dlg;
+    Ui::CCreateCsvCollectionTableDlg *f = dlg.Form();
+    f->listCollection->addItems(inputs);
+    f->editDstFile->setText(first);
+    f->btnCollect->click();
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("information"));
+    const QByteArray firstStats = testutil::ReadFile(stats);
+    QVERIFY(firstStats.contains("\nPE;1;7;"));
+
+    QVERIFY(testutil::WriteFile(inputs.at(1), "Type;Active;Counter;%\nPS;1;2;100\n"));
+    f->editDstFile->setText(second);
+    ui.buttons.enqueue(answer);
+    f->btnCollect->click();
+    QCOMPARE(ui.questions.size(), answer == QMessageBox::Yes ? 3 : 2);
+    QCOMPARE(ui.questions[1].kind, QStringLiteral("warning"));
+    QCOMPARE(ui.questions[1].text, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                       .arg(QDir::toNativeSeparators(stats)));
+    if (answer != QMessageBox::Yes) {
+        QVERIFY(!QFile::exists(second));
+        QCOMPARE(testutil::ReadFile(stats), firstStats);
+        return;
+    }
+    QVERIFY(testutil::ReadFile(stats).contains("\nPS;1;2;"));
+    // Now this table's own: collecting into it again asks nothing, and the
+    // first table's statistics are asked about when it comes back.
+    f->btnCollect->click();
+    QCOMPARE(ui.questions.size(), 4);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("information"));
+    f->editDstFile->setText(first);
+    ui.buttons.enqueue(QMessageBox::No);
+    f->btnCollect->click();
+    QCOMPARE(ui.questions.size(), 5);
+    QVERIFY(ui.questions.last().text.startsWith(QDir::toNativeSeparators(first)));
+    QVERIFY(ui.questions.last().text.contains(QDir::toNativeSeparators(stats)));
 }
 
 void TestCsvCollectionDlg::showStatistics()

@@ -467,6 +467,18 @@ void TestCsvMerge::unreadableLinesAreCounted_data()
         << true << true << QList<QByteArray>{good + "   \nPP;1;2;40\n\nbroken\n"} << QStringList();
     QTest::newRow("a file left out")
         << true << true << QList<QByteArray>{good, "no measurement\nat all\n"} << QStringList();
+    // Only a file's first line is its header: a row of that type further
+    // down (a group named so) is told, not passed over; other letters are
+    // a type of their own.
+    QTest::newRow("a row named as the header's type")
+        << true << true << QList<QByteArray>{good, good + "Type;1;90;50\nPP;1;90;50\n"}
+        << QStringList{"1:1"};
+    QTest::newRow("such a row under every header")
+        << true << false << QList<QByteArray>{good + "Type;1;90;50\n", good} << QStringList{"0:1"};
+    QTest::newRow("such a row, no header kept")
+        << false << false << QList<QByteArray>{good + "T y pe;1;90;50\n"} << QStringList{"0:1"};
+    QTest::newRow("the type in other letters")
+        << true << true << QList<QByteArray>{good + "type;1;90;50\n"} << QStringList();
 }
 
 void TestCsvMerge::unreadableLinesAreCounted()
@@ -821,7 +833,8 @@ void TestCsvMerge::modelFollowsMerge()
     QCOMPARE(model.Files().keys(), (QList<int>{0, 2}));
     QCOMPARE(model.Sums().keys(), (QStringList{QStringLiteral("PE"), QStringLiteral("PP")}));
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 7.0);
-    QCOMPARE(model.Percents().value(QStringLiteral("PP")).count, 2.0);
+    // PP is listed in the first file only: the second gives it no share.
+    QCOMPARE(model.Percents().value(QStringLiteral("PP")).count, 1.0);
     // Recalculated with the correction kept: 2 * 7 of 2 * 7 + 1.
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).overall, 1400.0 / 15.0);
     QVERIFY(testutil::ReadFile(CCsvMerge::StatsPath(dst)).contains("\nPS;1;0;0;0;0;0;"));
@@ -830,8 +843,9 @@ void TestCsvMerge::modelFollowsMerge()
 // Two exports of one scan of 300 spectra (PE 75, PP 60, PET 90, PS 75),
 // grouped alike or not: a group's line carries its members' spectra, whose
 // own lines are then marked inactive. The shares count every spectrum once;
-// files grouped alike give the statistics they always gave. The model shows
-// the same types active with the same shares.
+// files grouped alike give the statistics they always gave. A type active
+// in one file and inside a group in another counts at its share of the scan
+// in both. The model shows the same types active with the same figures.
 void TestCsvMerge::eachSpectrumCountsOnce_data()
 {
     QTest::addColumn<QList<QByteArray>>("inputs");
@@ -839,6 +853,9 @@ void TestCsvMerge::eachSpectrumCountsOnce_data()
     // Whole counts: the model's shares are then the file's, which cuts
     // its totals to whole counts.
     QTest::addColumn<bool>("wholeCounts");
+    // No type both inside a group and on its own: the ticked types'
+    // average percentages add up to 100.
+    QTest::addColumn<bool>("alike");
 
     const QByteArray head = "Type;Active;Counter;%\n";
     const QByteArray pePpGrouped =
@@ -858,32 +875,50 @@ void TestCsvMerge::eachSpectrumCountsOnce_data()
                       "PET;1;190;95;90;100;5;70.000000;35.0000;30.0000;40.0000;5.00;34.5455\n"
                       "PP;0;90;45;30;60;15;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"
                       "PS;1;145;72;70;75;2;53.000000;26.5000;25.0000;28.0000;1.50;26.3636\n")
-        << true;
+        << true << true;
     // Totals cut to whole counts after each type: 4 + 5.3 gives 9.
     QTest::newRow("no groups, counts with decimals")
         << QList<QByteArray>{head + "PE;1;2.5;40\nPP;1;3.7;60\n",
                              head + "PE;1;1.6;50\nPP;1;1.6;50\n"}
         << QByteArray("PE;1;4;2;1;2;0;90.000000;45.0000;40.0000;50.0000;5.00;45.5556\n"
                       "PP;1;5;2;1;3;1;110.000000;55.0000;50.0000;60.0000;5.00;58.8889\n")
-        << false;
+        << false << true;
     // 600 spectra, each in one active line; CounterSum still sums every line.
+    // PE is 25 % of its scan in both files, inside PE+PP in the first.
     QTest::newRow("grouped differently")
         << QList<QByteArray>{pePpGrouped, petPsGrouped}
-        << QByteArray("PE;1;150;75;75;75;0;25.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
+        << QByteArray("PE;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
                       "PE+PP;1;135;135;135;135;0;45.000000;45.0000;45.0000;45.0000;0.00;22.5000\n"
-                      "PET;1;180;90;90;90;0;30.000000;30.0000;30.0000;30.0000;0.00;15.0000\n"
+                      "PET;1;180;90;90;90;0;60.000000;30.0000;30.0000;30.0000;0.00;15.0000\n"
                       "PET+PS;1;165;165;165;165;0;55.000000;55.0000;55.0000;55.0000;0.00;27.5000\n"
-                      "PP;1;120;60;60;60;0;20.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
-                      "PS;1;150;75;75;75;0;25.000000;25.0000;25.0000;25.0000;0.00;12.5000\n")
-        << true;
+                      "PP;1;120;60;60;60;0;40.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
+                      "PS;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;12.5000\n")
+        << true << false;
     QTest::newRow("grouped in one file only")
         << QList<QByteArray>{pePpGrouped, ungrouped}
-        << QByteArray("PE;1;150;75;75;75;0;25.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
+        << QByteArray("PE;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
                       "PE+PP;1;135;135;135;135;0;45.000000;45.0000;45.0000;45.0000;0.00;22.5000\n"
                       "PET;1;180;90;90;90;0;60.000000;30.0000;30.0000;30.0000;0.00;30.0000\n"
-                      "PP;1;120;60;60;60;0;20.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
+                      "PP;1;120;60;60;60;0;40.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
                       "PS;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;25.0000\n")
-        << true;
+        << true << false;
+    // One scan of 180 (PE 33, PP 57, PET 42, PS 48), shares as the export
+    // writes them: six digits. A member's share is its count over its
+    // file's active total, 33 of 180 for PE.
+    QTest::newRow("grouped differently, shares of six digits")
+        << QList<QByteArray>{head
+                                 + "PE;0;33;0\nPP;0;57;0\nPET;1;42;23.3333\nPS;1;48;26.6667\n"
+                                   "PE+PP;1;90;50\n",
+                             head
+                                 + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;0;42;0\nPS;0;48;0\n"
+                                   "PET+PS;1;90;50\n"}
+        << QByteArray("PE;1;66;33;33;33;0;36.666633;18.3333;18.3333;18.3333;0.00;9.1667\n"
+                      "PE+PP;1;90;90;90;90;0;50.000000;50.0000;50.0000;50.0000;0.00;25.0000\n"
+                      "PET;1;84;42;42;42;0;46.666633;23.3333;23.3333;23.3333;0.00;11.6667\n"
+                      "PET+PS;1;90;90;90;90;0;50.000000;50.0000;50.0000;50.0000;0.00;25.0000\n"
+                      "PP;1;114;57;57;57;0;63.333367;31.6667;31.6667;31.6667;0.00;15.8333\n"
+                      "PS;1;96;48;48;48;0;53.333367;26.6667;26.6667;26.6667;0.00;13.3333\n")
+        << true << false;
 }
 
 void TestCsvMerge::eachSpectrumCountsOnce()
@@ -891,6 +926,7 @@ void TestCsvMerge::eachSpectrumCountsOnce()
     QFETCH(QList<QByteArray>, inputs);
     QFETCH(QByteArray, stats);
     QFETCH(bool, wholeCounts);
+    QFETCH(bool, alike);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QStringList files;
@@ -904,11 +940,10 @@ void TestCsvMerge::eachSpectrumCountsOnce()
                                                     CCsvMerge::ReadLocale(QLocale::c()));
     QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
     QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)), kStatsHeader + stats);
-    if (!wholeCounts)
-        return;
 
-    // The model: the file's active types ticked, its shares, and average
-    // percentages that add up to 100 over the ticked types.
+    // The model: the file's active types ticked, and each percentage
+    // column of an active type as the file gives it; its shares too when
+    // the file's whole-count totals are the model's.
     const QStringList lines =
         QString::fromLatin1(stats).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(model.rowCount(), lines.size());
@@ -919,11 +954,21 @@ void TestCsvMerge::eachSpectrumCountsOnce()
         QCOMPARE(model.TypeAt(row), fields.at(0));
         QCOMPARE(model.data(model.index(row, 0), Qt::CheckStateRole).toInt(),
                  int(active ? Qt::Checked : Qt::Unchecked));
-        QCOMPARE(QString::number(model.Sums().value(fields.at(0)).overall, 'f', 4), fields.at(12));
-        if (active)
-            averages += model.Percents().value(fields.at(0)).mean;
+        if (wholeCounts)
+            QCOMPARE(QString::number(model.Sums().value(fields.at(0)).overall, 'f', 4),
+                     fields.at(12));
+        if (!active)
+            continue;
+        const TypeStats p = model.Percents().value(fields.at(0));
+        const QStringList shown = {QString::number(p.sum, 'f', 6), QString::number(p.mean, 'f', 4),
+                                   QString::number(p.minimum, 'f', 4),
+                                   QString::number(p.maximum, 'f', 4),
+                                   QString::number(p.stdDev, 'f', 2)};
+        QCOMPARE(shown, fields.mid(7, 5));
+        averages += p.mean;
     }
-    QVERIFY2(qAbs(averages - 100.0) < 1e-9, qPrintable(QString::number(averages)));
+    if (alike)
+        QVERIFY2(qAbs(averages - 100.0) < 1e-9, qPrintable(QString::number(averages)));
 }
 
 void TestCsvMerge::unwritableDestination()

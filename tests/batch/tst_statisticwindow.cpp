@@ -2,9 +2,8 @@
 // the display type and column choices kept in the settings, the template
 // factors, and printing of chart and table (read back from a PDF), with
 // failures told to the operator.
-#include "tests/support/pdftext.h"
-#include "tests/support/pdfwords.h"
 #include "batch/batchresultcol.h"
+#include "batch/csvmerge.h"
 #include "batch/measurementtemplate.h"
 #include "batch/statisticwindow.h"
 #include "core/settingskeys.h"
@@ -14,6 +13,9 @@
 #include "identification/materialdetector.h"
 #include "identification/materialproviders.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/pdftext.h"
+#include "tests/support/pdfwords.h"
+#include "tests/support/testutil.h"
 #include "tests/support/widgets/scriptedui.h"
 #include "tests/support/widgets/widgettest.h"
 #include "ui_statisticwindow.h"
@@ -33,6 +35,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace ZERAK_TEST_UNIT {
@@ -311,6 +315,8 @@ private slots:
     void longNameKeepsTheChart();
     void printedTableWordsWhole_data();
     void printedTableWordsWhole();
+    void collectionAsItsFileSays_data();
+    void collectionAsItsFileSays();
 
 private:
     std::unique_ptr<CConfFolders> m_dirs;
@@ -1284,6 +1290,125 @@ void TestStatisticWindow::printedTableWordsWhole()
                                 .arg(image.width())
                                 .arg(margin)));
     }
+}
+
+// Two exports of one scan (PE 33, PP 57, PET 42, PS 48 of 180), grouped
+// alike or not, collected: every percentage column of the window and of its
+// printout reads as the statistics file beside the table.
+void TestStatisticWindow::collectionAsItsFileSays_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("average"); // PE's Average % by hand
+
+    const QByteArray head = "Type;Active;Counter;%\n";
+    const QByteArray pePp = head
+                            + "PE;0;33;0\nPP;0;57;0\nPET;1;42;23.3333\nPS;1;48;26.6667\n"
+                              "PE+PP;1;90;50\n";
+    const QByteArray petPs = head
+                             + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;0;42;0\nPS;0;48;0\n"
+                               "PET+PS;1;90;50\n";
+    const QByteArray none = head
+                            + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;1;42;23.3333\n"
+                              "PS;1;48;26.6667\n";
+    QTest::newRow("grouped differently") << pePp << petPs << "18.3333";
+    QTest::newRow("grouped in one") << pePp << none << "18.3333";
+    QTest::newRow("grouped alike") << pePp << pePp << "0.0000";
+    QTest::newRow("no groups") << none << none << "18.3333";
+}
+
+void TestStatisticWindow::collectionAsItsFileSays()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, average);
+    const QString a = m_dirs->data + QStringLiteral("scan-a.csv");
+    const QString b = m_dirs->data + QStringLiteral("scan-b.csv");
+    QVERIFY(testutil::WriteFile(a, first));
+    QVERIFY(testutil::WriteFile(b, second));
+    const QString table = m_dirs->data + QStringLiteral("collected.csv");
+    CBatchResultCol model;
+    const QLocale c = CCsvMerge::ReadLocale(QLocale::c());
+    const SCsvMergeResult r = CCsvMerge::MergeFiles({a, b}, table, SCsvMergeOptions(), &model, c);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QMap<QString, QStringList> file;
+    const QStringList lines = QString::fromLatin1(testutil::ReadFile(CCsvMerge::StatsPath(table)))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(1))
+        file.insert(line.section(QLatin1Char(';'), 0, 0), line.split(QLatin1Char(';')));
+
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.setLocale(QLocale::c());
+    w.SetModel(&model);
+    w.UpdateView();
+    QTableView *view = w.Form()->tableView;
+    QAbstractItemModel *shown = view->model();
+    const auto cell = [&](int row, int column) {
+        const QModelIndex index = shown->index(row, column);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForColumn(column));
+        const QVariant v = index.data();
+        return delegate ? delegate->displayText(v, QLocale::c()) : v.toString();
+    };
+    // The file's columns 8 to 13 against the window's 7 to 12; the file
+    // writes its sum with 6 decimals and its deviation with 2.
+    const int fileDecimals[] = {6, 4, 4, 4, 2, 4};
+    QMap<QString, QStringList> onScreen;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QString type = cell(row, CBatchResultCol::ColType);
+        QVERIFY2(file.contains(type), qPrintable(type));
+        const QStringList f = file.value(type);
+        QStringList texts;
+        for (int column = CBatchResultCol::ColCounterPercent; column <= CBatchResultCol::ColOverall;
+             ++column)
+            texts << cell(row, column);
+        onScreen.insert(type, texts);
+        if (f.at(1) == QLatin1String("0"))
+            continue; // unticked: the window keeps no percentages
+        for (int i = 0; i < 6; ++i) {
+            const double fileValue = f.at(7 + i).toDouble();
+            const double screenValue = texts.at(i).toDouble();
+            const int decimals = qMin(4, fileDecimals[i]);
+            QVERIFY2(qAbs(fileValue - screenValue) <= 0.5 * std::pow(10.0, -decimals) + 1e-9,
+                     qPrintable(QStringLiteral("%1 column %2: window %3, file %4")
+                                    .arg(type)
+                                    .arg(8 + i)
+                                    .arg(texts.at(i), f.at(7 + i))));
+            if (fileDecimals[i] == 4)
+                QCOMPARE(texts.at(i), f.at(7 + i));
+        }
+    }
+    QCOMPARE(onScreen.value(QStringLiteral("PE")).value(1), average);
+
+    // The printout: each row's last six words are the window's texts.
+    const QString path = m_dirs->data + QStringLiteral("collected.pdf");
+    auto printer = PdfPrinter(path);
+    w.print(printer.get());
+    const QVector<PdfPageWords> pages = PdfWords(path);
+    QVERIFY(!pages.isEmpty());
+    int rowsSeen = 0;
+    for (const PdfPageWords &page : pages) {
+        for (const PdfWord &word : page.words) {
+            if (!onScreen.contains(word.text))
+                continue;
+            QVector<PdfWord> line;
+            for (const PdfWord &other : page.words) {
+                if (qAbs(other.box.center().y() - word.box.center().y()) < word.box.height() / 2
+                    && other.box.left() > word.box.left())
+                    line << other;
+            }
+            if (line.size() < 6)
+                continue; // a bar's label
+            std::sort(line.begin(), line.end(), [](const PdfWord &x, const PdfWord &y) {
+                return x.box.left() < y.box.left();
+            });
+            QStringList printed;
+            for (int i = line.size() - 6; i < line.size(); ++i)
+                printed << line.at(i).text;
+            QCOMPARE(printed, onScreen.value(word.text));
+            ++rowsSeen;
+        }
+    }
+    QCOMPARE(rowsSeen, onScreen.size());
 }
 
 #include "tst_statisticwindow.moc"
