@@ -371,6 +371,7 @@ public slots:
     void on_actionSwitchNirNet_triggered(bool checked);
 private:
     int JudgeSignal(CSpectrum *spectrum, double quality, qint64 *lightDifference);
+    bool LightRejected(CSpectrum *spectrum); // the evaluation would reject it
     void EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo, int x, bool quiet,
                           bool transient, bool replay, bool displayed);
     void CountMapSpectrum(CMaterial *material, int yFrom, int yTo, CSpectrum *spectrum);

@@ -331,12 +331,17 @@ void MainWindow::HandleSpectrumPackage(const DevicePackage &package)
     const bool skip = m_recompute.Running() || m_mode == 3;
     CSpectrum *record = nullptr;
     if (skip || !m_onlineSpectrum) {
-        m_scratch.SetPixelCount(m_conf.PixelCount());
         record = &m_scratch;
     } else {
         record = LiveSpectrum();
         if (!record)
             return;
+    }
+    {
+        // The live spectrum takes the count of whatever was copied into it
+        // (a short file's slot): the device's spectra have the device's.
+        CLockGuard guard(record);
+        record->SetPixelCount(m_conf.PixelCount());
     }
     p.ReadInto(*record);
     // A spectrum from the device is no file, whichever file it replaced.

@@ -27,6 +27,9 @@ int SignalFullScale(CVeskConf &conf)
 
 int MinimumPixel(CSpectrum &spectrum)
 {
+    // The smallest of a curve drawn flat is its first pixel.
+    if (spectrum.drawnFlat)
+        return 0;
     int index = -1;
     spectrum.normalized.GetMinMaxIndex(&index, nullptr);
     return index;
@@ -86,6 +89,16 @@ int MainWindow::JudgeSignal(CSpectrum *spectrum, double quality, qint64 *lightDi
     return CSignalCheck::Code(v, p, quality, limits);
 }
 
+bool MainWindow::LightRejected(CSpectrum *spectrum)
+{
+    if (!spectrum || m_mode == 2)
+        return false; // test mode checks nothing
+    CLockGuard guard(m_workLock);
+    const int code = JudgeSignal(spectrum, spectrum->Quality(true), nullptr);
+    return code != CSignalCheck::Good
+           || int(CSignalCheck::RangePercent(*spectrum, m_displayMax)) <= 0;
+}
+
 void MainWindow::EvaluateMeasuredSpectrum(CSpectrum *spectrum, int index, int yFrom, int yTo,
                                           int x, bool quiet, bool transient, bool replay)
 {
@@ -127,6 +140,8 @@ void MainWindow::EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int
             .Place(index, yFrom, x);
     }
 
+    // Judged afresh: an earlier verdict on the values goes.
+    bool flat = false;
     QSpectrumWidget *view = ui->spectralView;
     CEvaluationText text(quiet, m_lineSeparator ? QStringLiteral("\n") : QStringLiteral(" "));
     if (m_mode != 2) {
@@ -153,19 +168,23 @@ void MainWindow::EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int
             const bool calibrating = m_calibrator.State() != 0;
             text.Rejected(code, calibrating);
             // Drawn flat, except in a replay, which shows what was measured.
+            // Only the drawing: the values stay as measured or read, for
+            // saves, copies, the average and the map.
             if (!replay) {
-                const bool flat = code == CSignalCheck::LowIntensity
-                                  || ((code == CSignalCheck::NoLightDifference
-                                       || code == CSignalCheck::Overflow)
-                                      && !calibrating
-                                      && view->GetDisplayMode() == QSpectrumWidget::NormalizedValues
-                                      && m_mode != 1);
-                if (flat)
-                    spectrum->SetAllNormalized(0.5f);
+                flat =
+                    code == CSignalCheck::LowIntensity
+                    || ((code == CSignalCheck::NoLightDifference || code == CSignalCheck::Overflow)
+                        && !calibrating
+                        && view->GetDisplayMode() == QSpectrumWidget::NormalizedValues
+                        && m_mode != 1);
             }
         }
         if (m_scanActive > 0 && mapped && m)
             CountMapSpectrum(m, yFrom, yTo, spectrum);
+    }
+    {
+        CLockGuard spectrumGuard(spectrum);
+        spectrum->drawnFlat = flat;
     }
 
     text.Figures(pct, v);

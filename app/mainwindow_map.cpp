@@ -23,6 +23,9 @@ bool MainWindow::ShowMapSpectrum(int x, int y)
         return false;
     {
         CLockGuard guard(live);
+        // A map point holds a spectrum of the device's count, whatever
+        // count the live spectrum took from a slot.
+        live->SetPixelCount(m_conf.PixelCount());
         // Only values that differ are copied, so the cached extremes are
         // recomputed only when something changed.
         const int n = qMin(live->PixelCount(), kMaxPixelCount);

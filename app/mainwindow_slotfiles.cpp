@@ -48,6 +48,18 @@ private:
     QByteArray m_normalized;
 };
 
+// The live spectrum is saved as it is drawn: one the light check rejected
+// with every normalised value 0.5. It keeps its own values.
+bool ReplaceSpcFileAsDrawn(const QString &path, CSpectrum *live)
+{
+    if (!live->drawnFlat)
+        return ReplaceSpcFile(path, live);
+    CSpectrum drawn;
+    drawn.CopyFrom(live, false);
+    drawn.SetAllNormalized(0.5f);
+    return ReplaceSpcFile(path, &drawn);
+}
+
 } // namespace
 
 QString MainWindow::UserSampleFolder()
@@ -199,7 +211,7 @@ bool MainWindow::SaveSpectrumAs(CSpectrum *s, const QString &title)
         QDir().mkpath(folder);
         // A failed write changes nothing: the old file stays, and so do
         // the name, the stored folder and the evaluation.
-        if (!ReplaceSpcFile(path, s)) {
+        if (!(live ? ReplaceSpcFileAsDrawn(path, s) : ReplaceSpcFile(path, s))) {
             ShowWarningBox(this, QString(),
                            tr("The spectrum could not be saved:\n%1")
                                .arg(QDir::toNativeSeparators(path)),
@@ -263,6 +275,11 @@ void MainWindow::on_actionNew_PLS_triggered()
     CSpectrum *live = LiveSpectrum();
     if (!live || live->IsEmpty(true))
         CScreenMessage::ShowMessage(tr("Spectrum is empty!"), 2000, 0);
+    // A spectrum the light check rejects would become a sample that
+    // everything too dark or too bright matches.
+    else if (LightRejected(live))
+        CScreenMessage::ShowMessage(
+            tr("Spectrum rejected by the light check!\nNo User-Sample saved."), 3000, 0);
     else
         SaveSpectrumAs(live, QString());
 }

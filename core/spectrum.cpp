@@ -83,14 +83,16 @@ void CSpectrum::CopyFrom(CSpectrum *source, bool keepName)
     CLockGuard sourceGuard(source);
     CLockGuard guard(this);
     freeze = source->freeze;
-    for (int i = 0; i < m_pixelCount; ++i) {
+    drawnFlat = source->drawnFlat;
+    // The copy is the source whole: a target of another count would keep
+    // some of its own pixels or drop some of the source's.
+    const int n = source->m_pixelCount;
+    SetPixelCount(n);
+    for (int i = 0; i < n; ++i) {
         minRaw.Values()[i] = source->minRaw.Values()[i];
         maxRaw.Values()[i] = source->maxRaw.Values()[i];
         minNormalized.Values()[i] = source->minNormalized.Values()[i];
         maxNormalized.Values()[i] = source->maxNormalized.Values()[i];
-    }
-    const int n = source->m_pixelCount;
-    for (int i = 0; i < n; ++i) {
         raw.Values()[i] = source->raw.Values()[i];
         normalized.Values()[i] = source->normalized.Values()[i];
     }
@@ -120,6 +122,7 @@ void CSpectrum::Normalize(CSpectrum *pair)
     const unsigned int *r = raw.Values();
     const unsigned int *d = dark->raw.Values();
     const unsigned int *ref = reference->raw.Values();
+    drawnFlat = false;
     float *out = normalized.Values();
     const int n = m_pixelCount;
     for (int i = 0; i < n; ++i) {
@@ -170,6 +173,7 @@ void CSpectrum::AverageOf(It begin, It end)
     ZeroScreenPoints();
     {
         CLockGuard guard(this);
+        drawnFlat = false;
         normalized.Fill(0.0f);
         raw.Fill(0);
     }
@@ -375,6 +379,7 @@ void CSpectrum::Clear(int rawValue, float normalizedValue)
     DropFile();
     ZeroScreenPoints();
     CLockGuard guard(this);
+    drawnFlat = false;
     normalized.Fill(normalizedValue);
     raw.Fill(static_cast<unsigned int>(rawValue));
 }

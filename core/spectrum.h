@@ -61,6 +61,9 @@ public:
     bool outOfRange = false;             // detector mark: minimum pixel outside ranges
     bool uncertain = false;              // detector mark: rank-limit test failed
     bool freeze = false;                 // envelope and scan variation are kept up
+    // The light check rejected the values: normalised they are drawn at 0.5,
+    // but held as they are. Goes with every new set of values.
+    bool drawnFlat = false;
     QString name;                        // shown name
     QString slotName;                    // "SPC_<n>" for slot spectra, else empty
     QString filePath;                    // ".SPC" file last read or written
@@ -87,8 +90,9 @@ public:
     // 0.5. No lock.
     bool IsEmpty(bool raw);
 
-    // Copies values, envelopes and the freeze flag (and the name unless
-    // keepName); the pixel count, colour, width, results and polyline stay.
+    // Copies the pixel count, values, envelopes and the freeze and flat
+    // flags (and the name unless keepName); colour, width, results and
+    // polyline stay.
     // The copy is no file: the file path goes, and a slot's name with it
     // (see DropFile). Locks the source, then this spectrum.
     void CopyFrom(CSpectrum *source, bool keepName);

@@ -305,6 +305,7 @@ void StoreSpcContent(const SSpcContent &content, const QString &path, CSpectrum 
     }
     if (content.lines >= 1)
         spectrum->SetPixelCount(content.lines);
+    spectrum->drawnFlat = false;
     spectrum->filePath = path;
 }
 
@@ -385,6 +386,7 @@ bool ReadSpectrumFromStream(QDataStream &stream, CSpectrum *spectrum)
     if (!spectrum)
         return false;
     CLockGuard guard(spectrum);
+    spectrum->drawnFlat = false;
     const int n = spectrum->PixelCount();
     for (int i = 0; i < n; ++i) {
         // Both read as 0 once the stream runs short.

@@ -9,6 +9,7 @@
 #include <QPolygon>
 #include <QVector>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -52,6 +53,18 @@ Qt::PenStyle PenStyle(int style)
 // and the largest of 0 and all of them. When the bounds are equal (a flat
 // or evenly rising spectrum) there is no shape to show: the curve runs
 // flat through the middle.
+// The normalised values as drawn: a spectrum the light check rejected is
+// drawn flat at 0.5, its values untouched. The caller holds its lock.
+const float *ShownNormalized(CSpectrum &spectrum)
+{
+    static const std::array<float, kMaxPixelCount> flat = [] {
+        std::array<float, kMaxPixelCount> a{};
+        a.fill(0.5f);
+        return a;
+    }();
+    return spectrum.drawnFlat ? flat.data() : spectrum.normalized.Values();
+}
+
 void ScaleDifferences(std::vector<float> &d)
 {
     float lo = 100.0f;
@@ -265,16 +278,15 @@ void QSpectrumWidget::PaintCurve(QPainter &painter, const QRect &rect, CSpectrum
     points.reserve(n);
     const bool differences = m_displayMode == NormalizedValues
                              && (curveStyle == FirstDifference || curveStyle == SecondDifference);
+    const float *v = ShownNormalized(spectrum);
     if (m_displayMode == RawValues) {
         const unsigned int *raw = spectrum.raw.Values();
         for (int i = 0; i < n; ++i)
             points << QPoint(grid.X(i), ValueToY(float(raw[i]), rect.top()));
     } else if (!differences) {
-        const float *v = spectrum.normalized.Values();
         for (int i = 0; i < n; ++i)
             points << QPoint(grid.X(i), ValueToY(v[i], rect.top()));
     } else {
-        const float *v = spectrum.normalized.Values();
         std::vector<float> d;
         for (int i = 0; i + 1 < n; ++i)
             d.push_back(v[i + 1] - v[i]);
@@ -355,9 +367,13 @@ void QSpectrumWidget::PaintEnvelope(QPainter &painter, const QRect &rect, CSpect
                         PenStyle(spectrum.penStyle)));
     painter.setBrush(QBrush(fill, Qt::SolidPattern));
     painter.drawPolygon(band, Qt::OddEvenFill);
+    const float *shown = ShownNormalized(spectrum);
+    auto current = [&](int i) {
+        return QPoint(grid.X(i),
+                      ValueToY(raw ? float(spectrum.raw.Values()[i]) : shown[i], rect.top()));
+    };
     for (int i = 0; i + 1 < n; ++i)
-        painter.drawLine(point(spectrum.raw, spectrum.normalized, i),
-                         point(spectrum.raw, spectrum.normalized, i + 1));
+        painter.drawLine(current(i), current(i + 1));
     painter.restore();
 }
 

@@ -508,9 +508,18 @@ void TestMainWindowEvaluate::rejected()
     QCOMPARE(LabelText(w, 2).isEmpty(), !quiet);
     QCOMPARE(LabelText(w, 3).isEmpty(), !quiet);
     QCOMPARE(s.color, colour);
-    // Drawn flat unless replayed; the view shows normalised values.
-    QCOMPARE(s.normalized.Values()[kPixelA], replay ? 1.0f : 0.5f);
-    QCOMPARE(s.normalized.Values()[kMinimumAt], replay ? 0.1f : 0.5f);
+    // Drawn flat unless replayed (the view shows normalised values), but
+    // the values held stay as they were.
+    QCOMPARE(s.drawnFlat, !replay);
+    QCOMPARE(s.normalized.Values()[kPixelA], 1.0f);
+    QCOMPARE(s.normalized.Values()[kMinimumAt], 0.1f);
+    w.Conf().Add(&s);
+    w.SpectrumView()->grab();
+    w.Conf().Remove(&s);
+    bool level = true;
+    for (int i = 1; i < 32; ++i)
+        level = level && s.screenY[i] == s.screenY[0];
+    QCOMPARE(level, !replay);
     const QStringList net = button.property("net_info").toString().split(QLatin1Char('\t'));
     QCOMPARE(net.size(), 3);
     QVERIFY2(net[1].endsWith(result), qPrintable(net[1]));

@@ -71,6 +71,18 @@ struct SFolder
     }
 };
 
+// Too dim for a low light limit above 2: raw 200 + 3 i (2 % of the full
+// scale, a light difference in the limits at any intensity pixel),
+// normalised 0.5 .. 0.9.
+void Dim(CSpectrum *s)
+{
+    for (int i = 0; i < 32; ++i) {
+        s->raw.Set(i, 200u + 3u * unsigned(i));
+        s->normalized.Set(i, 0.5f + 0.4f * float(i) / 31.0f);
+    }
+    s->visible = true;
+}
+
 // Reads the screen message and closes it.
 void ExpectMessage(QString *text)
 {
@@ -165,6 +177,10 @@ private slots:
     void loadTellsWhatItCouldNotRead_data();
     void loadTellsWhatItCouldNotRead();
     void teachInEmpty();
+    void rejectedSlotSavesAsRead_data();
+    void rejectedSlotSavesAsRead();
+    void rejectedLiveSpectrum_data();
+    void rejectedLiveSpectrum();
     void seriesSave_data();
     void seriesSave();
     void seriesSaveNothingInUse();
@@ -549,6 +565,99 @@ void TestMainWindowSlotFiles::teachInEmpty()
     QCOMPARE(f.ui.questions.size(), 0); // no save dialog
 }
 
+void TestMainWindowSlotFiles::rejectedSlotSavesAsRead_data()
+{
+    QTest::addColumn<int>("lowLightLimit");
+    QTest::newRow("low light limit 30") << 30;
+    QTest::newRow("low light limit 90") << 90;
+}
+
+// A file too dim for the limits is drawn flat in its slot, but held as
+// read: the average takes its values, and saved over itself it stays.
+void TestMainWindowSlotFiles::rejectedSlotSavesAsRead()
+{
+    QFETCH(int, lowLightLimit);
+    SFolder folder;
+    CSpectrum dim;
+    Dim(&dim);
+    const QString path = folder.path + QStringLiteral("dim.SPC");
+    QVERIFY(WriteSpcFile(path, &dim));
+    const QByteArray original = testutil::ReadFile(path);
+    CSpectrum asRead;
+    QVERIFY(ReadSpcFile(path, &asRead));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetScanSettings(2, lowLightLimit, 300, 150, 60, 0);
+    w.SetMode(1);
+    CSpectrum *s = w.SlotList()[3];
+    w.LoadFilesIntoSlots(s, folder.path, {QStringLiteral("dim")}, false, 0);
+    QVERIFY(s->drawnFlat);
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(*s->normalized.At(i), *asRead.normalized.At(i));
+
+    w.on_btnAvg_clicked(true);
+    CSpectrum &average = w.AverageSpectrum();
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(*average.normalized.At(i), *asRead.normalized.At(i));
+    w.on_btnAvg_clicked(false);
+
+    f.ui.files.enqueue({path});
+    QString message;
+    ExpectMessage(&message);
+    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QCOMPARE(testutil::ReadFile(path), original);
+    QVERIFY(s->drawnFlat);
+}
+
+void TestMainWindowSlotFiles::rejectedLiveSpectrum_data()
+{
+    QTest::addColumn<int>("lowLightLimit");
+    QTest::addColumn<bool>("rejected");
+    QTest::newRow("rejected") << 30 << true;
+    QTest::newRow("accepted") << 0 << false;
+}
+
+// The live spectrum the light check rejects is refused as a user sample,
+// and Save Spectrum writes it as drawn, flat; it keeps its own values.
+void TestMainWindowSlotFiles::rejectedLiveSpectrum()
+{
+    QFETCH(int, lowLightLimit);
+    QFETCH(bool, rejected);
+    QTemporaryDir dir;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetScanSettings(2, lowLightLimit, 300, 150, 60, 0);
+    CSpectrum *live = w.LiveSpectrum();
+    Dim(live);
+    w.ReevaluateSpectra();
+    QCOMPARE(live->drawnFlat, rejected);
+
+    QString message;
+    if (rejected)
+        ExpectMessage(&message);
+    w.Form()->btnTeachIn->click();
+    if (!rejected) {
+        // Asked where to save; cancelled.
+        QCOMPARE(f.ui.questions.size(), 1);
+        QCOMPARE(f.ui.questions[0].kind, QStringLiteral("save"));
+        return;
+    }
+    QCOMPARE(message,
+             QStringLiteral("Spectrum rejected by the light check!\nNo User-Sample saved."));
+    QCOMPARE(f.ui.questions.size(), 0);
+
+    const QString path = dir.filePath(QStringLiteral("live.SPC"));
+    f.ui.files.enqueue({path});
+    ExpectMessage(&message);
+    w.on_actionSave_Spectrum_triggered();
+    const QList<QByteArray> lines = testutil::ReadFile(path).split('\n');
+    QCOMPARE(lines.size(), 33);
+    for (int i = 0; i < 32; ++i)
+        QCOMPARE(lines[i], QByteArray::number(200 + 3 * i) + "\t0.500000");
+    QCOMPARE(*live->normalized.At(31), 0.5f + 0.4f);
+    QVERIFY(live->drawnFlat);
+}
+
 void TestMainWindowSlotFiles::seriesSave_data()
 {
     // Slots 0, 2 and 4 in use, start 10: PE10, PE12 and PE14.
@@ -703,6 +812,10 @@ void TestMainWindowSlotFiles::saveWhileTheDeviceBegins()
         QCOMPARE(w.PendingTarget(), target);
     }
     Fill(saved, 900);
+    // Teach-In takes only light the check passes: a difference of 200 at
+    // the intensity pixel, a range of 20 %.
+    if (command == QLatin1String("teach-in"))
+        saved->raw.Set(w.IntensityPixel(), 200);
     saved->SetAllNormalized(0.25f);
     saved->name = QStringLiteral("shown");
 

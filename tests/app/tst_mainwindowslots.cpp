@@ -76,6 +76,8 @@ private slots:
     void slotCount_data();
     void slotCount();
     void spectrumModeTakesLiveIntoFirstSlot();
+    void copiesTakeTheSourceWhole_data();
+    void copiesTakeTheSourceWhole();
     void otherValuesUnnameASavedSlot_data();
     void otherValuesUnnameASavedSlot();
     void deviceSpectrumIsNoFile();
@@ -261,6 +263,72 @@ void TestMainWindowSlots::spectrumModeTakesLiveIntoFirstSlot()
     QCOMPARE(first->slotName, QStringLiteral("SPC_0"));
     QVERIFY(first->visible);
     QVERIFY(!w.SlotList()[1]->visible);
+}
+
+void TestMainWindowSlots::copiesTakeTheSourceWhole_data()
+{
+    QTest::addColumn<bool>("intoSlot");
+    QTest::newRow("spectrum mode: the live spectrum into a 1-pixel slot") << true;
+    QTest::newRow("live view: a 1-pixel slot into the live spectrum") << false;
+}
+
+// A copy between spectra of different counts takes the source's count and
+// every value: nothing is cut off, no curve is part one, part the other.
+void TestMainWindowSlots::copiesTakeTheSourceWhole()
+{
+    QFETCH(bool, intoSlot);
+    SDataDirCleared dataDir;
+    QVERIFY(MainWindowFixture::ClearDataDir());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + QLatin1Char('/');
+    QVERIFY(testutil::WriteFile(folder + QStringLiteral("onepix.SPC"), "5000\t0.750000\n"));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.on_actionGet_Online_Spectrum_triggered(true);
+    CSpectrum *live = w.LiveSpectrum();
+    QCOMPARE(live->PixelCount(), 32);
+    for (int i = 0; i < 32; ++i) {
+        live->raw.Set(i, 100u + unsigned(i));
+        live->normalized.Set(i, float(i) / 31.0f);
+    }
+    if (intoSlot) {
+        CSpectrum *first = w.SlotList().first();
+        w.LoadFilesIntoSlots(first, folder, {QStringLiteral("onepix")}, false, 0);
+        QCOMPARE(first->PixelCount(), 1);
+        w.SetMode(1);
+        QCOMPARE(first->PixelCount(), 32);
+        for (int i = 0; i < 32; ++i) {
+            QCOMPARE(*first->raw.At(i), 100u + unsigned(i));
+            QCOMPARE(*first->normalized.At(i), float(i) / 31.0f);
+        }
+        // Saved, it has all 32 lines.
+        const QString file = folder + QStringLiteral("copy.SPC");
+        f.ui.files.enqueue({file});
+        CModalDriver::WhenModal([](QWidget *d) { CModalDriver::Key(d, Qt::Key_Escape); });
+        QVERIFY(w.SaveSpectrumAs(first, QString()));
+        const QByteArray saved = testutil::ReadFile(file);
+        QCOMPARE(saved.count('\n'), 32);
+        QVERIFY(saved.startsWith("100\t0.000000\n101\t0.032258\n"));
+        QVERIFY(saved.endsWith("131\t1.000000\n"));
+        return;
+    }
+    w.SetMode(1);
+    CSpectrum *slot = w.SlotList()[1];
+    w.LoadFilesIntoSlots(slot, folder, {QStringLiteral("onepix")}, false, 0);
+    w.HighlightSpectrum(slot, true, false);
+    QCOMPARE(w.SelectedSpectrum(), slot);
+    w.SetMode(0);
+    QCOMPARE(live->PixelCount(), 1);
+    QCOMPARE(*live->raw.At(0), 5000u);
+    QCOMPARE(*live->normalized.At(0), 0.75f);
+    // The device's next spectrum comes whole into it again.
+    CSpectrum next;
+    Fill(&next, 90);
+    w.ProcessPackage(DevicePackage::SpectrumPackage(VSK_SPEC_LIVE, SpectrumPosition(), next),
+                     QHostAddress(QStringLiteral("127.0.0.5")), false);
+    QCOMPARE(live->PixelCount(), 32);
+    QCOMPARE(*live->raw.At(31), 90u);
 }
 
 void TestMainWindowSlots::otherValuesUnnameASavedSlot_data()

@@ -70,7 +70,8 @@ private slots:
     void meanOffset_data();
     void meanOffset();
     void results();
-    void copyFromKeepsTargetCountAndAttributes();
+    void copyFromTakesTheSourceWhole_data();
+    void copyFromTakesTheSourceWhole();
     void averageOfVisibleSpectra();
     void averageCountsTargetAsZeros();
     void averageOverTheSharedPixels();
@@ -361,19 +362,37 @@ void TestSpectrum::results()
     QCOMPARE(s.results[1].materialId, -1);
 }
 
-void TestSpectrum::copyFromKeepsTargetCountAndAttributes()
+void TestSpectrum::copyFromTakesTheSourceWhole_data()
 {
-    CSpectrum source(32);
-    for (int i = 0; i < 32; ++i) {
+    QTest::addColumn<int>("sourceCount");
+    QTest::addColumn<int>("targetCount");
+    QTest::newRow("into a shorter target") << 32 << 10;
+    QTest::newRow("into a 1-pixel target") << 32 << 1;
+    QTest::newRow("into a longer target") << 1 << 32;
+    QTest::newRow("same count") << 32 << 32;
+}
+
+void TestSpectrum::copyFromTakesTheSourceWhole()
+{
+    QFETCH(int, sourceCount);
+    QFETCH(int, targetCount);
+    CSpectrum source(sourceCount);
+    for (int i = 0; i < sourceCount; ++i) {
         source.raw.Set(i, 100u + unsigned(i));
-        source.normalized.Set(i, float(i) / 32.0f);
+        source.normalized.Set(i, float(i + 1) / 33.0f);
     }
     source.UpdateEnvelope();
     source.name = "source";
     source.freeze = true;
+    source.drawnFlat = true;
     source.color = Qt::red;
 
-    CSpectrum target(10);
+    CSpectrum target(targetCount);
+    for (int i = 0; i < targetCount; ++i) {
+        target.raw.Set(i, 9000u);
+        target.normalized.Set(i, 0.99f);
+    }
+    target.UpdateEnvelope();
     target.name = "target";
     target.filePath = "/x.SPC";
     target.color = Qt::blue;
@@ -384,23 +403,26 @@ void TestSpectrum::copyFromKeepsTargetCountAndAttributes()
     target.raw.GetMinMax(nullptr, &hi); // cache the old extremes
 
     target.CopyFrom(&source, true);
-    QCOMPARE(target.PixelCount(), 10);
+    // Every pixel of the source and none of the target's own.
+    QCOMPARE(target.PixelCount(), sourceCount);
+    QCOMPARE(target.raw.Count(), sourceCount);
+    QCOMPARE(target.normalized.Count(), sourceCount);
+    for (int i = 0; i < sourceCount; ++i) {
+        QCOMPARE(*target.raw.At(i), 100u + unsigned(i));
+        QCOMPARE(*target.normalized.At(i), float(i + 1) / 33.0f);
+        QCOMPARE(*target.minRaw.At(i), 100u + unsigned(i));
+        QCOMPARE(*target.maxNormalized.At(i), float(i + 1) / 33.0f);
+    }
+    target.raw.GetMinMax(nullptr, &hi);
+    QCOMPARE(hi, 100u + unsigned(sourceCount - 1));
     QCOMPARE(target.name, QString("target"));
     QVERIFY(target.filePath.isEmpty());
     QVERIFY(target.freeze);
+    QVERIFY(target.drawnFlat);
     QCOMPARE(target.color, QColor(Qt::blue));
     QCOMPARE(target.lineWidth, 3.0f);
     QCOMPARE(target.screenX[0], 17);
     QVERIFY(target.GetResult(0, nullptr, nullptr, nullptr));
-    // Values of all source pixels land in the inline arrays.
-    QCOMPARE(*target.raw.At(31), 131u);
-    QCOMPARE(*target.normalized.At(20), 20.0f / 32.0f);
-    // Envelope only over the target's count.
-    QCOMPARE(*target.minRaw.At(9), 109u);
-    QCOMPARE(*target.minRaw.At(10), 4096u);
-    // Extremes follow the new values.
-    target.raw.GetMinMax(nullptr, &hi);
-    QCOMPARE(hi, 109u);
 
     target.CopyFrom(&source, false);
     QCOMPARE(target.name, QString("source"));
@@ -505,11 +527,16 @@ void TestSpectrum::clearAndSetAll()
     CSpectrum s(3);
     s.filePath = "/a.SPC";
     s.screenX[2] = 9;
+    s.drawnFlat = true;
     s.Clear(77, 0.125f);
+    QVERIFY(!s.drawnFlat); // new values, not yet judged
     QVERIFY(s.filePath.isEmpty());
     QCOMPARE(s.screenX[2], 0);
     QCOMPARE(Raw(s), (QVector<unsigned int>{77, 77, 77}));
     QCOMPARE(Norm(s), (QVector<float>{0.125f, 0.125f, 0.125f}));
+    s.drawnFlat = true;
+    s.SetAverageOf(QList<CSpectrum *>{});
+    QVERIFY(!s.drawnFlat);
     s.SetAllNormalized(0.75f);
     float lo = 0, hi = 0;
     s.normalized.GetMinMax(&lo, &hi);

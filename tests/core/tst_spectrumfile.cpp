@@ -144,7 +144,9 @@ void TestSpectrumFile::spcRoundTrip()
     QVERIFY(WriteSpcFile(path, &s));
 
     CSpectrum back(32);
+    back.drawnFlat = true; // judged on its old values, not on the file's
     QVERIFY(ReadSpcFile(path, &back));
+    QVERIFY(!back.drawnFlat);
     QCOMPARE(back.PixelCount(), 32);
     QCOMPARE(Raw(back, 32), Raw(s, 32));
     for (int i = 0; i < 32; ++i)
@@ -571,8 +573,10 @@ void TestSpectrumFile::streamRoundTripIsExact()
     QVERIFY(WriteSpectrumToStream(out, &s));
 
     CSpectrum back(32);
+    back.drawnFlat = true;
     QDataStream in(bytes);
     QVERIFY(ReadSpectrumFromStream(in, &back));
+    QVERIFY(!back.drawnFlat);
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(in.atEnd());
     QCOMPARE(Raw(back, 32), Raw(s, 32));
