@@ -178,7 +178,10 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     if (shown)
         MeasurementTemplate_currentIndexChanged(m_templateCombo->currentIndex());
     m_batchPicksTemplate = false;
-    if (!shown) {
+    // A template listed but gone or unreadable by now leaves the record
+    // holding the previous template's values: its job would be measured
+    // and filed with them. Stopped as one not listed.
+    if (!shown || m_template.Name() != name) {
         hold.reset();
         // A job held to start again stays held: Next or Stop goes on.
         m_batchJob.TemplateMissing();
@@ -186,13 +189,6 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
         ShowInformationBox(this, QStringLiteral("WQM"),
                            QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
                            QMessageBox::NoButton);
-        return;
-    }
-    if (m_template.Name() != name && QFileInfo(m_template.FilePath(name)).isFile()) {
-        // Measuring with the previous template's settings would fill the
-        // job with results nobody asked for.
-        hold.reset();
-        AbortBatch(tr("The template \"%1\" could not be read.").arg(name));
         return;
     }
     if (AreaCheckRunning()) {
