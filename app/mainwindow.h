@@ -419,6 +419,7 @@ public slots:
     void on_btnMode_clicked(bool checked);
 private:
     void ApplyRowColor(CMaterial *material, int row, const QColor &color);
+    bool RefusedRowColour(int shown, const QString &templateName);
     int m_validCount = 0; // counted spectra of active materials outside groups
     int m_circularMode = 0;
     QString m_summaryText;
@@ -824,6 +825,7 @@ public:
     CMeasurementTemplate &TemplateRecord() { return m_template; }
     SLimits TableLimits() override;
     SPosition LastTablePosition() const override;
+    bool RefuseTemplateChange() override;
 public slots:
     void MeasurementTemplate_currentIndexChanged(int index);
     void on_actionAdd_Measurement_Template_triggered();

@@ -173,7 +173,10 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     if (shown)
         MeasurementTemplate_currentIndexChanged(m_templateCombo->currentIndex());
     m_batchPicksTemplate = false;
-    if (!shown) {
+    // A template listed but gone or unreadable by now leaves the record
+    // holding the previous template's values: its job would be measured
+    // and filed with them. Stopped as one not listed.
+    if (!shown || m_template.Name() != name) {
         hold.reset();
         // A job held to start again stays held: Next or Stop goes on.
         m_batchJob.TemplateMissing();
@@ -181,13 +184,6 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
         ShowInformationBox(this, QStringLiteral("WQM"),
                            QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
                            QMessageBox::NoButton);
-        return;
-    }
-    if (m_template.Name() != name && QFileInfo(m_template.FilePath(name)).isFile()) {
-        // Measuring with the previous template's settings would fill the
-        // job with results nobody asked for.
-        hold.reset();
-        AbortBatch(tr("The template \"%1\" could not be read.").arg(name));
         return;
     }
     if (AreaCheckRunning()) {

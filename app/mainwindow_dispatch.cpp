@@ -428,6 +428,7 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     // the scratch side file left by the last one would show its pins on it.
     WriteMapPins({CShownMeasurement::SideFile(MeasurementFilePath())}, false);
     m_shown.Started(opened);
+    m_shown.SetTemplate(m_template.Name());
     // Also a run the device began on its own: the title names what is on
     // show.
     UpdateWindowTitle(QString());

@@ -315,6 +315,7 @@ void MainWindow::on_actionLoad_Measurement_triggered()
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     m_conf.SetSetting(EKey::LastMapName, info.fileName());
     m_shown.Loaded(info.absoluteFilePath());
+    m_shown.SetTemplate(m_template.Name());
     UpdateWindowTitle(info.fileName());
     on_actionRefresh_triggered();
 }

@@ -342,16 +342,42 @@ void MainWindow::ApplyRowColor(CMaterial *m, int row, const QColor &color)
     ui->resultTable->clearSelection();
 }
 
+bool MainWindow::RefusedRowColour(int shown, const QString &templateName)
+{
+    // The dialog lets events in: a run begun, a file loaded or a batch gone
+    // on to its next job's template meanwhile would take the colour into a
+    // template the row was not counted with.
+    QString text;
+    if (m_shown.Generation() != shown)
+        text = tr("A new measurement began while the colour dialog was open: no colour was "
+                  "changed.");
+    else if (m_shown.Template() != m_template.Name() || m_template.Name() != templateName)
+        text = tr("The results on show were counted with the template \"%1\", and \"%2\" is "
+                  "in force now: no colour was changed.")
+                   .arg(m_shown.Template(), m_template.Name());
+    if (text.isEmpty())
+        return false;
+    ShowWarningBox(this, QStringLiteral("WQM"), text, QMessageBox::Ok);
+    return true;
+}
+
 void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
 {
     Beep(0);
     CMaterial *m = MaterialByRow(index.row());
     if (!m || !CResultRows::ColourChoosable(m->id))
         return;
+    const int id = m->id;
+    const int shown = m_shown.Generation();
+    const QString templateName = m_template.Name();
     const QColor color =
         CUiServices::Current().Color(m->colour, this, QStringLiteral("Select material color"));
     // A cancelled dialog changes nothing, the picked colour included.
-    if (!color.isValid())
+    if (!color.isValid() || RefusedRowColour(shown, templateName))
+        return;
+    // The table may have been rebuilt while the dialog was open.
+    m = MaterialByRow(index.row());
+    if (!m || m->id != id)
         return;
     m_pickedColor = color;
     ApplyRowColor(m, index.row(), color);
@@ -369,7 +395,7 @@ void MainWindow::on_resultTable_itemClicked(QTableWidgetItem *item)
         return;
     }
     // Nothing picked yet: nothing to paint with.
-    if (m_pickedColor.isValid())
+    if (m_pickedColor.isValid() && !RefusedRowColour(m_shown.Generation(), m_template.Name()))
         ApplyRowColor(m, item->row(), m_pickedColor);
 }
 

@@ -184,6 +184,10 @@ void MainWindow::MeasurementTemplate_currentIndexChanged(int)
     }
     ApplyTemplate();
     m_templateShown = name;
+    // The operator's own pick outside a run gives the rows on show its
+    // colours; a batch's pick is for its next job, whose rows are to come.
+    if (!m_batchPicksTemplate)
+        m_shown.SetTemplate(m_template.Name());
     m_conf.SetSetting(EKey::LastTemplate, name);
 }
 
@@ -206,9 +210,9 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
     if (Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     // The record is the selected template's, which the next start sends and
-    // a colour change saves: Cancel leaves it exactly as it was.
-    const CMeasurementTemplate selected = m_template;
-    CMeasurementTemplate &t = m_template;
+    // a run begun while the editor is open names its colours by: the new
+    // template is made in a copy until it is written.
+    CMeasurementTemplate t = m_template;
     t.scanValidation = m_conf.IntSetting(EKey::ScanValidation);
     t.lowLightLimit = m_conf.IntSetting(EKey::LowLightLimit);
     t.highLightLimit = m_conf.IntSetting(EKey::OverflowLimit);
@@ -230,16 +234,11 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
                            QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (!t.Edit(name, this, this)) {
-        m_template = selected;
+    // A run begun while the editor was open is refused by Edit before the
+    // file is written (RefuseTemplateChange).
+    if (!t.Edit(name, this, this))
         return;
-    }
-    // A run begun while the editor was open counts with the values in
-    // force: the new file waits in the folder, the record stays.
-    if (Refused(ERefuse::Counting, tr("changing the templates"))) {
-        m_template = selected;
-        return;
-    }
+    m_template = t;
     // Selecting the new entry loads what Edit saved and names the record; a
     // template it replaced keeps its one entry.
     QComboBox *combo = m_templateCombo.get();
@@ -281,16 +280,15 @@ void MainWindow::on_actionMeasureSettings_triggered()
     if (Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     const QString before = m_templateCombo->currentText();
-    const CMeasurementTemplate inForce = m_template;
-    QString name = before;
-    if (!m_template.Edit(name, this, this))
-        return;
     // A run begun while the editor was open counts with the values in
-    // force; what was saved takes effect at the next selection.
-    if (Refused(ERefuse::Counting, tr("changing the templates"))) {
-        m_template = inForce;
+    // force, so the edit is made in a copy: Edit asks RefuseTemplateChange
+    // before it writes, and a refused or failed edit leaves the record as
+    // it was.
+    CMeasurementTemplate edited = m_template;
+    QString name = before;
+    if (!edited.Edit(name, this, this))
         return;
-    }
+    m_template = edited;
     if (name != before)
         FillTemplateList(name);
     ApplyTemplate();
@@ -321,6 +319,11 @@ void MainWindow::SetScanCount(unsigned count, bool show)
     m_conf.SetSetting(EKey::MeasureCount, int(count));
     if (show)
         SetInfoText(9, QStringLiteral("Scan %1").arg(count), true, 2000);
+}
+
+bool MainWindow::RefuseTemplateChange()
+{
+    return Refused(ERefuse::Counting, tr("changing the templates"));
 }
 
 QString MainWindow::TemplateAutoNet()

@@ -31,6 +31,12 @@ public:
     // A measurement file is on show; its records are read from it.
     void Loaded(const QString &path);
 
+    // The template whose material colours the rows on show take: the one
+    // in force when the measurement came on show, or one the operator
+    // selected since. A colour picked is stored only for that template.
+    void SetTemplate(const QString &name) { m_template = name; }
+    QString Template() const { return m_template; }
+
     // The name the title shows; set by the title, emptied at a start.
     void SetName(const QString &name) { m_name = name; }
     QString Name() const { return m_name; }
@@ -63,6 +69,7 @@ private:
     QString m_source;
     QString m_savedPath;
     QString m_name;
+    QString m_template;
     int m_records = 0;
     int m_savedRecords = 0;
     int m_generation = 0;

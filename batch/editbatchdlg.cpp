@@ -75,7 +75,12 @@ bool EditBatchDlg::LoadBatch(const QString &name)
     if (!IsSafeEntryName(name)
         || !CBatchDefinition::ReadBatchFile(m_definition->FilePath(name), map))
         return false;
+    ShowBatch(map);
+    return true;
+}
 
+void EditBatchDlg::ShowBatch(const QSettings::SettingsMap &map)
+{
     const auto flag = [&map](const char *key) { return CBatchDefinition::BoolValue(map, key); };
     ui->editDestFolder->setText(SettingsValue(map, QLatin1String(BatchKey::DestFolder)).toString());
     ui->checkCheckSaveMeasurement->setChecked(flag(BatchKey::SaveMeasurement));
@@ -89,18 +94,24 @@ bool EditBatchDlg::LoadBatch(const QString &name)
     ui->checkInclTable->setChecked(flag(BatchKey::TableScreenshot));
     ui->checkFoundOnly->setChecked(flag(BatchKey::CollectionFoundOnly));
 
-    // Entries whose template is gone are dropped, and so are the entries
-    // the file lacks below its count: only the keys it holds are visited.
+    // The entries the file lacks below its count are dropped: only the keys
+    // it holds are visited. An entry whose template is gone stays until the
+    // operator removes it (the batch stops there when it runs); it is shown
+    // greyed, so that the save that follows every look keeps the batch
+    // whole.
     ui->selTemplateList->clear();
     const QVector<int> held = HeldEntryIndices(map, QLatin1String(BatchKey::TemplatePrefix),
                                                {QString()}, CBatchDefinition::CountValue(map));
     for (const int i : held) {
         const QString name = SettingsValue(map, BatchKey::Template(i)).toString();
-        if (!ui->avlTemplateList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive)
-                 .isEmpty())
-            ui->selTemplateList->addItem(name);
+        auto *item = new QListWidgetItem(name, ui->selTemplateList);
+        if (ui->avlTemplateList->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive)
+                .isEmpty()) {
+            item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+            item->setToolTip(tr("No template of this name is listed: the batch stops at this "
+                                "entry."));
+        }
     }
-    return true;
 }
 
 bool EditBatchDlg::SaveBatch(const QString &name)
@@ -148,9 +159,16 @@ void EditBatchDlg::SelectBatch(const QString &name)
     m_currentBatch = name;
     if (!name.isEmpty() && m_conf)
         m_conf->SetSetting(EKey::LastSelectedBatch, name);
-    // A batch added in this run takes the values shown until its first save.
-    m_loaded =
-        LoadBatch(name) || (m_added.contains(name) && !QFile::exists(m_definition->FilePath(name)));
+    m_loaded = LoadBatch(name);
+    // A batch added in this run has no file yet. It starts blank when the
+    // fields hold another batch's values; what was chosen in an editor that
+    // showed no batch yet is its own.
+    if (!m_loaded && m_added.contains(name) && !QFile::exists(m_definition->FilePath(name))) {
+        if (m_fieldsOfABatch)
+            ShowBatch({});
+        m_loaded = true;
+    }
+    m_fieldsOfABatch = m_fieldsOfABatch || m_loaded;
 }
 
 bool EditBatchDlg::SaveShown()
@@ -178,6 +196,9 @@ void EditBatchDlg::on_btnAdd_clicked()
         }
         m_added.insert(name);
         ui->batchListCtrl->addItem(name);
+        // The new batch is the one shown, so that what is typed next is
+        // its own; the batch shown before is saved as it moves off.
+        ui->batchListCtrl->setCurrentIndex(ui->batchListCtrl->count() - 1);
         return;
     }
 }

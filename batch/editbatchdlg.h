@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QSet>
+#include <QSettings>
 #include <QString>
 #include <memory>
 
@@ -30,9 +31,11 @@ protected:
 //
 // The fields are written back only under the name whose values they show:
 // a batch counts as loaded once its file was read whole, and a batch added
-// in this run (no file yet) takes the values the fields show when it is
-// selected. A batch whose file cannot be read is never saved, so a damaged
-// or vanished file is not replaced by values of another batch.
+// in this run (no file yet) is selected at once and starts blank (or with
+// what was chosen while no batch was shown). A batch
+// whose file cannot be read is never saved, so a damaged or vanished file
+// is not replaced by values of another batch. Entries naming a template
+// that is gone are kept (greyed) until the operator removes them.
 class EditBatchDlg : public QDialog
 {
     Q_OBJECT
@@ -72,6 +75,9 @@ public slots:
 
 private:
     void SelectBatch(const QString &name);
+    // Puts a batch file's keys into the fields; an empty map shows the
+    // blank batch.
+    void ShowBatch(const QSettings::SettingsMap &map);
     // Saves the current batch when the fields show it; false when that
     // failed.
     bool SaveShown();
@@ -87,6 +93,9 @@ private:
     QString m_batchToStart;
     // The fields show the current batch's values.
     bool m_loaded = false;
+    // The fields have shown a batch's values in this run (a removed
+    // batch's stay shown).
+    bool m_fieldsOfABatch = false;
     // Batches added in this run that have no file yet.
     QSet<QString> m_added;
 };

@@ -2,6 +2,7 @@
 
 #include "batch/settingsfiles.h"
 #include "batch/templateeditordlg.h"
+#include "batch/templatehost.h"
 #include "core/xmlsettings.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -350,6 +351,10 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
                                .arg(dlg.templateName),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
+        return false;
+    // The dialog and the question let events in: whatever the host has
+    // begun since may forbid the change, and then nothing is written.
+    if (host && host->RefuseTemplateChange())
         return false;
 
     scanValidation = dlg.scanValidation;

@@ -27,4 +27,9 @@ public:
         bool second = false;
     };
     virtual SPosition LastTablePosition() const = 0;
+
+    // Asked once the operator has confirmed an edit, before anything is
+    // written: true refuses it (the host has told the operator why), and
+    // neither a file nor the record changes.
+    virtual bool RefuseTemplateChange() { return false; }
 };

@@ -27,9 +27,13 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -340,6 +344,15 @@ int AutoSaved(const QString &folder)
     return n;
 }
 
+// Every file of folder with its bytes.
+QMap<QString, QByteArray> FolderFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, testutil::ReadFile(QDir(folder).filePath(name)));
+    return files;
+}
+
 bool MarkedDone(CBatchStatusDlg &status, int entry)
 {
     auto *list = status.findChild<QListWidget *>(QStringLiteral("listTemplates"));
@@ -378,6 +391,12 @@ private slots:
     void deviceBeginsBetweenJobs_data();
     void deviceBeginsBetweenJobs();
     void templateGone();
+    void templateGoneAtItsStep_data();
+    void templateGoneAtItsStep();
+    void colourPickedAcrossAStep_data();
+    void colourPickedAcrossAStep();
+    void templateEditorWhileTheDeviceBegins_data();
+    void templateEditorWhileTheDeviceBegins();
     void templateListKeepsTheJobs();
     void refreshBetweenJobsRefused();
     void statusBoxStaysWhileTheBatchRuns_data();
@@ -848,6 +867,185 @@ void TestMainWindowBatch::templateGone()
     w.Form()->actionStop->trigger();
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.BatchStatus().isVisible());
+}
+
+void TestMainWindowBatch::templateGoneAtItsStep_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // what T2.xml becomes; empty: removed
+    QTest::newRow("removed") << QByteArray();
+    QTest::newRow("damaged") << QByteArray("<?xml version=\"1.0\"?>\n<Settings>\n <scan_spe");
+}
+
+// A template listed when the batch began but gone or unreadable by its step
+// stops the batch there as one not listed: nothing is measured or filed
+// under its name with the values of the template before it, and job 1's
+// files are its own recording.
+void TestMainWindowBatch::templateGoneAtItsStep()
+{
+    QFETCH(QByteArray, replacement);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QByteArrayList sent;
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchRun().stamp;
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, StartFrames(0));
+    const QString t2 = QDir(MainWindow::TemplateFolder()).filePath(QStringLiteral("T2.xml"));
+    if (replacement.isEmpty())
+        QVERIFY(QFile::remove(t2));
+    else
+        QVERIFY(testutil::WriteFile(t2, replacement));
+    QVERIFY(site.MeasureJob(0));
+
+    const int asked = ui.questions.size();
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    ui.buttons.enqueue(QMessageBox::Ok); // the missing template
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Infos(ui, asked),
+             QStringList({"WQM: " + kPause, "WQM: Template entry not found: T2"}));
+    QCOMPARE(Warnings(ui, QString()), 0);
+    QVERIFY(w.BatchRunning());
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 8);
+    QCOMPARE(testutil::ReadFile(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")),
+             testutil::ReadFile(MainWindowFixture::DataDir() + QStringLiteral("/measure.msr")));
+    const QStringList files = site.DestFiles();
+    for (const QString &file : files)
+        QVERIFY2(!file.contains(QStringLiteral("-T2-")), qPrintable(file));
+    if (!replacement.isEmpty())
+        QCOMPARE(testutil::ReadFile(t2), replacement);
+
+    // Next finds nothing of job 2 to file, and stop ends the batch.
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(site.DestFiles(), files);
+    w.Form()->actionStop->trigger();
+    QVERIFY(!w.BatchRunning());
+    QCOMPARE(ui.Unanswered(), 0);
+}
+
+void TestMainWindowBatch::colourPickedAcrossAStep_data()
+{
+    QTest::addColumn<bool>("nextStarts"); // job 2's start reported before the pick
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("job 2 started")
+        << true
+        << "A new measurement began while the colour dialog was open: no colour was changed.";
+    QTest::newRow("job 1 ended")
+        << false
+        << "The results on show were counted with the template \"T1\", and \"T2\" is in force "
+           "now: no colour was changed.";
+}
+
+// The colour dialog opened on a row of job 1 and answered after the batch
+// went on: refused with words, and neither template file changes; the row
+// painted with the colour picked before is refused the same way between
+// the jobs.
+void TestMainWindowBatch::colourPickedAcrossAStep()
+{
+    QFETCH(bool, nextStarts);
+    QFETCH(QString, refusal);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QByteArrayList sent;
+    QVERIFY(site.StartFirstJob(3, &sent));
+    const QMap<QString, QByteArray> templates = FolderFiles(MainWindow::TemplateFolder());
+    QTableWidget *table = w.Form()->resultTable;
+    QVERIFY(table->rowCount() > 0);
+
+    bool stepped = false;
+    ui.whileAsked = [&] {
+        ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+        stepped = site.ReportEnd(true) && site.Step(&sent) && sent == StartFrames(1)
+                  && (!nextStarts || site.SendSpectra(1, 2));
+    };
+    ui.colors.enqueue(QColor(1, 2, 3));
+    ui.buttons.enqueue(QMessageBox::Ok); // the refusal
+    const int asked = ui.questions.size();
+    emit table->doubleClicked(table->model()->index(0, 2));
+    QVERIFY(stepped);
+    QCOMPARE(ui.questions.value(asked).kind, QStringLiteral("color"));
+    QCOMPARE(Warnings(ui, refusal), 1);
+    QCOMPARE(FolderFiles(MainWindow::TemplateFolder()), templates);
+    QVERIFY(w.PickedColor() != QColor(1, 2, 3));
+    QCOMPARE(ui.Unanswered(), 0);
+    w.Form()->actionStop->trigger();
+}
+
+void TestMainWindowBatch::templateEditorWhileTheDeviceBegins_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("typed"); // name typed into the editor; null: kept
+    QTest::newRow("edit") << "actionMeasureSettings" << QString();
+    QTest::newRow("edit and rename") << "actionMeasureSettings"
+                                     << "T1 renamed";
+    QTest::newRow("add") << "actionAdd_Measurement_Template" << QString();
+}
+
+// The device begins a run while the template editor is open: Ok is refused
+// with words before anything is written, so no file changes, appears or
+// goes, the list stays, and the record keeps the values in force.
+void TestMainWindowBatch::templateEditorWhileTheDeviceBegins()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, typed);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QComboBox *combo = w.TemplateCombo();
+    combo->setCurrentText(QStringLiteral("T1"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("T1"));
+    const QMap<QString, QByteArray> templates = FolderFiles(MainWindow::TemplateFolder());
+    QStringList listed;
+    for (int i = 0; i < combo->count(); ++i)
+        listed << combo->itemText(i);
+
+    bool begun = false;
+    ui.dialogs.enqueue([&](QDialog *d) {
+        begun = site.SendSpectra(0, 3);
+        if (!typed.isNull())
+            d->findChild<QLineEdit *>(QStringLiteral("templateName"))->setText(typed);
+        d->findChild<QSpinBox *>(QStringLiteral("spin_light_diff"))->setValue(-300);
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Ok)
+            ->click();
+        return d->result();
+    });
+    ui.buttons.enqueue(QMessageBox::Ok); // the refusal
+    w.findChild<QAction *>(action)->trigger();
+    QVERIFY(begun);
+    QCOMPARE(Warnings(ui, QStringLiteral("A measurement is running: stop it before changing the "
+                                         "templates.")),
+             1);
+    QCOMPARE(FolderFiles(MainWindow::TemplateFolder()), templates);
+    QStringList after;
+    for (int i = 0; i < combo->count(); ++i)
+        after << combo->itemText(i);
+    QCOMPARE(after, listed);
+    QCOMPARE(combo->currentText(), QStringLiteral("T1"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("T1"));
+    QCOMPARE(w.TemplateRecord().startPositionX, 10);
+    QVERIFY(w.TemplateRecord().lightDistance != -300);
+
+    // Once the run is over a colour goes into T1 whole, its values as they
+    // were.
+    QVERIFY(site.ReportEnd(true));
+    QVERIFY(w.Form()->resultTable->rowCount() > 0);
+    ui.colors.enqueue(QColor(1, 2, 3));
+    emit w.Form()->resultTable->doubleClicked(w.Form()->resultTable->model()->index(0, 2));
+    QSettings::SettingsMap t1;
+    QVERIFY(LoadXmlSettings(t1, QDir(MainWindow::TemplateFolder()).filePath("T1.xml")));
+    QCOMPARE(SettingsValue(t1, QStringLiteral("start_position_x")).toInt(), 10);
+    QVERIFY(SettingsValue(t1, QStringLiteral("light_distance")).toInt() != -300);
+    QCOMPARE(ui.Unanswered(), 0);
 }
 
 // Another template picked in the list while a job measures is refused:

@@ -107,7 +107,9 @@ private slots:
     void damagedFileIsNeverSavedOver();
     void addBatch_data();
     void addBatch();
-    void addedBatchTakesShownValues();
+    void addedBatchStartsBlank();
+    void addedBatchTakesTheEdits_data();
+    void addedBatchTakesTheEdits();
     void removeBatch();
     void removeOnlyBatch();
     void templateButtons();
@@ -325,17 +327,23 @@ void TestEditBatchDlg::loadAndSave_data()
         << QStringList{"",  "Click Ok to continue...", "off", "off", "off", "off", "off", "off",
                        "on"}
         << With(BlankBatch(), {{"check_pause_message", "true"}});
-    QTest::newRow("templates gone, other keys dropped")
+    // A template that is gone stays in the batch until the operator
+    // removes it.
+    QTest::newRow("templates gone kept, other keys dropped")
         << Map{{"template_count", "4"}, {"template_0", "Gone"},  {"template_1", "Gamma"},
                {"template_2", "alpha"}, {"template_3", "Alpha"}, {"foreign", "kept?"}}
-        << QStringList{"",     "Click Ok to continue...",
-                       "off",  "off",
-                       "off",  "off",
-                       "off",  "off",
-                       "off",  "Gamma",
+        << QStringList{"",      "Click Ok to continue...",
+                       "off",   "off",
+                       "off",   "off",
+                       "off",   "off",
+                       "off",   "Gone",
+                       "Gamma", "alpha",
                        "Alpha"}
-        << With(BlankBatch(),
-                {{"template_count", "2"}, {"template_0", "Gamma"}, {"template_1", "Alpha"}});
+        << With(BlankBatch(), {{"template_count", "4"},
+                               {"template_0", "Gone"},
+                               {"template_1", "Gamma"},
+                               {"template_2", "alpha"},
+                               {"template_3", "Alpha"}});
     // The entries the file holds are listed, not the count it claims; only
     // their keys are visited, however far apart they lie.
     QTest::newRow("count far beyond the entries")
@@ -448,8 +456,7 @@ void TestEditBatchDlg::rememberedBatch()
     QCOMPARE(dest, shown == "First" ? QStringLiteral("/one") : QStringLiteral("/two"));
     QCOMPARE(Last(), shown);
     // The remembered batch was saved once from its freshly loaded fields.
-    const Map secondAsShown = With(
-        BlankBatch(), {{"dest_folder", "/two"}, {"template_count", "1"}, {"template_0", "Gamma"}});
+    const Map secondAsShown = With(BlankBatch(), second);
     QCOMPARE(onDisk, shown == "Second" ? secondAsShown : second);
     // The end of the dialog saved the shown batch and nothing else.
     QCOMPARE(ReadBatch(shown), shown == "Second" ? secondAsShown : With(BlankBatch(), first));
@@ -568,10 +575,17 @@ void TestEditBatchDlg::addBatch()
         afterAdd = m_dirs->DataFiles();
     });
     QCOMPARE(listed, entries);
-    QCOMPARE(current, QStringLiteral("Second"));
+    // A batch added is the one shown.
+    QCOMPARE(current, entries.size() > 2 ? entries.last() : QStringLiteral("Second"));
     QCOMPARE(Messages(), messages);
-    // Nothing is written by adding.
-    QCOMPARE(afterAdd, before);
+    // No batch file is written by adding; the batch shown is remembered.
+    const auto batchFiles = [](QMap<QString, QByteArray> files) {
+        for (auto it = files.begin(); it != files.end();)
+            it = it.key().startsWith(QLatin1String("batch/")) ? std::next(it) : files.erase(it);
+        return files;
+    };
+    QCOMPARE(batchFiles(afterAdd), batchFiles(before));
+    QCOMPARE(Last(), current);
     // The dialog came back with the name typed before.
     QCOMPARE(m_typedBefore.size(), typed.size() + (entries.size() > 2 ? 0 : 1));
     for (int i = 1; i < m_typedBefore.size(); ++i)
@@ -579,22 +593,25 @@ void TestEditBatchDlg::addBatch()
     QCOMPARE(m_ui->Unanswered(), 0);
 }
 
-// A new batch has no file; selected, it takes the values shown and is
-// written under its name.
-void TestEditBatchDlg::addedBatchTakesShownValues()
+// A new batch has no file; added, it is selected and shows a blank batch,
+// and what is typed next is written under its name only.
+void TestEditBatchDlg::addedBatchStartsBlank()
 {
     QVERIFY(WriteBatch("First", {{"dest_folder", "/one"}, {"check_save_excel", "true"}}));
+    QStringList shown;
     Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
         TypeName("Fresh");
         f->btnAdd->click();
+        shown = Shown(f);
         f->batchListCtrl->setCurrentText("Fresh");
         f->editDestFolder->setText("/fresh");
         f->btnClose->click();
     });
+    QCOMPARE(shown, QStringList({"", "Click Ok to continue...", "off", "off", "off", "off", "off",
+                                 "off", "off"}));
     QCOMPARE(ReadBatch("First"),
              With(BlankBatch(), {{"dest_folder", "/one"}, {"check_save_excel", "true"}}));
-    QCOMPARE(ReadBatch("Fresh"),
-             With(BlankBatch(), {{"dest_folder", "/fresh"}, {"check_save_excel", "true"}}));
+    QCOMPARE(ReadBatch("Fresh"), With(BlankBatch(), {{"dest_folder", "/fresh"}}));
     QCOMPARE(Last(), QStringLiteral("Fresh"));
 
     // Into an empty list the first new batch is selected at once.
@@ -611,6 +628,72 @@ void TestEditBatchDlg::addedBatchTakesShownValues()
     });
     QCOMPARE(current, QStringLiteral("Lone"));
     QCOMPARE(BatchFiles(), QStringList{"Lone.xml"});
+}
+
+void TestEditBatchDlg::addedBatchTakesTheEdits_data()
+{
+    QTest::addColumn<QString>("shown"); // the batch on show when New is added
+    QTest::newRow("whole batch") << "B3";
+    QTest::newRow("batch naming a template that is gone") << "BD";
+}
+
+// Adding a batch and editing it leaves every other batch file as it was,
+// byte for byte: the edits go into the new batch, and a batch naming a
+// template that is gone keeps that entry.
+void TestEditBatchDlg::addedBatchTakesTheEdits()
+{
+    QFETCH(QString, shown);
+    QVERIFY(WriteBatch("B3", With(BlankBatch(), {{"dest_folder", "/b3"},
+                                                 {"template_count", "3"},
+                                                 {"template_0", "Alpha"},
+                                                 {"template_1", "Beta"},
+                                                 {"template_2", "Gamma"}})));
+    QVERIFY(WriteBatch("BD", With(BlankBatch(), {{"dest_folder", "/bd"},
+                                                 {"check_save_excel", "true"},
+                                                 {"template_count", "3"},
+                                                 {"template_0", "Alpha"},
+                                                 {"template_1", "Gone"},
+                                                 {"template_2", "Beta"}})));
+    SetLast(shown);
+    const QByteArray b3 = testutil::ReadFile(BatchPath("B3"));
+    const QByteArray bd = testutil::ReadFile(BatchPath("BD"));
+    QStringList goneShown;
+    QString current;
+    QStringList newShown;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        for (int i = 0; i < f->selTemplateList->count(); ++i)
+            goneShown.append(f->selTemplateList->item(i)->text());
+        TypeName("New");
+        f->btnAdd->click();
+        current = f->batchListCtrl->currentText();
+        newShown = Shown(f);
+        for (int round = 0; round < 2; ++round) {
+            for (int row = 0; row < f->avlTemplateList->count(); ++row) {
+                f->avlTemplateList->setCurrentRow(row);
+                f->btnAddTempl->click();
+            }
+        }
+        f->editDestFolder->setText("/new");
+        f->btnClose->click();
+    });
+    QCOMPARE(goneShown, shown == "BD" ? QStringList({"Alpha", "Gone", "Beta"})
+                                      : QStringList({"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(current, QStringLiteral("New"));
+    QCOMPARE(newShown, QStringList({"", "Click Ok to continue...", "off", "off", "off", "off",
+                                    "off", "off", "off"}));
+    QCOMPARE(testutil::ReadFile(BatchPath("B3")), b3);
+    QCOMPARE(testutil::ReadFile(BatchPath("BD")), bd);
+    QCOMPARE(ReadBatch("New"), With(BlankBatch(), {{"dest_folder", "/new"},
+                                                   {"template_count", "6"},
+                                                   {"template_0", "Alpha"},
+                                                   {"template_1", "Beta"},
+                                                   {"template_2", "Gamma"},
+                                                   {"template_3", "Alpha"},
+                                                   {"template_4", "Beta"},
+                                                   {"template_5", "Gamma"}}));
+    QCOMPARE(BatchFiles(), QStringList({"B3.xml", "BD.xml", "New.xml"}));
+    QCOMPARE(Last(), QStringLiteral("New"));
+    QCOMPARE(Messages(), QStringList());
 }
 
 void TestEditBatchDlg::removeBatch()

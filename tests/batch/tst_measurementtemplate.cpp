@@ -4,6 +4,7 @@
 // flows, driven through the scripted editor run.
 #include "batch/measurementtemplate.h"
 #include "batch/templateeditordlg.h"
+#include "batch/templatehost.h"
 #include "core/xmlsettings.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
@@ -67,6 +68,21 @@ const Map kTemplate3{
     {QStringLiteral("vendor/unknown"), QStringLiteral("kept")},
 };
 
+// A host that refuses every change once the editor is confirmed, as the
+// window does when a run began while it was open.
+class CRefusingHost : public CTemplateEditorHost
+{
+public:
+    SLimits TableLimits() override { return SLimits(); }
+    SPosition LastTablePosition() const override { return SPosition(); }
+    bool RefuseTemplateChange() override
+    {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
 } // namespace
 
 class TestMeasurementTemplate : public QObject
@@ -99,6 +115,8 @@ private slots:
     void editFlows();
     void editHandsValuesAndNets();
     void editRenameWithFullDisk();
+    void editRefusedByTheHost_data();
+    void editRefusedByTheHost();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -765,6 +783,64 @@ void TestMeasurementTemplate::editHandsValuesAndNets()
     QVERIFY(!t.Edit(name, nullptr, nullptr));
     QCOMPARE(Values(t), before);
     QVERIFY(t.Name().isEmpty());
+}
+
+void TestMeasurementTemplate::editRefusedByTheHost_data()
+{
+    QTest::addColumn<QString>("name");  // given to Edit
+    QTest::addColumn<QString>("typed"); // left in the name field
+    QTest::addColumn<int>("replace");   // the answer to "exists already", if asked
+    QTest::newRow("same name") << "Template_3"
+                               << "Template_3" << int(QMessageBox::NoButton);
+    QTest::newRow("rename") << "Template_3"
+                            << "Line_A" << int(QMessageBox::NoButton);
+    QTest::newRow("rename over another, replace") << "Template_3"
+                                                  << "Other" << int(QMessageBox::Yes);
+    QTest::newRow("new template") << "Template_4"
+                                  << "Template_4" << int(QMessageBox::NoButton);
+    QTest::newRow("Default") << "Default"
+                             << "Default" << int(QMessageBox::NoButton);
+}
+
+// A change the host refuses once the editor is confirmed writes nothing:
+// no file is written, made or removed, and the record keeps what it loaded.
+void TestMeasurementTemplate::editRefusedByTheHost()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(int, replace);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Template_3")), kTemplate3));
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("Other")), {}));
+    QMap<QString, QByteArray> before;
+    for (const QString &file : Files(m_folder))
+        before.insert(file, testutil::ReadFile(QDir(m_folder).filePath(file)));
+    t.Load(name);
+    const QVariantList loaded = Values(t);
+    if (replace != QMessageBox::NoButton)
+        ui.buttons.enqueue(replace);
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->Form()->templateName->setText(typed);
+        dlg->Form()->spin_light_diff->setValue(-250);
+        dlg->Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return d->result();
+    });
+    CRefusingHost host;
+    QString arg = name;
+    QVERIFY(!t.Edit(arg, nullptr, &host));
+    QCOMPARE(host.asked, 1);
+    QCOMPARE(arg, name);
+    QCOMPARE(ui.Unanswered(), 0);
+    QMap<QString, QByteArray> after;
+    for (const QString &file : Files(m_folder))
+        after.insert(file, testutil::ReadFile(QDir(m_folder).filePath(file)));
+    QCOMPARE(after, before);
+    QCOMPARE(Values(t), loaded);
 }
 
 void TestMeasurementTemplate::editRenameWithFullDisk()

@@ -50,7 +50,7 @@ public:
     // calling accept() or reject() and returning dialog->result().
     QQueue<std::function<int(QDialog *)>> dialogs;
 
-    // Runs once, at the next message box or file chooser, before it is
+    // Runs once, at the next message box, file or colour chooser, before it is
     // answered: what the event loop of a dialog on screen lets happen while
     // it is open.
     std::function<void()> whileAsked;
@@ -116,6 +116,8 @@ public:
     QColor Color(const QColor &initial, QWidget *, const QString &title) override
     {
         questions.append({QStringLiteral("color"), title, initial.name(), 0, 0, QString()});
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         if (!colors.isEmpty())
             return colors.dequeue();
         ++m_unanswered;
