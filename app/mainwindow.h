@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/awaitedanswer.h"
 #include "app/buttonflags.h" // spectrum slot commands
 #include "app/countdown.h"
 #include "app/declinedrun.h"
@@ -543,6 +544,8 @@ private:
     void ApplyModeLayout(int mode, CSpectrum *selected);
     void SetValueRanges(int rawHigh, float normHigh, bool keep);
     void BeepIfSoundOn();
+    void ForwardTestCommand(const QString &name, const QString &doing);
+    void SendAreaCheck(); // an area-check batch's step: no refusal
 
     // Members in construction order.
     CNamedLock m_workLock; // evaluation, result views, polymer groups
@@ -612,6 +615,7 @@ private:
     int m_referenceLevel = 0;
     SScannerPositions m_scannerPositions;
     CDeclinedRun m_declinedRun;
+    CAwaitedAnswer m_screenCaptureAnswer; // the device's screenshot
     // Set while a sync from the device runs an action's slot, so that the
     // slot does not send the same sync straight back.
     bool m_applyingUiSync = false;

@@ -188,7 +188,7 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     }
     if (AreaCheckRunning()) {
         hold.reset();
-        on_actionCheckScanArea_triggered();
+        SendAreaCheck();
         return;
     }
     // Each job is a measurement of its own: the automatic save names it by

@@ -5,9 +5,18 @@
 #include "app/mainwindow.h"
 
 #include "app/soundsink.h"
+#include "core/timersource.h"
+#include "dialogs/messagebox.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
+
+namespace {
+
+// How long the device may take to answer a screenshot request.
+constexpr int kScreenCaptureTimeoutMs = 30000;
+
+} // namespace
 
 // --- Device controls ---
 
@@ -82,10 +91,26 @@ void MainWindow::on_actionNext_Template_triggered()
 
 void MainWindow::on_actionStart_Testmode_triggered(bool checked)
 {
+    // The test mode changes how the device measures; the action shows the
+    // mode in force while the refusal is on screen.
+    if (CountingNow()) {
+        ui->actionStart_Testmode->setChecked(!checked);
+        Refused(ERefuse::Counting, tr("switching the test mode"));
+        return;
+    }
     SendDeviceControl(VSK_CTRL_TEST_MODE, checked ? 1 : 0, QString());
 }
 
 void MainWindow::on_actionCheckScanArea_triggered()
+{
+    // Its area would replace the one the device measures; an area-check
+    // batch sends its own through SendAreaCheck.
+    if (Refused(ERefuse::Counting, tr("checking the scan area")))
+        return;
+    SendAreaCheck();
+}
+
+void MainWindow::SendAreaCheck()
 {
     SendScanParameters();
     SendDeviceControl(VSK_CTRL_AREA, 0, QString());
@@ -114,7 +139,19 @@ void MainWindow::on_actionCapture_Screen_triggered()
         return;
     if (m_conf.PlayWinSound() != 0)
         CSoundSink::Current().Beep();
-    SendRequest(VSK_PKG_SCREEN_CAPTURE_REQUEST, 0);
+    if (!SendRequest(VSK_PKG_SCREEN_CAPTURE_REQUEST, 0))
+        return;
+    // A device that never answers is told, not waited for without end.
+    const int ticket = m_screenCaptureAnswer.Asked();
+    CTimerSource::Current().SingleShot(kScreenCaptureTimeoutMs, this, [this, ticket] {
+        if (!m_screenCaptureAnswer.TimedOut(ticket))
+            return;
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("The device did not send the screenshot within %1 seconds. Please "
+                          "try again.")
+                           .arg(kScreenCaptureTimeoutMs / 1000),
+                       QMessageBox::Ok);
+    });
 }
 
 void MainWindow::on_actionAnalyse_Measures_in_WQM_triggered(bool checked)
@@ -204,85 +241,87 @@ void MainWindow::on_actionFreeze_Spectrum_triggered(bool checked)
     SendUiSync(QStringLiteral("actionFreeze_Spectrum"), true, checked ? 1 : 0);
 }
 
-namespace {
-
 // Actions without a local part: the sync names the device's action and
-// carries no value.
-void ForwardAction(MainWindow &window, const QString &name)
+// carries no value. These test commands (moves, gain, scan count,
+// calibrations and its reference spectrum) change how the device measures:
+// not under a run.
+void MainWindow::ForwardTestCommand(const QString &name, const QString &doing)
 {
-    window.Beep(0);
-    window.SendUiSync(name, false, 0);
+    if (Refused(ERefuse::Counting, doing))
+        return;
+    Beep(0);
+    SendUiSync(name, false, 0);
 }
-
-} // namespace
 
 void MainWindow::on_actionMoveToTopLeft_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionMoveToTopLeft"));
+    ForwardTestCommand(QStringLiteral("actionMoveToTopLeft"), tr("moving the scanner"));
 }
 
 void MainWindow::on_actionMoveToBottomRight_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionMoveToBottomRight"));
+    ForwardTestCommand(QStringLiteral("actionMoveToBottomRight"), tr("moving the scanner"));
 }
 
 void MainWindow::on_actionMoveToTopRight_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionMoveToTopRight"));
+    ForwardTestCommand(QStringLiteral("actionMoveToTopRight"), tr("moving the scanner"));
 }
 
 void MainWindow::on_actionMoveToBottomLeft_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionMoveToBottomLeft"));
+    ForwardTestCommand(QStringLiteral("actionMoveToBottomLeft"), tr("moving the scanner"));
 }
 
 void MainWindow::on_actionMoveToCenter_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionMoveToCenter"));
+    ForwardTestCommand(QStringLiteral("actionMoveToCenter"), tr("moving the scanner"));
 }
 
 // The two calibrations go by each other's names on the device.
 void MainWindow::on_actionStart_Laser_Calibration_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionStart_Offset_Calibration"));
+    ForwardTestCommand(QStringLiteral("actionStart_Offset_Calibration"),
+                       tr("starting a calibration"));
 }
 
 void MainWindow::on_actionStart_Offset_Calibration_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionStart_Laser_Calibration"));
+    ForwardTestCommand(QStringLiteral("actionStart_Laser_Calibration"),
+                       tr("starting a calibration"));
 }
 
 void MainWindow::on_actionSet_Gain_Min_Max_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionSet_Gain_Min_Max"));
+    ForwardTestCommand(QStringLiteral("actionSet_Gain_Min_Max"), tr("changing the gain"));
 }
 
 void MainWindow::on_actionSet_Gain_50_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionSet_Gain_50"));
+    ForwardTestCommand(QStringLiteral("actionSet_Gain_50"), tr("changing the gain"));
 }
 
 void MainWindow::on_actionScan_Count_Up_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionScan_Count_Up"));
+    ForwardTestCommand(QStringLiteral("actionScan_Count_Up"), tr("changing the scan count"));
 }
 
 void MainWindow::on_actionScan_Count_Down_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionScan_Count_Down"));
+    ForwardTestCommand(QStringLiteral("actionScan_Count_Down"), tr("changing the scan count"));
 }
 
 void MainWindow::on_actionSet_Gain_Up_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionSet_Gain_Up"));
+    ForwardTestCommand(QStringLiteral("actionSet_Gain_Up"), tr("changing the gain"));
 }
 
 void MainWindow::on_actionSet_Gain_Down_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionSet_Gain_Down"));
+    ForwardTestCommand(QStringLiteral("actionSet_Gain_Down"), tr("changing the gain"));
 }
 
 void MainWindow::on_actionSetOrgSpec_triggered()
 {
-    ForwardAction(*this, QStringLiteral("actionSetOrgSpec"));
+    ForwardTestCommand(QStringLiteral("actionSetOrgSpec"), tr("setting the reference spectrum"));
 }

@@ -132,6 +132,8 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
                             sender, nullptr);
         break;
     case VSK_PKG_DISCOVER_ANSWER:
+        // The device's model number, for the about box.
+        m_modelNumber = PayloadOf<FilePayload>(package).text;
         SendDiscoveryDatagram(VSK_PKG_DISCOVER_CONFIRM, 0, sender);
         break;
     case VSK_PKG_CONNECTED: {
@@ -175,6 +177,7 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         SendScreenCapture();
         break;
     case VSK_PKG_SCREEN_CAPTURE:
+        m_screenCaptureAnswer.Answered();
         SaveRemoteScreenCapture(sender, PayloadOf<FilePayload>(package).text);
         break;
     case VSK_PKG_VERSION_REQUEST: {

@@ -44,6 +44,10 @@ void MainWindow::ReloadUserSamples()
 void MainWindow::StepPlsThreshold(bool quality, bool up)
 {
     Beep(0);
+    // The thresholds, groups and samples are what the reference detector
+    // counts a run with.
+    if (Refused(ERefuse::Counting, tr("changing the reference thresholds")))
+        return;
     const int value =
         quality ? m_plsDetector.StepHitQuality(up) : m_plsDetector.StepHitDifference(up);
     m_conf.SetSetting(quality ? EKey::PlsHitQuality : EKey::PlsHitDifference, value);
@@ -74,16 +78,24 @@ void MainWindow::on_btnHdDec_clicked()
 void MainWindow::on_btnPlsGrp_clicked()
 {
     Beep(0);
+    const QString doing = tr("changing the sample groups");
+    if (Refused(ERefuse::Counting, doing))
+        return;
     m_plsGroups.clear();
     m_conf.GetStringList(QLatin1String(kListUserGroups), m_plsGroups, false);
     if (m_plsGroups.isEmpty())
         m_plsGroups << CPlsDetector::kAllSamples;
-    const bool accepted = CEditPlsGroupsDlg::EditGroups(
-        &m_conf, &m_plsDetector, m_plsGroups, m_plsCurrentGroups, DataFolder(), this, this);
+    QStringList current = m_plsCurrentGroups;
+    const bool accepted = CEditPlsGroupsDlg::EditGroups(&m_conf, &m_plsDetector, m_plsGroups,
+                                                        current, DataFolder(), this, this);
+    // A run begun while the editor was open keeps the groups it began with.
+    const bool refused = Refused(ERefuse::Counting, doing);
+    if (accepted && !refused)
+        m_plsCurrentGroups = current;
     // "Select members" loads one group's samples into the detector, OK or
     // Cancel: the samples of the groups in use are loaded again either way.
     ReloadUserSamples();
-    if (accepted)
+    if (accepted && !refused)
         m_conf.SetStringList(QLatin1String(kListCurrentGroups), m_plsCurrentGroups, true);
     m_conf.SetStringList(QLatin1String(kListUserGroups), m_plsGroups, true);
 }
@@ -91,10 +103,19 @@ void MainWindow::on_btnPlsGrp_clicked()
 void MainWindow::on_actionDelete_PLS_Samples_triggered()
 {
     Beep(0);
+    const QString doing = tr("deleting user samples");
+    if (Refused(ERefuse::Counting, doing))
+        return;
     const QString title = QStringLiteral("Delete User-Samples");
-    if (CFileOpenDlg::ChooseFiles(UserSampleFolder(), title, m_plsDetector.SampleList(), this, this,
-                                  2, title, title, QString(), QString(), QString()))
-        ReevaluateSpectra();
+    QStringList samples = m_plsDetector.SampleList();
+    if (!CFileOpenDlg::ChooseFiles(UserSampleFolder(), title, samples, this, this, 2, title, title,
+                                   QString(), QString(), QString()))
+        return;
+    // Checked again: the device may have begun a run while it was open.
+    if (Refused(ERefuse::Counting, doing))
+        return;
+    m_plsDetector.SampleList() = samples;
+    ReevaluateSpectra();
 }
 
 bool MainWindow::RefusedForAnotherDevice(const CLinkState::SAsked &asked)

@@ -166,6 +166,10 @@ void MainWindow::on_actionReset_settings_triggered()
 void MainWindow::on_actionReload_Config_triggered()
 {
     Beep(0);
+    // The reload re-reads what the run is dispatched and counted with
+    // (the pixel count of every package).
+    if (Refused(ERefuse::Counting, tr("reloading the configuration")))
+        return;
     m_conf.CheckConfig(true);
     ShowStatusMessage(QStringLiteral("Configuration reloaded! "), 2000);
 }
@@ -209,7 +213,13 @@ void MainWindow::on_actionDevice_configuration_triggered()
     if (!QTextInputDlgDesktop::GetText(QStringLiteral("Enter maintenance code:"), code, this, 20,
                                        true))
         return;
-    if (code != kMaintenanceCode || Refused(ERefuse::Counting, doing))
+    if (code != kMaintenanceCode) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("Wrong maintenance code: the device settings were not opened."),
+                       QMessageBox::Ok);
+        return;
+    }
+    if (Refused(ERefuse::Counting, doing))
         return;
     // The window stays open: each send and command asks again.
     m_deviceSettings.SetSendGuard([this, doing] { return Refused(ERefuse::Counting, doing); });

@@ -13,6 +13,9 @@
 void MainWindow::on_actionApplication_settings_triggered()
 {
     CAppSettingsDlg dlg(&m_conf, this);
+    // A run or a batch saves as it was started.
+    dlg.SetAutosaveGuard(
+        [this] { return Refused(ERefuse::Counting, tr("changing the automatic save")); });
     CUiServices::Current().Exec(&dlg);
 }
 
@@ -35,9 +38,10 @@ void MainWindow::on_actionSet_minimum_NIR_Value_triggered()
 
 void MainWindow::on_actionAbout_Vesk_Software_triggered()
 {
-    // No package of the link carries a device information text, so the
-    // pane holds what the device told of its number, or "unknown".
+    // What the connected device told of itself: its version text and its
+    // model number (from its discovery answer); "unknown" without either.
     CAboutDialog dlg;
-    dlg.SetDeviceInfo(CAboutDialog::DeviceText(QString(), m_modelNumber));
+    const QString info = LinkUp() ? m_versionText.trimmed() : QString();
+    dlg.SetDeviceInfo(CAboutDialog::DeviceText(info, m_modelNumber));
     CUiServices::Current().Exec(&dlg);
 }

@@ -68,6 +68,12 @@ void CAppSettingsDlg::on_buttonBox_accepted()
                                           QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    const bool autosave = ui->checkAutosaveMeasurement->isChecked();
+    const bool changed = folder != m_conf->TextSetting(EKey::AutosaveFolder)
+                         || pattern != m_conf->TextSetting(EKey::AutosaveFilename)
+                         || autosave != m_conf->BoolSetting(EKey::AutosaveSingleMeasurement);
+    if (changed && m_autosaveRefused && m_autosaveRefused())
+        return;
     m_conf->SetValue(QStringLiteral("autosave_folder"), folder, true);
     m_conf->SetValue(QStringLiteral("autosave_filename"), pattern, true);
     m_conf->SetValue(QStringLiteral("show_save_warning"), ui->checkShowNotSavedMessage->isChecked(),

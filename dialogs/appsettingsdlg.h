@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class CVeskConf;
@@ -31,6 +32,10 @@ public:
     static QString CheckAutosave(bool autosave, const QString &folder, const QString &pattern,
                                  const QString &dataFolder);
 
+    // Asked on Ok when the automatic save's options were changed: true
+    // refuses them (it says why), and nothing is stored.
+    void SetAutosaveGuard(std::function<bool()> refused) { m_autosaveRefused = std::move(refused); }
+
     // For tests and the pictures.
     Ui::CAppSettingsDlg *Form() const { return ui.get(); }
 
@@ -42,4 +47,5 @@ private slots:
 private:
     std::unique_ptr<Ui::CAppSettingsDlg> ui;
     CVeskConf *m_conf;
+    std::function<bool()> m_autosaveRefused;
 };

@@ -1,11 +1,22 @@
 // The device actions of the main window against a scripted device on
 // loopback: the link comes up the real way (discovery, announcement, TCP),
 // and every package is compared byte for byte with what the device gets.
+#include "core/xmlsettings.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/appsettingsdlg.h"
 #include "link/uisyncnames.h"
+#include "link/zerakclient.h"
 #include "tests/app/linkedwindow.h"
+#include "tests/support/link/decodepackage.h"
+#include "tests/support/link/flakesscan.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,6 +50,40 @@ QString SentBy(const char *action)
     return QString();
 }
 
+// The device reports a run of its own and the window takes it.
+bool DeviceBeginsRun(CLinkedWindow &l)
+{
+    int started = 0;
+    QObject listening;
+    QObject::connect(&l.f.window->Client(), &CZerakClient::packedReceived, &listening,
+                     [&](QTcpSocket *, const QByteArray &frame) {
+                         started += DecodePackage(frame).type == VSK_PKG_MEASURE_STARTED ? 1 : 0;
+                     });
+    return l.peer.SendPackage(DevicePackage::StartMeasurePackage(flakesscan::kArea, true))
+           && l.peer.SendPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED))
+           && QTest::qWaitFor([&] { return started == 1 && l.f.window->MeasuringOnDevice(); },
+                              20000);
+}
+
+// The batch "Run" of one template, saving into dest.
+bool WriteOneJobBatch(const QString &dest)
+{
+    QSettings::SettingsMap map;
+    SetSettingsValue(map, QStringLiteral("dest_folder"), dest);
+    SetSettingsValue(map, QStringLiteral("template_count"), 1);
+    SetSettingsValue(map, QStringLiteral("template_0"), QStringLiteral("T1"));
+    return QDir().mkpath(MainWindow::BatchFolder())
+           && SaveXmlSettings(map, QDir(MainWindow::BatchFolder()).filePath("Run.xml"), nullptr);
+}
+
+QStringList KindsSince(const ScriptedUi &ui, int from)
+{
+    QStringList kinds;
+    for (int i = from; i < ui.questions.size(); ++i)
+        kinds << ui.questions[i].kind;
+    return kinds;
+}
+
 } // namespace
 
 class TestMainWindowDeviceActions : public QObject
@@ -66,6 +111,11 @@ private slots:
     void onlineModeIsLocal();
     void deviceSyncIsNotSentBack_data();
     void deviceSyncIsNotSentBack();
+    void testCommandsWaitForTheRun_data();
+    void testCommandsWaitForTheRun();
+    void screenCaptureTimesOut_data();
+    void screenCaptureTimesOut();
+    void aboutNamesTheConnectedDevice();
 };
 
 void TestMainWindowDeviceActions::init()
@@ -506,6 +556,196 @@ void TestMainWindowDeviceActions::deviceSyncIsNotSentBack()
     if (value >= 0)
         QCOMPARE(triggered.first().first().toBool(), value != 0);
     QCOMPARE(sent, QByteArrayList());
+}
+
+void TestMainWindowDeviceActions::testCommandsWaitForTheRun_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("state"); // checked state; -1: triggered or clicked
+    QTest::addColumn<QString>("doing");
+    QTest::addColumn<bool>("batch"); // else the device measures
+    const struct
+    {
+        const char *object;
+        int state;
+        const char *doing;
+        bool inBatchToo;
+    } rows[] = {
+        {"actionStart_Laser_Calibration", -1, "starting a calibration", true},
+        {"actionStart_Offset_Calibration", -1, "starting a calibration", false},
+        {"actionSet_Gain_Min_Max", -1, "changing the gain", true},
+        {"actionSet_Gain_50", -1, "changing the gain", false},
+        {"actionSet_Gain_Up", -1, "changing the gain", false},
+        {"actionSet_Gain_Down", -1, "changing the gain", false},
+        {"actionScan_Count_Up", -1, "changing the scan count", false},
+        {"actionScan_Count_Down", -1, "changing the scan count", true},
+        {"actionMoveToTopLeft", -1, "moving the scanner", false},
+        {"actionMoveToBottomRight", -1, "moving the scanner", false},
+        {"actionMoveToTopRight", -1, "moving the scanner", false},
+        {"actionMoveToBottomLeft", -1, "moving the scanner", false},
+        {"actionMoveToCenter", -1, "moving the scanner", true},
+        {"actionSetOrgSpec", -1, "setting the reference spectrum", false},
+        {"actionCheckScanArea", -1, "checking the scan area", true},
+        {"actionStart_Testmode", 1, "switching the test mode", true},
+        {"actionReload_Config", -1, "reloading the configuration", true},
+        {"btnHqInc", -1, "changing the reference thresholds", true},
+        {"btnHdDec", -1, "changing the reference thresholds", false},
+        {"btnPlsGrp", -1, "changing the sample groups", false},
+        {"actionDelete_PLS_Samples", -1, "deleting user samples", true},
+        {"actionApplication_settings", -1, "changing the automatic save", true},
+    };
+    for (const auto &r : rows) {
+        QTest::newRow((QByteArray(r.object) + ", measuring").constData())
+            << QString::fromLatin1(r.object) << r.state << QString::fromLatin1(r.doing) << false;
+        if (r.inBatchToo)
+            QTest::newRow((QByteArray(r.object) + ", batch").constData())
+                << QString::fromLatin1(r.object) << r.state << QString::fromLatin1(r.doing) << true;
+    }
+}
+
+// What the device measures with and what the run is counted and saved with
+// stay as they were when it began: the device's test commands, the reload
+// of the configuration, the reference detector's settings and the
+// automatic save are refused with words, and nothing reaches the device.
+void TestMainWindowDeviceActions::testCommandsWaitForTheRun()
+{
+    QFETCH(QString, object);
+    QFETCH(int, state);
+    QFETCH(QString, doing);
+    QFETCH(bool, batch);
+    QTemporaryDir local;
+    QVERIFY(local.isValid());
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    ScriptedUi &ui = l.f.ui;
+    const int quality = w.PlsDetector().hitQuality;
+    const int difference = w.PlsDetector().hitDifference;
+    const QStringList samples = w.PlsDetector().SampleList();
+    const bool autosave = w.Conf().BoolSetting(EKey::AutosaveSingleMeasurement);
+    if (batch) {
+        QVERIFY(WriteOneJobBatch(local.filePath(QStringLiteral("results"))));
+        w.StartBatch(QStringLiteral("Run"), false);
+        QVERIFY(w.BatchRunning());
+    } else {
+        QVERIFY(DeviceBeginsRun(l));
+    }
+    const int asked = ui.questions.size();
+    // The automatic save switched in its dialog; any other dialog is one
+    // too many.
+    int otherDialogs = 0;
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *settings = qobject_cast<CAppSettingsDlg *>(d);
+        if (!settings) {
+            ++otherDialogs;
+            d->reject();
+            return d->result();
+        }
+        settings->findChild<QCheckBox *>(QStringLiteral("checkAutosaveMeasurement"))
+            ->setChecked(!autosave);
+        settings->findChild<QLineEdit *>(QStringLiteral("editDestFolder"))->setText(local.path());
+        ui.buttons.enqueue(QMessageBox::Ok);
+        settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        // Refused: it stays open and stores nothing.
+        if (settings->result() != QDialog::Accepted)
+            settings->reject();
+        return settings->result();
+    });
+    const bool dialog = object == QLatin1String("actionApplication_settings");
+    if (!dialog)
+        ui.buttons.enqueue(QMessageBox::Ok);
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect([&] { Fire(w, object, state); }, &sent));
+
+    QCOMPARE(sent, QByteArrayList());
+    const QStringList kinds = dialog ? QStringList{"dialog", "warning"} : QStringList{"warning"};
+    QCOMPARE(KindsSince(ui, asked), kinds);
+    const QString words = batch ? QStringLiteral("A batch is running: end it before %1.")
+                                : QStringLiteral("A measurement is running: stop it before %1.");
+    QCOMPARE(ui.questions.last().text, words.arg(doing));
+    QCOMPARE(otherDialogs, 0);
+    QCOMPARE(ui.Unanswered(), 0);
+    QVERIFY(!w.Form()->actionStart_Testmode->isChecked());
+    QCOMPARE(w.PlsDetector().hitQuality, quality);
+    QCOMPARE(w.PlsDetector().hitDifference, difference);
+    QCOMPARE(w.PlsDetector().SampleList(), samples);
+    QCOMPARE(w.Conf().BoolSetting(EKey::AutosaveSingleMeasurement), autosave);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("autosave_single_measurement")).toBool(),
+             autosave);
+    QCOMPARE(batch ? w.BatchRunning() : w.MeasuringOnDevice(), true);
+}
+
+void TestMainWindowDeviceActions::screenCaptureTimesOut_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("never answered") << false;
+    QTest::newRow("answered") << true;
+}
+
+// A screenshot the device never sends is told once the time-out is over;
+// an answer ends the wait without a word.
+void TestMainWindowDeviceActions::screenCaptureTimesOut()
+{
+    QFETCH(bool, answered);
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    ScriptedUi &ui = l.f.ui;
+    const QString timedOut = QStringLiteral(
+        "The device did not send the screenshot within 30 seconds. Please try again.");
+    const auto told = [&] {
+        int n = 0;
+        for (const ScriptedUi::Question &q : ui.questions)
+            n += q.text == timedOut ? 1 : 0;
+        return n;
+    };
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect([&] { w.Form()->actionCapture_Screen->trigger(); }, &sent));
+    QCOMPARE(sent, QByteArrayList{DevicePackage::Request(VSK_PKG_SCREEN_CAPTURE_REQUEST)});
+    if (answered) {
+        const int asked = ui.questions.size();
+        ui.files.enqueue({QString()}); // the save chooser cancelled
+        QVERIFY(l.peer.SendPackage(DevicePackage::FilePackage(VSK_PKG_SCREEN_CAPTURE, 0,
+                                                              QStringLiteral("/tmp/screen.png"))));
+        QVERIFY(QTest::qWaitFor([&] { return ui.questions.size() > asked; }, 10000));
+        l.f.timers.Advance(30000);
+        QCOMPARE(told(), 0);
+        return;
+    }
+    l.f.timers.Advance(29999);
+    QCOMPARE(told(), 0);
+    ui.buttons.enqueue(QMessageBox::Ok);
+    l.f.timers.Advance(1);
+    QCOMPARE(told(), 1);
+    l.f.timers.Advance(60000);
+    QCOMPARE(told(), 1);
+}
+
+// The about box names the device the window is linked to: its version
+// text and its model number from the discovery answer.
+void TestMainWindowDeviceActions::aboutNamesTheConnectedDevice()
+{
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    QVERIFY(QTest::qWaitFor([&] { return !w.VersionText().isEmpty(); }, 10000));
+    QString device;
+    l.f.ui.dialogs.enqueue([&](QDialog *d) {
+        if (auto *text = d->findChild<QPlainTextEdit *>(QStringLiteral("editDevinfo")))
+            device = text->toPlainText();
+        d->reject();
+        return d->result();
+    });
+
+    w.Form()->actionAbout_Vesk_Software->trigger();
+
+    QCOMPARE(device, QStringLiteral("zerak device 1.0.7\nDevice: s07"));
+    QCOMPARE(l.f.ui.Unanswered(), 0);
 }
 
 #include "tst_mainwindowdeviceactions.moc"

@@ -82,6 +82,8 @@ private slots:
     void deleteSamplesChooser();
     void deviceCommandsWaitForTheRun_data();
     void deviceCommandsWaitForTheRun();
+    void sampleDialogsCheckAgain_data();
+    void sampleDialogsCheckAgain();
 };
 
 void TestMainWindowRefs::init()
@@ -387,6 +389,63 @@ void TestMainWindowRefs::deviceCommandsWaitForTheRun()
     // The run or the batch goes on.
     if (busy != QLatin1String("other"))
         QVERIFY(busy == QLatin1String("batch") ? w.BatchRunning() : w.MeasuringOnDevice());
+}
+
+void TestMainWindowRefs::sampleDialogsCheckAgain_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("doing");
+    QTest::newRow("sample chooser") << "actionDelete_PLS_Samples"
+                                    << "deleting user samples";
+    QTest::newRow("group editor") << "btnPlsGrp"
+                                  << "changing the sample groups";
+}
+
+// A run the device begins while the chooser or the group editor is open
+// keeps the samples and groups it began with: the choice is refused with
+// words once the dialog closes.
+void TestMainWindowRefs::sampleDialogsCheckAgain()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, doing);
+    WriteSample(QStringLiteral("a.SPC"), 0.5f);
+    WriteSample(QStringLiteral("b.SPC"), 0.25f);
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QVERIFY(f.StoreConf({{QStringLiteral("pls/cur_group/v_0"), kAll}}));
+    MainWindow &w = f.Make();
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    const QStringList samples = w.PlsDetector().SampleList();
+    const QStringList groups = w.PlsCurrentGroups();
+    bool begun = false;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        begun = DeviceBeginsRun(site);
+        if (auto *chooser = qobject_cast<CFileOpenDlg *>(d)) {
+            chooser->FileButtons().at(1)->click();
+            d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            return d->result();
+        }
+        // The editor: no group in use any more.
+        for (QPushButton *b : d->findChildren<QPushButton *>()) {
+            if (b->isCheckable() && b->isChecked())
+                b->click();
+        }
+        d->accept();
+        return d->result();
+    });
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+
+    linkedwindow::Fire(w, control, -1);
+
+    QVERIFY(begun);
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("A measurement is running: stop it before %1.").arg(doing));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(w.PlsDetector().SampleList(), samples);
+    QCOMPARE(w.PlsCurrentGroups(), groups);
+    QCOMPARE(Text(MainWindowFixture::Stored(QStringLiteral("pls/cur_group/v_0"))), kAll);
+    QVERIFY(w.MeasuringOnDevice());
 }
 
 #include "tst_mainwindowrefs.moc"

@@ -475,6 +475,9 @@ void TestMainWindowSettings::maintenanceCode_data()
     QTest::newRow("cancelled") << false << "";
 }
 
+// A wrong code is told; a cancelled input is the operator's own and says
+// nothing. Neither opens anything.
+
 void TestMainWindowSettings::maintenanceCode()
 {
     QFETCH(bool, confirmed);
@@ -482,13 +485,21 @@ void TestMainWindowSettings::maintenanceCode()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     w.show();
-    if (confirmed)
+    if (confirmed) {
         f.ui.texts.enqueue({true, code});
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+    }
     const QList<QWidget *> before = VisibleTopLevels();
 
     w.Form()->actionDevice_configuration->trigger();
 
-    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions.size(), confirmed ? 2 : 1);
+    if (confirmed) {
+        QCOMPARE(f.ui.questions[1].kind, QStringLiteral("warning"));
+        QCOMPARE(f.ui.questions[1].text,
+                 QStringLiteral("Wrong maintenance code: the device settings were not opened."));
+        QCOMPARE(f.ui.Unanswered(), 0);
+    }
     const ScriptedUi::Question &q = f.ui.questions.first();
     QCOMPARE(q.kind, QStringLiteral("text"));
     QCOMPARE(q.title, QStringLiteral("Enter maintenance code:"));
