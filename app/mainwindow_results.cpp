@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <qcustomplot.h>
 
@@ -92,25 +91,18 @@ void MainWindow::FitResultTableWidth()
         return;
     int widths[kColumnCount] = {50, 85, 110, 124};
     // A count of up to seven digits shows whole: the width of such a
-    // figure as the view writes it (no group separators), inside the
-    // margins the style draws a cell's text in, and the grid line.
+    // figure as the view writes it (no group separators), the margins the
+    // style draws a cell's text in, and the grid line.
     QLocale locale = table->locale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QStyleOptionViewItem cell;
-    cell.initFrom(table->viewport());
-    cell.font = table->font();
-    cell.fontMetrics = QFontMetrics(cell.font);
-    cell.features = QStyleOptionViewItem::HasDisplay;
-    cell.text = QStringLiteral("0");
-    cell.rect = QRect(0, 0, widths[kCountColumn], kRowHeight);
-    QStyle *style = table->style();
-    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    const int inset = widths[kCountColumn]
-                      - style->subElementRect(QStyle::SE_ItemViewItemText, &cell, table).width()
-                      + 2 * textMargin;
+    // The style may pad a cell beyond its text margins: room for one
+    // figure more keeps every seven-digit count whole.
+    const int textMargin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
     widths[kCountColumn] =
         qMax(widths[kCountColumn],
-             CellFit::WholeNumberWidth(kCountDigits, locale, cell.fontMetrics) + inset + 1);
+             CellFit::WholeNumberWidth(kCountDigits + 1, locale, QFontMetrics(table->font()))
+                 + 2 * textMargin + 1);
     // The table is as wide as its columns and the scroll bar the style
     // sheet gives it, so that the shares beside the counts stay in view.
     int needed = 2 * table->frameWidth();
