@@ -318,6 +318,7 @@ public:
 
     // --- Operations the window's parts call on each other ---
     void SetupResultTable();
+    void FitResultTableWidth();
     void ReloadUserSamples();
     void BuildSpectrumSlots(int flag);
     void InitPlsThresholds();

@@ -427,8 +427,9 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     const bool opened = m_recordWriter.Open(MeasurementFilePath(), header);
     if (!opened)
         qWarning() << "cannot open the recording file" << MeasurementFilePath();
-    // A new measurement starts without pins (the view's reset cleared them):
-    // the scratch side file left by the last one would show its pins on it.
+    // A new measurement starts without pins: the scratch side file left by
+    // the last one would show its pins on it.
+    view->resultMap.ClearPins();
     WriteMapPins({CShownMeasurement::SideFile(MeasurementFilePath())}, false);
     m_shown.Started(opened);
     m_shown.SetTemplate(m_template.Name());

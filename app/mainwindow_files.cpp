@@ -112,7 +112,8 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
         return false;
     }
     QString error;
-    switch (CMeasurementFiles::DecideSave(source, target)) {
+    const CMeasurementFiles::ESave decision = CMeasurementFiles::DecideSave(source, target);
+    switch (decision) {
     case CMeasurementFiles::ESave::NoSource: // gone while the dialog was open
         BeepIfSoundOn();
         return false;
@@ -134,8 +135,10 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
     const QFileInfo info(target);
     m_shown.Saved(info.absoluteFilePath());
     // The pins go with their measurement; a side file left there by an
-    // earlier measurement of that name would show on this one.
-    WriteMapPins({CShownMeasurement::SideFile(m_shown.SavedPath())}, false);
+    // earlier measurement of that name would show on this one. Saved over
+    // itself, the file keeps its own side file as it is.
+    if (decision != CMeasurementFiles::ESave::SameFile)
+        WriteMapPins({CShownMeasurement::SideFile(m_shown.SavedPath())}, false);
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     if (asked)
         m_conf.SetSetting(EKey::LastMapName, info.fileName());

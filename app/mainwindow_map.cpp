@@ -138,6 +138,9 @@ void MainWindow::Recompute(const QString &path)
     QSpectrumWidget *view = ui->spectralView;
     CResultMap &map = view->resultMap;
     ResetResultView(false);
+    // The file's pins from the start: a pin added while it runs joins them,
+    // and a file that cannot be counted keeps them.
+    map.LoadPins(CShownMeasurement::SideFile(path));
     m_recompute.On(CRecomputeRun::EEvent::Start);
     ShowMap(true, false);
     m_progress.SetProgress(0, tr("Calculating..."));
@@ -213,7 +216,7 @@ void MainWindow::Recompute(const QString &path)
     if (deviceBegan())
         return;
 
-    map.LoadPins(path + QStringLiteral(".meta"));
+    map.LoadPins(CShownMeasurement::SideFile(path));
     UpdateResultView(true);
     map.RebuildImage(true);
     m_scanActive = 0;

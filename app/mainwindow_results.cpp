@@ -12,6 +12,7 @@
 #include "view/axislimits.h"
 #include "view/backgrounddelegate.h"
 #include "view/barlabels.h"
+#include "view/cellfit.h"
 #include "view/chartlegend.h"
 #include "view/coloredbars.h"
 #include "view/spectrumwidget.h"
@@ -19,6 +20,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <qcustomplot.h>
 
@@ -29,6 +32,8 @@ constexpr int kNameColumn = 1;
 constexpr int kCountColumn = 2;
 constexpr int kPercentColumn = 3;
 constexpr int kColumnCount = 4;
+constexpr int kCountDigits = 7;
+constexpr int kTableMinWidth = 398; // the form's
 
 // Rows of the table by their name item, so that a material's row item is
 // only compared, never followed.
@@ -73,12 +78,43 @@ void MainWindow::SetupResultTable()
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MainWindow::SectionClicked, Qt::UniqueConnection);
     table->horizontalHeaderItem(0)->setSizeHint(QSize(50, kRowHeight));
-    const int widths[kColumnCount] = {50, 85, 110, 124};
-    for (int column = 0; column < kColumnCount; ++column)
-        table->setColumnWidth(column, widths[column]);
+    FitResultTableWidth();
     // The pseudo-materials get their fixed colours with the detector selection.
     table->horizontalHeader()->setVisible(true);
     on_resultTable_itemSelectionChanged();
+}
+
+void MainWindow::FitResultTableWidth()
+{
+    QTableWidget *table = ui->resultTable;
+    if (table->columnCount() != kColumnCount)
+        return;
+    int widths[kColumnCount] = {50, 85, 110, 124};
+    // A count of up to seven digits shows whole: the width of such a
+    // figure as the view writes it (no group separators), the margins the
+    // style draws a cell's text in, and the grid line.
+    QLocale locale = table->locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // The style may pad a cell beyond its text margins: room for one
+    // figure more keeps every seven-digit count whole.
+    const int textMargin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    widths[kCountColumn] =
+        qMax(widths[kCountColumn],
+             CellFit::WholeNumberWidth(kCountDigits + 1, locale, QFontMetrics(table->font()))
+                 + 2 * textMargin + 1);
+    // The table is as wide as its columns and the scroll bar the style
+    // sheet gives it, so that the shares beside the counts stay in view.
+    int needed = 2 * table->frameWidth();
+    table->verticalScrollBar()->ensurePolished();
+    needed += table->verticalScrollBar()->sizeHint().width();
+    if (table->verticalHeader()->isVisible())
+        needed += table->verticalHeader()->width();
+    for (int column = 0; column < kColumnCount; ++column) {
+        table->setColumnWidth(column, widths[column]);
+        needed += widths[column];
+    }
+    table->setMinimumWidth(qMax(kTableMinWidth, needed));
 }
 
 void MainWindow::SectionClicked(int)
@@ -219,7 +255,9 @@ void MainWindow::ResetResultView(bool all)
     ui->resultTable->clearContents();
     ui->resultTable->setRowCount(0);
     CResultMap &map = ui->spectralView->resultMap;
-    map.Clear();
+    // The pins are the file's: only the operator removes them, and a new
+    // run or file replaces them.
+    map.ClearKeepingPins();
     map.SetOverviewWidth(m_conf.IntSetting(EKey::QuickmapWidth));
     m_runLength = 0;
     m_validCount = 0;

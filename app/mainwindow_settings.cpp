@@ -55,6 +55,8 @@ void MainWindow::ApplyStyleSheet()
             w->style()->polish(w);
         }
     }
+    // Its scroll bar's width follows the sheet.
+    FitResultTableWidth();
 }
 
 void MainWindow::ApplyUiSettings()

@@ -153,7 +153,7 @@ void MainWindow::LoadFilesIntoSlots(CSpectrum *start, const QString &folder,
             continue; // the same slot takes the next file
         }
         unread.Read();
-        s->name = CSlotFileNames::ShownAfterLoad(file);
+        s->name = CSlotFileNames::ShownAfterLoad(QFileInfo(file).fileName());
         s->visible = true;
         if (!s->slotName.isEmpty())
             m_selectedSlotName = s->slotName;

@@ -5,6 +5,7 @@
 #include "core/spectrumfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -65,7 +66,8 @@ QString CSlotFileNames::SeriesFile(const QString &name, int number)
 
 QString CSlotFileNames::Join(const QString &folder, const QString &file)
 {
-    if (folder.isEmpty())
+    // A whole path typed names its file wherever the dialog stood.
+    if (folder.isEmpty() || QDir::isAbsolutePath(file))
         return file;
     return folder.endsWith(QLatin1Char('/')) ? folder + file : folder + QLatin1Char('/') + file;
 }

@@ -43,7 +43,8 @@ public:
     static QString ShownAfterSave(const QString &file);
     // Series member: name + number + ".SPC".
     static QString SeriesFile(const QString &name, int number);
-    // A folder and a name joined with exactly one "/".
+    // A folder and a name joined with exactly one "/"; a whole path is
+    // taken as it is.
     static QString Join(const QString &folder, const QString &file);
 };
 

@@ -39,6 +39,8 @@ void CScreenMessage::ShowModeless(const QString &text, int timeout)
     // Inverted, not set: successive calls alternate between full screen and
     // the normal size.
     setWindowState(windowState() ^ Qt::WindowFullScreen);
+    // Back at its own size, which an earlier, shorter text set.
+    GrowToText();
     show();
     // The caller may keep the event loop busy; the text must be visible now.
     update();
@@ -56,12 +58,17 @@ void CScreenMessage::GrowToText()
 {
     // A top-level window's minimum size ignores the height a wrapped label
     // needs at its width, so a second line would be cut off at the bottom.
-    if (windowState() & Qt::WindowFullScreen)
-        return;
+    // Also when full screen is asked: a window manager may not give it, and
+    // a window it gave is taller than any text needs.
     ensurePolished();
     const int needed = layout() ? layout()->minimumHeightForWidth(width()) : -1;
-    if (needed > height())
-        resize(width(), needed);
+    if (needed <= height())
+        return;
+    // A resize drops the full-screen state, which the next text flips.
+    const Qt::WindowStates state = windowState();
+    resize(width(), needed);
+    if (windowState() != state)
+        setWindowState(state);
 }
 
 void CScreenMessage::SetTimeout(int timeout)

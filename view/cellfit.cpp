@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <limits>
 
 namespace CellFit {
 
@@ -29,6 +30,29 @@ QString Number(double value, const QLocale &locale, const QFontMetrics &fontMetr
             return text;
     }
     return text;
+}
+
+int WholeNumberWidth(int digits, const QLocale &locale, const QFontMetrics &fontMetrics)
+{
+    if (digits <= 0)
+        return 0;
+    // Digits of a proportional font differ in width: the widest one in
+    // every place of the longest number, between its separators.
+    QString widest = locale.toString(0);
+    for (int d = 1; d <= 9; ++d) {
+        const QString digit = locale.toString(d);
+        if (fontMetrics.horizontalAdvance(digit) > fontMetrics.horizontalAdvance(widest))
+            widest = digit;
+    }
+    qulonglong power = 1;
+    for (int i = 1; i < digits && power <= std::numeric_limits<qulonglong>::max() / 10; ++i)
+        power *= 10;
+    const QString one = locale.toString(1);
+    const QString zero = locale.toString(0);
+    QString text = locale.toString(power);
+    text.replace(one, widest);
+    text.replace(zero, widest);
+    return fontMetrics.horizontalAdvance(text);
 }
 
 } // namespace CellFit

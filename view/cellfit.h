@@ -19,4 +19,8 @@ bool Fits(const QString &text, const QFontMetrics &fontMetrics, int width);
 // whole number all the same.
 QString Number(double value, const QLocale &locale, const QFontMetrics &fontMetrics, int width);
 
+// The width of the widest whole number of up to digits digits as locale
+// writes it (group separators included) in fontMetrics' font.
+int WholeNumberWidth(int digits, const QLocale &locale, const QFontMetrics &fontMetrics);
+
 } // namespace CellFit

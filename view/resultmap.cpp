@@ -131,11 +131,17 @@ void CResultMap::GetArea(int *firstX, int *yLow, int *columnCount, int *yHigh, i
 
 void CResultMap::Clear()
 {
+    ClearKeepingPins();
+    CLockGuard guard(m_lock);
+    m_pins.clear();
+}
+
+void CResultMap::ClearKeepingPins()
+{
     CLockGuard guard(m_lock);
     // The records go; their room stays for the next scan, which is
     // usually as large.
     m_points.clear();
-    m_pins.clear();
     m_image.reset();
     m_highlight.reset();
     m_draw = DrawState();

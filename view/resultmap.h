@@ -97,6 +97,9 @@ public:
     // area; highlight flags, scale factors, saved view, cursor, overview
     // width and blink state stay.
     void Clear();
+    // As Clear, but the pins stay: they belong to the measurement's file,
+    // not to the counts on show.
+    void ClearKeepingPins();
     void RebuildImage(bool assignColumns);
     // Recolours every point of the key and repaints the image (columns kept).
     void SetKeyColor(int key, const QColor &color);

@@ -184,9 +184,14 @@ void QSpectrumWidget::PaintContentsFromScale(QPainter *painter, const QRect &rec
     }
     painter->restore();
 
-    PaintCaptions(*painter, rect);
+    // The map prints as the screen shows it: the live spectrum's captions
+    // and labels only where the screen shows them too.
+    const bool spectrumLayers = spectra || showSpectra;
+    if (spectrumLayers)
+        PaintCaptions(*painter, rect);
     painter->setBackgroundMode(Qt::TransparentMode);
-    PaintLabels(painter, rect, true);
+    if (spectrumLayers)
+        PaintLabels(painter, rect, true);
 
     painter->save();
     painter->setBrush(Qt::NoBrush);

@@ -3,6 +3,7 @@
 // file chooser of Load Measurement, the pins beside the file and headers
 // that cannot be taken.
 #include "tests/app/recomputefixture.h"
+#include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
@@ -75,6 +76,8 @@ private slots:
     void loadOfUnreadableFile();
     void savedUnderATypedNameLoadsBack();
     void pinsBesideTheFile();
+    void pinsStayWithTheirFile_data();
+    void pinsStayWithTheirFile();
     void refused_data();
     void refused();
     void truncatedLastRecord();
@@ -466,6 +469,68 @@ void TestMainWindowRecompute::pinsBesideTheFile()
     w.Form()->actionRefresh->trigger();
     QVERIFY(map.Pins().empty());
     QCOMPARE(w.RecomputeStats().records, kRecords);
+}
+
+void TestMainWindowRecompute::pinsStayWithTheirFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("results loaded") << "results";
+    QTest::newRow("header refused") << "header";
+    QTest::newRow("pin added while counting") << "pin";
+}
+
+// Only the operator removes a file's pins: what empties the map on show
+// leaves them with the file, a save over the file keeps its side file as
+// it is, a save under a new name takes them along, and a pin added while
+// the file is counted joins them.
+void TestMainWindowRecompute::pinsStayWithTheirFile()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    if (how == QLatin1String("header"))
+        QVERIFY(PatchHeader(file, 4, 100000)); // an area the map cannot hold
+    const QString meta = CShownMeasurement::SideFile(file);
+    {
+        CResultMap pins;
+        pins.AddPin(5, 5, 2);
+        pins.AddPin(9, 7, 1);
+        QVERIFY(pins.SavePins(meta));
+    }
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    CResultMap &map = w.SpectrumView()->resultMap;
+    if (how == QLatin1String("pin")) {
+        DuringRun(w, [&w, &map] {
+            map.SetCursorPosition(30, 40);
+            w.AddMapPin(0);
+        });
+    }
+    Load(f, w, file);
+    VerifyIdle(w);
+    QCOMPARE(w.CurrentMeasurementPath(), QFileInfo(file).absoluteFilePath());
+    if (how == QLatin1String("results")) {
+        // The counts are reset also when the chooser is cancelled.
+        f.ui.files.enqueue({QString()});
+        w.on_btnLoadPad_clicked();
+        QVERIFY(map.Points().empty());
+    }
+    const size_t count = how == QLatin1String("pin") ? 3 : 2;
+    QCOMPARE(map.Pins().size(), count);
+    const QByteArray pins = testutil::ReadFile(meta);
+    CResultMap stored;
+    stored.LoadPins(meta);
+    QCOMPARE(stored.Pins().size(), count);
+
+    QVERIFY(w.SaveMeasurement(file));
+    QCOMPARE(testutil::ReadFile(meta), pins);
+    const QString copy = dir.filePath(QStringLiteral("copy.msr"));
+    QVERIFY(w.SaveMeasurement(copy));
+    QCOMPARE(testutil::ReadFile(CShownMeasurement::SideFile(copy)), pins);
+    QCOMPARE(testutil::ReadFile(meta), pins);
+    QCOMPARE(map.Pins().size(), count);
 }
 
 // Headers that cannot be placed or read are refused. A file whose header

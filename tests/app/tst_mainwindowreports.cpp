@@ -670,15 +670,21 @@ void TestMainWindowReports::graphicsShowWhatTheViewShows()
 void TestMainWindowReports::printedMapCellsKeepTheirColours_data()
 {
     QTest::addColumn<bool>("remote");
-    QTest::newRow("report") << false;
-    QTest::newRow("remote report") << true;
+    QTest::addColumn<bool>("labelsShown");
+    QTest::newRow("report") << false << true;
+    QTest::newRow("remote report") << true << true;
+    QTest::newRow("report, live spectrum hidden") << false << false;
+    QTest::newRow("remote report, live spectrum hidden") << true << false;
 }
 
 // Every printed cell of the map has its material's colour, as on screen:
 // a blend of two neighbours would read as a material that was not found.
+// With the live spectrum and its labels hidden, the map is printed without
+// them, as the screen shows it.
 void TestMainWindowReports::printedMapCellsKeepTheirColours()
 {
     QFETCH(bool, remote);
+    QFETCH(bool, labelsShown);
     MainWindowFixture f;
     MainWindow &w = f.Make();
     const QVector<SPrintedMaterial> materials{
@@ -718,6 +724,14 @@ void TestMainWindowReports::printedMapCellsKeepTheirColours()
     view->resultMap.RebuildImage(true);
     QVERIFY(view->resultMap.HasImage());
     w.ShowMap(true, false);
+    // The material label in its large green letters; the red ones keep
+    // their start texts.
+    w.SetInfoText(1, QStringLiteral("PS"), false, 0);
+    if (!labelsShown) {
+        w.Form()->actionShowLiveSpectrum->setChecked(true);
+        w.Form()->actionShowLiveSpectrum->trigger();
+        QVERIFY(!view->showSpectra);
+    }
 
     PdfPrinters printers;
     if (remote) {
@@ -772,15 +786,24 @@ void TestMainWindowReports::printedMapCellsKeepTheirColours()
     // Within the frame's lines, only the materials' colours and the white
     // of the unmeasured margin. The screen draws the cells without
     // smoothing, so no pixel at a border between two cells is spared;
-    // only texts drawn over the map are.
+    // only texts drawn over the map are, where the screen shows them.
     QVector<QRect> texts;
+    QStringList words;
     for (const PdfWord &word : pages[0].words) {
         const QRect box(
             QPoint(int(word.box.left() * scale) - 2, int(word.box.top() * scale) - 2),
             QPoint(int(word.box.right() * scale) + 2, int(word.box.bottom() * scale) + 2));
-        if (box.intersects(frame))
+        if (box.intersects(frame)) {
             texts << box;
+            words << word.text;
+        }
     }
+    // The labels' texts; the pixel numbers lie under the map.
+    const QStringList labels{"PS", "0%", "ld", "scn", "X:"};
+    for (const QString &label : labels)
+        QVERIFY2(words.contains(label) == labelsShown, qPrintable(words.join(QLatin1Char(' '))));
+    if (!labelsShown)
+        texts.clear();
     QSet<QRgb> allowed{qRgb(255, 255, 255)};
     for (const SPrintedMaterial &m : materials)
         allowed << m.colour.rgb();

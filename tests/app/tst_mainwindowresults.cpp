@@ -292,7 +292,13 @@ void TestMainWindowResults::tableAndChartSetUp()
     QCOMPARE(t->horizontalHeaderItem(0)->sizeHint(), QSize(50, 47));
     const QList<int> widths = {t->columnWidth(0), t->columnWidth(1), t->columnWidth(2),
                                t->columnWidth(3)};
-    QCOMPARE(widths, (QList<int>{50, 85, 110, 124}));
+    // The counts' column is as wide as a seven-digit count needs, at least
+    // the form's 110.
+    QCOMPARE(widths[0], 50);
+    QCOMPARE(widths[1], 85);
+    QVERIFY(widths[2] >= 110);
+    QVERIFY(widths[2] >= QFontMetrics(t->font()).horizontalAdvance(QStringLiteral("8888888")));
+    QCOMPARE(widths[3], 124);
     QVERIFY(!t->horizontalHeader()->isHidden());
     QCOMPARE(t->styleSheet(), QStringLiteral("selection-background-color: transparent;"));
     QVERIFY(qobject_cast<BackgroundDelegate *>(t->itemDelegate()));

@@ -176,6 +176,7 @@ private slots:
     void savedUnderATypedNameLoadsBack();
     void loadTellsWhatItCouldNotRead_data();
     void loadTellsWhatItCouldNotRead();
+    void wholePathTypedLoads();
     void teachInEmpty();
     void rejectedSlotSavesAsRead_data();
     void rejectedSlotSavesAsRead();
@@ -551,6 +552,31 @@ void TestMainWindowSlotFiles::loadTellsWhatItCouldNotRead()
     for (QString &n : named)
         n.prepend(folder.path);
     QCOMPARE(lines, named);
+}
+
+// A whole path typed into the name field is the file, wherever the
+// dialog's folder stands.
+void TestMainWindowSlotFiles::wholePathTypedLoads()
+{
+    SFolder folder;
+    QTemporaryDir elsewhere;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QString typed = folder.path + QStringLiteral("pe2");
+    f.ui.dialogs.enqueue([&typed](QDialog *d) {
+        Child<QLineEdit>(d, "filterEdit")->setText(typed);
+        Child<QRadioButton>(d, "slotSelNo")->setChecked(true);
+        Child<QLineEdit>(d, "startSlot")->setText(QStringLiteral("3"));
+        d->accept();
+        return d->result();
+    });
+    w.Conf().SetSetting(EKey::LastSpecLoadPath, elsewhere.path());
+    w.Form()->actionLoad_Specs->trigger();
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("dialog"));
+    QCOMPARE(*w.SlotList()[2]->raw.At(0), 200u);
+    QCOMPARE(w.SlotList()[2]->name, QStringLiteral("pe2"));
 }
 
 void TestMainWindowSlotFiles::teachInEmpty()

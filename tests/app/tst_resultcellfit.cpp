@@ -95,6 +95,8 @@ private slots:
     void startSize_data();
     void startSize();
     void narrowColumnRoundsFurther();
+    void countsShowWhole_data();
+    void countsShowWhole();
 };
 
 void TestResultCellFit::startSize_data()
@@ -246,6 +248,66 @@ void TestResultCellFit::narrowColumnRoundsFurther()
         at = index;
     }
     QCOMPARE(at, roundings.size() - 1); // the whole number came before the cut
+}
+
+void TestResultCellFit::countsShowWhole_data()
+{
+    QTest::addColumn<bool>("touch");
+    QTest::addColumn<int>("width");
+    for (const bool touch : {false, true}) {
+        for (const int width : {800, 1000, 1400}) {
+            QTest::addRow("%s %d", touch ? "touch" : "desktop", width) << touch << width;
+        }
+    }
+}
+
+// Counts of up to seven digits show whole in their own cell at every
+// window width, and the column of shares beside them stays in view.
+void TestResultCellFit::countsShowWhole()
+{
+    QFETCH(bool, touch);
+    QFETCH(int, width);
+    MainWindowFixture f;
+    QVERIFY(MainWindowFixture::ClearDataDir());
+    MainWindow &w = f.Make();
+    if (touch) {
+        w.SetInterfaceType(0);
+        w.ApplyStyleSheet();
+    }
+    const QList<quint32> counts{330000, 136482, 1048576, 9999999, 7};
+    for (int i = 0; i < counts.size(); ++i)
+        AddShare(w, i + 1, QStringLiteral("M%1").arg(i), counts[i]);
+    w.UpdateResultView(true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(width, 900);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.width(), width);
+
+    QTableWidget *table = w.Form()->resultTable;
+    RecordingPaintDevice device(table->viewport()->size());
+    table->viewport()->render(&device);
+    const QLocale locale = table->locale();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const quint32 count = table->item(row, 2)->data(Qt::DisplayRole).toUInt();
+        const QRect cell = table->visualItemRect(table->item(row, 2));
+        const QList<PaintRecord> texts = TextsIn(device, cell);
+        QVERIFY2(texts.size() == 1, qPrintable(QString::number(count)));
+        const QString shown = texts.first().text;
+        const QString why =
+            QStringLiteral("%1 shows \"%2\" in %3 px").arg(count).arg(shown).arg(cell.width());
+        QString digits = shown;
+        digits.remove(locale.groupSeparator());
+        QCOMPARE(digits, QString::number(count));
+        QVERIFY2(QFontMetrics(texts.first().font).horizontalAdvance(shown) <= cell.width(),
+                 qPrintable(why));
+        QVERIFY2(cell.right() < table->viewport()->width(), qPrintable(why));
+        const QRect share = table->visualItemRect(table->item(row, 3));
+        QVERIFY2(share.right() < table->viewport()->width(),
+                 qPrintable(QStringLiteral("shares end at %1 of %2")
+                                .arg(share.right())
+                                .arg(table->viewport()->width())));
+    }
 }
 
 #include "tst_resultcellfit.moc"

@@ -185,6 +185,10 @@ void TestSlotRules::join()
     QCOMPARE(CSlotFileNames::Join(QStringLiteral("/a/b/"), QStringLiteral("c.SPC")),
              QStringLiteral("/a/b/c.SPC"));
     QCOMPARE(CSlotFileNames::Join(QString(), QStringLiteral("c.SPC")), QStringLiteral("c.SPC"));
+    QCOMPARE(CSlotFileNames::Join(QStringLiteral("/a/b"), QStringLiteral("/d/c.SPC")),
+             QStringLiteral("/d/c.SPC"));
+    QCOMPARE(CSlotFileNames::Join(QStringLiteral("/a/b/"), QStringLiteral("d/c.SPC")),
+             QStringLiteral("/a/b/d/c.SPC"));
 }
 
 void TestSlotRules::overwriteAnswers_data()

@@ -60,6 +60,7 @@ private slots:
     void modelessFirstTimerClosesTheSecondText();
     void modelessUntimedCallKeepsStoredTimeout();
     void modelessFullScreenAlternates();
+    void modelessWrappedTextIsShownWhole();
     void modelessIsApplicationModalAndEscapeHides();
 };
 
@@ -390,6 +391,42 @@ void TestScreenMessage::modelessFullScreenAlternates()
     msg.ShowModeless(QStringLiteral("D"), 0);
     QVERIFY(IsFullScreen(msg));
     QVERIFY(msg.isVisible());
+    msg.hide();
+}
+
+// Full screen is asked of the window manager, which may not give it: a
+// window still at its form's size grows to the lines of its text all the
+// same, in either of the two sizes the status texts alternate between.
+void TestScreenMessage::modelessWrappedTextIsShownWhole()
+{
+    FakeTimers timers;
+    const QString text = QStringLiteral("Recompute cancelled: the results on show are partial.");
+    CScreenMessage msg;
+    msg.setWindowState(Qt::WindowFullScreen); // asked, not given: the size stays
+    QCOMPARE(msg.size(), QSize(320, 118));
+    msg.SetText(text);
+    msg.layout()->activate();
+    QLabel *label = msg.Form()->lblMessage;
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+             qPrintable(QStringLiteral("%1 of %2 pixels in a window %3 high")
+                            .arg(label->height())
+                            .arg(label->heightForWidth(label->width()))
+                            .arg(msg.height())));
+    for (int call = 0; call < 3; ++call) {
+        msg.ShowModeless(text, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&msg));
+        QCoreApplication::processEvents();
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1: %2 x %3 needs %4, window %5 x %6 %7")
+                                .arg(call)
+                                .arg(label->width())
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))
+                                .arg(msg.width())
+                                .arg(msg.height())
+                                .arg(IsFullScreen(msg))));
+        QVERIFY(msg.rect().contains(label->geometry()));
+    }
     msg.hide();
 }
 
