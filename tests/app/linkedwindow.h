@@ -4,6 +4,7 @@
 // the real way (discovery, announcement, TCP), and every frame the device
 // gets is kept, so a test compares what an action sends byte for byte.
 
+#include "core/xmlsettings.h"
 #include "link/zerakserver.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/link/devicepeer.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QTcpServer>
 #include <QUdpSocket>
 #include <QtTest>
@@ -156,5 +158,16 @@ public:
     QByteArrayList frames; // raw frames as the device's server delivers them
     CDevicePeer peer;
 };
+
+// The batch "Run" of one template, saving into dest.
+inline bool WriteOneJobBatch(const QString &dest)
+{
+    QSettings::SettingsMap map;
+    SetSettingsValue(map, QStringLiteral("dest_folder"), dest);
+    SetSettingsValue(map, QStringLiteral("template_count"), 1);
+    SetSettingsValue(map, QStringLiteral("template_0"), QStringLiteral("T1"));
+    return QDir().mkpath(MainWindow::BatchFolder())
+           && SaveXmlSettings(map, QDir(MainWindow::BatchFolder()).filePath("Run.xml"), nullptr);
+}
 
 } // namespace linkedwindow

@@ -65,17 +65,6 @@ bool DeviceBeginsRun(CLinkedWindow &l)
                               20000);
 }
 
-// The batch "Run" of one template, saving into dest.
-bool WriteOneJobBatch(const QString &dest)
-{
-    QSettings::SettingsMap map;
-    SetSettingsValue(map, QStringLiteral("dest_folder"), dest);
-    SetSettingsValue(map, QStringLiteral("template_count"), 1);
-    SetSettingsValue(map, QStringLiteral("template_0"), QStringLiteral("T1"));
-    return QDir().mkpath(MainWindow::BatchFolder())
-           && SaveXmlSettings(map, QDir(MainWindow::BatchFolder()).filePath("Run.xml"), nullptr);
-}
-
 QStringList KindsSince(const ScriptedUi &ui, int from)
 {
     QStringList kinds;
@@ -625,7 +614,7 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun()
     const QStringList samples = w.PlsDetector().SampleList();
     const bool autosave = w.Conf().BoolSetting(EKey::AutosaveSingleMeasurement);
     if (batch) {
-        QVERIFY(WriteOneJobBatch(local.filePath(QStringLiteral("results"))));
+        QVERIFY(linkedwindow::WriteOneJobBatch(local.filePath(QStringLiteral("results"))));
         w.StartBatch(QStringLiteral("Run"), false);
         QVERIFY(w.BatchRunning());
     } else {

@@ -56,17 +56,6 @@ bool DeviceBeginsRun(CMeasureSite &site)
            && QTest::qWaitFor([&] { return started == 1 && site.W().MeasuringOnDevice(); }, 20000);
 }
 
-// The batch "Run" of one template, saving into dest.
-bool WriteOneJobBatch(const QString &dest)
-{
-    QSettings::SettingsMap map;
-    SetSettingsValue(map, QStringLiteral("dest_folder"), dest);
-    SetSettingsValue(map, QStringLiteral("template_count"), 1);
-    SetSettingsValue(map, QStringLiteral("template_0"), QStringLiteral("T1"));
-    return QDir().mkpath(MainWindow::BatchFolder())
-           && SaveXmlSettings(map, QDir(MainWindow::BatchFolder()).filePath("Run.xml"), nullptr);
-}
-
 } // namespace
 
 class TestMainWindowRefs : public QObject
@@ -329,7 +318,7 @@ void TestMainWindowRefs::deviceCommandsWaitForTheRun()
         w.DeviceConfigCombo()->setCurrentIndex(1);
     QCOMPARE(w.DeviceConfigFolder(), netdir + QStringLiteral("/A"));
     if (busy == QLatin1String("batch")) {
-        QVERIFY(WriteOneJobBatch(local.filePath(QStringLiteral("results"))));
+        QVERIFY(linkedwindow::WriteOneJobBatch(local.filePath(QStringLiteral("results"))));
         w.StartBatch(QStringLiteral("Run"), false);
         QVERIFY(w.BatchRunning());
     } else if (begins < 0) {
