@@ -1,12 +1,15 @@
 #include "dialogs/firmwareupdate.h"
 
 #include "core/timersource.h"
+#include "dialogs/growtotext.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
 #include "link/devicessh.h"
 
 #include <QIcon>
 #include <QLabel>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -26,12 +29,17 @@ CFirmwareUpdate::CFirmwareUpdate(QWidget *parent)
     setWindowTitle(tr("Firmware update"));
     m_status = new QLabel(tr("Upload running..."), this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
-    m_status->setGeometry(10, 10, 301, 41);
     QFont font = m_status->font();
     font.setPointSize(12);
     m_status->setFont(font);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
+    // The label at (10, 10) of 301 x 41 when its text fits; the window grows
+    // when a larger font or a longer text needs more.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 9, 11);
+    layout->addWidget(m_status);
+    m_status->setMinimumHeight(41);
 
     connect(&m_uploader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), this,
             &CFirmwareUpdate::UploadFinished);
@@ -68,6 +76,18 @@ QString CFirmwareUpdate::RebootCommand()
 QString CFirmwareUpdate::StatusText() const
 {
     return m_status->text();
+}
+
+void CFirmwareUpdate::SetStatus(const QString &text)
+{
+    m_status->setText(text);
+    GrowToText(this);
+}
+
+void CFirmwareUpdate::showEvent(QShowEvent *event)
+{
+    GrowToText(this);
+    QDialog::showEvent(event);
 }
 
 void CFirmwareUpdate::Exec(const QHostAddress &host)
@@ -131,7 +151,7 @@ void CFirmwareUpdate::UploadFinished(QSsh::SftpJobId, QString error)
 
 void CFirmwareUpdate::InstallSlot()
 {
-    m_status->setText(tr("Installing firmware..."));
+    SetStatus(tr("Installing firmware..."));
     m_installing = true;
     RunCommand(InstallCommand(), FirmwareInstall);
 }
@@ -180,10 +200,10 @@ void CFirmwareUpdate::on_processClosed(int nExit)
         return;
     }
     if (m_step == FirmwareJournal) {
-        m_status->setText(tr("Uploading..."));
+        SetStatus(tr("Uploading..."));
         After(500, &CFirmwareUpdate::UploadSlot);
     } else if (m_step == FirmwareInstall) {
-        m_status->setText(tr("Update finished!"));
+        SetStatus(tr("Update finished!"));
         After(500, &CFirmwareUpdate::RebootSlot);
     }
 }

@@ -49,6 +49,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void UploadFinished(QSsh::SftpJobId job, QString error = QString());
     void on_readyReadStandardOutput();
@@ -61,6 +64,7 @@ private slots:
     void on_processClosed(int nExit);
 
 private:
+    void SetStatus(const QString &text);
     void RunCommand(const QString &command, int step);
     void Fail(const QString &why);
     void After(int ms, void (CFirmwareUpdate::*slot)());

@@ -1,6 +1,7 @@
 #include "dialogs/netsyncdialog.h"
 
 #include "core/timersource.h"
+#include "dialogs/growtotext.h"
 #include "dialogs/uiservices.h"
 #include "link/devicessh.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -104,10 +107,14 @@ NetSyncDialog::NetSyncDialog(QWidget *parent)
     setWindowTitle(tr("Syncing..."));
     m_label = new QLabel(tr("Synchronizing networks..."), this);
     m_label->setObjectName(QStringLiteral("label"));
-    m_label->setGeometry(20, 20, 281, 21);
     QFont font = m_label->font();
     font.setPointSize(12);
     m_label->setFont(font);
+    // The label at (20, 20) of 281 x 21 when its text fits; the window grows
+    // when a larger font or a caller's longer text needs more.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 19, 26);
+    layout->addWidget(m_label);
 
     connect(&m_uploader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), this,
             &NetSyncDialog::TransferFinished);
@@ -133,6 +140,13 @@ NetSyncDialog::~NetSyncDialog() = default;
 void NetSyncDialog::SetStatusText(const QString &text)
 {
     m_label->setText(text);
+    GrowToText(this);
+}
+
+void NetSyncDialog::showEvent(QShowEvent *event)
+{
+    GrowToText(this);
+    QDialog::showEvent(event);
 }
 
 QString NetSyncDialog::StatusText() const

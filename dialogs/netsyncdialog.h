@@ -54,6 +54,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void TransferFinished(QSsh::SftpJobId job, QString error = QString());
     void StartInternSlot();

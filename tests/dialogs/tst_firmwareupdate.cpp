@@ -53,6 +53,8 @@ private slots:
     void cleanup();
 
     void installsInOrderThenReboots();
+    void statusShownWhole_data();
+    void statusShownWhole();
     void failedInstallNeverReboots_data();
     void failedInstallNeverReboots();
     void uploadErrorInstallsNothing();
@@ -120,6 +122,48 @@ void TestFirmwareUpdate::installsInOrderThenReboots()
     QCOMPARE(ReadAll(Device(QStringLiteral("/vesk/net/new.txt"))), QByteArray("new net\n"));
     QVERIFY(!QFileInfo::exists(Device(QStringLiteral("/fw.bin"))));
     QVERIFY(!QFileInfo::exists(Device(QStringLiteral("/update"))));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestFirmwareUpdate::statusShownWhole_data()
+{
+    // A larger font stands for a screen of more dots per inch.
+    QTest::addColumn<int>("points");
+    QTest::newRow("form's font") << 12;
+    QTest::newRow("twice the size") << 24;
+    QTest::newRow("three times") << 36;
+}
+
+void TestFirmwareUpdate::statusShownWhole()
+{
+    QFETCH(int, points);
+    QString image;
+    QVERIFY(MakeImage(m_local->path(), kRecordingInstall, &image));
+    m_ui->files.enqueue({image});
+    CFirmwareUpdate dialog;
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblStatus"));
+    QVERIFY(label);
+    QFont font = label->font();
+    font.setPointSize(points);
+    label->setFont(font);
+    QStringList cut;
+    QSize firstSize;
+    m_ui->dialogs.enqueue([&](QDialog *d) {
+        QTimer::singleShot(0, d, [&] {
+            firstSize = dialog.size();
+            cut << CutOffText(*label);
+            // The next box is the one that ends the chain.
+            m_ui->whileAsked = [&] { cut << CutOffText(*label); };
+        });
+        return d->exec();
+    });
+    dialog.Exec(Host());
+
+    QCOMPARE(cut.size(), 2);
+    QCOMPARE(label->text(), QStringLiteral("Update finished!"));
+    QVERIFY2(cut.join(QString()).isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    if (points == 12)
+        QCOMPARE(firstSize, QSize(320, 62)); // the form's size while its text fits
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 

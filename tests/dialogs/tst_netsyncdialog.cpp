@@ -60,6 +60,8 @@ private slots:
     void unreachableDeviceEndsByItself_data();
     void unreachableDeviceEndsByItself();
     void closingMidTransferReturnsFalse();
+    void statusShownWhole_data();
+    void statusShownWhole();
 
 private:
     QString Device(const QString &path) const { return m_server.LocalPath(path); }
@@ -424,6 +426,36 @@ void TestNetSyncDialog::closingMidTransferReturnsFalse()
     m_server.SignalAll(SIGCONT);
     QVERIFY(!ok);
     QVERIFY(!QFileInfo::exists(m_local->filePath(QStringLiteral("n/net_a.txt"))));
+}
+
+void TestNetSyncDialog::statusShownWhole_data()
+{
+    // A larger font stands for a screen of more dots per inch.
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("form's font") << 12 << "Synchronizing networks...";
+    QTest::newRow("a caller's text") << 12 << "Downloading...";
+    QTest::newRow("large font") << 30 << "Synchronizing networks...";
+    QTest::newRow("large font, caller's text") << 30 << "Uploading...";
+}
+
+void TestNetSyncDialog::statusShownWhole()
+{
+    QFETCH(int, points);
+    QFETCH(QString, text);
+    NetSyncDialog dialog;
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(label);
+    QFont font = label->font();
+    font.setPointSize(points);
+    label->setFont(font);
+    dialog.SetStatusText(text);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString cut = CutOffText(*label);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    if (points == 12)
+        QCOMPARE(dialog.size(), QSize(320, 67));
 }
 
 #include "tst_netsyncdialog.moc"
