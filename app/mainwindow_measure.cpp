@@ -27,6 +27,12 @@ void MainWindow::on_actionStart_triggered(bool checked)
         HoldBatchJob(!checked);
         return;
     }
+    // Checked before anything is asked. The device's own start measures
+    // already, with what it was sent.
+    if (checked && !m_applyingUiSync && !SelectedTemplateInForce()) {
+        ui->actionStart->setChecked(false);
+        return;
+    }
     // Unchecked, the toggle stops the measurement on show: nothing replaces
     // it, so nothing is asked.
     if (checked && !CheckUnsavedMeasurement()) {

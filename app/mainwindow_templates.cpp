@@ -191,6 +191,26 @@ void MainWindow::MeasurementTemplate_currentIndexChanged(int)
     m_conf.SetSetting(EKey::LastTemplate, name);
 }
 
+bool MainWindow::SelectedTemplateInForce()
+{
+    // The list may name a template whose file went, or was damaged, after
+    // the list was filled: the record then keeps the values before it, and
+    // what is measured or edited under the name would be another's.
+    const QString name = m_templateCombo->currentText();
+    if (m_template.Name() == name)
+        return true;
+    if (m_template.Load(name)) {
+        ApplyTemplate();
+        m_templateShown = name;
+        if (!m_batchPicksTemplate)
+            m_shown.SetTemplate(name);
+        return true;
+    }
+    ShowWarningBox(this, QString(), QStringLiteral("Template entry not found: ") + name,
+                   QMessageBox::Ok);
+    return false;
+}
+
 void MainWindow::ApplyTemplate()
 {
     const CMeasurementTemplate &t = m_template;
@@ -278,6 +298,8 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
 void MainWindow::on_actionMeasureSettings_triggered()
 {
     if (Refused(ERefuse::Counting, tr("changing the templates")))
+        return;
+    if (!SelectedTemplateInForce())
         return;
     const QString before = m_templateCombo->currentText();
     // A run begun while the editor was open counts with the values in

@@ -18,6 +18,7 @@
 #include "tests/support/widgets/scriptedui.h"
 #include "tests/support/widgets/widgettest.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -128,6 +129,17 @@ public:
             SetSettingsValue(map, it.key(), it.value());
         return SaveXmlSettings(map, folder + QLatin1Char('/') + name + QStringLiteral(".xml"),
                                nullptr);
+    }
+    // Lists and selects a template of the values in force under another
+    // name, its file written: a start measures with the same values.
+    static bool ListTemplate(MainWindow &w, const QString &name)
+    {
+        CMeasurementTemplate copy = w.TemplateRecord();
+        if (!copy.Save(copy.FilePath(name)))
+            return false;
+        w.TemplateCombo()->addItem(name);
+        w.TemplateCombo()->setCurrentText(name);
+        return w.TemplateRecord().Name() == name;
     }
     // "Default" with the limits these tests' spectra are made for: scan
     // validation 2, low light 20 %, overflow 300, light difference 150,

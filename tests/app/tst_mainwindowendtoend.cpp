@@ -540,9 +540,7 @@ void TestMainWindowEndToEnd::wholeMeasurement()
     QVERIFY(Installed(w));
     QVERIFY(linkedwindow::WaitLinked(w, site.frames));
     // The template the operator chose names the automatic save.
-    QComboBox *templates = w.TemplateCombo();
-    templates->addItem(QStringLiteral("Flakes"));
-    templates->setCurrentIndex(templates->count() - 1);
+    QVERIFY(MainWindowFixture::ListTemplate(w, QStringLiteral("Flakes")));
     Silence(f);
     const int voicesBefore = f.sounds.Played().size();
     const int askedBefore = f.ui.questions.size();
@@ -795,8 +793,7 @@ void TestMainWindowEndToEnd::deviceGoneMidScan()
     Ui::MainWindow *ui = w.Form();
     QVERIFY(Installed(w));
     QVERIFY(linkedwindow::WaitLinked(w, site.frames));
-    w.TemplateCombo()->addItem(QStringLiteral("Flakes"));
-    w.TemplateCombo()->setCurrentIndex(w.TemplateCombo()->count() - 1);
+    QVERIFY(MainWindowFixture::ListTemplate(w, QStringLiteral("Flakes")));
     const int askedBefore = f.ui.questions.size();
 
     ui->actionStart->trigger();
@@ -1386,8 +1383,7 @@ void TestMainWindowEndToEnd::saveDuringAScan()
     ZERAK_LINKED_SITE(site, f, w, ui);
     w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), autosave, false);
     w.Conf().SetValue(QStringLiteral("autosave_folder"), out.path(), false);
-    w.TemplateCombo()->addItem(QStringLiteral("Flakes"));
-    w.TemplateCombo()->setCurrentIndex(w.TemplateCombo()->count() - 1);
+    QVERIFY(MainWindowFixture::ListTemplate(w, QStringLiteral("Flakes")));
     const QByteArrayList scan = ScanPackages();
     const int early = 40;
     const QString mid = out.filePath(QStringLiteral("midsave2.msr"));
@@ -1887,8 +1883,7 @@ void TestMainWindowEndToEnd::deviceBeginsWhileLoadAsks()
     QVERIFY(out.isValid());
     ZERAK_LINKED_SITE(site, f, w, ui);
     w.Conf().SetValue(QStringLiteral("autosave_folder"), out.path(), false);
-    w.TemplateCombo()->addItem(QStringLiteral("Flakes"));
-    w.TemplateCombo()->setCurrentIndex(w.TemplateCombo()->count() - 1);
+    QVERIFY(MainWindowFixture::ListTemplate(w, QStringLiteral("Flakes")));
     const QByteArrayList scan = ScanPackages();
     const QString old = out.filePath(QStringLiteral("old.msr"));
     ui->actionStart->trigger();

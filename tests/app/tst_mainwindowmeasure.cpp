@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -33,8 +35,7 @@ void Prepare(MainWindow &w)
 {
     w.UpdateWindowTitle(QStringLiteral("old.msr"));
     QCOMPARE(w.MeasurementName(), QStringLiteral("old"));
-    w.TemplateCombo()->addItem(QStringLiteral("Granulate"));
-    w.TemplateCombo()->setCurrentText(QStringLiteral("Granulate"));
+    QVERIFY(MainWindowFixture::ListTemplate(w, QStringLiteral("Granulate")));
 }
 
 // One counted material, so that the table holds a row of an unsaved
@@ -64,6 +65,8 @@ private slots:
     void startSends();
     void unsavedQuestion_data();
     void unsavedQuestion();
+    void listedTemplateGone_data();
+    void listedTemplateGone();
     void stopSends();
     void deviceControlsRunTheActions_data();
     void deviceControlsRunTheActions();
@@ -156,8 +159,7 @@ void TestMainWindowMeasure::unsavedQuestion()
     QVERIFY(l.MakeLinked());
     MainWindow &w = *l.f.window;
     AddResultRow(w);
-    w.TemplateCombo()->addItem(QStringLiteral("Granulate"));
-    w.TemplateCombo()->setCurrentText(QStringLiteral("Granulate"));
+    QVERIFY(MainWindowFixture::ListTemplate(w, QStringLiteral("Granulate")));
     const QString title = w.windowTitle();
     l.f.ui.buttons.enqueue(answer);
 
@@ -176,6 +178,101 @@ void TestMainWindowMeasure::unsavedQuestion()
         QCOMPARE(w.windowTitle(), title);
         QVERIFY(w.TemplateName().isEmpty());
         QVERIFY(w.StartTimeText().isEmpty());
+    }
+}
+
+void TestMainWindowMeasure::listedTemplateGone_data()
+{
+    // What happens to the template's file after the list showed it, before
+    // the operator picks it; then whether the start or the editor is used.
+    QTest::addColumn<QString>("fate");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("removed, start") << "removed" << false << false;
+    QTest::newRow("damaged, start") << "damaged" << false << false;
+    QTest::newRow("back before the start") << "restored" << false << true;
+    QTest::newRow("removed, editor") << "removed" << true << false;
+    QTest::newRow("back before the editor") << "restored" << true << true;
+}
+
+void TestMainWindowMeasure::listedTemplateGone()
+{
+    QFETCH(QString, fate);
+    QFETCH(bool, edit);
+    QFETCH(bool, goesOn);
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    MainWindow &w = *l.f.window;
+    // "Strict" measures with a low light limit of its own.
+    QVERIFY(MainWindowFixture::WriteTemplate(QStringLiteral("Strict"),
+                                             {{QStringLiteral("low_light_limit"), 77}}));
+    w.FillTemplateList(QStringLiteral("Default"));
+    QVERIFY(w.TemplateCombo()->findText(QStringLiteral("Strict")) >= 0);
+    const QString file = w.TemplateRecord().FilePath(QStringLiteral("Strict"));
+    QByteArray kept;
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        kept = f.readAll();
+    }
+    QVERIFY(QFile::remove(file));
+    if (fate == QLatin1String("damaged")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><settings><low_light_limit>7");
+    }
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Strict"));
+    QVERIFY(w.TemplateRecord().Name() != QLatin1String("Strict"));
+    if (fate == QLatin1String("restored")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(kept), qint64(kept.size()));
+    }
+    const int before = l.f.ui.questions.size();
+    // The editor, when it opens, is cancelled.
+    int editors = 0;
+    l.f.ui.dialogs.enqueue([&editors](QDialog *d) {
+        ++editors;
+        d->reject();
+        return d->result();
+    });
+
+    QByteArrayList sent;
+    QVERIFY(l.Collect(
+        [&] {
+            if (edit)
+                w.Form()->actionMeasureSettings->trigger();
+            else
+                FireStart(w, true);
+        },
+        &sent));
+
+    const QList<ScriptedUi::Question> asked = l.f.ui.questions.mid(before);
+    QStringList texts;
+    for (const ScriptedUi::Question &q : asked)
+        texts << q.kind + QLatin1Char(':') + q.title + QLatin1Char(':') + q.text;
+    if (goesOn) {
+        // Nothing but the editor itself, when asked for.
+        QVERIFY2(asked.size() == (edit ? 1 : 0) && (!edit || asked[0].kind == "dialog"),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Strict"));
+        QCOMPARE(w.ScanSettings().lowLightLimit, 77);
+        QCOMPARE(editors, edit ? 1 : 0);
+        if (!edit) {
+            QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+            QCOMPARE(w.TemplateName(), QStringLiteral("Strict"));
+        }
+    } else {
+        // Neither measured nor edited with the values before it.
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, QStringLiteral("warning"));
+        QCOMPARE(asked[0].text, QStringLiteral("Template entry not found: Strict"));
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(editors, 0);
+        QVERIFY(!w.Form()->actionStart->isChecked());
+        QVERIFY(w.TemplateName().isEmpty());
+        QCOMPARE(QFileInfo::exists(file), fate == QLatin1String("damaged"));
     }
 }
 
