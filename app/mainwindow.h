@@ -828,7 +828,7 @@ public:
     static QString TemplateFolder();
     static QString BatchFolder();
     CMeasurementTemplate &TemplateRecord() { return m_template; }
-    bool SelectedTemplateInForce(); // else says "Template entry not found"
+    bool SelectedTemplateInForce(bool repairing = false); // else says why
     SLimits TableLimits() override;
     SPosition LastTablePosition() const override;
     bool RefuseTemplateChange() override;

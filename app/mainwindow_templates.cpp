@@ -191,7 +191,7 @@ void MainWindow::MeasurementTemplate_currentIndexChanged(int)
     m_conf.SetSetting(EKey::LastTemplate, name);
 }
 
-bool MainWindow::SelectedTemplateInForce()
+bool MainWindow::SelectedTemplateInForce(bool repairing)
 {
     // The list may name a template whose file went, or was damaged, after
     // the list was filled: the record then keeps the values before it, and
@@ -206,7 +206,15 @@ bool MainWindow::SelectedTemplateInForce()
             m_shown.SetTemplate(name);
         return true;
     }
-    ShowWarningBox(this, QString(), QStringLiteral("Template entry not found: ") + name,
+    // A damaged file is the operator's to repair in the editor or replace.
+    const bool damaged = QFileInfo(m_template.FilePath(name)).isFile();
+    if (damaged && repairing)
+        return true;
+    ShowWarningBox(this, QString(),
+                   damaged ? tr("The template \"%1\" could not be read: the measurement was not "
+                                "started.")
+                                 .arg(name)
+                           : QStringLiteral("Template entry not found: ") + name,
                    QMessageBox::Ok);
     return false;
 }
@@ -299,9 +307,11 @@ void MainWindow::on_actionMeasureSettings_triggered()
 {
     if (Refused(ERefuse::Counting, tr("changing the templates")))
         return;
-    if (!SelectedTemplateInForce())
-        return;
     const QString before = m_templateCombo->currentText();
+    // A listed template whose file has gone would be saved under its name
+    // with the values before it; a damaged one is repaired by saving it.
+    if (!SelectedTemplateInForce(true))
+        return;
     // A run begun while the editor was open counts with the values in
     // force, so the edit is made in a copy: Edit asks RefuseTemplateChange
     // before it writes, and a refused or failed edit leaves the record as

@@ -187,19 +187,26 @@ void TestMainWindowMeasure::listedTemplateGone_data()
     // the operator picks it; then whether the start or the editor is used.
     QTest::addColumn<QString>("fate");
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<bool>("goesOn");
-    QTest::newRow("removed, start") << "removed" << false << false;
-    QTest::newRow("damaged, start") << "damaged" << false << false;
-    QTest::newRow("back before the start") << "restored" << false << true;
-    QTest::newRow("removed, editor") << "removed" << true << false;
-    QTest::newRow("back before the editor") << "restored" << true << true;
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("editorOpens");
+    const QString gone = QStringLiteral("Template entry not found: Strict");
+    QTest::newRow("removed, start") << "removed" << false << gone << false;
+    QTest::newRow("damaged, start")
+        << "damaged" << false
+        << "The template \"Strict\" could not be read: the measurement was not started." << false;
+    QTest::newRow("back before the start") << "restored" << false << QString() << false;
+    QTest::newRow("removed, editor") << "removed" << true << gone << false;
+    // Saving in the editor repairs a damaged file.
+    QTest::newRow("damaged, editor") << "damaged" << true << QString() << true;
+    QTest::newRow("back before the editor") << "restored" << true << QString() << true;
 }
 
 void TestMainWindowMeasure::listedTemplateGone()
 {
     QFETCH(QString, fate);
     QFETCH(bool, edit);
-    QFETCH(bool, goesOn);
+    QFETCH(QString, warning);
+    QFETCH(bool, editorOpens);
     CLinkedWindow l;
     QVERIFY(l.Ready());
     QVERIFY(l.MakeLinked());
@@ -248,32 +255,33 @@ void TestMainWindowMeasure::listedTemplateGone()
         },
         &sent));
 
-    const QList<ScriptedUi::Question> asked = l.f.ui.questions.mid(before);
-    QStringList texts;
-    for (const ScriptedUi::Question &q : asked)
-        texts << q.kind + QLatin1Char(':') + q.title + QLatin1Char(':') + q.text;
-    if (goesOn) {
-        // Nothing but the editor itself, when asked for.
-        QVERIFY2(asked.size() == (edit ? 1 : 0) && (!edit || asked[0].kind == "dialog"),
-                 qPrintable(texts.join(QLatin1Char('|'))));
+    QStringList warnings;
+    int dialogs = 0;
+    for (const ScriptedUi::Question &q : l.f.ui.questions.mid(before)) {
+        if (q.kind == QLatin1String("dialog"))
+            ++dialogs;
+        else
+            warnings << q.kind + QLatin1Char(':') + q.text;
+    }
+    QCOMPARE(warnings,
+             warning.isEmpty() ? QStringList() : QStringList(QStringLiteral("warning:") + warning));
+    QCOMPARE(dialogs, editorOpens ? 1 : 0);
+    QCOMPARE(editors, editorOpens ? 1 : 0);
+    const bool starts = !edit && warning.isEmpty();
+    QCOMPARE(w.Form()->actionStart->isChecked(), starts);
+    if (starts) {
+        QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
+        QCOMPARE(w.TemplateName(), QStringLiteral("Strict"));
+    } else {
+        // Neither measured nor named after a template it was not.
+        QVERIFY(sent.isEmpty());
+        QVERIFY(w.TemplateName().isEmpty());
+    }
+    if (fate == QLatin1String("restored")) {
         QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Strict"));
         QCOMPARE(w.ScanSettings().lowLightLimit, 77);
-        QCOMPARE(editors, edit ? 1 : 0);
-        if (!edit) {
-            QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
-            QCOMPARE(w.TemplateName(), QStringLiteral("Strict"));
-        }
-    } else {
-        // Neither measured nor edited with the values before it.
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked[0].kind, QStringLiteral("warning"));
-        QCOMPARE(asked[0].text, QStringLiteral("Template entry not found: Strict"));
-        QVERIFY(sent.isEmpty());
-        QCOMPARE(editors, 0);
-        QVERIFY(!w.Form()->actionStart->isChecked());
-        QVERIFY(w.TemplateName().isEmpty());
-        QCOMPARE(QFileInfo::exists(file), fate == QLatin1String("damaged"));
     }
+    QCOMPARE(QFileInfo::exists(file), fate != QLatin1String("removed"));
 }
 
 void TestMainWindowMeasure::stopSends()
