@@ -325,6 +325,11 @@ void MainWindow::FillActionGroups()
                                      ui->actionLaserBlink_500, ui->actionLaserBlink_1000});
     connect(m_actionGroups.laserBlink, &QActionGroup::triggered, this,
             &MainWindow::on_LaserFreqTimeTriggered);
+    // The choices built in are in force until the operator or the device
+    // changes them (see TimeChoiceStands).
+    for (QActionGroup *g :
+         {m_actionGroups.warmUp, m_actionGroups.coolDown, m_actionGroups.laserBlink})
+        g->setProperty("choiceInForce", QVariant::fromValue<QObject *>(g->checkedAction()));
 }
 
 void MainWindow::PrepareCalibrationSpectra()
@@ -359,6 +364,14 @@ void MainWindow::FillRegistries()
     m_buttons.head.AddAction(QStringLiteral("btnZoomIn"), ui->actionZoomIn);
     m_buttons.head.AddAction(QStringLiteral("btnScroll"), ui->actionScroll);
     m_buttons.head.AddAction(QStringLiteral("btnMapMeasure"), ui->actionMapMeasure);
+    // The head tool in force, for a refused choice to go back to; the group
+    // reports a choice once the tool's own slot has run.
+    QActionGroup *tools = ui->actionLaser->actionGroup();
+    const auto keep = [tools] {
+        tools->setProperty("choiceInForce", QVariant::fromValue<QObject *>(tools->checkedAction()));
+    };
+    keep();
+    connect(tools, &QActionGroup::triggered, this, keep);
 }
 
 void MainWindow::RestoreWindowState()

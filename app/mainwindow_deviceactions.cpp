@@ -10,29 +10,88 @@
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
+#include <QActionGroup>
+
+#include <functional>
 
 namespace {
 
 // How long the device may take to answer a screenshot request.
 constexpr int kScreenCaptureTimeoutMs = 30000;
 
+// An exclusive group has let go of its choice before by the time it or its
+// action reports the new one: the group keeps the choice in force (kept
+// also by the window's build and the device's reports).
+constexpr char kChoiceInForce[] = "choiceInForce";
+
+// Puts the group back to its choice in force; returns it, null for none.
+QAction *RestoreChoice(QActionGroup *group)
+{
+    auto *kept = qobject_cast<QAction *>(group->property(kChoiceInForce).value<QObject *>());
+    if (kept)
+        kept->setChecked(true);
+    else if (QAction *chosen = group->checkedAction())
+        chosen->setChecked(false);
+    return kept;
+}
+
+// The head tools back to the tool in force; of the buttons only the
+// chosen tool's own can have changed, by its click.
+void RestoreHeadTool(CNamedButtonGroup &head, QAction *chosen)
+{
+    const bool inForce = RestoreChoice(chosen->actionGroup()) == chosen;
+    QString name = chosen->objectName();
+    if (QAbstractButton *own =
+            head.Button(name.replace(QStringLiteral("action"), QStringLiteral("btn"))))
+        own->setChecked(inForce);
+}
+
+// Whether the operator's choice of a time stands; a refused one goes back.
+bool TimeChoiceStands(QAction *action, const std::function<bool()> &refused)
+{
+    QActionGroup *group = action ? action->actionGroup() : nullptr;
+    if (!group)
+        return false;
+    if (refused()) {
+        RestoreChoice(group);
+        return false;
+    }
+    group->setProperty(kChoiceInForce, QVariant::fromValue<QObject *>(action));
+    return true;
+}
+
 } // namespace
 
 // --- Device controls ---
 
+// The device's motor, scanning, laser and times are what a run measures
+// with: the operator's switches wait for it, the device's own syncs pass,
+// and a refused switch shows the state in force.
 void MainWindow::on_actionGoHome_triggered()
 {
+    if (Refused(ERefuse::Counting, tr("moving the scanner")))
+        return;
     SendDeviceControl(VSK_CTRL_GO_HOME, 0, QString());
 }
 
 void MainWindow::on_actionEnableMotor_triggered(bool checked)
 {
+    if (CountingNow()) {
+        ui->actionEnableMotor->setChecked(!checked);
+        Refused(ERefuse::Counting, tr("switching the motor"));
+        return;
+    }
     Beep(0);
     SendDeviceControl(VSK_CTRL_ENABLE_MOTOR, checked ? 1 : 0, QString());
 }
 
 void MainWindow::on_actionScanOn_triggered(bool checked)
 {
+    if (CountingNow()) {
+        ui->actionScanOn->setChecked(!checked);
+        Refused(ERefuse::Counting, tr("switching the scanning"));
+        return;
+    }
     SendDeviceControl(VSK_CTRL_SCANNING, checked ? 1 : 0, QString());
 }
 
@@ -43,6 +102,11 @@ void MainWindow::on_actionPower_triggered()
 
 void MainWindow::on_actionToggle_Laser_triggered(bool checked)
 {
+    if (CountingNow()) {
+        ui->actionToggle_Laser->setChecked(!checked);
+        Refused(ERefuse::Counting, tr("switching the laser"));
+        return;
+    }
     SendDeviceControl(VSK_CTRL_LASER, checked ? 1 : 0, QString());
 }
 
@@ -50,23 +114,26 @@ void MainWindow::on_actionToggle_Laser_triggered(bool checked)
 // nothing chosen while it is built is the operator's choice.
 void MainWindow::on_WarmUpTimeTriggered(QAction *action)
 {
-    if (!m_windowReady || !action)
-        return;
-    SendDeviceControl(VSK_CTRL_SET_WARMUP_TIME, action->property("time").toInt(), QString());
+    const QString doing = tr("changing the warm-up time");
+    if (m_windowReady
+        && TimeChoiceStands(action, [&] { return Refused(ERefuse::Counting, doing); }))
+        SendDeviceControl(VSK_CTRL_SET_WARMUP_TIME, action->property("time").toInt(), QString());
 }
 
 void MainWindow::on_CoolDownTimeTriggered(QAction *action)
 {
-    if (!m_windowReady || !action)
-        return;
-    SendDeviceControl(VSK_CTRL_SET_COOLDOWN_TIME, action->property("time").toInt(), QString());
+    const QString doing = tr("changing the cool-down time");
+    if (m_windowReady
+        && TimeChoiceStands(action, [&] { return Refused(ERefuse::Counting, doing); }))
+        SendDeviceControl(VSK_CTRL_SET_COOLDOWN_TIME, action->property("time").toInt(), QString());
 }
 
 void MainWindow::on_LaserFreqTimeTriggered(QAction *action)
 {
-    if (!m_windowReady || !action)
-        return;
-    SendDeviceControl(VSK_CTRL_SET_BLINK_PERIOD, action->property("time").toInt(), QString());
+    const QString doing = tr("changing the laser blinking");
+    if (m_windowReady
+        && TimeChoiceStands(action, [&] { return Refused(ERefuse::Counting, doing); }))
+        SendDeviceControl(VSK_CTRL_SET_BLINK_PERIOD, action->property("time").toInt(), QString());
 }
 
 void MainWindow::on_actionCancel_Warmup_triggered()
@@ -196,8 +263,15 @@ void MainWindow::on_actionSet_Online_Mode_toggled(bool checked)
 
 // --- Forwarded to the device's action of the same name ---
 
+// The laser and the measuring head are the device's: the operator's choice
+// between them waits for a run, and the tools go back to the one in force.
 void MainWindow::on_actionLaser_triggered(bool checked)
 {
+    if (CountingNow()) {
+        RestoreHeadTool(m_buttons.head, ui->actionLaser);
+        Refused(ERefuse::Counting, tr("switching between laser and measuring head"));
+        return;
+    }
     Beep(0);
     m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnLaser") : QString());
     ui->actionShowLiveSpectrum->setChecked(false);
@@ -207,6 +281,11 @@ void MainWindow::on_actionLaser_triggered(bool checked)
 
 void MainWindow::on_actionMesskopf_triggered(bool checked)
 {
+    if (CountingNow()) {
+        RestoreHeadTool(m_buttons.head, ui->actionMesskopf);
+        Refused(ERefuse::Counting, tr("switching between laser and measuring head"));
+        return;
+    }
     Beep(0);
     m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnMesskopf") : QString());
     SendUiSync(QStringLiteral("actionMesskopf"), true, checked ? 1 : 0);

@@ -12,6 +12,7 @@
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
+#include <QActionGroup>
 #include <QDataStream>
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -111,6 +112,9 @@ bool MainWindow::CheckActionByProperty(const QList<QAction *> &actions, const ch
     for (QAction *a : actions) {
         if (a->property(property) == value) {
             a->setChecked(true);
+            // The choice in force, for an operator's refused one to go back to.
+            if (QActionGroup *group = a->actionGroup())
+                group->setProperty("choiceInForce", QVariant::fromValue<QObject *>(a));
             return true;
         }
     }
@@ -238,11 +242,15 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         HandleUiSync(PayloadOf<UiSyncPayload>(package).name, package.a, b);
         break;
     case VSK_PKG_GO_HOME_QUESTION:
-        if (ShowQuestionBox(this, QStringLiteral("WQM"),
-                            QStringLiteral("Please go to Home-Position first. \nMove to Home-Position now?"),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
-            == QMessageBox::Yes)
+        if (ShowQuestionBox(
+                this, QStringLiteral("WQM"),
+                QStringLiteral("Please go to Home-Position first. \nMove to Home-Position now?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            == QMessageBox::Yes) {
+            // Asked by the device: the answer passes as the device's own.
+            CSyncScope scope(m_applyingUiSync);
             ui->actionGoHome->trigger();
+        }
         break;
     case VSK_PKG_MEASURE_STARTED:
         ui->actionStop->setVisible(true);

@@ -15,6 +15,8 @@
 void MainWindow::on_actionShow_Measurement_Statistic_triggered()
 {
     m_statistics->logoPath = m_conf.Setting(EKey::LogoPath).toString();
+    // The factors go into a template's file, which a run may count with.
+    m_statistics->templateHost = this;
     m_statistics->show();
 }
 
@@ -59,6 +61,7 @@ void MainWindow::on_actionCreate_Measurement_Collection_triggered()
 {
     BeepIfSoundOn();
     CCreateCsvCollectionTableDlg dlg(this, &m_conf, this, m_currentDetector);
+    dlg.templateHost = this;
     dlg.SetSourceFolder(m_conf.TextSetting(EKey::LastExportSrcFolder));
     dlg.SetDestinationFolder(m_conf.TextSetting(EKey::LastExportDstFolder));
     if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)

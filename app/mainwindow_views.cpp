@@ -208,6 +208,12 @@ void CheckAndTrigger(QAction *action)
 
 void MainWindow::on_btnSwitchLaserMesskopf_clicked(bool checked)
 {
+    // The switch shows the tool in force while the refusal is on screen.
+    if (CountingNow()) {
+        ui->btnSwitchLaserMesskopf->setChecked(!checked);
+        Refused(ERefuse::Counting, tr("switching between laser and measuring head"));
+        return;
+    }
     if (checked) {
         ui->actionLaser->setChecked(false);
         CheckAndTrigger(ui->actionMesskopf);

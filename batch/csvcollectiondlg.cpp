@@ -294,6 +294,7 @@ void CCreateCsvCollectionTableDlg::on_btnShowStats_clicked()
         return;
     if (!m_statWindow)
         m_statWindow = std::make_unique<CStatisticWindow>(this, m_colors, m_detector);
+    m_statWindow->templateHost = templateHost;
     m_statWindow->SetModel(&m_model);
     if (m_conf)
         m_statWindow->logoPath = m_conf->TextSetting(EKey::LogoPath);

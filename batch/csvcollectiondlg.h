@@ -10,6 +10,7 @@
 class CMaterialColorProvider;
 class CMaterialDetectorBase;
 class CStatisticWindow;
+class CTemplateEditorHost;
 class CVeskConf;
 
 namespace Ui {
@@ -59,6 +60,9 @@ public:
     // For tests and the pictures.
     Ui::CCreateCsvCollectionTableDlg *Form() const { return ui.get(); }
     CStatisticWindow *StatisticWindow() const { return m_statWindow.get(); }
+    // Handed to the statistics window: asked before it writes correction
+    // factors into a template.
+    CTemplateEditorHost *templateHost = nullptr;
 
 public slots:
     void on_btnSelectFiles_clicked();

@@ -2,6 +2,7 @@
 
 #include "batch/batchresultcol.h"
 #include "batch/measurementtemplate.h"
+#include "batch/templatehost.h"
 #include "core/settingskeys.h"
 #include "core/veskconf.h"
 #include "dialogs/printersource.h"
@@ -390,6 +391,13 @@ void CStatisticWindow::StoreTemplateCorrections()
         return;
     QMap<QString, double> corrections;
     m_model->GetCorrections(corrections);
+    // Factors the file holds already are not written again; others wait
+    // while the host's work counts with the templates.
+    QMap<QString, double> held;
+    if (conf->currentTemplate->LoadCorrections(m_templateName, held) && held == corrections)
+        return;
+    if (templateHost && templateHost->RefuseTemplateChange())
+        return;
     conf->currentTemplate->SaveCorrections(m_templateName, corrections);
 }
 

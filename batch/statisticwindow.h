@@ -10,6 +10,7 @@
 class CBatchResultCol;
 class CMaterialColorProvider;
 class CMaterialDetectorBase;
+class CTemplateEditorHost;
 class QCPColoredBars;
 class QHeaderView;
 class QMenu;
@@ -65,6 +66,9 @@ public:
     // the first page (empty: the built-in logo), and the current detector.
     QString logoPath;
     CMaterialDetectorBase *detector;
+    // Asked before correction factors are written into a template; null
+    // writes them unasked.
+    CTemplateEditorHost *templateHost = nullptr;
 
 public slots:
     void ColumnActionClicked(QObject *object);

@@ -12,6 +12,7 @@
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -553,6 +554,9 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun_data()
     QTest::addColumn<int>("state"); // checked state; -1: triggered or clicked
     QTest::addColumn<QString>("doing");
     QTest::addColumn<bool>("batch"); // else the device measures
+    // The device's own package after the refusal, which passes: it checks
+    // the object's action, or the window answers a move home with its own.
+    QTest::addColumn<QByteArray>("sync");
     const struct
     {
         const char *object;
@@ -583,12 +587,44 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun_data()
         {"actionDelete_PLS_Samples", -1, "deleting user samples", true},
         {"actionApplication_settings", -1, "changing the automatic save", true},
     };
+    const auto add = [](const char *object, int state, const QString &doing, bool batch,
+                        const QByteArray &sync) {
+        QTest::newRow((QByteArray(object) + (batch ? ", batch" : ", measuring")).constData())
+            << QString::fromLatin1(object) << state << doing << batch << sync;
+    };
     for (const auto &r : rows) {
-        QTest::newRow((QByteArray(r.object) + ", measuring").constData())
-            << QString::fromLatin1(r.object) << r.state << QString::fromLatin1(r.doing) << false;
+        add(r.object, r.state, QString::fromLatin1(r.doing), false, QByteArray());
         if (r.inBatchToo)
-            QTest::newRow((QByteArray(r.object) + ", batch").constData())
-                << QString::fromLatin1(r.object) << r.state << QString::fromLatin1(r.doing) << true;
+            add(r.object, r.state, QString::fromLatin1(r.doing), true, QByteArray());
+    }
+    // The device's switches, tools and times, then the device's own package;
+    // during a scan it takes no home, motor or scanning of the device.
+    const QString tools = QStringLiteral("switching between laser and measuring head");
+    const struct
+    {
+        const char *object;
+        QString doing;
+        QByteArray sync;
+        bool syncMidScan;
+    } switches[] = {
+        {"actionGoHome", "moving the scanner", Control(VSK_CTRL_GO_HOME, 0), false},
+        {"actionEnableMotor", "switching the motor", Control(VSK_CTRL_ENABLE_MOTOR, 1), false},
+        {"actionScanOn", "switching the scanning", Control(VSK_CTRL_SCANNING, 1), false},
+        {"actionToggle_Laser", "switching the laser", Control(VSK_CTRL_LASER, 1), true},
+        {"action5_min", "changing the warm-up time", Control(VSK_CTRL_WARMUP_TIME, 300), true},
+        {"action_cool_30_min", "changing the cool-down time", Control(VSK_CTRL_COOLDOWN_TIME, 1800),
+         true},
+        {"actionLaserBlink_200", "changing the laser blinking", Control(VSK_CTRL_BLINK_PERIOD, 200),
+         true},
+        {"actionLaser", tools, Sync(QStringLiteral("actionLaser"), 1), true},
+        {"btnLaser", tools, QByteArray(), true},
+        {"actionMesskopf", tools, Sync(QStringLiteral("actionMesskopf"), 1), true},
+        {"actionQuickToggleLaser", tools, QByteArray(), true},
+        {"btnSwitchLaserMesskopf", tools, QByteArray(), true},
+    };
+    for (const auto &r : switches) {
+        add(r.object, -1, r.doing, false, r.syncMidScan ? r.sync : QByteArray());
+        add(r.object, -1, r.doing, true, r.sync);
     }
 }
 
@@ -596,12 +632,15 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun_data()
 // stay as they were when it began: the device's test commands, the reload
 // of the configuration, the reference detector's settings and the
 // automatic save are refused with words, and nothing reaches the device.
+// A refused switch or time choice shows the one in force; the device's own
+// report of it still applies, without a word.
 void TestMainWindowDeviceActions::testCommandsWaitForTheRun()
 {
     QFETCH(QString, object);
     QFETCH(int, state);
     QFETCH(QString, doing);
     QFETCH(bool, batch);
+    QFETCH(QByteArray, sync);
     QTemporaryDir local;
     QVERIFY(local.isValid());
     CLinkedWindow l;
@@ -613,6 +652,11 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun()
     const int difference = w.PlsDetector().hitDifference;
     const QStringList samples = w.PlsDetector().SampleList();
     const bool autosave = w.Conf().BoolSetting(EKey::AutosaveSingleMeasurement);
+    // The device's answers to the greeting are in: a refused time goes back
+    // to the device's.
+    Ui::MainWindow *form = w.Form();
+    QTRY_VERIFY(form->action15_min->isChecked() && form->action_cool_10_min->isChecked()
+                && form->actionLaserBlink_500->isChecked());
     if (batch) {
         QVERIFY(linkedwindow::WriteOneJobBatch(local.filePath(QStringLiteral("results"))));
         w.StartBatch(QStringLiteral("Run"), false);
@@ -644,6 +688,22 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun()
     const bool dialog = object == QLatin1String("actionApplication_settings");
     if (!dialog)
         ui.buttons.enqueue(QMessageBox::Ok);
+    // The ticks of the object's action or its group, of the head tools and
+    // of their buttons.
+    QAction *action = w.findChild<QAction *>(object);
+    QList<QObject *> ticked{form->btnLaser, form->btnMesskopf, form->btnScroll,
+                            form->btnSwitchLaserMesskopf, action};
+    for (const QAction *a : {form->actionLaser, action})
+        for (QAction *m : a && a->actionGroup() ? a->actionGroup()->actions() : QList<QAction *>())
+            ticked << m;
+    ticked.removeAll(nullptr);
+    const auto ticks = [&] {
+        QStringList on;
+        for (const QObject *o : ticked)
+            on << (o->property("checked").toBool() ? o->objectName() : QString());
+        return on;
+    };
+    const QStringList ticksBefore = ticks();
 
     QByteArrayList sent;
     QVERIFY(l.Collect([&] { Fire(w, object, state); }, &sent));
@@ -657,12 +717,30 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun()
     QCOMPARE(otherDialogs, 0);
     QCOMPARE(ui.Unanswered(), 0);
     QVERIFY(!w.Form()->actionStart_Testmode->isChecked());
+    QCOMPARE(ticks(), ticksBefore);
     QCOMPARE(w.PlsDetector().hitQuality, quality);
     QCOMPARE(w.PlsDetector().hitDifference, difference);
     QCOMPARE(w.PlsDetector().SampleList(), samples);
     QCOMPARE(w.Conf().BoolSetting(EKey::AutosaveSingleMeasurement), autosave);
     QCOMPARE(MainWindowFixture::Stored(QStringLiteral("autosave_single_measurement")).toBool(),
              autosave);
+    QCOMPARE(batch ? w.BatchRunning() : w.MeasuringOnDevice(), true);
+
+    if (sync.isEmpty())
+        return;
+    // The device's own package passes; a move home is answered as it
+    // always was, nothing else goes back.
+    const QByteArrayList answer =
+        action->isCheckable() ? QByteArrayList() : QByteArrayList{Control(VSK_CTRL_GO_HOME, 0)};
+    const int before = ui.questions.size();
+    QVERIFY(l.Collect(
+        [&] {
+            QVERIFY(l.peer.SendPackage(sync));
+            QTRY_VERIFY(action->isCheckable() ? action->isChecked() : !l.frames.isEmpty());
+        },
+        &sent));
+    QCOMPARE(sent, answer);
+    QCOMPARE(KindsSince(ui, before), QStringList());
     QCOMPARE(batch ? w.BatchRunning() : w.MeasuringOnDevice(), true);
 }
 

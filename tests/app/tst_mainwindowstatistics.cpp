@@ -1,9 +1,12 @@
 // The window's statistics window and measurement collection: the logo and
 // the detector the statistics window gets, and the collection dialog's two
 // folders read from and stored back into "conf.xml".
+#include "batch/batchresultcol.h"
 #include "batch/csvcollectiondlg.h"
 #include "batch/statisticwindow.h"
 #include "tests/app/mainwindowfixture.h"
+#include "tests/app/recomputefixture.h"
+#include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
@@ -44,6 +47,8 @@ private slots:
     void showStatistics();
     void statisticsFollowTheDetector();
     void templateChoiceOffersTheTemplatesHeld();
+    void correctionsWaitForTheRun_data();
+    void correctionsWaitForTheRun();
     void collection_data();
     void collection();
 };
@@ -110,6 +115,60 @@ void TestMainWindowStatistics::templateChoiceOffersTheTemplatesHeld()
     // The template in use stays chosen.
     QCOMPARE(choice->currentText(), QStringLiteral("Template_1"));
     w.Statistics().close();
+}
+
+void TestMainWindowStatistics::correctionsWaitForTheRun_data()
+{
+    QTest::addColumn<bool>("close"); // else another template is chosen
+    QTest::newRow("window closed") << true;
+    QTest::newRow("another template chosen") << false;
+}
+
+// The factors edited in the statistics window go into the chosen template's
+// file when the window closes or another is chosen; a run that began
+// meanwhile counts with that template, so nothing is written, with words.
+void TestMainWindowStatistics::correctionsWaitForTheRun()
+{
+    QFETCH(bool, close);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    f.ui.dialogs.enqueue(ConfirmTemplate);
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Template_1"));
+    CBatchResultCol &results = w.BatchResults();
+    results.AddValue(QStringLiteral("PP"), 3, true);
+    results.Recalculate();
+    w.Statistics().SetModel(&results);
+    w.Form()->actionShow_Measurement_Statistic->trigger();
+    auto *choice = w.Statistics().findChild<QComboBox *>(QStringLiteral("lstTemplates"));
+    QVERIFY(choice);
+    choice->setCurrentText(QStringLiteral("Template_1"));
+    QCOMPARE(w.Statistics().TemplateName(), QStringLiteral("Template_1"));
+    QVERIFY(results.setData(results.index(0, CBatchResultCol::ColCorrection), 4.0, Qt::EditRole));
+    const QString file = MainWindow::TemplateFolder() + QStringLiteral("/Template_1.xml");
+    const QByteArray held = testutil::ReadFile(file);
+    QVERIFY(!held.isEmpty());
+
+    w.ProcessPackage(DevicePackage::StartMeasurePackage(recompute::kArea, true), recompute::kDevice,
+                     false);
+    QVERIFY(w.MeasuringOnDevice());
+    const int asked = f.ui.questions.size();
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    if (close)
+        w.Statistics().close();
+    else
+        choice->setCurrentText(QStringLiteral("Default"));
+
+    QCOMPARE(f.ui.questions.size(), asked + 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("A measurement is running: stop it before changing the templates."));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(testutil::ReadFile(file), held);
+    QMap<QString, double> stored;
+    QVERIFY(w.TemplateRecord().LoadCorrections(QStringLiteral("Template_1"), stored));
+    QVERIFY(!stored.contains(QStringLiteral("PP")));
+    w.Statistics().SetModel(nullptr);
 }
 
 void TestMainWindowStatistics::collection_data()
