@@ -205,6 +205,18 @@ void MainWindow::Construct()
     connect(&m_mappers.color, &QSignalMapper::mappedWidget, this, &MainWindow::ColorButtonClicked);
     connect(this, &MainWindow::threadUpdate, this, &MainWindow::on_threadUpdate,
             Qt::QueuedConnection);
+    // The device's screenshot is this uploader's only job: a download that
+    // failed saved nothing, which the operator is told.
+    connect(&m_uploader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), this,
+            [this](QSsh::SftpJobId, const QString &error) {
+                if (error.isEmpty())
+                    return;
+                ShowWarningBox(this, QStringLiteral("WQM"),
+                               tr("The screenshot could not be downloaded from the device (%1): "
+                                  "nothing was saved. Please try again.")
+                                   .arg(error),
+                               QMessageBox::Ok);
+            });
 
     ApplyStyleSheet();
     installEventFilter(this);

@@ -181,8 +181,9 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         SendScreenCapture();
         break;
     case VSK_PKG_SCREEN_CAPTURE:
-        m_screenCaptureAnswer.Answered();
-        SaveRemoteScreenCapture(sender, PayloadOf<FilePayload>(package).text);
+        // After the time-out told the operator to try again, nothing is offered.
+        if (m_screenCaptureAnswer.Answered())
+            SaveRemoteScreenCapture(sender, PayloadOf<FilePayload>(package).text);
         break;
     case VSK_PKG_VERSION_REQUEST: {
         QString text;

@@ -86,17 +86,19 @@ void MainWindow::on_btnPlsGrp_clicked()
     if (m_plsGroups.isEmpty())
         m_plsGroups << CPlsDetector::kAllSamples;
     QStringList current = m_plsCurrentGroups;
-    const bool accepted = CEditPlsGroupsDlg::EditGroups(&m_conf, &m_plsDetector, m_plsGroups,
-                                                        current, DataFolder(), this, this);
-    // A run begun while the editor was open keeps the groups it began with.
-    const bool refused = Refused(ERefuse::Counting, doing);
-    if (accepted && !refused)
+    // A run begun while the editor was open keeps the groups it began with:
+    // nothing of the editor is stored then.
+    const bool accepted = CEditPlsGroupsDlg::EditGroups(
+        &m_conf, &m_plsDetector, m_plsGroups, current, DataFolder(), this, this,
+        [this, &doing] { return Refused(ERefuse::Counting, doing); });
+    if (accepted)
         m_plsCurrentGroups = current;
     // "Select members" loads one group's samples into the detector, OK or
     // Cancel: the samples of the groups in use are loaded again either way.
     ReloadUserSamples();
-    if (accepted && !refused)
-        m_conf.SetStringList(QLatin1String(kListCurrentGroups), m_plsCurrentGroups, true);
+    if (!accepted)
+        return;
+    m_conf.SetStringList(QLatin1String(kListCurrentGroups), m_plsCurrentGroups, true);
     m_conf.SetStringList(QLatin1String(kListUserGroups), m_plsGroups, true);
 }
 

@@ -156,12 +156,13 @@ CEditPlsGroupsDlg::~CEditPlsGroupsDlg() = default;
 
 int CEditPlsGroupsDlg::EditGroups(CVeskConf *conf, CPlsDetector *detector, QStringList &groups,
                                   QStringList &current, const QString &folder, QWidget *parent,
-                                  CBeeper *beeper)
+                                  CBeeper *beeper, const std::function<bool()> &refused)
 {
     CEditPlsGroupsDlg dlg(parent);
     dlg.Setup(conf, detector, groups, current, folder, beeper);
-    if (CUiServices::Current().Exec(&dlg) <= 0)
+    if (CUiServices::Current().Exec(&dlg) <= 0 || (refused && refused()))
         return 0;
+    dlg.StoreMembers();
     groups = dlg.m_groups;
     current = dlg.m_current;
     return 1;
@@ -176,8 +177,20 @@ void CEditPlsGroupsDlg::Setup(CVeskConf *conf, CPlsDetector *detector, const QSt
     m_groups = groups;
     m_current = current;
     m_folder = folder;
+    m_members.clear();
     m_pageStart = 0;
     UpdateButtons();
+}
+
+void CEditPlsGroupsDlg::StoreMembers()
+{
+    if (!m_detector)
+        return;
+    for (auto it = m_members.constBegin(); it != m_members.constEnd(); ++it) {
+        m_detector->SampleList() = it.value();
+        m_detector->SaveGroup(m_conf, it.key());
+    }
+    m_members.clear();
 }
 
 void CEditPlsGroupsDlg::AddButton(QAbstractButton *button, bool beep)
@@ -335,13 +348,16 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
         b->setChecked(!checked);
         ui->btnSlct->setChecked(false);
         m_detector->LoadGroup(m_conf, group, true);
+        // A group edited before in this editor shows that edit.
+        if (m_members.contains(group))
+            m_detector->SampleList() = m_members.value(group);
         if (CFileOpenDlg::ChooseFiles(
                 m_folder + QStringLiteral("/spectra/"), QStringLiteral("Select User-Samples"),
                 m_detector->SampleList(), this, m_beeper, 1, QStringLiteral("Select User-Samples"),
                 QStringLiteral("Sample(s) selected"), QStringLiteral("Delete User-Sample"),
                 QStringLiteral("Select for: ") + group, QString())
             == 1)
-            m_detector->SaveGroup(m_conf, group);
+            m_members.insert(group, m_detector->SampleList());
     } else if (checked) {
         if (!m_current.contains(group))
             m_current.append(group);

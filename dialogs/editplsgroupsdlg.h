@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <QSignalMapper>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class CBeeper;
@@ -15,8 +17,8 @@ class QPushButton;
 // The touch editor of the user groups of the reference-spectrum detector:
 // ten group buttons a page, checked for the current groups; new, rename,
 // delete, and (with a detector) the member samples of a group, which are
-// stored at once. "ALL SAMPLES" cannot be deleted, renamed or edited.
-// Callers use the static EditGroups.
+// kept until the editor is accepted. "ALL SAMPLES" cannot be deleted,
+// renamed or edited. Callers use the static EditGroups.
 class CEditPlsGroupsDlg : public QDialog
 {
     Q_OBJECT
@@ -27,11 +29,13 @@ public:
     explicit CEditPlsGroupsDlg(QWidget *parent = nullptr);
     ~CEditPlsGroupsDlg() override;
 
-    // 1 when accepted: groups and current hold the dialog's lists; 0 when
-    // rejected: both untouched. Member edits are stored either way.
+    // 1 when accepted and `refused` (asked only then, when given) says
+    // no: the member edits are stored, groups and current hold the dialog's
+    // lists. 0 otherwise: nothing stored, both untouched. Either way the
+    // detector may hold the samples of one edited group.
     static int EditGroups(CVeskConf *conf, CPlsDetector *detector, QStringList &groups,
                           QStringList &current, const QString &folder, QWidget *parent,
-                          CBeeper *beeper);
+                          CBeeper *beeper, const std::function<bool()> &refused = {});
 
     void Setup(CVeskConf *conf, CPlsDetector *detector, const QStringList &groups,
                const QStringList &current, const QString &folder, CBeeper *beeper);
@@ -61,12 +65,16 @@ private:
     void Beep();
     // Refuses a name the settings cannot hold (empty, "/") with a message.
     bool AcceptName(const QString &name);
+    // Stores the member edits through the detector's sample list.
+    void StoreMembers();
 
     QStringList m_groups;
     QStringList m_current;
     CPlsDetector *m_detector = nullptr;
     CVeskConf *m_conf = nullptr;
     QString m_folder;
+    // The member edits, by group, until the editor is accepted.
+    QMap<QString, QStringList> m_members;
     std::unique_ptr<SForm> ui;
     CBeeper *m_beeper = nullptr;
     int m_pageStart = 0;

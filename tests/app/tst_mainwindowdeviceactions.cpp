@@ -746,16 +746,20 @@ void TestMainWindowDeviceActions::testCommandsWaitForTheRun()
 
 void TestMainWindowDeviceActions::screenCaptureTimesOut_data()
 {
-    QTest::addColumn<bool>("answered");
-    QTest::newRow("never answered") << false;
-    QTest::newRow("answered") << true;
+    QTest::addColumn<QString>("answer"); // "never", "in time", "late", "fails": the download
+    QTest::newRow("never answered") << "never";
+    QTest::newRow("answered") << "in time";
+    QTest::newRow("answered after the time-out") << "late";
+    QTest::newRow("answered, the download fails") << "fails";
 }
 
 // A screenshot the device never sends is told once the time-out is over;
-// an answer ends the wait without a word.
+// an answer ends the wait without a word. One that comes after the time-out
+// was told is not offered, and the next request is answered as usual. A
+// download that fails is told: nothing was saved.
 void TestMainWindowDeviceActions::screenCaptureTimesOut()
 {
-    QFETCH(bool, answered);
+    QFETCH(QString, answer);
     CLinkedWindow l;
     QVERIFY(l.Ready());
     QVERIFY(l.MakeLinked());
@@ -769,27 +773,78 @@ void TestMainWindowDeviceActions::screenCaptureTimesOut()
             n += q.text == timedOut ? 1 : 0;
         return n;
     };
-
-    QByteArrayList sent;
-    QVERIFY(l.Collect([&] { w.Form()->actionCapture_Screen->trigger(); }, &sent));
-    QCOMPARE(sent, QByteArrayList{DevicePackage::Request(VSK_PKG_SCREEN_CAPTURE_REQUEST)});
-    if (answered) {
+    const auto send = [&] {
+        return l.peer.SendPackage(DevicePackage::FilePackage(VSK_PKG_SCREEN_CAPTURE, 0,
+                                                             QStringLiteral("/tmp/screen.png")));
+    };
+    const auto capture = [&] {
+        QByteArrayList sent;
+        return l.Collect([&] { w.Form()->actionCapture_Screen->trigger(); }, &sent)
+               && sent == QByteArrayList{DevicePackage::Request(VSK_PKG_SCREEN_CAPTURE_REQUEST)};
+    };
+    // The device answers; the save chooser is offered and gets file.
+    const auto offered = [&](const QString &file) {
         const int asked = ui.questions.size();
-        ui.files.enqueue({QString()}); // the save chooser cancelled
-        QVERIFY(l.peer.SendPackage(DevicePackage::FilePackage(VSK_PKG_SCREEN_CAPTURE, 0,
-                                                              QStringLiteral("/tmp/screen.png"))));
-        QVERIFY(QTest::qWaitFor([&] { return ui.questions.size() > asked; }, 10000));
+        ui.files.enqueue({file});
+        return send() && QTest::qWaitFor([&] { return ui.questions.size() > asked; }, 10000)
+               && ui.questions.at(asked).kind == QLatin1String("save");
+    };
+
+    QVERIFY(capture());
+    if (answer == QLatin1String("in time")) {
+        QVERIFY(offered(QString())); // the save chooser cancelled
         l.f.timers.Advance(30000);
         QCOMPARE(told(), 0);
         return;
     }
-    l.f.timers.Advance(29999);
+    if (answer == QLatin1String("fails")) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("screen.png"));
+        ui.buttons.enqueue(QMessageBox::Ok);
+        QVERIFY(offered(file));
+        // Nothing serves files at the device's address.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ui.questions.last().kind == QLatin1String("warning"); }, 20000));
+        const QString text = ui.questions.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("The screenshot could not be downloaded from the "
+                                                "device (Cannot reach the device at 127.0.0.2"))
+                     && text.endsWith(QStringLiteral("): nothing was saved. Please try again.")),
+                 qPrintable(text));
+        QVERIFY(!QFile::exists(file));
+        l.f.timers.Advance(30000);
+        QCOMPARE(told(), 0);
+        QCOMPARE(ui.Unanswered(), 0);
+        return;
+    }
+    if (answer == QLatin1String("late")) {
+        // The device's status keeps the link up through the wait.
+        l.f.timers.Advance(20000);
+        w.ProcessPackage(DevicePackage::StatusPackage(false), linkedwindow::kDeviceAddress, true);
+        l.f.timers.Advance(9999);
+    } else {
+        l.f.timers.Advance(29999);
+    }
     QCOMPARE(told(), 0);
     ui.buttons.enqueue(QMessageBox::Ok);
     l.f.timers.Advance(1);
     QCOMPARE(told(), 1);
-    l.f.timers.Advance(60000);
+    if (answer == QLatin1String("never")) {
+        l.f.timers.Advance(60000);
+        QCOMPARE(told(), 1);
+        return;
+    }
+    QVERIFY(w.Link().Up());
+    // The late screenshot, and behind it a package that shows it was taken.
+    const int asked = ui.questions.size();
+    const QString mark = QStringLiteral("after the late screenshot");
+    QVERIFY(send());
+    QVERIFY(l.peer.SendPackage(DevicePackage::FilePackage(VSK_PKG_VERSION, 0, mark)));
+    QVERIFY(QTest::qWaitFor([&] { return w.VersionText() == mark; }, 10000));
+    QCOMPARE(ui.questions.size(), asked);
+    QVERIFY(capture());
+    QVERIFY(offered(QString()));
     QCOMPARE(told(), 1);
+    QCOMPARE(ui.Unanswered(), 0);
 }
 
 // The about box names the device the window is linked to: its version

@@ -41,6 +41,18 @@ QString Text(const QVariant &v)
     return v.toString();
 }
 
+// "conf.xml" with its checksum and backup, byte for byte, by file name.
+QMap<QString, QByteArray> ConfFiles()
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(MainWindowFixture::DataDir());
+    for (const QString &name : dir.entryList({QStringLiteral("conf.xml*")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    }
+    return files;
+}
+
 // The device begins a run of its own; true once the window has taken its
 // start reports and measures.
 bool DeviceBeginsRun(CMeasureSite &site)
@@ -156,8 +168,9 @@ void TestMainWindowRefs::groupEditorCancelled()
     // one group member mode loaded is not left in the detector.
     QCOMPARE(w.PlsDetector().ReferenceCount(), 2);
     QCOMPARE(w.PlsCurrentGroups(), QStringList{kAll});
+    // Cancel stores nothing, not even the group list offered.
     const auto stored = MainWindowFixture::StoredConf();
-    QCOMPARE(Text(stored.value(QStringLiteral("pls/grp_list/v_0"))), kAll);
+    QVERIFY(!stored.contains(QStringLiteral("pls/grp_list/v_0")));
     QCOMPARE(Text(stored.value(QStringLiteral("pls/cur_group/v_0"))), kAll);
 }
 
@@ -384,29 +397,41 @@ void TestMainWindowRefs::sampleDialogsCheckAgain_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("doing");
+    QTest::addColumn<bool>("accept"); // false: the editor is cancelled
     QTest::newRow("sample chooser") << "actionDelete_PLS_Samples"
-                                    << "deleting user samples";
+                                    << "deleting user samples" << true;
     QTest::newRow("group editor") << "btnPlsGrp"
-                                  << "changing the sample groups";
+                                  << "changing the sample groups" << true;
+    QTest::newRow("group editor cancelled") << "btnPlsGrp"
+                                            << "changing the sample groups" << false;
 }
 
 // A run the device begins while the chooser or the group editor is open
 // keeps the samples and groups it began with: the choice is refused with
-// words once the dialog closes.
+// words once the dialog closes, and the settings file with the members of
+// the groups stays as it was, also after a Cancel, which is not refused.
 void TestMainWindowRefs::sampleDialogsCheckAgain()
 {
     QFETCH(QString, control);
     QFETCH(QString, doing);
+    QFETCH(bool, accept);
+    const QString dev = QStringLiteral("Dev 1");
     WriteSample(QStringLiteral("a.SPC"), 0.5f);
     WriteSample(QStringLiteral("b.SPC"), 0.25f);
     CMeasureSite site(false);
     QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
     MainWindowFixture &f = *site.f;
-    QVERIFY(f.StoreConf({{QStringLiteral("pls/cur_group/v_0"), kAll}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("pls/cur_group/v_0"), kAll},
+                         {QStringLiteral("pls/grp_list/v_0"), kAll},
+                         {QStringLiteral("pls/grp_list/v_1"), dev},
+                         {UserGroupSampleKey(dev, 0), QStringLiteral("a.SPC")}}));
     MainWindow &w = f.Make();
     QVERIFY(linkedwindow::WaitLinked(w, site.frames));
     const QStringList samples = w.PlsDetector().SampleList();
     const QStringList groups = w.PlsCurrentGroups();
+    const QMap<QString, QByteArray> files = ConfFiles();
+    QVERIFY(files.contains(QStringLiteral("conf.xml")));
+    const int asked = f.ui.questions.size();
     bool begun = false;
     f.ui.dialogs.enqueue([&](QDialog *d) {
         begun = DeviceBeginsRun(site);
@@ -415,25 +440,44 @@ void TestMainWindowRefs::sampleDialogsCheckAgain()
             d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             return d->result();
         }
-        // The editor: no group in use any more.
+        // The editor: other members for "Dev 1", no group in use any more.
+        d->findChild<QPushButton *>(QStringLiteral("btnSlct"))->click();
+        static_cast<CEditPlsGroupsDlg *>(d)->GroupButtons().at(1)->click();
         for (QPushButton *b : d->findChildren<QPushButton *>()) {
             if (b->isCheckable() && b->isChecked())
                 b->click();
         }
-        d->accept();
+        accept ? d->accept() : d->reject();
         return d->result();
     });
-    f.ui.buttons.enqueue(QMessageBox::Ok);
+    if (control == QLatin1String("btnPlsGrp")) {
+        f.ui.dialogs.enqueue([&](QDialog *d) { // the members of "Dev 1"
+            for (QPushButton *b : static_cast<CFileOpenDlg *>(d)->FileButtons()) {
+                const bool wanted = b->property("filename").toString() == QLatin1String("b.SPC");
+                if (!b->isHidden() && b->isChecked() != wanted)
+                    b->click();
+            }
+            d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            return d->result();
+        });
+    }
+    if (accept)
+        f.ui.buttons.enqueue(QMessageBox::Ok);
 
     linkedwindow::Fire(w, control, -1);
 
     QVERIFY(begun);
-    QCOMPARE(f.ui.questions.last().text,
-             QStringLiteral("A measurement is running: stop it before %1.").arg(doing));
+    QStringList warnings;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(asked))
+        warnings << (q.kind == QLatin1String("warning") ? q.text : QString());
+    warnings.removeAll(QString());
+    const QString refusal = QStringLiteral("A measurement is running: stop it before %1.");
+    QCOMPARE(warnings, accept ? QStringList{refusal.arg(doing)} : QStringList());
     QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(f.ui.dialogs.size(), 0);
     QCOMPARE(w.PlsDetector().SampleList(), samples);
     QCOMPARE(w.PlsCurrentGroups(), groups);
-    QCOMPARE(Text(MainWindowFixture::Stored(QStringLiteral("pls/cur_group/v_0"))), kAll);
+    QCOMPARE(ConfFiles(), files);
     QVERIFY(w.MeasuringOnDevice());
 }
 

@@ -1,6 +1,6 @@
 // The user groups editor: paging, the current groups, new, rename and
 // delete with their refusals, the read-only group, and member edits stored
-// at once (read back from the file) whatever the editor's ending.
+// (read back from the file) only when the editor is accepted and not refused.
 #include "core/settingskeys.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
@@ -112,8 +112,8 @@ private slots:
     void readOnly_data();
     void readOnly();
     void modesExcludeEachOther();
-    void membersStoredAtOnce_data();
-    void membersStoredAtOnce();
+    void membersStoredOnceAccepted_data();
+    void membersStoredOnceAccepted();
     void acceptedRunHandsListsBack();
 };
 
@@ -328,23 +328,37 @@ void TestEditPlsGroupsDlg::modesExcludeEachOther()
     QVERIFY(del->isChecked() && !edit->isChecked() && !slct->isChecked());
 }
 
-void TestEditPlsGroupsDlg::membersStoredAtOnce_data()
+void TestEditPlsGroupsDlg::membersStoredOnceAccepted_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("ending"); // "accepted", "cancelled", "refused" after OK
     QTest::newRow("plain") << "PE"
-                           << "a.SPC";
+                           << "a.SPC"
+                           << "accepted";
     QTest::newRow("digits first") << "01"
-                                  << "02.SPC";
+                                  << "02.SPC"
+                                  << "accepted";
     QTest::newRow("blank") << "Dev 1"
-                           << "Probe 1.SPC";
-    QTest::newRow("non-Latin-1") << QString::fromUtf8("Группа") << QString::fromUtf8("Проба.SPC");
+                           << "Probe 1.SPC"
+                           << "accepted";
+    QTest::newRow("non-Latin-1") << QString::fromUtf8("Группа") << QString::fromUtf8("Проба.SPC")
+                                 << "accepted";
+    QTest::newRow("cancelled") << "PE"
+                               << "a.SPC"
+                               << "cancelled";
+    QTest::newRow("refused after OK") << "PE"
+                                      << "a.SPC"
+                                      << "refused";
 }
 
-void TestEditPlsGroupsDlg::membersStoredAtOnce()
+void TestEditPlsGroupsDlg::membersStoredOnceAccepted()
 {
     QFETCH(QString, group);
     QFETCH(QString, sample);
+    QFETCH(QString, ending);
+    const bool stores = ending == QLatin1String("accepted");
+    QByteArray before;
     CConfFolders dirs;
     QVERIFY(dirs.WriteInit(Map{{"pixel_count", 32}}));
     QVERIFY(QDir().mkpath(dirs.data + "spectra"));
@@ -354,6 +368,10 @@ void TestEditPlsGroupsDlg::membersStoredAtOnce()
         CVeskConf conf(dirs.app, dirs.data);
         conf.SetValue(QStringLiteral("other/setting"), QStringLiteral("kept"), false);
         conf.SetStringList(QLatin1String(kListUserGroups), {kAll, group}, true);
+        QFile file(dirs.data + "conf.xml");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+        file.close();
         CPlsDetector pls(&conf);
         pls.SetFolder(dirs.data + "spectra/");
         ScriptedUi ui;
@@ -361,7 +379,10 @@ void TestEditPlsGroupsDlg::membersStoredAtOnce()
         ui.dialogs.enqueue([&](QDialog *d) {
             d->findChild<QPushButton *>(QStringLiteral("btnSlct"))->click();
             static_cast<CEditPlsGroupsDlg *>(d)->GroupButtons().at(1)->click();
-            d->reject(); // closed by the window system
+            if (ending == QLatin1String("cancelled"))
+                d->reject(); // closed by the window system
+            else
+                d->accept();
             return d->result();
         });
         ui.dialogs.enqueue([&](QDialog *d) {
@@ -376,15 +397,27 @@ void TestEditPlsGroupsDlg::membersStoredAtOnce()
         });
         QStringList groups{kAll, group};
         QStringList current{kAll};
+        int guarded = 0;
+        const auto refused = [&] {
+            ++guarded;
+            return ending == QLatin1String("refused");
+        };
         QCOMPARE(CEditPlsGroupsDlg::EditGroups(&conf, &pls, groups, current, dirs.data, nullptr,
-                                               nullptr),
-                 0);
+                                               nullptr, refused),
+                 stores ? 1 : 0);
+        QCOMPARE(guarded, ending == QLatin1String("cancelled") ? 0 : 1);
         QCOMPARE(groups, (QStringList{kAll, group}));
         QCOMPARE(current, QStringList{kAll});
         QCOMPARE(label, QStringLiteral("Select for: ") + group);
         // The edited group stays loaded until the next reload.
         QCOMPARE(pls.SampleList(), QStringList{sample});
         CVeskConf::ResetCurrent();
+    }
+    if (!stores) {
+        QFile file(dirs.data + "conf.xml");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        return;
     }
     // The file itself: escaped keys read back, every other setting intact.
     const Map stored = dirs.LoadConf();
