@@ -141,11 +141,8 @@ void TestFirmwareUpdate::statusShownWhole()
     QVERIFY(MakeImage(m_local->path(), kRecordingInstall, &image));
     m_ui->files.enqueue({image});
     CFirmwareUpdate dialog;
-    auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblStatus"));
+    QLabel *label = LabelInFont(dialog, QStringLiteral("lblStatus"), points);
     QVERIFY(label);
-    QFont font = label->font();
-    font.setPointSize(points);
-    label->setFont(font);
     QStringList cut;
     QSize firstSize;
     m_ui->dialogs.enqueue([&](QDialog *d) {

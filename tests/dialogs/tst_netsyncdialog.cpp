@@ -444,11 +444,8 @@ void TestNetSyncDialog::statusShownWhole()
     QFETCH(int, points);
     QFETCH(QString, text);
     NetSyncDialog dialog;
-    auto *label = dialog.findChild<QLabel *>(QStringLiteral("label"));
+    QLabel *label = LabelInFont(dialog, QStringLiteral("label"), points);
     QVERIFY(label);
-    QFont font = label->font();
-    font.setPointSize(points);
-    label->setFont(font);
     dialog.SetStatusText(text);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

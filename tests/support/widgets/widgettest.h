@@ -12,6 +12,19 @@ inline void InitZerakResources()
     Q_INIT_RESOURCE(zerak_icons);
 }
 
+// The window's label of that name, set in a font of that many points (a
+// larger font stands for a screen of more dots per inch); null if none.
+inline QLabel *LabelInFont(const QWidget &window, const QString &name, int points)
+{
+    auto *label = window.findChild<QLabel *>(name);
+    if (label) {
+        QFont font = label->font();
+        font.setPointSize(points);
+        label->setFont(font);
+    }
+    return label;
+}
+
 // Empty when the label's text, laid out in the label's font, fits inside the
 // label and the label inside its window; else what is cut off.
 inline QString CutOffText(const QLabel &label)
