@@ -69,16 +69,16 @@ bool TimeChoiceStands(QAction *action, const std::function<bool()> &refused)
 // and a refused switch shows the state in force.
 void MainWindow::on_actionGoHome_triggered()
 {
-    if (Refused(ERefuse::Counting, tr("moving the scanner")))
+    if (Refused(ERefuse::Device, tr("moving the scanner")))
         return;
     SendDeviceControl(VSK_CTRL_GO_HOME, 0, QString());
 }
 
 void MainWindow::on_actionEnableMotor_triggered(bool checked)
 {
-    if (CountingNow()) {
+    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
         ui->actionEnableMotor->setChecked(!checked);
-        Refused(ERefuse::Counting, tr("switching the motor"));
+        Refused(ERefuse::Device, tr("switching the motor"));
         return;
     }
     Beep(0);
@@ -87,9 +87,9 @@ void MainWindow::on_actionEnableMotor_triggered(bool checked)
 
 void MainWindow::on_actionScanOn_triggered(bool checked)
 {
-    if (CountingNow()) {
+    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
         ui->actionScanOn->setChecked(!checked);
-        Refused(ERefuse::Counting, tr("switching the scanning"));
+        Refused(ERefuse::Device, tr("switching the scanning"));
         return;
     }
     SendDeviceControl(VSK_CTRL_SCANNING, checked ? 1 : 0, QString());
@@ -102,9 +102,9 @@ void MainWindow::on_actionPower_triggered()
 
 void MainWindow::on_actionToggle_Laser_triggered(bool checked)
 {
-    if (CountingNow()) {
+    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
         ui->actionToggle_Laser->setChecked(!checked);
-        Refused(ERefuse::Counting, tr("switching the laser"));
+        Refused(ERefuse::Device, tr("switching the laser"));
         return;
     }
     SendDeviceControl(VSK_CTRL_LASER, checked ? 1 : 0, QString());
@@ -115,24 +115,21 @@ void MainWindow::on_actionToggle_Laser_triggered(bool checked)
 void MainWindow::on_WarmUpTimeTriggered(QAction *action)
 {
     const QString doing = tr("changing the warm-up time");
-    if (m_windowReady
-        && TimeChoiceStands(action, [&] { return Refused(ERefuse::Counting, doing); }))
+    if (m_windowReady && TimeChoiceStands(action, [&] { return Refused(ERefuse::Device, doing); }))
         SendDeviceControl(VSK_CTRL_SET_WARMUP_TIME, action->property("time").toInt(), QString());
 }
 
 void MainWindow::on_CoolDownTimeTriggered(QAction *action)
 {
     const QString doing = tr("changing the cool-down time");
-    if (m_windowReady
-        && TimeChoiceStands(action, [&] { return Refused(ERefuse::Counting, doing); }))
+    if (m_windowReady && TimeChoiceStands(action, [&] { return Refused(ERefuse::Device, doing); }))
         SendDeviceControl(VSK_CTRL_SET_COOLDOWN_TIME, action->property("time").toInt(), QString());
 }
 
 void MainWindow::on_LaserFreqTimeTriggered(QAction *action)
 {
     const QString doing = tr("changing the laser blinking");
-    if (m_windowReady
-        && TimeChoiceStands(action, [&] { return Refused(ERefuse::Counting, doing); }))
+    if (m_windowReady && TimeChoiceStands(action, [&] { return Refused(ERefuse::Device, doing); }))
         SendDeviceControl(VSK_CTRL_SET_BLINK_PERIOD, action->property("time").toInt(), QString());
 }
 
@@ -160,9 +157,9 @@ void MainWindow::on_actionStart_Testmode_triggered(bool checked)
 {
     // The test mode changes how the device measures; the action shows the
     // mode in force while the refusal is on screen.
-    if (CountingNow()) {
+    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
         ui->actionStart_Testmode->setChecked(!checked);
-        Refused(ERefuse::Counting, tr("switching the test mode"));
+        Refused(ERefuse::Device, tr("switching the test mode"));
         return;
     }
     SendDeviceControl(VSK_CTRL_TEST_MODE, checked ? 1 : 0, QString());
@@ -267,9 +264,9 @@ void MainWindow::on_actionSet_Online_Mode_toggled(bool checked)
 // between them waits for a run, and the tools go back to the one in force.
 void MainWindow::on_actionLaser_triggered(bool checked)
 {
-    if (CountingNow()) {
+    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
         RestoreHeadTool(m_buttons.head, ui->actionLaser);
-        Refused(ERefuse::Counting, tr("switching between laser and measuring head"));
+        Refused(ERefuse::Device, tr("switching between laser and measuring head"));
         return;
     }
     Beep(0);
@@ -281,9 +278,9 @@ void MainWindow::on_actionLaser_triggered(bool checked)
 
 void MainWindow::on_actionMesskopf_triggered(bool checked)
 {
-    if (CountingNow()) {
+    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
         RestoreHeadTool(m_buttons.head, ui->actionMesskopf);
-        Refused(ERefuse::Counting, tr("switching between laser and measuring head"));
+        Refused(ERefuse::Device, tr("switching between laser and measuring head"));
         return;
     }
     Beep(0);
@@ -326,7 +323,7 @@ void MainWindow::on_actionFreeze_Spectrum_triggered(bool checked)
 // not under a run.
 void MainWindow::ForwardTestCommand(const QString &name, const QString &doing)
 {
-    if (Refused(ERefuse::Counting, doing))
+    if (Refused(ERefuse::Device, doing))
         return;
     Beep(0);
     SendUiSync(name, false, 0);

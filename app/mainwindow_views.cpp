@@ -209,9 +209,9 @@ void CheckAndTrigger(QAction *action)
 void MainWindow::on_btnSwitchLaserMesskopf_clicked(bool checked)
 {
     // The switch shows the tool in force while the refusal is on screen.
-    if (CountingNow()) {
+    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
         ui->btnSwitchLaserMesskopf->setChecked(!checked);
-        Refused(ERefuse::Counting, tr("switching between laser and measuring head"));
+        Refused(ERefuse::Device, tr("switching between laser and measuring head"));
         return;
     }
     if (checked) {

@@ -26,6 +26,8 @@ QString CRunRefusal::Words(EScope scope, const SNow &now, const QString &doing)
                              : QString();
     case EScope::Counting:
         return Counting(now) ? Words(EScope::Running, now, doing) : QString();
+    case EScope::Device:
+        return now.sync ? QString() : Words(EScope::Counting, now, doing);
     case EScope::Partial:
         return now.partial ? tr("The results on show are partial: their recompute was "
                                 "cancelled. Refresh to count the whole measurement before %1.")

@@ -20,6 +20,10 @@ public:
         // the device and the program's own selections pass, except during a
         // recompute, which counts with the window's settings.
         Counting,
+        // The device's own state (switches, moves, gain, times): as
+        // Counting for the operator, but a sync from the device always
+        // passes, also during a recompute, which does not count with it.
+        Device,
         Partial, // the results on show are partial (a cancelled recompute)
         // Running or Partial: what is written or printed is a whole
         // measurement's.
@@ -38,6 +42,10 @@ public:
 
     // Whether Counting refuses now.
     static bool Counting(const SNow &now);
+    static bool Refuses(EScope scope, const SNow &now)
+    {
+        return !Words(scope, now, QString()).isEmpty();
+    }
     // Empty when nothing refuses; doing names what is refused ("loading
     // results").
     static QString Words(EScope scope, const SNow &now, const QString &doing);

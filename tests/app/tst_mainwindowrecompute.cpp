@@ -2,6 +2,7 @@
 // evaluated as the live scan was, with the progress dialog's cancel, the
 // file chooser of Load Measurement, the pins beside the file and headers
 // that cannot be taken.
+#include "link/devicepackage.h"
 #include "tests/app/recomputefixture.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
@@ -69,6 +70,8 @@ private slots:
     void cancelKeepsPartialResults();
     void nothingTakenWhileRunning_data();
     void nothingTakenWhileRunning();
+    void deviceFollowedWhileRunning_data();
+    void deviceFollowedWhileRunning();
     void scanStartedMeanwhile_data();
     void scanStartedMeanwhile();
     void loadStoresPathAndName();
@@ -295,6 +298,54 @@ void TestMainWindowRecompute::nothingTakenWhileRunning()
                                               "wait until it ends or cancel it before %1.")
                                    .arg(doing)});
     QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowRecompute::deviceFollowedWhileRunning_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("value"); // -1: none, the trigger decides
+    QTest::newRow("laser tool") << "actionLaser" << 1;
+    QTest::newRow("measuring head tool") << "actionMesskopf" << 1;
+    QTest::newRow("gain") << "actionSet_Gain_50" << -1;
+    QTest::newRow("move") << "actionMoveToCenter" << -1;
+}
+
+// The recompute counts with the window's settings, not with the device's
+// switches: what the device reports of itself meanwhile is followed without
+// a word, and the counts end whole.
+void TestMainWindowRecompute::deviceFollowedWhileRunning()
+{
+    QFETCH(QString, action);
+    QFETCH(int, value);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    Load(f, w, file);
+    const QString whole = Result(w);
+    const int asked = f.ui.questions.size();
+    auto *target = w.findChild<QAction *>(action);
+    QVERIFY(target);
+
+    bool ran = false;
+    DuringRun(w, [&] {
+        QVERIFY(w.Recomputing());
+        w.ProcessPackage(DevicePackage::UiSyncPackage(action, value != -1, value, VSK_UI_TRIGGER),
+                         QHostAddress(QStringLiteral("127.0.0.5")), false);
+        ran = true;
+    });
+    w.Form()->actionRefresh->trigger();
+    QVERIFY(ran);
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    QCOMPARE(Result(w), whole);
+    QStringList told;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(asked))
+        told << q.kind + QLatin1Char(' ') + q.text;
+    QCOMPARE(told, QStringList());
+    if (target->isCheckable())
+        QVERIFY(target->isChecked());
 }
 
 void TestMainWindowRecompute::scanStartedMeanwhile_data()

@@ -271,6 +271,16 @@ void TestMapCommands::refusal_data()
     QTest::newRow("counting, sync during recompute")
         << counting << QStringLiteral("rs") << QStringLiteral("r");
     QTest::newRow("counting, window not built") << counting << QStringLiteral("m-") << QString();
+    // The device's own state: its syncs pass whatever counts, the
+    // operator's changes wait as for Counting.
+    const int device = int(E::Device);
+    QTest::newRow("device, sync during recompute") << device << QStringLiteral("rs") << QString();
+    QTest::newRow("device, sync during batch") << device << QStringLiteral("bms") << QString();
+    QTest::newRow("device, operator during recompute")
+        << device << QStringLiteral("r") << QStringLiteral("r");
+    QTest::newRow("device, operator during run")
+        << device << QStringLiteral("m") << QStringLiteral("m");
+    QTest::newRow("device, idle") << device << QString() << QString();
     QTest::newRow("unwhole, partial") << unwhole << QStringLiteral("p") << QStringLiteral("p");
     QTest::newRow("unwhole, run first") << unwhole << QStringLiteral("pm") << QStringLiteral("m");
     QTest::newRow("partial alone") << int(E::Partial) << QStringLiteral("m") << QString();
@@ -304,6 +314,7 @@ void TestMapCommands::refusal()
     };
     const QString got = CRunRefusal::Words(CRunRefusal::EScope(scope), state, doing);
     QCOMPARE(got, words.isEmpty() ? QString() : expected.value(words));
+    QCOMPARE(CRunRefusal::Refuses(CRunRefusal::EScope(scope), state), !words.isEmpty());
     if (scope == int(CRunRefusal::EScope::Counting))
         QCOMPARE(CRunRefusal::Counting(state), !words.isEmpty());
 }
