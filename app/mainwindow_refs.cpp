@@ -91,13 +91,11 @@ void MainWindow::on_btnPlsGrp_clicked()
     const bool accepted = CEditPlsGroupsDlg::EditGroups(
         &m_conf, &m_plsDetector, m_plsGroups, current, DataFolder(), this, this,
         [this, &doing] { return Refused(ERefuse::Counting, doing); });
-    if (accepted)
-        m_plsCurrentGroups = current;
-    // "Select members" loads one group's samples into the detector, OK or
-    // Cancel: the samples of the groups in use are loaded again either way.
-    ReloadUserSamples();
     if (!accepted)
         return;
+    m_plsCurrentGroups = current;
+    // The groups in use, or their members, may have changed.
+    ReloadUserSamples();
     m_conf.SetStringList(QLatin1String(kListCurrentGroups), m_plsCurrentGroups, true);
     m_conf.SetStringList(QLatin1String(kListUserGroups), m_plsGroups, true);
 }

@@ -186,10 +186,13 @@ void CEditPlsGroupsDlg::StoreMembers()
 {
     if (!m_detector)
         return;
+    // The detector saves its own list: it gets the groups in use back.
+    const QStringList inUse = m_detector->SampleList();
     for (auto it = m_members.constBegin(); it != m_members.constEnd(); ++it) {
         m_detector->SampleList() = it.value();
         m_detector->SaveGroup(m_conf, it.key());
     }
+    m_detector->SampleList() = inUse;
     m_members.clear();
 }
 
@@ -347,17 +350,19 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
     } else if (members) {
         b->setChecked(!checked);
         ui->btnSlct->setChecked(false);
-        m_detector->LoadGroup(m_conf, group, true);
-        // A group edited before in this editor shows that edit.
-        if (m_members.contains(group))
-            m_detector->SampleList() = m_members.value(group);
+        // Chosen in a list of their own: the detector keeps the groups in
+        // use, which a run the device begins meanwhile counts with. A group
+        // edited before in this editor shows that edit.
+        QStringList chosen = m_members.contains(group)
+                                 ? m_members.value(group)
+                                 : m_detector->StoredGroupSamples(m_conf, group);
         if (CFileOpenDlg::ChooseFiles(
                 m_folder + QStringLiteral("/spectra/"), QStringLiteral("Select User-Samples"),
-                m_detector->SampleList(), this, m_beeper, 1, QStringLiteral("Select User-Samples"),
+                chosen, this, m_beeper, 1, QStringLiteral("Select User-Samples"),
                 QStringLiteral("Sample(s) selected"), QStringLiteral("Delete User-Sample"),
                 QStringLiteral("Select for: ") + group, QString())
             == 1)
-            m_members.insert(group, m_detector->SampleList());
+            m_members.insert(group, chosen);
     } else if (checked) {
         if (!m_current.contains(group))
             m_current.append(group);

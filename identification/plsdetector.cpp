@@ -380,6 +380,20 @@ QStringList GroupMembers(CVeskConf *conf, const QString &group)
 
 } // namespace
 
+QStringList CPlsDetector::StoredGroupSamples(CVeskConf *conf, const QString &group)
+{
+    CLockGuard guard(this);
+    QStringList samples;
+    // As LoadGroup: no folder lists nothing, and all samples are no group.
+    if (!conf || !IsValidGroupName(group) || m_folder.isEmpty() || group == kAllSamples)
+        return samples;
+    for (const QString &name : GroupMembers(conf, group)) {
+        if (!name.isEmpty())
+            samples.append(name);
+    }
+    return samples;
+}
+
 bool CPlsDetector::SaveGroup(CVeskConf *conf, const QString &group)
 {
     CLockGuard guard(this);

@@ -56,6 +56,9 @@ public:
     // False when the group name is refused (see IsValidGroupName); the
     // clearing asked for is done all the same.
     bool LoadGroup(CVeskConf *conf, const QString &group, bool clear);
+    // The sample list LoadGroup would give a user group, without loading
+    // it: the detector keeps the groups in use.
+    QStringList StoredGroupSamples(CVeskConf *conf, const QString &group);
     // Replaces the group's member keys with the sample list and saves. False
     // when the name is refused or the save failed.
     bool SaveGroup(CVeskConf *conf, const QString &group);

@@ -153,8 +153,6 @@ void TestMainWindowRefs::groupEditorCancelled()
     f.ui.dialogs.enqueue([&](QDialog *d) {
         auto *dlg = static_cast<CEditPlsGroupsDlg *>(d);
         offered = dlg->Groups();
-        // Member mode loads a single group into the detector meanwhile.
-        w.PlsDetector().ClearGroup();
         dlg->GroupButtons().at(0)->click();
         d->reject();
         return d->result();
@@ -164,8 +162,7 @@ void TestMainWindowRefs::groupEditorCancelled()
 
     QCOMPARE(f.ui.questions.value(0).title, QStringLiteral("CEditPlsGroupsDlg"));
     QCOMPARE(offered, QStringList{kAll});
-    // The samples of the groups in use, as before the editor opened: the
-    // one group member mode loaded is not left in the detector.
+    // The samples of the groups in use, as before the editor opened.
     QCOMPARE(w.PlsDetector().ReferenceCount(), 2);
     QCOMPARE(w.PlsCurrentGroups(), QStringList{kAll});
     // Cancel stores nothing, not even the group list offered.

@@ -374,6 +374,10 @@ void TestEditPlsGroupsDlg::membersStoredOnceAccepted()
         file.close();
         CPlsDetector pls(&conf);
         pls.SetFolder(dirs.data + "spectra/");
+        // The samples of the groups in use, which a run counts with.
+        const QStringList inUse{QStringLiteral("zz.SPC")};
+        pls.SampleList() = inUse;
+        QStringList whileChosen;
         ScriptedUi ui;
         QString label;
         ui.dialogs.enqueue([&](QDialog *d) {
@@ -388,6 +392,7 @@ void TestEditPlsGroupsDlg::membersStoredOnceAccepted()
         ui.dialogs.enqueue([&](QDialog *d) {
             auto *chooser = static_cast<CFileOpenDlg *>(d);
             label = chooser->TitleLabel()->text();
+            whileChosen = pls.SampleList();
             for (QPushButton *b : chooser->FileButtons()) {
                 if (!b->isHidden() && b->property("filename").toString() == sample)
                     b->click();
@@ -409,8 +414,9 @@ void TestEditPlsGroupsDlg::membersStoredOnceAccepted()
         QCOMPARE(groups, (QStringList{kAll, group}));
         QCOMPARE(current, QStringList{kAll});
         QCOMPARE(label, QStringLiteral("Select for: ") + group);
-        // The edited group stays loaded until the next reload.
-        QCOMPARE(pls.SampleList(), QStringList{sample});
+        // The detector keeps the groups in use throughout.
+        QCOMPARE(whileChosen, inUse);
+        QCOMPARE(pls.SampleList(), inUse);
         CVeskConf::ResetCurrent();
     }
     if (!stores) {
