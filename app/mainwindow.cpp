@@ -341,7 +341,7 @@ void MainWindow::FillActionGroups()
     // changes them (see TimeChoiceStands).
     for (QActionGroup *g :
          {m_actionGroups.warmUp, m_actionGroups.coolDown, m_actionGroups.laserBlink})
-        g->setProperty("choiceInForce", QVariant::fromValue<QObject *>(g->checkedAction()));
+        SetChoiceInForce(g, g->checkedAction());
 }
 
 void MainWindow::PrepareCalibrationSpectra()
@@ -379,9 +379,7 @@ void MainWindow::FillRegistries()
     // The head tool in force, for a refused choice to go back to; the group
     // reports a choice once the tool's own slot has run.
     QActionGroup *tools = ui->actionLaser->actionGroup();
-    const auto keep = [tools] {
-        tools->setProperty("choiceInForce", QVariant::fromValue<QObject *>(tools->checkedAction()));
-    };
+    const auto keep = [tools] { SetChoiceInForce(tools, tools->checkedAction()); };
     keep();
     connect(tools, &QActionGroup::triggered, this, keep);
 }

@@ -53,6 +53,7 @@
 #include <QStringList>
 #include <QUdpSocket>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -177,6 +178,8 @@ private:
     // refused ("loading results").
     using ERefuse = CRunRefusal::EScope;
     bool Refused(ERefuse scope, const QString &doing);
+    // As Refused; putBack first shows the state in force again.
+    bool Refused(ERefuse scope, const QString &doing, const std::function<void()> &putBack);
     CRunRefusal::SNow RunNow() const;
     bool CountingNow() const { return CRunRefusal::Counting(RunNow()); }
     // Warns and answers true when a measurement was put on show since the
@@ -299,6 +302,7 @@ public:
     void on_WarmUpTimeTriggered(QAction *action);
     void on_CoolDownTimeTriggered(QAction *action);
     void on_LaserFreqTimeTriggered(QAction *action);
+    bool TimeChoiceStands(QAction *action, const QString &doing); // a refused one goes back
     void RemoteNetButtonClicked(QWidget *widget);
     // Read by the device role's acquisition cycle.
     bool OnlineMode() const { return m_onlineMode; }

@@ -12,22 +12,16 @@
 #include <QAbstractButton>
 #include <QActionGroup>
 
-#include <functional>
-
 namespace {
 
 // How long the device may take to answer a screenshot request.
 constexpr int kScreenCaptureTimeoutMs = 30000;
 
-// An exclusive group has let go of its choice before by the time it or its
-// action reports the new one: the group keeps the choice in force (kept
-// also by the window's build and the device's reports).
-constexpr char kChoiceInForce[] = "choiceInForce";
-
-// Puts the group back to its choice in force; returns it, null for none.
+// Puts the group back to its choice in force (kept by the window's build,
+// the device's reports and the choices that stood); returns it.
 QAction *RestoreChoice(QActionGroup *group)
 {
-    auto *kept = qobject_cast<QAction *>(group->property(kChoiceInForce).value<QObject *>());
+    QAction *kept = ChoiceInForce(group);
     if (kept)
         kept->setChecked(true);
     else if (QAction *chosen = group->checkedAction())
@@ -46,20 +40,6 @@ void RestoreHeadTool(CNamedButtonGroup &head, QAction *chosen)
         own->setChecked(inForce);
 }
 
-// Whether the operator's choice of a time stands; a refused one goes back.
-bool TimeChoiceStands(QAction *action, const std::function<bool()> &refused)
-{
-    QActionGroup *group = action ? action->actionGroup() : nullptr;
-    if (!group)
-        return false;
-    if (refused()) {
-        RestoreChoice(group);
-        return false;
-    }
-    group->setProperty(kChoiceInForce, QVariant::fromValue<QObject *>(action));
-    return true;
-}
-
 } // namespace
 
 // --- Device controls ---
@@ -76,22 +56,18 @@ void MainWindow::on_actionGoHome_triggered()
 
 void MainWindow::on_actionEnableMotor_triggered(bool checked)
 {
-    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
-        ui->actionEnableMotor->setChecked(!checked);
-        Refused(ERefuse::Device, tr("switching the motor"));
+    if (Refused(ERefuse::Device, tr("switching the motor"),
+                [&] { ui->actionEnableMotor->setChecked(!checked); }))
         return;
-    }
     Beep(0);
     SendDeviceControl(VSK_CTRL_ENABLE_MOTOR, checked ? 1 : 0, QString());
 }
 
 void MainWindow::on_actionScanOn_triggered(bool checked)
 {
-    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
-        ui->actionScanOn->setChecked(!checked);
-        Refused(ERefuse::Device, tr("switching the scanning"));
+    if (Refused(ERefuse::Device, tr("switching the scanning"),
+                [&] { ui->actionScanOn->setChecked(!checked); }))
         return;
-    }
     SendDeviceControl(VSK_CTRL_SCANNING, checked ? 1 : 0, QString());
 }
 
@@ -102,34 +78,39 @@ void MainWindow::on_actionPower_triggered()
 
 void MainWindow::on_actionToggle_Laser_triggered(bool checked)
 {
-    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
-        ui->actionToggle_Laser->setChecked(!checked);
-        Refused(ERefuse::Device, tr("switching the laser"));
+    if (Refused(ERefuse::Device, tr("switching the laser"),
+                [&] { ui->actionToggle_Laser->setChecked(!checked); }))
         return;
-    }
     SendDeviceControl(VSK_CTRL_LASER, checked ? 1 : 0, QString());
 }
 
 // The time groups' choices reach the device only once the window stands:
 // nothing chosen while it is built is the operator's choice.
+bool MainWindow::TimeChoiceStands(QAction *action, const QString &doing)
+{
+    QActionGroup *group = action ? action->actionGroup() : nullptr;
+    if (!m_windowReady || !group
+        || Refused(ERefuse::Device, doing, [group] { RestoreChoice(group); }))
+        return false;
+    SetChoiceInForce(group, action);
+    return true;
+}
+
 void MainWindow::on_WarmUpTimeTriggered(QAction *action)
 {
-    const QString doing = tr("changing the warm-up time");
-    if (m_windowReady && TimeChoiceStands(action, [&] { return Refused(ERefuse::Device, doing); }))
+    if (TimeChoiceStands(action, tr("changing the warm-up time")))
         SendDeviceControl(VSK_CTRL_SET_WARMUP_TIME, action->property("time").toInt(), QString());
 }
 
 void MainWindow::on_CoolDownTimeTriggered(QAction *action)
 {
-    const QString doing = tr("changing the cool-down time");
-    if (m_windowReady && TimeChoiceStands(action, [&] { return Refused(ERefuse::Device, doing); }))
+    if (TimeChoiceStands(action, tr("changing the cool-down time")))
         SendDeviceControl(VSK_CTRL_SET_COOLDOWN_TIME, action->property("time").toInt(), QString());
 }
 
 void MainWindow::on_LaserFreqTimeTriggered(QAction *action)
 {
-    const QString doing = tr("changing the laser blinking");
-    if (m_windowReady && TimeChoiceStands(action, [&] { return Refused(ERefuse::Device, doing); }))
+    if (TimeChoiceStands(action, tr("changing the laser blinking")))
         SendDeviceControl(VSK_CTRL_SET_BLINK_PERIOD, action->property("time").toInt(), QString());
 }
 
@@ -157,11 +138,9 @@ void MainWindow::on_actionStart_Testmode_triggered(bool checked)
 {
     // The test mode changes how the device measures; the action shows the
     // mode in force while the refusal is on screen.
-    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
-        ui->actionStart_Testmode->setChecked(!checked);
-        Refused(ERefuse::Device, tr("switching the test mode"));
+    if (Refused(ERefuse::Device, tr("switching the test mode"),
+                [&] { ui->actionStart_Testmode->setChecked(!checked); }))
         return;
-    }
     SendDeviceControl(VSK_CTRL_TEST_MODE, checked ? 1 : 0, QString());
 }
 
@@ -264,11 +243,9 @@ void MainWindow::on_actionSet_Online_Mode_toggled(bool checked)
 // between them waits for a run, and the tools go back to the one in force.
 void MainWindow::on_actionLaser_triggered(bool checked)
 {
-    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
-        RestoreHeadTool(m_buttons.head, ui->actionLaser);
-        Refused(ERefuse::Device, tr("switching between laser and measuring head"));
+    if (Refused(ERefuse::Device, tr("switching between laser and measuring head"),
+                [this] { RestoreHeadTool(m_buttons.head, ui->actionLaser); }))
         return;
-    }
     Beep(0);
     m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnLaser") : QString());
     ui->actionShowLiveSpectrum->setChecked(false);
@@ -278,11 +255,9 @@ void MainWindow::on_actionLaser_triggered(bool checked)
 
 void MainWindow::on_actionMesskopf_triggered(bool checked)
 {
-    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
-        RestoreHeadTool(m_buttons.head, ui->actionMesskopf);
-        Refused(ERefuse::Device, tr("switching between laser and measuring head"));
+    if (Refused(ERefuse::Device, tr("switching between laser and measuring head"),
+                [this] { RestoreHeadTool(m_buttons.head, ui->actionMesskopf); }))
         return;
-    }
     Beep(0);
     m_buttons.head.CheckExclusive(checked ? QStringLiteral("btnMesskopf") : QString());
     SendUiSync(QStringLiteral("actionMesskopf"), true, checked ? 1 : 0);

@@ -114,7 +114,7 @@ bool MainWindow::CheckActionByProperty(const QList<QAction *> &actions, const ch
             a->setChecked(true);
             // The choice in force, for an operator's refused one to go back to.
             if (QActionGroup *group = a->actionGroup())
-                group->setProperty("choiceInForce", QVariant::fromValue<QObject *>(a));
+                SetChoiceInForce(group, a);
             return true;
         }
     }

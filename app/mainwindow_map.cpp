@@ -265,6 +265,15 @@ bool MainWindow::Refused(ERefuse scope, const QString &doing)
     return true;
 }
 
+bool MainWindow::Refused(ERefuse scope, const QString &doing, const std::function<void()> &putBack)
+{
+    // Put back before the words: the refusal is on screen meanwhile.
+    if (!CRunRefusal::Refuses(scope, RunNow()))
+        return false;
+    putBack();
+    return Refused(scope, doing);
+}
+
 bool MainWindow::LoadRefused()
 {
     // A batch saves what is on show as its job's measurement, also after a

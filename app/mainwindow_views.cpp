@@ -209,11 +209,9 @@ void CheckAndTrigger(QAction *action)
 void MainWindow::on_btnSwitchLaserMesskopf_clicked(bool checked)
 {
     // The switch shows the tool in force while the refusal is on screen.
-    if (CRunRefusal::Refuses(ERefuse::Device, RunNow())) {
-        ui->btnSwitchLaserMesskopf->setChecked(!checked);
-        Refused(ERefuse::Device, tr("switching between laser and measuring head"));
+    if (Refused(ERefuse::Device, tr("switching between laser and measuring head"),
+                [&] { ui->btnSwitchLaserMesskopf->setChecked(!checked); }))
         return;
-    }
     if (checked) {
         ui->actionLaser->setChecked(false);
         CheckAndTrigger(ui->actionMesskopf);

@@ -41,6 +41,18 @@ struct SActionGroups
     QActionGroup *laserBlink;
 };
 
+// The choice in force of an exclusive action group, kept on the group: by
+// the time the group reports a new choice it has let go of the old one, and
+// a refused choice goes back to it. Null for none.
+inline QAction *ChoiceInForce(const QActionGroup *group)
+{
+    return qobject_cast<QAction *>(group->property("choiceInForce").value<QObject *>());
+}
+inline void SetChoiceInForce(QActionGroup *group, QAction *action)
+{
+    group->setProperty("choiceInForce", QVariant::fromValue<QObject *>(action));
+}
+
 // Each maps its widgets' clicks to one handler.
 struct SSignalMappers
 {

@@ -31,8 +31,8 @@ public:
 
     // 1 when accepted and `refused` (asked only then, when given) says
     // no: the member edits are stored, groups and current hold the dialog's
-    // lists. 0 otherwise: nothing stored, both untouched. Either way the
-    // detector may hold the samples of one edited group.
+    // lists. 0 otherwise: nothing stored, both untouched. The detector's
+    // sample list is left as it was throughout.
     static int EditGroups(CVeskConf *conf, CPlsDetector *detector, QStringList &groups,
                           QStringList &current, const QString &folder, QWidget *parent,
                           CBeeper *beeper, const std::function<bool()> &refused = {});

@@ -352,14 +352,7 @@ bool CPlsDetector::LoadGroup(CVeskConf *conf, const QString &group, bool clear)
     }
     if (!conf)
         return true;
-    for (int n = 0;; ++n) {
-        const QString key = UserGroupSampleKey(group, n);
-        if (!conf->HasConfValue(key))
-            break;
-        const QString name = conf->GetConfValue(key, QString()).toString();
-        if (!name.isEmpty())
-            m_samples.append(name);
-    }
+    m_samples.append(StoredGroupSamples(conf, group));
     LoadListedSamples(m_folder, QString(), false);
     return true;
 }
