@@ -165,9 +165,41 @@ bool QSettingsDlgPaldDesktop::RefuseUnfinishedNumber()
     return false;
 }
 
+bool QSettingsDlgPaldDesktop::RefuseBackwardArea()
+{
+    // Each spin box keeps to the table on its own, so a start beyond the end
+    // (typed, fetched from the device or clamped from the file) passes them.
+    const struct
+    {
+        QSpinBox *start, *end;
+        QLabel *startAxis, *endAxis;
+    } axes[] = {
+        {ui->spin_start_position_x, ui->spin_end_position_x, ui->label_12, ui->label_15},
+        {ui->spin_start_position_y, ui->spin_end_position_y, ui->label_13, ui->label_16},
+    };
+    for (const auto &axis : axes) {
+        if (axis.start->value() <= axis.end->value())
+            continue;
+        const QString start = EditorFieldName(ui->label_10) + QLatin1Char(' ')
+                              + EditorFieldName(axis.startAxis);
+        const QString end =
+            EditorFieldName(ui->label_14) + QLatin1Char(' ') + EditorFieldName(axis.endAxis);
+        ShowInformationBox(this, windowTitle(),
+                           tr("The scan area ends before it starts: \"%1\" %2 lies beyond "
+                              "\"%3\" %4.\nPlease enter a start that is not beyond the end!")
+                               .arg(start, QString::number(axis.start->value()), end,
+                                    QString::number(axis.end->value())),
+                           QMessageBox::Ok);
+        axis.start->setFocus();
+        axis.start->selectAll();
+        return true;
+    }
+    return false;
+}
+
 void QSettingsDlgPaldDesktop::accept()
 {
-    if (RefuseUnfinishedNumber())
+    if (RefuseUnfinishedNumber() || RefuseBackwardArea())
         return;
     // The typed name is used only when an existing template other than
     // "Default" is edited; there it becomes a file name in the folder.

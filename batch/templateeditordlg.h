@@ -60,7 +60,7 @@ public slots:
     // Refuses, with a message, a number field whose text is no value of its
     // range (a spin box keeps its last value then) or was no value when the
     // operator last typed in it and was put back by the spin box on leaving
-    // or Enter, and a name that would leave the template folder while that
+    // or Enter, a scan area whose start lies beyond its end, and a name that would leave the template folder while that
     // name is going to be used; the dialog then stays open.
     void accept() override;
 
@@ -74,6 +74,10 @@ private:
     // in its range, or whose typed text was put back unnoticed, and puts the
     // focus there; false when there is none.
     bool RefuseUnfinishedNumber();
+    // Names the first axis, X before Y, in which the scan area starts
+    // beyond its end, and puts the focus on its start; false when there is
+    // none.
+    bool RefuseBackwardArea();
 
     // Number fields whose last typed text was no value, with the value then
     // in force.

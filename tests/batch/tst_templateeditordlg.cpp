@@ -1,6 +1,7 @@
 // The template editor: its form, loading and clamping the values, the
 // signal-quality choice, the net list, the position buttons, and Ok with a
-// name that would leave the template folder.
+// name that would leave the template folder, a number it cannot take or a
+// scan area that ends before it starts.
 #include "batch/templateeditordlg.h"
 #include "batch/templatehost.h"
 #include "tests/support/widgets/modaldriver.h"
@@ -91,6 +92,8 @@ private slots:
     void typedNumberOnOk();
     void revertedNumberOnOk_data();
     void revertedNumberOnOk();
+    void backwardAreaOnOk_data();
+    void backwardAreaOnOk();
 };
 
 void TestTemplateEditorDlg::form()
@@ -222,8 +225,8 @@ void TestTemplateEditorDlg::loadAndConfirm_data()
                                << false
                                << QList<int>{4, 30, 300, 120, 60, 0, 3, 6, 6, 6, 6, 494, 330, 3};
     QTest::newRow("outside the form's ranges")
-        << QList<int>{1, -5, 2000, -900, 100, 2, 9, 0, 0, 0, 900, 900, 0, 0} << false
-        << QList<int>{2, 0, 1000, -600, 99, 2, 3, 6, 6, 6, 331, 494, 6, 1};
+        << QList<int>{1, -5, 2000, -900, 100, 2, 9, 0, 0, 0, -5, 900, 900, 0} << false
+        << QList<int>{2, 0, 1000, -600, 99, 2, 3, 6, 6, 6, 6, 494, 331, 1};
     // Limits of init_wqm.xml: x 10 .. 300, y 20 .. 200.
     QTest::newRow("narrow table") << QList<int>{4, 30, 300, 120, 60, 0, 3, 6, 6, 50, 60, 400, 300, 3}
                                   << true
@@ -662,6 +665,114 @@ void TestTemplateEditorDlg::revertedNumberOnOk()
     QList<int> othersBefore = before;
     othersBefore.removeAt(member);
     QCOMPARE(others, othersBefore);
+}
+
+void TestTemplateEditorDlg::backwardAreaOnOk_data()
+{
+    // The area as the template hands it over (start x, start y, end x,
+    // end y), a table position fetched into the start, and the refusal
+    // (empty: taken).
+    QTest::addColumn<QList<int>>("area");
+    QTest::addColumn<QList<double>>("fetchedStart"); // empty: none
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("focus");
+
+    const QString refusal =
+        QStringLiteral("The scan area ends before it starts: \"%1\" %2 lies beyond \"%3\" "
+                       "%4.\nPlease enter a start that is not beyond the end!");
+    const QString x = refusal.arg(QStringLiteral("Start Position [mm] X")).arg(494)
+                          .arg(QStringLiteral("End Position [mm] X")).arg(6);
+    QTest::newRow("start x beyond end x") << QList<int>{494, 60, 6, 300} << QList<double>() << x
+                                          << "spin_start_position_x";
+    QTest::newRow("start y beyond end y")
+        << QList<int>{50, 200, 400, 199} << QList<double>()
+        << refusal.arg(QStringLiteral("Start Position [mm] Y")).arg(200)
+               .arg(QStringLiteral("End Position [mm] Y")).arg(199)
+        << "spin_start_position_y";
+    QTest::newRow("both: x is told first") << QList<int>{494, 300, 6, 20} << QList<double>() << x
+                                           << "spin_start_position_x";
+    // Clamped to the table (x 6..494, y 6..331), a file's area ends up
+    // backwards in y.
+    QTest::newRow("backwards once clamped")
+        << QList<int>{50, 900, 400, -5} << QList<double>()
+        << refusal.arg(QStringLiteral("Start Position [mm] Y")).arg(331)
+               .arg(QStringLiteral("End Position [mm] Y")).arg(6)
+        << "spin_start_position_y";
+    QTest::newRow("start fetched beyond the end")
+        << QList<int>{50, 60, 400, 300} << QList<double>{450.5, 100.0}
+        << refusal.arg(QStringLiteral("Start Position [mm] X")).arg(450)
+               .arg(QStringLiteral("End Position [mm] X")).arg(400)
+        << "spin_start_position_x";
+    // A single line or a single point is an area.
+    QTest::newRow("start equals end") << QList<int>{100, 120, 100, 120} << QList<double>() << ""
+                                      << "";
+    QTest::newRow("in order") << QList<int>{6, 6, 494, 331} << QList<double>() << "" << "";
+}
+
+// An area that ends before it starts cannot be meant: it is refused with
+// words and nothing is taken over; put in order, it is taken.
+void TestTemplateEditorDlg::backwardAreaOnOk()
+{
+    QFETCH(QList<int>, area);
+    QFETCH(QList<double>, fetchedStart);
+    QFETCH(QString, refusal);
+    QFETCH(QString, focus);
+    ScriptedUi ui;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    CTestEditorHost host;
+    if (!fetchedStart.isEmpty())
+        host.position = {fetchedStart.at(0), fetchedStart.at(1), 0, 0, false};
+    QSettingsDlgPaldDesktop dlg(QStringLiteral("T"), nullptr, &host);
+    Fill(dlg);
+    dlg.startPositionX = area.at(0);
+    dlg.startPositionY = area.at(1);
+    dlg.endPositionX = area.at(2);
+    dlg.endPositionY = area.at(3);
+    dlg.LoadValues();
+    const QList<int> before = Values(dlg);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    if (!fetchedStart.isEmpty())
+        dlg.Form()->btnGetStartPos->click();
+    auto *const startX = dlg.Form()->spin_start_position_x;
+    auto *const startY = dlg.Form()->spin_start_position_y;
+    auto *const endX = dlg.Form()->spin_end_position_x;
+    auto *const endY = dlg.Form()->spin_end_position_y;
+    const QList<int> shown{startX->value(), startY->value(), endX->value(), endY->value()};
+    ClickOk(dlg);
+
+    if (refusal.isEmpty()) {
+        QVERIFY(ui.questions.isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(Values(dlg).mid(9, 4), shown);
+        return;
+    }
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("information"));
+    QCOMPARE(ui.questions.at(0).title, QStringLiteral("Measurement Settings"));
+    QCOMPARE(ui.questions.at(0).text, refusal);
+    QCOMPARE(Values(dlg), before);
+    QVERIFY(dlg.templateName.isEmpty());
+    // The fields keep what the operator is to correct, their ranges as
+    // they were, and the start to be corrected has the focus.
+    QCOMPARE((QList<int>{startX->value(), startY->value(), endX->value(), endY->value()}), shown);
+    QCOMPARE(endX->minimum(), 6);
+    QCOMPARE(startX->maximum(), 494);
+    QCOMPARE(endY->minimum(), 6);
+    QCOMPARE(startY->maximum(), 331);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QSpinBox *>(focus));
+
+    // Put in order, the next OK takes it.
+    startX->setValue(qMin(startX->value(), endX->value()));
+    startY->setValue(qMin(startY->value(), endY->value()));
+    ClickOk(dlg);
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(Values(dlg).mid(9, 4), (QList<int>{qMin(shown.at(0), shown.at(2)),
+                                                qMin(shown.at(1), shown.at(3)), shown.at(2),
+                                                shown.at(3)}));
 }
 
 #include "tst_templateeditordlg.moc"
