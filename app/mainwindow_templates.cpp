@@ -323,6 +323,8 @@ void MainWindow::on_actionMeasureSettings_triggered()
     m_template = edited;
     if (name != before)
         FillTemplateList(name);
+    else if (m_template.Name() != name)
+        SelectedTemplateInForce(); // a repaired file is whole again: it names the record
     ApplyTemplate();
     SaveScanSettings(true);
     ReevaluateSpectra();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -78,6 +79,87 @@ bool TemplateWrite(QWidget *parent, const QSettings::SettingsMap &map, const QSt
     return false;
 }
 
+// The values a template file gives the record, each key missing taking its
+// default.
+void TakeTemplateValues(CMeasurementTemplate &t, const QSettings::SettingsMap &map)
+{
+    t.scanValidation = TemplateInt(map, "scan_validation", 3);
+    t.scanSpeed = TemplateInt(map, "scan_speed", 3);
+    t.lowLightLimit = TemplateInt(map, "low_light_limit", 20);
+    t.lightDistance = TemplateInt(map, "light_distance", 150);
+    t.highLightLimit = TemplateInt(map, "high_light_limit", 300);
+    t.signalQuality = TemplateInt(map, "signal_quality", 60);
+    t.useSignalQuality = TemplateInt(map, "use_signal_quality", 0);
+    t.recalPositionX = TemplateInt(map, "recal_position_x", 6);
+    t.recalPositionY = TemplateInt(map, "recal_position_y", 6);
+    t.startPositionX = TemplateInt(map, "start_position_x", 6);
+    t.startPositionY = TemplateInt(map, "start_position_y", 6);
+    t.endPositionX = TemplateInt(map, "end_position_x", 494);
+    t.endPositionY = TemplateInt(map, "end_position_y", 331);
+    t.scanlineStepX = TemplateInt(map, "scanline_step_x", 3);
+    t.autoNet = SettingsValue(map, QStringLiteral("auto_net"), QString()).toString();
+}
+
+// What a damaged template file still holds: the keys its settings document
+// closed before the damage; nothing of a file that is no settings document.
+// False, with the reason, when the file cannot be read at all.
+bool ReadDamagedTemplate(const QString &path, QSettings::SettingsMap &map, QString *error)
+{
+    map.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    QXmlStreamReader root(content);
+    root.setNamespaceProcessing(false);
+    while (!root.atEnd() && root.readNext() != QXmlStreamReader::StartElement) {
+    }
+    if (root.tokenType() != QXmlStreamReader::StartElement
+        || root.qualifiedName() != QLatin1String("Settings"))
+        return true;
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    ReadXmlSettings(buffer, map);
+    return true;
+}
+
+// Where a damaged file is kept beside itself: "Q.xml.damaged", or
+// "Q.xml.damaged.2" ... when earlier copies are kept there; empty when
+// all of them are taken.
+QString DamagedCopyPath(const QString &path)
+{
+    const QString first = path + QStringLiteral(".damaged");
+    for (int i = 1; i < 1000; ++i) {
+        const QString kept = i == 1 ? first : first + QLatin1Char('.') + QString::number(i);
+        const QFileInfo info(kept);
+        if (!info.exists() && !info.isSymLink())
+            return kept;
+    }
+    return QString();
+}
+
+// Copies a damaged file to DamagedCopyPath; false with the reason.
+bool KeepDamagedFile(const QString &path, QString *error)
+{
+    const QString kept = DamagedCopyPath(path);
+    if (kept.isEmpty()) {
+        *error = QStringLiteral("too many damaged copies are kept already");
+        return false;
+    }
+    QFile file(path);
+    if (file.copy(kept))
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
 } // namespace
 
 CMeasurementTemplate::CMeasurementTemplate() = default;
@@ -102,22 +184,7 @@ bool CMeasurementTemplate::Load(const QString &name)
         return false;
     m_store = map;
     m_name = name;
-
-    scanValidation = TemplateInt(m_store, "scan_validation", 3);
-    scanSpeed = TemplateInt(m_store, "scan_speed", 3);
-    lowLightLimit = TemplateInt(m_store, "low_light_limit", 20);
-    lightDistance = TemplateInt(m_store, "light_distance", 150);
-    highLightLimit = TemplateInt(m_store, "high_light_limit", 300);
-    signalQuality = TemplateInt(m_store, "signal_quality", 60);
-    useSignalQuality = TemplateInt(m_store, "use_signal_quality", 0);
-    recalPositionX = TemplateInt(m_store, "recal_position_x", 6);
-    recalPositionY = TemplateInt(m_store, "recal_position_y", 6);
-    startPositionX = TemplateInt(m_store, "start_position_x", 6);
-    startPositionY = TemplateInt(m_store, "start_position_y", 6);
-    endPositionX = TemplateInt(m_store, "end_position_x", 494);
-    endPositionY = TemplateInt(m_store, "end_position_y", 331);
-    scanlineStepX = TemplateInt(m_store, "scanline_step_x", 3);
-    autoNet = SettingsValue(m_store, QStringLiteral("auto_net"), QString()).toString();
+    TakeTemplateValues(*this, m_store);
     return true;
 }
 
@@ -315,8 +382,32 @@ bool CMeasurementTemplate::LoadCorrections(const QString &name,
 bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorHost *host)
 {
     QSettingsDlgPaldDesktop dlg(name, parent, host);
-    if (!name.isEmpty())
-        Load(name);
+    QWidget *const boxParent = parent ? parent : m_parent;
+    // A damaged file is repaired from what it still holds and the keys'
+    // defaults: the values in force are another template's, and saving them
+    // under this name would copy that one's colours and factors into it.
+    QString damaged;
+    if (!name.isEmpty() && !Load(name) && IsSafeEntryName(name)
+        && QFileInfo::exists(FilePath(name))) {
+        damaged = FilePath(name);
+        QSettings::SettingsMap readable;
+        QString error;
+        if (!ReadDamagedTemplate(damaged, readable, &error)) {
+            TemplateWarn(boxParent, QStringLiteral("The template \"%1\" cannot be read (%2); "
+                                                   "it was left as it is.")
+                                        .arg(name, error));
+            return false;
+        }
+        m_store = readable;
+        TakeTemplateValues(*this, m_store);
+        ShowInformationBox(boxParent, QStringLiteral("WQM"),
+                           QStringLiteral("The template \"%1\" is damaged: the editor shows "
+                                          "what could be read of it and the default values for "
+                                          "the rest. When you confirm, the damaged file is "
+                                          "kept as %2.")
+                               .arg(name, QDir::toNativeSeparators(DamagedCopyPath(damaged))),
+                           QMessageBox::Ok);
+    }
 
     dlg.scanValidation = scanValidation;
     dlg.lowLightLimit = lowLightLimit;
@@ -356,6 +447,16 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     // begun since may forbid the change, and then nothing is written.
     if (host && host->RefuseTemplateChange())
         return false;
+    // Kept before the repair replaces it or a rename removes it.
+    if (!damaged.isEmpty()) {
+        QString error;
+        if (!KeepDamagedFile(damaged, &error)) {
+            TemplateWarn(boxParent, QStringLiteral("The damaged template %1 could not be kept "
+                                                   "(%2): nothing was saved.")
+                                        .arg(QDir::toNativeSeparators(damaged), error));
+            return false;
+        }
+    }
 
     scanValidation = dlg.scanValidation;
     lowLightLimit = dlg.lowLightLimit;

@@ -187,17 +187,23 @@ void TestMainWindowMeasure::listedTemplateGone_data()
     // the operator picks it; then whether the start or the editor is used.
     QTest::addColumn<QString>("fate");
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("warning"); // "kind:text"; <file> stands for the template's file
     QTest::addColumn<bool>("editorOpens");
-    const QString gone = QStringLiteral("Template entry not found: Strict");
+    const QString gone = QStringLiteral("warning:Template entry not found: Strict");
     QTest::newRow("removed, start") << "removed" << false << gone << false;
     QTest::newRow("damaged, start")
         << "damaged" << false
-        << "The template \"Strict\" could not be read: the measurement was not started." << false;
+        << "warning:The template \"Strict\" could not be read: the measurement was not started."
+        << false;
     QTest::newRow("back before the start") << "restored" << false << QString() << false;
     QTest::newRow("removed, editor") << "removed" << true << gone << false;
-    // Saving in the editor repairs a damaged file.
-    QTest::newRow("damaged, editor") << "damaged" << true << QString() << true;
+    // Saving in the editor repairs a damaged file, from what it still holds.
+    QTest::newRow("damaged, editor")
+        << "damaged" << true
+        << "information:The template \"Strict\" is damaged: the editor shows what could be read "
+           "of it and the default values for the rest. When you confirm, the damaged file is kept "
+           "as <file>.damaged."
+        << true;
     QTest::newRow("back before the editor") << "restored" << true << QString() << true;
 }
 
@@ -263,8 +269,8 @@ void TestMainWindowMeasure::listedTemplateGone()
         else
             warnings << q.kind + QLatin1Char(':') + q.text;
     }
-    QCOMPARE(warnings,
-             warning.isEmpty() ? QStringList() : QStringList(QStringLiteral("warning:") + warning));
+    warning.replace(QStringLiteral("<file>"), QDir::toNativeSeparators(file));
+    QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList(warning));
     QCOMPARE(dialogs, editorOpens ? 1 : 0);
     QCOMPARE(editors, editorOpens ? 1 : 0);
     const bool starts = !edit && warning.isEmpty();

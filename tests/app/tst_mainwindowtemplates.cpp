@@ -105,6 +105,8 @@ private slots:
     void startsWithTheTemplateChosenLast();
     void selectingAppliesTheTemplate();
     void damagedTemplateKeepsTheValuesInForce();
+    void damagedTemplateRepairedInTheEditor();
+    void editorRefusesAnAreaThatEndsBeforeItStarts();
     void addTemplate();
     void addTemplateCancelled();
     void removeTemplate_data();
@@ -198,6 +200,118 @@ void TestMainWindowTemplates::damagedTemplateKeepsTheValuesInForce()
     QCOMPARE(Label(w, 21), QStringLiteral("90"));
     QVERIFY(w.TemplateRecord().Name().isEmpty());
     QCOMPARE(cut.size(), whole.size() / 2); // nothing wrote it back
+}
+
+// Repairing the damaged template in force after another one: the editor
+// shows what can be read of it and the defaults, and OK writes none of the
+// other template's values, colours or factors into it; the damaged file is
+// kept beside it and the repaired template is the one in force.
+void TestMainWindowTemplates::damagedTemplateRepairedInTheEditor()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("P"),
+                          {{QStringLiteral("MaterialColor_3"), QStringLiteral("#ff00ff")},
+                           {QStringLiteral("correction/count"), 1},
+                           {QStringLiteral("correction/correction_0/material"), QStringLiteral("PE")},
+                           {QStringLiteral("correction/correction_0/correct"), 7},
+                           {QStringLiteral("light_distance"), 123}}));
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n"
+                            "    <MaterialColor_3>#00ffff</MaterialColor_3>\n";
+    const QByteArray factor = "    <correction>\n"
+                              "        <correction_0>\n"
+                              "            <correct>0.5</correct>\n"
+                              "            <material>PE</material>\n"
+                              "        </correction_0>\n"
+                              "        <count>1</count>\n"
+                              "    </correction>\n";
+    const QByteArray whole = head + factor
+                             + "    <light_distance>40</light_distance>\n"
+                               "    <scan_validation>6</scan_validation>\n"
+                               "</Settings>\n";
+    const QByteArray cut = whole.left(whole.indexOf("<scan_validation>") + 18);
+    QVERIFY(testutil::WriteFile(TemplateFile(QStringLiteral("Q")), cut));
+    const QByteArray p = testutil::ReadFile(TemplateFile(QStringLiteral("P")));
+    MainWindow &w = f.Make();
+    w.TemplateCombo()->setCurrentText(QStringLiteral("P"));
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Q"));
+    QCOMPARE(Label(w, 21), QStringLiteral("123"));
+
+    int shownLightDifference = 0;
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        shownLightDifference = d->findChild<QSpinBox *>(QStringLiteral("spin_light_diff"))->value();
+        return EditorAnswer(true)(d);
+    });
+    w.Form()->actionMeasureSettings->trigger();
+    QCOMPARE(shownLightDifference, 40);
+    QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("Q"))),
+             head + "    <auto_net></auto_net>\n" + factor
+                 + "    <end_position_x>494</end_position_x>\n"
+                   "    <end_position_y>331</end_position_y>\n"
+                   "    <high_light_limit>300</high_light_limit>\n"
+                   "    <light_distance>40</light_distance>\n"
+                   "    <low_light_limit>20</low_light_limit>\n"
+                   "    <recal_position_x>6</recal_position_x>\n"
+                   "    <recal_position_y>6</recal_position_y>\n"
+                   "    <scan_speed>3</scan_speed>\n"
+                   "    <scan_validation>3</scan_validation>\n"
+                   "    <scanline_step_x>3</scanline_step_x>\n"
+                   "    <signal_quality>60</signal_quality>\n"
+                   "    <start_position_x>6</start_position_x>\n"
+                   "    <start_position_y>6</start_position_y>\n"
+                   "    <use_signal_quality>0</use_signal_quality>\n"
+                   "</Settings>\n");
+    QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("Q")) + QStringLiteral(".damaged")), cut);
+    QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("P"))), p);
+    QCOMPARE(Items(w.TemplateCombo()), QStringList({"Default", "P", "Q"}));
+    // The operator was told before the editor opened.
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(f.ui.questions.size(), 2);
+    QCOMPARE(f.ui.questions.at(0).kind, QStringLiteral("information"));
+    QVERIFY2(f.ui.questions.at(0).text.startsWith(QStringLiteral("The template \"Q\" is damaged")),
+             qPrintable(f.ui.questions.at(0).text));
+
+    // Q is in force now: its values, and its colour where one is picked.
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Q"));
+    QCOMPARE(Label(w, 21), QStringLiteral("40"));
+    QCOMPARE(w.ScanSettings().validation, 3);
+    CMaterialColorProvider &colors = w;
+    QCOMPARE(colors.MaterialColor(3), QColor(0, 255, 255));
+}
+
+// Start X beyond End X is refused with words in the editor, and the
+// template's file stays as it was.
+void TestMainWindowTemplates::editorRefusesAnAreaThatEndsBeforeItStarts()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Line"), {{QStringLiteral("start_position_x"), 20},
+                                                   {QStringLiteral("end_position_x"), 220}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("Line")}}));
+    const QByteArray line = testutil::ReadFile(TemplateFile(QStringLiteral("Line")));
+    MainWindow &w = f.Make();
+    bool refused = false;
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        d->findChild<QSpinBox *>(QStringLiteral("spin_start_position_x"))->setValue(494);
+        d->findChild<QSpinBox *>(QStringLiteral("spin_end_position_x"))->setValue(6);
+        auto *box = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        box->button(QDialogButtonBox::Ok)->click();
+        refused = d->result() != QDialog::Accepted;
+        if (refused)
+            box->button(QDialogButtonBox::Cancel)->click();
+        return d->result();
+    });
+    w.Form()->actionMeasureSettings->trigger();
+    QVERIFY(refused);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(f.ui.questions.size(), 2);
+    QCOMPARE(f.ui.questions.at(1).kind, QStringLiteral("information"));
+    QCOMPARE(f.ui.questions.at(1).text,
+             QStringLiteral("The scan area ends before it starts: \"Start Position [mm] X\" 494 "
+                            "lies beyond \"End Position [mm] X\" 6.\nPlease enter a start that "
+                            "is not beyond the end!"));
+    QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("Line"))), line);
+    QCOMPARE(w.ScanSettings().areaWidth, 200);
 }
 
 // A new template starts from the presets of "init_wqm.xml" and the x step

@@ -68,6 +68,61 @@ const Map kTemplate3{
     {QStringLiteral("vendor/unknown"), QStringLiteral("kept")},
 };
 
+// Template Q as the editor writes it, with its colour and factor.
+const QByteArray kWholeQ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<Settings>\n"
+                           "    <MaterialColor_3>#00ffff</MaterialColor_3>\n"
+                           "    <correction>\n"
+                           "        <correction_0>\n"
+                           "            <correct>0.5</correct>\n"
+                           "            <material>PE</material>\n"
+                           "        </correction_0>\n"
+                           "        <count>1</count>\n"
+                           "    </correction>\n"
+                           "    <light_distance>40</light_distance>\n"
+                           "    <scan_validation>6</scan_validation>\n"
+                           "</Settings>\n";
+
+// Q cut short in its last value.
+QByteArray CutQ()
+{
+    return kWholeQ.left(kWholeQ.indexOf("<scan_validation>") + 18);
+}
+
+// Template P, selected before Q: every value, colour and factor differs.
+Map TemplateP()
+{
+    return {{QStringLiteral("MaterialColor_3"), QStringLiteral("#ff00ff")},
+            {QStringLiteral("MaterialColor_5"), QStringLiteral("#123456")},
+            {QStringLiteral("correction/count"), QStringLiteral("1")},
+            {QStringLiteral("correction/correction_0/material"), QStringLiteral("PE")},
+            {QStringLiteral("correction/correction_0/correct"), QStringLiteral("7")},
+            {QStringLiteral("light_distance"), QStringLiteral("123")},
+            {QStringLiteral("scan_validation"), QStringLiteral("9")},
+            {QStringLiteral("end_position_x"), QStringLiteral("300")},
+            {QStringLiteral("auto_net"), QStringLiteral("NetB")}};
+}
+
+// The editor's answer: the name field set when typed is not null, then Ok
+// or Cancel; shown receives the light difference, the validation and the
+// end x it showed.
+std::function<int(QDialog *)> Answer(bool ok, const QString &typed, QList<int> *shown = nullptr)
+{
+    return [=](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        if (shown)
+            *shown = {dlg->Form()->spin_light_diff->value(),
+                      dlg->Form()->spin_scan_validation->value(),
+                      dlg->Form()->spin_end_position_x->value()};
+        if (!typed.isNull())
+            dlg->Form()->templateName->setText(typed);
+        dlg->Form()->buttonBox->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        return d->result();
+    };
+}
+
 // A host that refuses every change once the editor is confirmed, as the
 // window does when a run began while it was open.
 class CRefusingHost : public CTemplateEditorHost
@@ -117,6 +172,11 @@ private slots:
     void editRenameWithFullDisk();
     void editRefusedByTheHost_data();
     void editRefusedByTheHost();
+    void editRepairsADamagedTemplate_data();
+    void editRepairsADamagedTemplate();
+    void editKeepsTheDamagedFile_data();
+    void editKeepsTheDamagedFile();
+    void editLeavesAnUnreadableTemplate();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -841,6 +901,212 @@ void TestMeasurementTemplate::editRefusedByTheHost()
         after.insert(file, testutil::ReadFile(QDir(m_folder).filePath(file)));
     QCOMPARE(after, before);
     QCOMPARE(Values(t), loaded);
+}
+
+void TestMeasurementTemplate::editRepairsADamagedTemplate_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QList<int>>("shown"); // light difference, validation, end x
+    QTest::addColumn<QByteArray>("repaired");
+
+    // The 15 values, the light difference apart: the keys' defaults.
+    const auto values = [](const char *lightDistance) {
+        return QByteArray("    <end_position_x>494</end_position_x>\n"
+                          "    <end_position_y>331</end_position_y>\n"
+                          "    <high_light_limit>300</high_light_limit>\n"
+                          "    <light_distance>")
+               + lightDistance
+               + "</light_distance>\n"
+                 "    <low_light_limit>20</low_light_limit>\n"
+                 "    <recal_position_x>6</recal_position_x>\n"
+                 "    <recal_position_y>6</recal_position_y>\n"
+                 "    <scan_speed>3</scan_speed>\n"
+                 "    <scan_validation>3</scan_validation>\n"
+                 "    <scanline_step_x>3</scanline_step_x>\n"
+                 "    <signal_quality>60</signal_quality>\n"
+                 "    <start_position_x>6</start_position_x>\n"
+                 "    <start_position_y>6</start_position_y>\n"
+                 "    <use_signal_quality>0</use_signal_quality>\n"
+                 "</Settings>\n";
+    };
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
+    QTest::newRow("cut in its last value")
+        << CutQ() << QList<int>{40, 3, 494}
+        << head + "    <MaterialColor_3>#00ffff</MaterialColor_3>\n"
+                  "    <auto_net></auto_net>\n"
+                  "    <correction>\n"
+                  "        <correction_0>\n"
+                  "            <correct>0.5</correct>\n"
+                  "            <material>PE</material>\n"
+                  "        </correction_0>\n"
+                  "        <count>1</count>\n"
+                  "    </correction>\n"
+                  + values("40");
+    QTest::newRow("cut in its factors")
+        << kWholeQ.left(kWholeQ.indexOf("<material>")) << QList<int>{150, 3, 494}
+        << head + "    <MaterialColor_3>#00ffff</MaterialColor_3>\n"
+                  "    <auto_net></auto_net>\n"
+                  "    <correction>\n"
+                  "        <correction_0>\n"
+                  "            <correct>0.5</correct>\n"
+                  "        </correction_0>\n"
+                  "    </correction>\n"
+                  + values("150");
+    QTest::newRow("no settings document")
+        << QByteArray("light_distance=40\n") << QList<int>{150, 3, 494}
+        << head + "    <auto_net></auto_net>\n" + values("150");
+    QTest::newRow("another root")
+        << QByteArray("<Other><light_distance>40</light_distance></Other>\n<x/>")
+        << QList<int>{150, 3, 494} << head + "    <auto_net></auto_net>\n" + values("150");
+    QTest::newRow("empty") << QByteArray("") << QList<int>{150, 3, 494}
+                           << head + "    <auto_net></auto_net>\n" + values("150");
+}
+
+// A damaged template opens in the editor on what could be read of it and
+// the keys' defaults, never on the values, colours and factors of the
+// template in force before it; confirmed, it is written so and the damaged
+// file is kept beside it.
+void TestMeasurementTemplate::editRepairsADamagedTemplate()
+{
+    QFETCH(QByteArray, damaged);
+    QFETCH(QList<int>, shown);
+    QFETCH(QByteArray, repaired);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {QString(), QStringLiteral("NetB")});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("P")), TemplateP()));
+    const QByteArray p = testutil::ReadFile(t.FilePath(QStringLiteral("P")));
+    const QString q = t.FilePath(QStringLiteral("Q"));
+    QVERIFY(testutil::WriteFile(q, damaged));
+    QVERIFY(t.Load(QStringLiteral("P")));
+    QVERIFY(!t.Load(QStringLiteral("Q")));
+
+    QList<int> seen;
+    ui.buttons.enqueue(QMessageBox::Ok);
+    ui.dialogs.enqueue(Answer(true, QString(), &seen));
+    QString name = QStringLiteral("Q");
+    QVERIFY(t.Edit(name, nullptr, nullptr));
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(name, QStringLiteral("Q"));
+    QCOMPARE(seen, shown);
+    QCOMPARE(ui.questions.size(), 2);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("information"));
+    QCOMPARE(ui.questions.at(0).text,
+             QStringLiteral("The template \"Q\" is damaged: the editor shows what could be read "
+                            "of it and the default values for the rest. When you confirm, the "
+                            "damaged file is kept as %1.damaged.")
+                 .arg(QDir::toNativeSeparators(q)));
+    QCOMPARE(ui.questions.at(1).kind, QStringLiteral("dialog"));
+
+    QCOMPARE(testutil::ReadFile(q), repaired);
+    QCOMPARE(testutil::ReadFile(q + QStringLiteral(".damaged")), damaged);
+    QCOMPARE(testutil::ReadFile(t.FilePath(QStringLiteral("P"))), p);
+    QCOMPARE(Files(m_folder),
+             (QStringList{QStringLiteral("P.xml"), QStringLiteral("Q.xml"),
+                          QStringLiteral("Q.xml.damaged")}));
+    // The record holds the repair, and what it loads now is the same.
+    const QVariantList repairedValues = Values(t);
+    QVERIFY(t.Load(QStringLiteral("Q")));
+    QCOMPARE(Values(t), repairedValues);
+}
+
+void TestMeasurementTemplate::editKeepsTheDamagedFile_data()
+{
+    QTest::addColumn<QString>("typed"); // null: the name left as it is
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("earlierCopy"); // "Q.xml.damaged" is there already
+    QTest::addColumn<bool>("refusingHost");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("kept"); // the file holding the damaged bytes now
+    QTest::addColumn<QString>("written"); // the repaired file, if any
+
+    QTest::newRow("repaired") << QString() << true << false << false
+                              << QStringList{"P.xml", "Q.xml", "Q.xml.damaged"} << "Q.xml.damaged"
+                              << "Q.xml";
+    QTest::newRow("repaired under another name")
+        << "R" << true << false << false << QStringList{"P.xml", "Q.xml.damaged", "R.xml"}
+        << "Q.xml.damaged" << "R.xml";
+    QTest::newRow("an earlier copy stays")
+        << QString() << true << true << false
+        << QStringList{"P.xml", "Q.xml", "Q.xml.damaged", "Q.xml.damaged.2"}
+        << "Q.xml.damaged.2" << "Q.xml";
+    QTest::newRow("cancelled") << QString() << false << false << false
+                               << QStringList{"P.xml", "Q.xml"} << "Q.xml" << "";
+    QTest::newRow("refused by the host") << QString() << true << false << true
+                                         << QStringList{"P.xml", "Q.xml"} << "Q.xml" << "";
+}
+
+// The damaged file is kept before its repair replaces it or a rename
+// removes it, never over an earlier copy; an edit that writes nothing keeps
+// nothing and leaves it as it is.
+void TestMeasurementTemplate::editKeepsTheDamagedFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, confirm);
+    QFETCH(bool, earlierCopy);
+    QFETCH(bool, refusingHost);
+    QFETCH(QStringList, files);
+    QFETCH(QString, kept);
+    QFETCH(QString, written);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("P")), TemplateP()));
+    const QString q = t.FilePath(QStringLiteral("Q"));
+    QVERIFY(testutil::WriteFile(q, CutQ()));
+    const QByteArray earlier = "an earlier damaged copy";
+    if (earlierCopy)
+        QVERIFY(testutil::WriteFile(q + QStringLiteral(".damaged"), earlier));
+    QVERIFY(t.Load(QStringLiteral("P")));
+
+    ui.buttons.enqueue(QMessageBox::Ok);
+    ui.dialogs.enqueue(Answer(confirm, typed));
+    CRefusingHost host;
+    QString name = QStringLiteral("Q");
+    QCOMPARE(t.Edit(name, nullptr, refusingHost ? &host : nullptr), !written.isEmpty());
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(ui.questions.size(), 2);
+    // The box before the editor names the copy a confirmation keeps.
+    const QString told = q + (earlierCopy ? QStringLiteral(".damaged.2") : QStringLiteral(".damaged"));
+    QVERIFY2(ui.questions.at(0).text.endsWith(QDir::toNativeSeparators(told) + QLatin1Char('.')),
+             qPrintable(ui.questions.at(0).text));
+    QCOMPARE(Files(m_folder), files);
+    QCOMPARE(testutil::ReadFile(QDir(m_folder).filePath(kept)), CutQ());
+    if (earlierCopy)
+        QCOMPARE(testutil::ReadFile(q + QStringLiteral(".damaged")), earlier);
+    if (!written.isEmpty()) {
+        const Map saved = ReadTemplate(QDir(m_folder).filePath(written));
+        QCOMPARE(saved.value(QStringLiteral("MaterialColor_3")).toString(), QStringLiteral("#00ffff"));
+        QCOMPARE(saved.value(QStringLiteral("correction/correction_0/correct")).toString(),
+                 QStringLiteral("0.5"));
+        QCOMPARE(saved.value(QStringLiteral("light_distance")).toString(), QStringLiteral("40"));
+        QVERIFY(!saved.contains(QStringLiteral("MaterialColor_5")));
+    }
+}
+
+// A template file that cannot be read at all is told and left as it is:
+// the editor does not open on another template's values.
+void TestMeasurementTemplate::editLeavesAnUnreadableTemplate()
+{
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    QVERIFY(WriteTemplate(t.FilePath(QStringLiteral("P")), TemplateP()));
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("Q.xml")));
+    QVERIFY(t.Load(QStringLiteral("P")));
+    ui.dialogs.enqueue(Answer(true, QString()));
+    QString name = QStringLiteral("Q");
+    QVERIFY(!t.Edit(name, nullptr, nullptr));
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("warning"));
+    QVERIFY2(ui.questions.at(0).text.startsWith(
+                 QStringLiteral("The template \"Q\" cannot be read (")),
+             qPrintable(ui.questions.at(0).text));
+    QVERIFY2(ui.questions.at(0).text.endsWith(QStringLiteral("); it was left as it is.")),
+             qPrintable(ui.questions.at(0).text));
+    QCOMPARE(ui.dialogs.size(), 1);
+    QCOMPARE(Files(m_folder), QStringList{QStringLiteral("P.xml")});
+    QVERIFY(QFileInfo(t.FilePath(QStringLiteral("Q"))).isDir());
 }
 
 void TestMeasurementTemplate::editRenameWithFullDisk()
