@@ -180,8 +180,8 @@ bool QSettingsDlgPaldDesktop::RefuseBackwardArea()
     for (const auto &axis : axes) {
         if (axis.start->value() <= axis.end->value())
             continue;
-        const QString start = EditorFieldName(ui->label_10) + QLatin1Char(' ')
-                              + EditorFieldName(axis.startAxis);
+        const QString start =
+            EditorFieldName(ui->label_10) + QLatin1Char(' ') + EditorFieldName(axis.startAxis);
         const QString end =
             EditorFieldName(ui->label_14) + QLatin1Char(' ') + EditorFieldName(axis.endAxis);
         ShowInformationBox(this, windowTitle(),
