@@ -6,7 +6,6 @@
 #include "app/measurementfiles.h"
 #include "app/pinfiles.h"
 #include "core/filedialogrules.h"
-#include "core/fileguard.h"
 #include "core/settingskeys.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -139,8 +138,11 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
     // earlier measurement of that name would show on this one. Saved over
     // itself, the file keeps its own side file as it is.
     if (decision != CMeasurementFiles::ESave::SameFile) {
-        const QString words =
-            WriteMapPins({CShownMeasurement::SideFile(m_shown.SavedPath())}, false);
+        const CPinFiles::SOutcome pins = CPinFiles::Write(
+            ui->spectralView->resultMap, {CShownMeasurement::SideFile(m_shown.SavedPath())}, true);
+        QString words = pins.Words();
+        if (!pins.Ok())
+            words += QLatin1Char('\n') + tr("The pins on show are not stored with it.");
         if (!words.isEmpty())
             ShowWarningBox(this, QStringLiteral("WQM"),
                            tr("The measurement was saved to %1.\n%2")

@@ -699,13 +699,17 @@ void TestMainWindowFiles::pinWriteFails_data()
 {
     QTest::addColumn<QString>("command"); // "add", "clear" or "save"
     QTest::addColumn<int>("step");        // the file step that fails
-    QTest::newRow("Add Pin: file not created") << "add" << 1;
-    QTest::newRow("Add Pin: not put in place") << "add" << 2;
-    QTest::newRow("Clear: file not created") << "clear" << 1;
-    QTest::newRow("Clear: not put in place") << "clear" << 2;
+    QTest::addColumn<QString>("outcome"); // the last line of the words
+    const QString added = QStringLiteral("No pin was added.");
+    const QString stay = QStringLiteral("The pins stay.");
+    const QString notStored = QStringLiteral("The pins on show are not stored with it.");
+    QTest::newRow("Add Pin: file not created") << "add" << 1 << added;
+    QTest::newRow("Add Pin: not put in place") << "add" << 2 << added;
+    QTest::newRow("Clear: file not created") << "clear" << 1 << stay;
+    QTest::newRow("Clear: not put in place") << "clear" << 2 << stay;
     // The recording's copy takes the first two steps.
-    QTest::newRow("Save Measurement: pins not created") << "save" << 3;
-    QTest::newRow("Save Measurement: pins not put in place") << "save" << 4;
+    QTest::newRow("Save Measurement: pins not created") << "save" << 3 << notStored;
+    QTest::newRow("Save Measurement: pins not put in place") << "save" << 4 << notStored;
 }
 
 // A pin file that cannot be written is told with its name; the stored
@@ -715,6 +719,7 @@ void TestMainWindowFiles::pinWriteFails()
 {
     QFETCH(QString, command);
     QFETCH(int, step);
+    QFETCH(QString, outcome);
     QTemporaryDir out;
     QVERIFY(out.isValid());
     MainWindowFixture f;
@@ -752,6 +757,7 @@ void TestMainWindowFiles::pinWriteFails()
     QVERIFY2(told.text.contains(QStringLiteral("could not be written to %1 (")
                                     .arg(QDir::toNativeSeparators(failed))),
              qPrintable(told.text));
+    QCOMPARE(told.text.section(QLatin1Char('\n'), -1), outcome);
     QCOMPARE(Describe(map.Pins()), shown);
     QCOMPARE(testutil::ReadFile(meta), stored);
     QCOMPARE(FilesOf(MainWindowFixture::DataDir(), QStringLiteral("measure.msr.meta")),
