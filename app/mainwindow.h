@@ -165,8 +165,8 @@ public:
     void AddMapPin(int type);
 private:
     // The map's pins into every side file of the measurement on show; with
-    // no pin a side file is removed unless keepEmpty.
-    void WriteMapPins(const QStringList &files, bool keepEmpty);
+    // no pin a side file is removed unless keepEmpty. Answers the words.
+    QString WriteMapPins(const QStringList &files, bool keepEmpty);
     // A save's dialog answer that is the file chosen to be loaded: told,
     // and asked again.
     QString AskSaveTarget(const QString &avoid);

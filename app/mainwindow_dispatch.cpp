@@ -439,7 +439,11 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     // A new measurement starts without pins: the scratch side file left by
     // the last one would show its pins on it.
     view->resultMap.ClearPins();
-    WriteMapPins({CShownMeasurement::SideFile(MeasurementFilePath())}, false);
+    // The device is measuring: said in the status bar, not in a box.
+    const QString pinWords =
+        WriteMapPins({CShownMeasurement::SideFile(MeasurementFilePath())}, false);
+    if (!pinWords.isEmpty())
+        ShowStatusMessage(pinWords, 10000);
     m_shown.Started(opened);
     m_shown.SetTemplate(m_template.Name());
     // Also a run the device began on its own: the title names what is on

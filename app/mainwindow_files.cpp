@@ -4,8 +4,8 @@
 #include "app/mainwindow.h"
 
 #include "app/measurementfiles.h"
+#include "app/pinfiles.h"
 #include "core/filedialogrules.h"
-#include "core/fileguard.h"
 #include "core/settingskeys.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -137,8 +137,18 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
     // The pins go with their measurement; a side file left there by an
     // earlier measurement of that name would show on this one. Saved over
     // itself, the file keeps its own side file as it is.
-    if (decision != CMeasurementFiles::ESave::SameFile)
-        WriteMapPins({CShownMeasurement::SideFile(m_shown.SavedPath())}, false);
+    if (decision != CMeasurementFiles::ESave::SameFile) {
+        const CPinFiles::SOutcome pins = CPinFiles::Write(
+            ui->spectralView->resultMap, {CShownMeasurement::SideFile(m_shown.SavedPath())}, true);
+        QString words = pins.Words();
+        if (!pins.Ok())
+            words += QLatin1Char('\n') + tr("The pins on show are not stored with it.");
+        if (!words.isEmpty())
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("The measurement was saved to %1.\n%2")
+                               .arg(QDir::toNativeSeparators(m_shown.SavedPath()), words),
+                           QMessageBox::Ok);
+    }
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     if (asked)
         m_conf.SetSetting(EKey::LastMapName, info.fileName());
@@ -307,9 +317,17 @@ void MainWindow::AddMapPin(int type)
                        QMessageBox::Ok);
         return;
     }
+    const std::vector<CResultMapPin> before = map.Pins();
     map.AddPin(x, y, type);
-    WriteMapPins(m_shown.PinFiles(), true);
+    const CPinFiles::SOutcome stored = CPinFiles::Change(map, before, m_shown.PinFiles());
     ui->spectralView->RepaintInGuiThread();
+    // A pin that could not be stored is not shown as if it were.
+    if (!stored.Ok())
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       stored.Words() + QLatin1Char('\n') + tr("No pin was added."),
+                       QMessageBox::Ok);
+    else if (!stored.kept.isEmpty())
+        ShowWarningBox(this, QStringLiteral("WQM"), stored.Words(), QMessageBox::Ok);
 }
 
 void MainWindow::on_actionAddPinBlue_triggered()
@@ -334,22 +352,19 @@ void MainWindow::on_actionClear_all_Map_Pins_triggered()
         != QMessageBox::Ok)
         return;
     CResultMap &map = ui->spectralView->resultMap;
+    const std::vector<CResultMapPin> before = map.Pins();
     map.ClearPins();
-    WriteMapPins(m_shown.PinFiles(), true);
+    const CPinFiles::SOutcome stored = CPinFiles::Change(map, before, m_shown.PinFiles());
     ui->spectralView->RepaintInGuiThread();
+    if (!stored.Ok())
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       stored.Words() + QLatin1Char('\n') + tr("The pins stay."),
+                       QMessageBox::Ok);
+    else if (!stored.kept.isEmpty())
+        ShowWarningBox(this, QStringLiteral("WQM"), stored.Words(), QMessageBox::Ok);
 }
 
-void MainWindow::WriteMapPins(const QStringList &files, bool keepEmpty)
+QString MainWindow::WriteMapPins(const QStringList &files, bool keepEmpty)
 {
-    const CResultMap &map = ui->spectralView->resultMap;
-    const bool none = map.Pins().empty();
-    for (const QString &file : files) {
-        QString error;
-        if (none && !keepEmpty) {
-            if (QFileInfo(file).isFile() && !CFileOps::Current().Remove(file, &error))
-                qWarning() << "stale map pins not removed:" << file << error;
-        } else if (!map.SavePins(file, &error)) {
-            qWarning() << "map pins not written:" << file << error;
-        }
-    }
+    return CPinFiles::Write(ui->spectralView->resultMap, files, !keepEmpty).Words();
 }

@@ -23,9 +23,10 @@ bool MainWindow::ShowMapSpectrum(int x, int y)
         return false;
     {
         CLockGuard guard(live);
-        // A map point holds a spectrum of the device's count, whatever
-        // count the live spectrum took from a slot.
-        live->SetPixelCount(m_conf.PixelCount());
+        // The point's own count: a recording of fewer pixels than the
+        // device's shows no tail of zeros, whatever count the live spectrum
+        // took from a slot.
+        live->SetPixelCount(point->pixelCount > 0 ? point->pixelCount : m_conf.PixelCount());
         // Only values that differ are copied, so the cached extremes are
         // recomputed only when something changed.
         const int n = qMin(live->PixelCount(), kMaxPixelCount);
@@ -140,7 +141,19 @@ void MainWindow::Recompute(const QString &path)
     ResetResultView(false);
     // The file's pins from the start: a pin added while it runs joins them,
     // and a file that cannot be counted keeps them.
-    map.LoadPins(CShownMeasurement::SideFile(path));
+    const QString side = CShownMeasurement::SideFile(path);
+    QString unread;
+    if (!map.LoadPins(side, &unread)) {
+        const QString words =
+            tr("The map pins in %1 could not be read (%2): the map shows none. The file stays "
+               "as it is; before pins are written there it is kept under another name.")
+                .arg(QDir::toNativeSeparators(side), unread);
+        // The device asked for the recompute: no box in its way.
+        if (m_applyingUiSync)
+            ShowStatusMessage(words, 10000);
+        else
+            ShowWarningBox(this, QStringLiteral("WQM"), words, QMessageBox::Ok);
+    }
     m_recompute.On(CRecomputeRun::EEvent::Start);
     ShowMap(true, false);
     m_progress.SetProgress(0, tr("Calculating..."));
@@ -216,7 +229,8 @@ void MainWindow::Recompute(const QString &path)
     if (deviceBegan())
         return;
 
-    map.LoadPins(CShownMeasurement::SideFile(path));
+    // Told once, at the start.
+    map.LoadPins(side);
     UpdateResultView(true);
     map.RebuildImage(true);
     m_scanActive = 0;

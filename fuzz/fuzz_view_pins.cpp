@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (!map.SavePins(out))
         abort();
+    // What was written reads back whole.
     CResultMap back;
-    back.LoadPins(out);
+    if (!back.LoadPins(out))
+        abort();
     if (back.Pins().size() != map.Pins().size())
         abort();
     for (size_t i = 0; i < map.Pins().size(); ++i) {

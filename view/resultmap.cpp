@@ -76,6 +76,7 @@ void CResultMap::AddPoint(int key, const QColor &color, int xPosition, int yA, i
         const int n = std::clamp(spectrum->PixelCount(), 0, 32);
         std::copy_n(spectrum->normalized.Values(), n, p.normalized);
         std::copy_n(spectrum->raw.Values(), n, p.raw);
+        p.pixelCount = n;
     }
 }
 

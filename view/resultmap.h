@@ -25,6 +25,7 @@ struct CResultMapPoint
     int yTo = 0;                // higher device y
     int column = -1;            // map column, -1 until an image rebuild assigns one
     bool hasSpectrum = false;   // the value arrays were copied from a spectrum
+    int pixelCount = 0;         // pixels copied from the spectrum; 0 without one
     float normalized[32] = {};  // pixel 0 first; zero beyond the spectrum's pixels
     quint32 raw[32] = {};
 };
@@ -138,11 +139,18 @@ public:
     // --- Pins and painting ---
     void AddPin(int viewX, int viewY, int type);
     void ClearPins();
-    // Writes the pin file; false (with the reason in *error) when it could
-    // not be written.
+    // Puts these pins on show in place of the ones there.
+    void SetPins(const std::vector<CResultMapPin> &pins) { m_pins = pins; }
+    // Writes the pin file beside path first and then renames it over path
+    // (through CFileOps), so a failed write leaves the file as it was;
+    // false (with the reason in *error) when it could not be written.
     bool SavePins(const QString &path, QString *error = nullptr) const;
-    // A missing or malformed file gives no pins.
-    void LoadPins(const QString &path);
+    // A missing or malformed file gives no pins. False, with the reason in
+    // *error, when a file is there but cannot be read or is malformed: its
+    // pins are lost to the map, not to the file.
+    bool LoadPins(const QString &path, QString *error = nullptr);
+    // Whether path holds a file whose pins cannot be read; *error says why.
+    static bool UnreadablePinFile(const QString &path, QString *error = nullptr);
     // Draws the map into (x1, y1)-(x2, y2), inclusive. On screen also the
     // blinking highlight layer, the cursor mark and the pins, and the
     // rectangle and scale factors are kept for the hit tests. Printing

@@ -2,10 +2,14 @@
 // their side file.
 #include "view/resultmap.h"
 
+#include "core/fileguard.h"
 #include "core/xmlsettings.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +24,15 @@ constexpr int kMapFarAway = 1 << 20;
 int Far(int v)
 {
     return std::clamp(v, -kMapFarAway, kMapFarAway);
+}
+
+QString PinTemporaryName(const QString &path)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = path + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return name;
 }
 
 } // namespace
@@ -47,18 +60,75 @@ bool CResultMap::SavePins(const QString &path, QString *error) const
         SetSettingsValue(map, prefix + QStringLiteral("y"), m_pins[n].y);
         SetSettingsValue(map, prefix + QStringLiteral("type"), m_pins[n].type);
     }
-    return SaveXmlSettings(map, path, error);
+    QByteArray doc;
+    {
+        QBuffer buffer(&doc);
+        buffer.open(QIODevice::WriteOnly);
+        WriteXmlSettings(buffer, map);
+    }
+    // Written beside the file and renamed over it: a full disk or a folder
+    // that cannot be written leaves the stored pins as they were.
+    CFileOps &ops = CFileOps::Current();
+    QString temp;
+    CFileOps::ECreate created = CFileOps::ECreate::NameTaken;
+    for (int attempt = 0; attempt < 16 && created == CFileOps::ECreate::NameTaken; ++attempt) {
+        temp = PinTemporaryName(path);
+        created = ops.Create(temp, doc, error);
+    }
+    if (created != CFileOps::ECreate::Done) {
+        if (created == CFileOps::ECreate::Failed)
+            ops.Remove(temp, nullptr);
+        else if (error)
+            *error = QStringLiteral("No free temporary name beside %1").arg(path);
+        return false;
+    }
+    if (!ops.Rename(temp, path, error)) {
+        ops.Remove(temp, nullptr);
+        return false;
+    }
+    ops.SyncFolder(QFileInfo(path).absolutePath());
+    return true;
 }
 
-void CResultMap::LoadPins(const QString &path)
+namespace {
+
+// Opens and reads a pin file into map. False, with the reason, when a file
+// is there but cannot be read whole; a missing file reads as empty.
+bool ReadPinSettings(const QString &path, QSettings::SettingsMap &map, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // A document cut short could hold half a pin: a malformed file gives
+    // no pins at all.
+    if (!ReadXmlSettings(file, map)) {
+        if (error)
+            *error = QStringLiteral("not a complete pin file");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CResultMap::UnreadablePinFile(const QString &path, QString *error)
+{
+    QSettings::SettingsMap map;
+    return !ReadPinSettings(path, map, error);
+}
+
+bool CResultMap::LoadPins(const QString &path, QString *error)
 {
     m_pins.clear();
     QSettings::SettingsMap map;
-    QFile file(path);
-    // A document cut short could hold half a pin: a malformed file gives
-    // no pins at all.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || !ReadXmlSettings(file, map))
-        return;
+    if (!ReadPinSettings(path, map, error))
+        return false;
     // Every pin needs its own "type" key, so the count is bounded by the
     // file's content.
     for (int n = 0;; ++n) {
@@ -78,6 +148,7 @@ void CResultMap::LoadPins(const QString &path)
             pin.y = 0.0;
         m_pins.push_back(pin);
     }
+    return true;
 }
 
 void CResultMap::Paint(QPainter &painter, int x1, int y1, int x2, int y2, bool printing)

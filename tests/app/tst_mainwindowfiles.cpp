@@ -2,6 +2,7 @@
 // saving onto the same file, failed copies, the question before an unsaved
 // measurement is replaced, the automatic save, the result picture, the map
 // pins' side file and the window title.
+#include "app/shownmeasurement.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/faultyfileops.h"
 #include "tests/support/testutil.h"
@@ -45,6 +46,31 @@ std::vector<CResultMapPin> PinsIn(const QString &path)
     return map.Pins();
 }
 
+QString Describe(const std::vector<CResultMapPin> &pins)
+{
+    QStringList out;
+    for (const CResultMapPin &p : pins)
+        out << QStringLiteral("%1@(%2,%3)").arg(p.type).arg(p.x).arg(p.y);
+    return out.join(QLatin1Char(' '));
+}
+
+// The bytes of a pin file that holds exactly these pins.
+QByteArray PinFileOf(const std::vector<CResultMapPin> &pins)
+{
+    QTemporaryDir dir;
+    CResultMap map;
+    map.SetPins(pins);
+    const QString path = dir.filePath(QStringLiteral("expected.meta"));
+    return map.SavePins(path) ? testutil::ReadFile(path) : QByteArray();
+}
+
+// The names of the files in a folder that begin with name.
+QStringList FilesOf(const QString &folder, const QString &name)
+{
+    return QDir(folder).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden,
+                                  QDir::Name);
+}
+
 // Whether any pixel of the rectangle is not white.
 bool Drawn(const QImage &image, const QRect &rect)
 {
@@ -86,6 +112,10 @@ private slots:
     void pinsFollowTheSavedMeasurement();
     void clearPins_data();
     void clearPins();
+    void pinWriteFails_data();
+    void pinWriteFails();
+    void unreadablePinsAreKept_data();
+    void unreadablePinsAreKept();
     void title_data();
     void title();
 };
@@ -663,6 +693,148 @@ void TestMainWindowFiles::clearPins()
     QCOMPARE(int(map.Pins().size()), pinsLeft);
     QCOMPARE(int(PinsIn(meta).size()), pinsLeft);
     QVERIFY(QFile::exists(meta));
+}
+
+void TestMainWindowFiles::pinWriteFails_data()
+{
+    QTest::addColumn<QString>("command"); // "add", "clear" or "save"
+    QTest::addColumn<int>("step");        // the file step that fails
+    QTest::addColumn<QString>("outcome"); // the last line of the words
+    const QString added = QStringLiteral("No pin was added.");
+    const QString stay = QStringLiteral("The pins stay.");
+    const QString notStored = QStringLiteral("The pins on show are not stored with it.");
+    QTest::newRow("Add Pin: file not created") << "add" << 1 << added;
+    QTest::newRow("Add Pin: not put in place") << "add" << 2 << added;
+    QTest::newRow("Clear: file not created") << "clear" << 1 << stay;
+    QTest::newRow("Clear: not put in place") << "clear" << 2 << stay;
+    // The recording's copy takes the first two steps.
+    QTest::newRow("Save Measurement: pins not created") << "save" << 3 << notStored;
+    QTest::newRow("Save Measurement: pins not put in place") << "save" << 4 << notStored;
+}
+
+// A pin file that cannot be written is told with its name; the stored
+// pins stay byte for byte, the map shows what is stored, and no temporary
+// file is left.
+void TestMainWindowFiles::pinWriteFails()
+{
+    QFETCH(QString, command);
+    QFETCH(int, step);
+    QFETCH(QString, outcome);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    WriteScratch(w);
+    CResultMap &map = w.SpectrumView()->resultMap;
+    map.SetCursorPosition(10, 20);
+    w.AddMapPin(0);
+    map.SetCursorPosition(30, 40);
+    w.AddMapPin(2);
+    const QString meta = CShownMeasurement::SideFile(w.MeasurementFilePath());
+    const QByteArray stored = testutil::ReadFile(meta);
+    QCOMPARE(stored, PinFileOf(map.Pins()));
+    const QString shown = Describe(map.Pins());
+    QCOMPARE(f.ui.questions.size(), 0);
+    const QString copy = out.filePath(QStringLiteral("Run.msr"));
+
+    {
+        CFaultyFileOps ops;
+        ops.Arm(CFaultyFileOps::EFault::FailOne, step);
+        if (command == QLatin1String("add")) {
+            map.SetCursorPosition(50, 60);
+            w.AddMapPin(1);
+        } else if (command == QLatin1String("clear")) {
+            f.ui.buttons.enqueue(QMessageBox::Ok);
+            w.Form()->actionClear_all_Map_Pins->trigger();
+        } else {
+            QVERIFY(w.SaveMeasurement(copy));
+        }
+    }
+    QVERIFY(!f.ui.questions.isEmpty());
+    const ScriptedUi::Question &told = f.ui.questions.last();
+    QCOMPARE(told.kind, QStringLiteral("warning"));
+    const QString failed = command == QLatin1String("save") ? copy + QStringLiteral(".meta") : meta;
+    QVERIFY2(told.text.contains(QStringLiteral("could not be written to %1 (")
+                                    .arg(QDir::toNativeSeparators(failed))),
+             qPrintable(told.text));
+    QCOMPARE(told.text.section(QLatin1Char('\n'), -1), outcome);
+    QCOMPARE(Describe(map.Pins()), shown);
+    QCOMPARE(testutil::ReadFile(meta), stored);
+    QCOMPARE(FilesOf(MainWindowFixture::DataDir(), QStringLiteral("measure.msr.meta")),
+             QStringList{"measure.msr.meta"});
+    if (command == QLatin1String("save")) {
+        // The measurement itself was saved; its pins are said not to be.
+        QVERIFY(told.text.contains(QDir::toNativeSeparators(copy)));
+        QCOMPARE(w.CurrentMeasurementPath(), copy);
+        QCOMPARE(FilesOf(out.path(), QString()), QStringList{"Run.msr"});
+    }
+}
+
+void TestMainWindowFiles::unreadablePinsAreKept_data()
+{
+    QTest::addColumn<QString>("command"); // "add", "clear", "save" or "save without pins"
+    QTest::addColumn<int>("keptBefore");  // earlier kept copies already there
+    QTest::newRow("Add Pin") << "add" << 0;
+    QTest::newRow("Add Pin, an earlier copy kept") << "add" << 2;
+    QTest::newRow("Clear") << "clear" << 0;
+    QTest::newRow("Save Measurement over a measurement") << "save" << 0;
+    QTest::newRow("Save Measurement without pins") << "save without pins" << 0;
+}
+
+// A side file whose pins cannot be read (14 bytes of garbage) is never
+// written over or removed: it is kept beside, byte for byte, under a name
+// no earlier copy has, the operator is told where, and the side file then
+// holds exactly the pins on show.
+void TestMainWindowFiles::unreadablePinsAreKept()
+{
+    QFETCH(QString, command);
+    QFETCH(int, keptBefore);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    WriteScratch(w);
+    CResultMap &map = w.SpectrumView()->resultMap;
+    const bool save = command.startsWith(QLatin1String("save"));
+    const QString target = out.filePath(QStringLiteral("Run.msr"));
+    if (command == QLatin1String("save")) {
+        map.SetCursorPosition(10, 20);
+        w.AddMapPin(2);
+    }
+    if (save)
+        QVERIFY(testutil::WriteFile(target, "an earlier measurement"));
+    const QString meta = CShownMeasurement::SideFile(save ? target : w.MeasurementFilePath());
+    const QByteArray garbage("\x13\x7f<Set\x00tings\xff\xfe", 14);
+    QCOMPARE(garbage.size(), 14);
+    QVERIFY(testutil::WriteFile(meta, garbage));
+    // The n-th copy kept: ".damaged", then ".damaged-2", ".damaged-3" ...
+    const auto keptAs = [&meta](int n) {
+        return meta + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+    };
+    for (int k = 1; k <= keptBefore; ++k)
+        QVERIFY(testutil::WriteFile(keptAs(k), "kept before " + QByteArray::number(k)));
+    const QString kept = keptAs(keptBefore + 1);
+
+    if (command == QLatin1String("add")) {
+        map.SetCursorPosition(30, 40);
+        w.AddMapPin(1);
+        QCOMPARE(map.Pins().size(), size_t(1));
+    } else if (command == QLatin1String("clear")) {
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        w.Form()->actionClear_all_Map_Pins->trigger();
+    } else {
+        QVERIFY(w.SaveMeasurement(target));
+    }
+    QCOMPARE(testutil::ReadFile(kept), garbage);
+    for (int k = 1; k <= keptBefore; ++k)
+        QCOMPARE(testutil::ReadFile(keptAs(k)), "kept before " + QByteArray::number(k));
+    const ScriptedUi::Question &told = f.ui.questions.last();
+    QCOMPARE(told.kind, QStringLiteral("warning"));
+    QVERIFY2(told.text.contains(QDir::toNativeSeparators(kept)), qPrintable(told.text));
+    if (command == QLatin1String("save without pins"))
+        QVERIFY(!QFile::exists(meta));
+    else
+        QCOMPARE(testutil::ReadFile(meta), PinFileOf(map.Pins()));
 }
 
 void TestMainWindowFiles::title_data()

@@ -34,19 +34,19 @@ protected:
 };
 
 // Three scan lines 30 units apart (the map starts a new column past 20) of
-// two points each, every point with a spectrum whose
-// pixels tell it apart.
-void FillMap(MainWindow &w)
+// two points each, every point with a spectrum of the given pixel count
+// whose pixels tell it apart.
+void FillMap(MainWindow &w, int pixels = 32)
 {
     w.ShowMap(true, false);
     CResultMap &map = w.SpectrumView()->resultMap;
     QString error;
     QVERIFY2(map.SetArea(0, 100, 3, 5000, 30, &error), qPrintable(error));
-    CSpectrum s(32);
+    CSpectrum s(pixels);
     int n = 0;
     for (int line = 0; line < 3; ++line) {
         for (int k = 0; k < 2; ++k, ++n) {
-            for (int i = 0; i < 32; ++i) {
+            for (int i = 0; i < pixels; ++i) {
                 s.normalized.Set(i, 0.01f * float(i + n));
                 s.raw.Set(i, unsigned(1000 + 10 * n + i));
             }
@@ -119,6 +119,8 @@ private slots:
     void clickSends();
     void zoomSteps();
     void showMapSpectrum();
+    void mapSpectrumHasTheRecordingsPixels_data();
+    void mapSpectrumHasTheRecordingsPixels();
     void refreshOnTheDevice();
 };
 
@@ -253,6 +255,45 @@ void TestMainWindowMap::showMapSpectrum()
     emit w.SpectrumView()->ResultMapMoved(first.x(), first.y());
     QCOMPARE(Normalized(live), values(p4));
     QCOMPARE(paints.paints, 0);
+}
+
+void TestMainWindowMap::mapSpectrumHasTheRecordingsPixels_data()
+{
+    QTest::addColumn<int>("pixels"); // of the recorded spectra
+    QTest::addColumn<int>("before"); // of the live spectrum before the click
+    QTest::newRow("the device's count") << 32 << 32;
+    QTest::newRow("fewer than the device's") << 20 << 32;
+    QTest::newRow("one pixel") << 1 << 32;
+    QTest::newRow("live spectrum from a smaller slot") << 24 << 10;
+}
+
+// A point of a recording with fewer pixels than the device's shows its own
+// pixels, with no tail of zeros after them.
+void TestMainWindowMap::mapSpectrumHasTheRecordingsPixels()
+{
+    QFETCH(int, pixels);
+    QFETCH(int, before);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QCOMPARE(w.Conf().PixelCount(), 32);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    FillMap(w, pixels);
+    CSpectrum *live = w.LiveSpectrum();
+    QVERIFY(live);
+    live->SetPixelCount(before);
+    const QPoint at = OnPoint(w, 2);
+    QVERIFY(at.x() >= 0);
+    const CResultMapPoint &p = w.SpectrumView()->resultMap.Points()[2];
+
+    SetTools(w, QStringLiteral("M"));
+    emit w.SpectrumView()->ResultMapClicked(at.x(), at.y());
+    QCOMPARE(live->PixelCount(), pixels);
+    QCOMPARE(Normalized(live), QVector<float>(p.normalized, p.normalized + pixels));
+    QVector<quint32> raw;
+    for (int i = 0; i < live->PixelCount(); ++i)
+        raw << *live->raw.At(i);
+    QCOMPARE(raw, QVector<quint32>(p.raw, p.raw + pixels));
 }
 
 // With the evaluation on the device, Refresh asks the device and leaves the

@@ -81,6 +81,8 @@ private slots:
     void pinsBesideTheFile();
     void pinsStayWithTheirFile_data();
     void pinsStayWithTheirFile();
+    void unreadablePinsToldAtLoad_data();
+    void unreadablePinsToldAtLoad();
     void refused_data();
     void refused();
     void truncatedLastRecord();
@@ -582,6 +584,70 @@ void TestMainWindowRecompute::pinsStayWithTheirFile()
     QCOMPARE(testutil::ReadFile(CShownMeasurement::SideFile(copy)), pins);
     QCOMPARE(testutil::ReadFile(meta), pins);
     QCOMPARE(map.Pins().size(), count);
+}
+
+void TestMainWindowRecompute::unreadablePinsToldAtLoad_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("14 bytes of garbage") << QByteArray("\x02\x7fPins\x00\xff\xfe<>&;\x01\x9c", 14)
+                                         << true;
+    QTest::newRow("cut short")
+        << QByteArray("<Settings><Pins><Pin-0><type>1</type><x>4</x><y>2</y></Pin-0><Pin-1>")
+        << true;
+    QTest::newRow("empty") << QByteArray("") << true;
+    QTest::newRow("readable") << QByteArray("<Settings><Pins><Pin-0><type>1</type><x>4</x><y>2</y>"
+                                            "</Pin-0></Pins></Settings>")
+                              << false;
+}
+
+// Pins that cannot be read are told when the measurement is loaded, the
+// load leaves their file alone, and the next pin keeps it beside, byte for
+// byte, before the side file holds the new pin.
+void TestMainWindowRecompute::unreadablePinsToldAtLoad()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file));
+    const QString meta = CShownMeasurement::SideFile(file);
+    QVERIFY(testutil::WriteFile(meta, content));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    CResultMap &map = w.SpectrumView()->resultMap;
+
+    Load(f, w, file);
+    VerifyIdle(w);
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    QCOMPARE(f.ui.questions.size(), told ? 2 : 1); // the chooser, then the words
+    QCOMPARE(testutil::ReadFile(meta), content);
+    if (!told) {
+        QCOMPARE(map.Pins().size(), size_t(1));
+        return;
+    }
+    QVERIFY(map.Pins().empty());
+    const ScriptedUi::Question &q = f.ui.questions[1];
+    QCOMPARE(q.kind, QStringLiteral("warning"));
+    QVERIFY2(q.text.contains(QDir::toNativeSeparators(meta)), qPrintable(q.text));
+    QVERIFY(q.text.contains(QStringLiteral("could not be read")));
+
+    map.SetCursorPosition(30, 40);
+    w.AddMapPin(2);
+    QCOMPARE(testutil::ReadFile(meta + QStringLiteral(".damaged")), content);
+    QCOMPARE(f.ui.questions.size(), 3);
+    QVERIFY(f.ui.questions[2].text.contains(
+        QDir::toNativeSeparators(meta + QStringLiteral(".damaged"))));
+    CResultMap stored;
+    QVERIFY(stored.LoadPins(meta));
+    QCOMPARE(stored.Pins().size(), size_t(1));
+    QCOMPARE(stored.Pins()[0].type, 2);
+
+    // Counted again: the new pin, and nothing more to tell.
+    w.Form()->actionRefresh->trigger();
+    QCOMPARE(map.Pins().size(), size_t(1));
+    QCOMPARE(f.ui.questions.size(), 3);
 }
 
 // Headers that cannot be placed or read are refused. A file whose header

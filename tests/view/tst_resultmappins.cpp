@@ -1,8 +1,10 @@
 // The map's pins: where AddPin puts them, and the pin side file that lies
 // beside every measurement file.
 #include "core/xmlsettings.h"
+#include "tests/support/faultyfileops.h"
 #include "view/resultmap.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -91,6 +93,7 @@ private slots:
     void elevenPinsLoadInNumericOrder();
     void loadPins_data();
     void loadPins();
+    void savePinsReportsFailure_data();
     void savePinsReportsFailure();
 
 private:
@@ -196,7 +199,7 @@ void TestResultMapPins::loadPins_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no file
     QTest::addColumn<QVector<ExpectedPin>>("pins");
-    QTest::addColumn<bool>("malformed"); // the store warns about it
+    QTest::addColumn<bool>("malformed"); // the store warns about it; the load says so
 
     QTest::newRow("missing file") << QByteArray() << QVector<ExpectedPin>{} << false;
     QTest::newRow("not XML") << QByteArray("\x01\x02 binary \xff") << QVector<ExpectedPin>{}
@@ -248,24 +251,65 @@ void TestResultMapPins::loadPins()
     // The settings store reports documents it cannot read to the end.
     if (malformed)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings: ")));
-    map.LoadPins(path);
+    QString error;
+    QCOMPARE(map.LoadPins(path, &error), !malformed);
+    QCOMPARE(error.isEmpty(), !malformed);
     QCOMPARE(int(map.Pins().size()), pins.size());
     for (int i = 0; i < pins.size(); ++i)
         QVERIFY2(map.Pins()[size_t(i)] == pins[i], qPrintable(Describe(map.Pins())));
 
     // Whatever was read paints without trouble.
     ScreenPaint(map, 399, 399);
+
+    // The same answer before a write, which must not lose such a file.
+    if (malformed)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings: ")));
+    QCOMPARE(CResultMap::UnreadablePinFile(path), malformed);
 }
 
+void TestResultMapPins::savePinsReportsFailure_data()
+{
+    QTest::addColumn<int>("step"); // the file step that fails; 0: the folder is missing
+    QTest::newRow("no such folder") << 0;
+    QTest::newRow("new file not created") << 1;
+    QTest::newRow("not put in place") << 2;
+}
+
+// A save that fails says why and leaves the stored pins byte for byte,
+// with nothing beside them.
 void TestResultMapPins::savePinsReportsFailure()
 {
+    QFETCH(int, step);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     CResultMap map;
     map.AddPin(1, 2, 0);
-    const QString path = m_dir.filePath(QStringLiteral("no-such-folder/a.meta"));
+    QString path = dir.filePath(QStringLiteral("no-such-folder/a.meta"));
+    QByteArray before;
+    if (step > 0) {
+        path = dir.filePath(QStringLiteral("a.msr.meta"));
+        CResultMap stored;
+        stored.AddPin(7, 8, 2);
+        stored.AddPin(9, 3, 1);
+        QVERIFY(stored.SavePins(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+        QVERIFY(before.contains("<Pin-1>"));
+    }
+    CFaultyFileOps ops;
+    ops.Arm(CFaultyFileOps::EFault::FailOne, step);
     QString error;
     QVERIFY(!map.SavePins(path, &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!QFile::exists(path));
+    if (step == 0) {
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.msr.meta"});
 }
 
 #include "tst_resultmappins.moc"
