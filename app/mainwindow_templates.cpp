@@ -298,6 +298,9 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
         || Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     m_template.Remove(name);
+    // Factors set for it in the statistics window must not land in a
+    // template that takes its name later.
+    m_statistics->TemplateRemoved(name);
     combo->removeItem(combo->currentIndex());
     FitTemplateCombo(combo);
     combo->setCurrentIndex(combo->findText(QStringLiteral("Default")));
@@ -321,8 +324,10 @@ void MainWindow::on_actionMeasureSettings_triggered()
     if (!edited.Edit(name, this, this))
         return;
     m_template = edited;
-    if (name != before)
+    if (name != before) {
+        m_statistics->TemplateRenamed(before, name);
         FillTemplateList(name);
+    }
     ApplyTemplate();
     SaveScanSettings(true);
     ReevaluateSpectra();

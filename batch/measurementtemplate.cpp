@@ -254,7 +254,17 @@ bool CMeasurementTemplate::SaveCorrections(const QString &name,
     }
     const QString path = FilePath(name);
     QSettings::SettingsMap map;
-    if (ReadTemplateFile(path, map) == ETemplateRead::Refused) {
+    const ETemplateRead read = ReadTemplateFile(path, map);
+    // The factors alone would bring back a template that was removed or
+    // renamed, and a batch would run it. "Default" is offered without a
+    // file, and a file of factors alone loads as it does without one.
+    if (read == ETemplateRead::Missing && name != kTemplateDefaultName) {
+        TemplateWarn(m_parent, QStringLiteral("The correction factors were not saved: the "
+                                              "template \"%1\" does not exist any more.")
+                                   .arg(name));
+        return false;
+    }
+    if (read == ETemplateRead::Refused) {
         // Writing the factors alone over it would lose the rest of the file.
         TemplateWarn(m_parent, QStringLiteral("The correction factors were not saved: %1 cannot "
                                               "be read or is damaged.")

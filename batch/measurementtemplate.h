@@ -49,6 +49,8 @@ public:
     // or damaged. A line step below 1 counts as a single line.
     double EstimateDuration(const QString &name) const;
     // Correction factors per material name, kept in the template's file.
+    // Saving never creates the file of a template other than "Default": the
+    // factors of a template that has gone are refused with a warning.
     bool SaveCorrections(const QString &name, const QMap<QString, double> &corrections);
     bool LoadCorrections(const QString &name, QMap<QString, double> &corrections) const;
     // Runs the template editor on name (parent: the main window); true when
