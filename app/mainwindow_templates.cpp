@@ -146,6 +146,8 @@ void MainWindow::FillTemplateList(const QString &name)
     for (const CDetectorDef *def : m_detector.Detectors())
         nets.append(def->displayName.isEmpty() ? def->name : def->displayName);
     QDir().mkpath(TemplateFolder());
+    // A new template's name is chosen clear of the names batches hold.
+    m_template.SetBatchFolder(BatchFolder());
     {
         // Refilling passes through an empty list and "Default"; only the
         // template finally selected is loaded and remembered.
