@@ -146,6 +146,8 @@ void MainWindow::FillTemplateList(const QString &name)
     for (const CDetectorDef *def : m_detector.Detectors())
         nets.append(def->displayName.isEmpty() ? def->name : def->displayName);
     QDir().mkpath(TemplateFolder());
+    // A new template's name is chosen clear of the names batches hold.
+    m_template.SetBatchFolder(BatchFolder());
     {
         // Refilling passes through an empty list and "Default"; only the
         // template finally selected is loaded and remembered.
@@ -298,6 +300,9 @@ void MainWindow::on_actionRemove_Measurement_Template_triggered()
         || Refused(ERefuse::Counting, tr("changing the templates")))
         return;
     m_template.Remove(name);
+    // Factors set for it in the statistics window must not land in a
+    // template that takes its name later.
+    m_statistics->TemplateRemoved(name);
     combo->removeItem(combo->currentIndex());
     FitTemplateCombo(combo);
     combo->setCurrentIndex(combo->findText(QStringLiteral("Default")));
@@ -321,10 +326,12 @@ void MainWindow::on_actionMeasureSettings_triggered()
     if (!edited.Edit(name, this, this))
         return;
     m_template = edited;
-    if (name != before)
+    if (name != before) {
+        m_statistics->TemplateRenamed(before, name);
         FillTemplateList(name);
-    else if (m_template.Name() != name)
+    } else if (m_template.Name() != name) {
         SelectedTemplateInForce(); // a repaired file is whole again: it names the record
+    }
     ApplyTemplate();
     SaveScanSettings(true);
     ReevaluateSpectra();

@@ -63,6 +63,23 @@ bool CBatchDefinition::ReadBatchFile(const QString &path, QSettings::SettingsMap
     return true;
 }
 
+QMap<QString, QStringList> CBatchDefinition::NamedTemplates(const QString &folder)
+{
+    QMap<QString, QStringList> named;
+    for (const QString &batch : ListSettingsFiles(folder)) {
+        QSettings::SettingsMap map;
+        if (!ReadBatchFile(SettingsFilePath(folder, batch), map))
+            continue;
+        const int count = HeldCountValue(map);
+        for (int i = 0; i < count; ++i) {
+            QStringList &batches = named[SettingsValue(map, BatchKey::Template(i)).toString()];
+            if (!batches.contains(batch))
+                batches.append(batch);
+        }
+    }
+    return named;
+}
+
 QString CBatchDefinition::FilePath(const QString &name) const
 {
     return SettingsFilePath(m_batchFolder, name);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class CMeasurementTemplate;
@@ -101,6 +103,10 @@ public:
     // Reads a batch file into map only when it is a whole settings
     // document; false (map untouched) when it cannot be opened or is damaged.
     static bool ReadBatchFile(const QString &path, QSettings::SettingsMap &map);
+    // The template names the batch files of folder hold, each with the
+    // batches that name it (in listing order): the entries a run reaches.
+    // A file that cannot be read names none.
+    static QMap<QString, QStringList> NamedTemplates(const QString &folder);
 
 private:
     QString m_batchFolder;

@@ -302,6 +302,14 @@ void CCreateCsvCollectionTableDlg::on_btnShowStats_clicked()
     m_statWindow->UpdateView();
 }
 
+void CCreateCsvCollectionTableDlg::done(int result)
+{
+    // The window goes with the dialog, without finishing on its own.
+    if (m_statWindow && m_statWindow->isVisible())
+        m_statWindow->close();
+    QDialog::done(result);
+}
+
 void CCreateCsvCollectionTableDlg::on_btnMerge_clicked()
 {
     // The button stays hidden; there is no built-in list to merge.

@@ -64,6 +64,10 @@ public:
     // factors into a template.
     CTemplateEditorHost *templateHost = nullptr;
 
+    // Closes the statistics window first, which stores the factors changed
+    // in it as when it is closed on its own.
+    void done(int result) override;
+
 public slots:
     void on_btnSelectFiles_clicked();
     void on_btnClearSelection_clicked();

@@ -1,5 +1,6 @@
 #include "batch/measurementtemplate.h"
 
+#include "batch/batchdefinition.h"
 #include "batch/settingsfiles.h"
 #include "batch/templateeditordlg.h"
 #include "batch/templatehost.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace {
@@ -67,6 +69,31 @@ void TemplateWarnBadName(QWidget *parent, const QString &name)
     TemplateWarn(parent, QStringLiteral("\"%1\" is not a valid template name: a name must not be "
                                         "empty and must not contain \"/\" or \"\\\".")
                              .arg(name));
+}
+
+// True when no stored batch names the template, or the operator agreed to
+// save it under that name all the same.
+bool AcceptBatchesNaming(QWidget *parent, const CMeasurementTemplate &record,
+                         const QString &name)
+{
+    if (record.BatchFolder().isEmpty())
+        return true;
+    const QStringList batches = CBatchDefinition::NamedTemplates(record.BatchFolder()).value(name);
+    if (batches.isEmpty())
+        return true;
+    QStringList quoted;
+    for (const QString &batch : batches)
+        quoted.append(QLatin1Char('"') + batch + QLatin1Char('"'));
+    const QString text =
+        batches.size() == 1
+            ? QObject::tr("The batch %1 names a template \"%2\": it will run this template. "
+                          "Do you want to save the template as \"%2\"?")
+            : QObject::tr("The batches %1 name a template \"%2\": they will run this "
+                          "template. Do you want to save the template as \"%2\"?");
+    return ShowQuestionBox(parent, QStringLiteral("WQM"),
+                           text.arg(quoted.join(QStringLiteral(", ")), name),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 bool TemplateWrite(QWidget *parent, const QSettings::SettingsMap &map, const QString &path)
@@ -231,9 +258,16 @@ bool CMeasurementTemplate::SaveNamed(QString &name)
 
 QString CMeasurementTemplate::NewTemplateName() const
 {
+    // Compared without letter case, as a file system that folds case would.
+    QSet<QString> named;
+    if (!m_batchFolder.isEmpty()) {
+        const QStringList names = CBatchDefinition::NamedTemplates(m_batchFolder).keys();
+        for (const QString &name : names)
+            named.insert(name.toCaseFolded());
+    }
     for (unsigned i = 1; i <= 4999; ++i) {
         const QString name = QStringLiteral("Template_%1").arg(i);
-        if (!QFileInfo::exists(FilePath(name)))
+        if (!QFileInfo::exists(FilePath(name)) && !named.contains(name.toCaseFolded()))
             return name;
     }
     return QString();
@@ -321,7 +355,17 @@ bool CMeasurementTemplate::SaveCorrections(const QString &name,
     }
     const QString path = FilePath(name);
     QSettings::SettingsMap map;
-    if (ReadTemplateFile(path, map) == ETemplateRead::Refused) {
+    const ETemplateRead read = ReadTemplateFile(path, map);
+    // The factors alone would bring back a template that was removed or
+    // renamed, and a batch would run it. "Default" is offered without a
+    // file, and a file of factors alone loads as it does without one.
+    if (read == ETemplateRead::Missing && name != kTemplateDefaultName) {
+        TemplateWarn(m_parent, QStringLiteral("The correction factors were not saved: the "
+                                              "template \"%1\" does not exist any more.")
+                                   .arg(name));
+        return false;
+    }
+    if (read == ETemplateRead::Refused) {
         // Writing the factors alone over it would lose the rest of the file.
         TemplateWarn(m_parent, QStringLiteral("The correction factors were not saved: %1 cannot "
                                               "be read or is damaged.")
@@ -443,6 +487,16 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return false;
+    // A new name that a stored batch names would make the batch run this
+    // template in place of the one it was made with: the operator is told
+    // which batches before anything is written.
+    const QString target = renamed ? dlg.templateName : name;
+    const bool newName = renamed
+                         || (!name.isEmpty() && name != kTemplateDefaultName
+                             && !QFileInfo::exists(FilePath(name)));
+    if (newName && IsSafeEntryName(target)
+        && !AcceptBatchesNaming(parent ? parent : m_parent, *this, target))
+        return false;
     // The dialog and the question let events in: whatever the host has
     // begun since may forbid the change, and then nothing is written.
     if (host && host->RefuseTemplateChange())
@@ -477,7 +531,6 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     if (name.isEmpty())
         return true;
 
-    const QString target = renamed ? dlg.templateName : name;
     QWidget *const oldParent = m_parent;
     if (parent)
         m_parent = parent;

@@ -34,8 +34,10 @@ public:
     // An empty name becomes the record's name, then "Default"; name receives
     // the name used. A case variant of "Default" is refused with a warning.
     bool SaveNamed(QString &name);
-    // The first "Template_<n>" (n = 1 .. 4999) without a file; empty when
-    // all of them exist, and the caller refuses to create one.
+    // The first "Template_<n>" (n = 1 .. 4999) without a file that no
+    // batch of the batch folder names (in any letter case): a batch would
+    // run the new template in place of the one it was made with. Empty when
+    // none is left, and the caller refuses to create one.
     QString NewTemplateName() const;
     void Remove(const QString &name);
     QVariant Value(const QString &key, const QVariant &defaultValue) const;
@@ -49,10 +51,13 @@ public:
     // or damaged. A line step below 1 counts as a single line.
     double EstimateDuration(const QString &name) const;
     // Correction factors per material name, kept in the template's file.
+    // Saving never creates the file of a template other than "Default": the
+    // factors of a template that has gone are refused with a warning.
     bool SaveCorrections(const QString &name, const QMap<QString, double> &corrections);
     bool LoadCorrections(const QString &name, QMap<QString, double> &corrections) const;
     // Runs the template editor on name (parent: the main window); true when
-    // the operator confirmed. name may come back renamed.
+    // the operator confirmed. name may come back renamed. A new name that a
+    // batch of the batch folder names is asked about first, naming them.
     bool Edit(QString &name, QWidget *parent, CTemplateEditorHost *host);
 
     QString Name() const { return m_name; }
@@ -67,6 +72,10 @@ public:
     // Parent of the warnings about files that cannot be written (the main
     // window); Edit uses its own parent while it runs.
     void SetParentWindow(QWidget *parent) { m_parent = parent; }
+    // The batch files whose template names a new name must not take
+    // unasked; empty: none.
+    void SetBatchFolder(const QString &folder) { m_batchFolder = folder; }
+    QString BatchFolder() const { return m_batchFolder; }
 
     // The template's values, set directly by the owner.
     int scanValidation = 4;
@@ -90,6 +99,7 @@ private:
     QStringList m_templateList;
     QString m_name;
     QString m_folder;
+    QString m_batchFolder;
     QSettings::SettingsMap m_store;
     QWidget *m_parent = nullptr;
 };

@@ -250,6 +250,7 @@ void CStatisticWindow::FillTemplateCombo()
 void CStatisticWindow::showEvent(QShowEvent *event)
 {
     FillTemplateCombo();
+    ReloadTemplateCorrections();
     QDialog::showEvent(event);
 }
 
@@ -389,16 +390,78 @@ void CStatisticWindow::StoreTemplateCorrections()
     CVeskConf *conf = CVeskConf::Current();
     if (m_templateName.isEmpty() || !conf || !conf->currentTemplate || !m_model)
         return;
-    QMap<QString, double> corrections;
-    m_model->GetCorrections(corrections);
-    // Factors the file holds already are not written again; others wait
-    // while the host's work counts with the templates.
-    QMap<QString, double> held;
-    if (conf->currentTemplate->LoadCorrections(m_templateName, held) && held == corrections)
+    QMap<QString, double> shown;
+    m_model->GetCorrections(shown);
+    // Only the factors changed here: another window may have written newer
+    // ones into the file since they were taken.
+    QMap<QString, double> changed;
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
+        const auto taken = m_corrections.constFind(it.key());
+        if (taken == m_corrections.constEnd() || taken.value() != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    if (changed.isEmpty())
         return;
+    // They wait while the host's work counts with the templates.
     if (templateHost && templateHost->RefuseTemplateChange())
         return;
-    conf->currentTemplate->SaveCorrections(m_templateName, corrections);
+    // Into the file as it is now; a template that has gone is refused there
+    // with words, not brought back.
+    QMap<QString, double> held;
+    conf->currentTemplate->LoadCorrections(m_templateName, held);
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+        held.insert(it.key(), it.value());
+    if (conf->currentTemplate->SaveCorrections(m_templateName, held))
+        m_corrections = shown;
+}
+
+void CStatisticWindow::ReloadTemplateCorrections()
+{
+    CVeskConf *conf = CVeskConf::Current();
+    if (m_templateName.isEmpty() || !conf || !conf->currentTemplate)
+        return;
+    QMap<QString, double> held;
+    if (ui->lstTemplates->currentText() != m_templateName) {
+        // Gone while the window was hidden: no template's factors apply.
+        m_templateName.clear();
+    } else if (!conf->currentTemplate->LoadCorrections(m_templateName, held)) {
+        // A damaged file keeps the factors taken before; nothing is
+        // written into it.
+        return;
+    }
+    m_corrections = held;
+    if (m_model)
+        m_model->SetCorrections(m_corrections);
+}
+
+void CStatisticWindow::TemplateRemoved(const QString &name)
+{
+    if (name.isEmpty() || name != m_templateName)
+        return;
+    QMap<QString, double> shown;
+    if (m_model)
+        m_model->GetCorrections(shown);
+    if (m_model && shown != m_corrections) {
+        CUiServices::Current().MessageBox(
+            QMessageBox::Warning, this, QStringLiteral("WQM"),
+            tr("The correction factors set for the template \"%1\" in the statistics window "
+               "were not saved: the template was removed.")
+                .arg(name),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    m_templateName.clear();
+    m_corrections.clear();
+    if (m_model)
+        m_model->SetCorrections(m_corrections);
+    FillTemplateCombo();
+}
+
+void CStatisticWindow::TemplateRenamed(const QString &from, const QString &to)
+{
+    if (from.isEmpty() || from != m_templateName || to.isEmpty())
+        return;
+    m_templateName = to;
+    FillTemplateCombo();
 }
 
 void CStatisticWindow::StoreDisplayType()

@@ -57,6 +57,12 @@ public:
     QCPColoredBars *Bars() const { return m_bars; }
     QString TemplateName() const { return m_templateName; }
     QMap<QString, double> Corrections() const { return m_corrections; }
+    // Told by the owner when a template goes or takes another name: factors
+    // changed here for a removed template are dropped with words, never
+    // written into a template that takes its name later; a rename is
+    // followed.
+    void TemplateRemoved(const QString &name);
+    void TemplateRenamed(const QString &from, const QString &to);
     // The page counter of the printed statistics, one per process.
     static int PageCounter();
     // Forgets the process-wide values (chart font, page counter); for tests.
@@ -84,7 +90,8 @@ public slots:
     void SectionClicked(int section);
 
 protected:
-    // The template choice offers the templates held when the window opens.
+    // The template choice offers the templates held when the window opens,
+    // and the chosen template's factors come from its file as it is then.
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -94,12 +101,18 @@ private:
     void BuildColumnMenu();
     void FillTemplateCombo();
     void StoreTemplateCorrections();
+    // The chosen template's factors as its file holds them now, into the
+    // model; a template that has gone leaves none chosen.
+    void ReloadTemplateCorrections();
     void StoreDisplayType();
     void PrintFailed(QPrinter *printer, const QString &reason);
 
     QCPColoredBars *m_bars = nullptr;
     QHeaderView *m_header;
     QSignalMapper *m_columnMapper;
+    // The factors of the template in use as its file held them when they
+    // were taken; only the model's factors that differ are the operator's
+    // to store.
     QMap<QString, double> m_corrections;
     QString m_templateName;
     Ui_CStatisticWindow *ui;

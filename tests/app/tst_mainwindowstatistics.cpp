@@ -4,6 +4,7 @@
 #include "batch/batchresultcol.h"
 #include "batch/csvcollectiondlg.h"
 #include "batch/statisticwindow.h"
+#include "core/xmlsettings.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/app/recomputefixture.h"
 #include "tests/support/testutil.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace ZERAK_TEST_UNIT {
@@ -26,6 +28,28 @@ int ConfirmTemplate(QDialog *d)
         return int(QDialog::Rejected);
     box->button(QDialogButtonBox::Ok)->click();
     return d->result();
+}
+
+// The template editor confirmed under the name typed.
+std::function<int(QDialog *)> ConfirmTemplateAs(const QString &name)
+{
+    return [name](QDialog *d) {
+        if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("templateName")))
+            edit->setText(name);
+        return ConfirmTemplate(d);
+    };
+}
+
+QString TemplateFile(const QString &name)
+{
+    return QDir(MainWindow::TemplateFolder()).filePath(name + QStringLiteral(".xml"));
+}
+
+QSettings::SettingsMap ReadSettingsFile(const QString &path)
+{
+    QSettings::SettingsMap map;
+    LoadXmlSettings(map, path);
+    return map;
 }
 
 QStringList Items(const QComboBox *combo)
@@ -49,6 +73,8 @@ private slots:
     void templateChoiceOffersTheTemplatesHeld();
     void correctionsWaitForTheRun_data();
     void correctionsWaitForTheRun();
+    void factorsOfAGoneTemplate_data();
+    void factorsOfAGoneTemplate();
     void collection_data();
     void collection();
 };
@@ -168,6 +194,94 @@ void TestMainWindowStatistics::correctionsWaitForTheRun()
     QMap<QString, double> stored;
     QVERIFY(w.TemplateRecord().LoadCorrections(QStringLiteral("Template_1"), stored));
     QVERIFY(!stored.contains(QStringLiteral("PP")));
+    w.Statistics().SetModel(nullptr);
+}
+
+void TestMainWindowStatistics::factorsOfAGoneTemplate_data()
+{
+    QTest::addColumn<QString>("change"); // what the tool bar does to X
+    QTest::newRow("removed") << "removed";
+    QTest::newRow("removed, its name taken again") << "taken again";
+    QTest::newRow("renamed") << "renamed";
+}
+
+// A factor set in the statistics window for a template that is then
+// removed never brings its file back, nor lands in a new template of that
+// name: it is dropped with words. A rename is followed.
+void TestMainWindowStatistics::factorsOfAGoneTemplate()
+{
+    QFETCH(QString, change);
+    MainWindowFixture f;
+    QVERIFY(QDir().mkpath(MainWindow::TemplateFolder()));
+    QSettings::SettingsMap x;
+    SetSettingsValue(x, QStringLiteral("light_distance"), 60);
+    SetSettingsValue(x, QStringLiteral("correction/correction_0/material"), QStringLiteral("PE"));
+    SetSettingsValue(x, QStringLiteral("correction/correction_0/correct"), 2.0);
+    SetSettingsValue(x, QStringLiteral("correction/count"), 1);
+    QVERIFY(SaveXmlSettings(x, TemplateFile(QStringLiteral("X")), nullptr));
+    MainWindow &w = f.Make();
+    CBatchResultCol &results = w.BatchResults();
+    results.AddValue(QStringLiteral("PE"), 3, true);
+    results.AddValue(QStringLiteral("PP"), 2, true);
+    results.Recalculate();
+    w.Statistics().SetModel(&results);
+    w.Form()->actionShow_Measurement_Statistic->trigger();
+    auto *choice = w.Statistics().findChild<QComboBox *>(QStringLiteral("lstTemplates"));
+    QVERIFY(choice);
+    choice->setCurrentText(QStringLiteral("X"));
+    QCOMPARE(results.Correction(QStringLiteral("PE")), 2.0);
+    QVERIFY(results.setData(results.index(0, CBatchResultCol::ColCorrection), 2.5, Qt::EditRole));
+
+    w.TemplateCombo()->setCurrentText(QStringLiteral("X"));
+    QByteArray renamed;
+    if (change == QLatin1String("renamed")) {
+        f.ui.dialogs.enqueue(ConfirmTemplateAs(QStringLiteral("X3")));
+        w.Form()->actionMeasureSettings->trigger();
+        QVERIFY(QFileInfo::exists(TemplateFile(QStringLiteral("X3"))));
+        // What the window adds to the renamed file: the factor set in it.
+        QSettings::SettingsMap expected = ReadSettingsFile(TemplateFile(QStringLiteral("X3")));
+        SetSettingsValue(expected, QStringLiteral("correction/correction_0/correct"), 2.5);
+        const QString scratch = MainWindow::TemplateFolder() + QStringLiteral("/../expected.out");
+        QVERIFY(SaveXmlSettings(expected, scratch, nullptr));
+        renamed = testutil::ReadFile(scratch);
+        QVERIFY(QFile::remove(scratch));
+    } else {
+        const int before = f.ui.questions.size();
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        w.Form()->actionRemove_Measurement_Template->trigger();
+        QVERIFY(!QFileInfo::exists(TemplateFile(QStringLiteral("X"))));
+        QCOMPARE(f.ui.questions.size(), before + 2);
+        QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
+        QCOMPARE(f.ui.questions.last().text,
+                 QStringLiteral("The correction factors set for the template \"X\" in the "
+                                "statistics window were not saved: the template was removed."));
+    }
+    QByteArray taken;
+    if (change == QLatin1String("taken again")) {
+        f.ui.dialogs.enqueue(ConfirmTemplateAs(QStringLiteral("X")));
+        w.Form()->actionAdd_Measurement_Template->trigger();
+        taken = testutil::ReadFile(TemplateFile(QStringLiteral("X")));
+        QVERIFY(!taken.isEmpty());
+    }
+    const int asked = f.ui.questions.size();
+    w.Statistics().close();
+
+    QCOMPARE(f.ui.questions.size(), asked);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    if (change == QLatin1String("renamed")) {
+        QVERIFY(!QFileInfo::exists(TemplateFile(QStringLiteral("X"))));
+        QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("X3"))), renamed);
+        QCOMPARE(choice->currentText(), QStringLiteral("X3"));
+    } else if (change == QLatin1String("taken again")) {
+        QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("X"))), taken);
+        QCOMPARE(SettingsValue(ReadSettingsFile(TemplateFile(QStringLiteral("X"))),
+                               QStringLiteral("correction/count"), 0)
+                     .toInt(),
+                 0);
+    } else {
+        QCOMPARE(QDir(MainWindow::TemplateFolder()).entryList(QDir::Files), QStringList());
+    }
     w.Statistics().SetModel(nullptr);
 }
 

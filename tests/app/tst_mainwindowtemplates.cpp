@@ -39,6 +39,30 @@ bool WriteTemplate(const QString &name, const QVariantMap &values)
     return SaveXmlSettings(map, TemplateFile(name), nullptr);
 }
 
+// A batch file of the batch folder naming the templates, in this order.
+bool WriteBatch(const QString &name, const QStringList &templates, int count = -1)
+{
+    if (!QDir().mkpath(MainWindow::BatchFolder()))
+        return false;
+    QSettings::SettingsMap map;
+    for (int i = 0; i < templates.size(); ++i)
+        SetSettingsValue(map, QStringLiteral("template_%1").arg(i), templates[i]);
+    SetSettingsValue(map, QStringLiteral("template_count"), count < 0 ? templates.size() : count);
+    return SaveXmlSettings(map,
+                           QDir(MainWindow::BatchFolder()).filePath(name + QStringLiteral(".xml")),
+                           nullptr);
+}
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> FolderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files))
+        files.insert(name, testutil::ReadFile(dir.filePath(name)));
+    return files;
+}
+
 QSettings::SettingsMap ReadTemplate(const QString &name)
 {
     QSettings::SettingsMap map;
@@ -117,6 +141,10 @@ private slots:
     void coloursLiveInTheTemplate();
     void nameOfAnotherTemplateAsks_data();
     void nameOfAnotherTemplateAsks();
+    void newNameClearOfTheBatches_data();
+    void newNameClearOfTheBatches();
+    void nameABatchNamesIsTold_data();
+    void nameABatchNamesIsTold();
     void scanParametersComeFromTheTemplate_data();
     void scanParametersComeFromTheTemplate();
 };
@@ -570,6 +598,118 @@ void TestMainWindowTemplates::coloursLiveInTheTemplate()
     QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Line")), "MaterialColor_3").toString(),
              QStringLiteral("#010203"));
     QCOMPARE(colors.MaterialColor(3), QColor(1, 2, 3));
+}
+
+void TestMainWindowTemplates::newNameClearOfTheBatches_data()
+{
+    QTest::addColumn<QStringList>("templates"); // template files besides Default
+    QTest::addColumn<QStringList>("named");     // the batch's entries
+    QTest::addColumn<int>("count");             // its template_count; -1: the entries
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("no batch names one") << QStringList() << QStringList{"Line"} << -1
+                                        << "Template_1";
+    QTest::newRow("a removed template's name") << QStringList() << QStringList{"Template_1"}
+                                               << -1 << "Template_2";
+    QTest::newRow("files and batch entries") << QStringList{"Template_2"}
+                                             << QStringList{"Template_1", "Template_3"} << -1
+                                             << "Template_4";
+    QTest::newRow("in another letter case") << QStringList() << QStringList{"TEMPLATE_1"} << -1
+                                            << "Template_2";
+    QTest::newRow("an entry past the count") << QStringList() << QStringList{"Line", "Template_1"}
+                                             << 1 << "Template_1";
+}
+
+// The name offered for a new template is none that a stored batch names:
+// the batch would run the new template in place of its own.
+void TestMainWindowTemplates::newNameClearOfTheBatches()
+{
+    QFETCH(QStringList, templates);
+    QFETCH(QStringList, named);
+    QFETCH(int, count);
+    QFETCH(QString, proposed);
+    MainWindowFixture f;
+    for (const QString &name : templates)
+        QVERIFY(WriteTemplate(name, {}));
+    QVERIFY(WriteBatch(QStringLiteral("B"), named, count));
+    MainWindow &w = f.Make();
+    const int asked = f.ui.questions.size();
+    QString shown;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        shown = d->findChild<QLineEdit *>(QStringLiteral("templateName"))->text();
+        return EditorAnswer(true)(d);
+    });
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    QCOMPARE(shown, proposed);
+    QVERIFY(QFileInfo::exists(TemplateFile(proposed)));
+    QCOMPARE(w.TemplateCombo()->currentText(), proposed);
+    // The editor alone: no message.
+    QCOMPARE(f.ui.questions.size(), asked + 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("dialog"));
+}
+
+void TestMainWindowTemplates::nameABatchNamesIsTold_data()
+{
+    QTest::addColumn<QString>("action"); // "add" or "settings" (rename the selected one)
+    QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("text");
+    const QString one = QStringLiteral(
+        "The batch \"B1\" names a template \"Line_A\": it will run this template. Do you want "
+        "to save the template as \"Line_A\"?");
+    const QString two = QStringLiteral(
+        "The batches \"B1\", \"B2\" name a template \"Line_A\": they will run this template. Do "
+        "you want to save the template as \"Line_A\"?");
+    for (const char *action : {"add", "settings"}) {
+        QTest::addRow("%s, one batch, No", action)
+            << action << QStringList{"B1"} << int(QMessageBox::No) << one;
+        QTest::addRow("%s, two batches, Yes", action)
+            << action << QStringList{"B1", "B2"} << int(QMessageBox::Yes) << two;
+    }
+}
+
+// A typed name that a stored batch names (a removed template's) is told
+// with the batches before anything is saved; No writes nothing.
+void TestMainWindowTemplates::nameABatchNamesIsTold()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, batches);
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Line"), {{QStringLiteral("light_distance"), 60}}));
+    for (const QString &batch : batches)
+        QVERIFY(WriteBatch(batch, {QStringLiteral("Other"), QStringLiteral("Line_A")}));
+    QVERIFY(WriteBatch(QStringLiteral("C"), {QStringLiteral("Line")}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("Line")}}));
+    MainWindow &w = f.Make();
+    const QMap<QString, QByteArray> templates = FolderBytes(MainWindow::TemplateFolder());
+    const QMap<QString, QByteArray> batchFiles = FolderBytes(MainWindow::BatchFolder());
+    const QStringList items = Items(w.TemplateCombo());
+
+    const int asked = f.ui.questions.size();
+    f.ui.dialogs.enqueue(EditorAnswer(true, QStringLiteral("Line_A"), 240));
+    f.ui.buttons.enqueue(answer);
+    (action == QLatin1String("add") ? w.Form()->actionAdd_Measurement_Template
+                                    : w.Form()->actionMeasureSettings)
+        ->trigger();
+    QCOMPARE(f.ui.questions.size(), asked + 2); // the editor, then the question
+    const ScriptedUi::Question &q = f.ui.questions.last();
+    QCOMPARE(q.kind, QStringLiteral("question"));
+    QCOMPARE(q.text, text);
+    QCOMPARE(q.buttons, int(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(q.defaultButton, int(QMessageBox::No));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(FolderBytes(MainWindow::BatchFolder()), batchFiles);
+    if (answer == QMessageBox::No) {
+        QCOMPARE(FolderBytes(MainWindow::TemplateFolder()), templates);
+        QCOMPARE(Items(w.TemplateCombo()), items);
+        QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Line"));
+        QCOMPARE(w.TemplateRecord().lightDistance, 60);
+        return;
+    }
+    QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Line_A")), "light_distance").toInt(), 240);
+    QCOMPARE(QFileInfo::exists(TemplateFile(QStringLiteral("Line"))), action == "add");
+    QCOMPARE(w.TemplateCombo()->currentText(), QStringLiteral("Line_A"));
 }
 
 void TestMainWindowTemplates::scanParametersComeFromTheTemplate_data()

@@ -3,13 +3,16 @@
 // messages of Collect and of every merge outcome (none when quiet), and
 // showing the statistics of the merge.
 #include "batch/csvcollectiondlg.h"
+#include "batch/measurementtemplate.h"
 #include "batch/statisticwindow.h"
 #include "core/veskconf.h"
+#include "core/xmlsettings.h"
 #include "tests/support/conffolders.h"
 #include "tests/support/testutil.h"
 #include "tests/support/widgets/scriptedui.h"
 #include "tests/support/widgets/widgettest.h"
 #include "ui_csvcollectiondlg.h"
+#include "ui_statisticwindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -81,6 +84,8 @@ private slots:
     void statisticsFileOfAnotherTable_data();
     void statisticsFileOfAnotherTable();
     void showStatistics();
+    void factorsStoredWhenTheDialogEnds_data();
+    void factorsStoredWhenTheDialogEnds();
 };
 
 void TestCsvCollectionDlg::form()
@@ -637,6 +642,64 @@ void TestCsvCollectionDlg::showStatistics()
         QVERIFY(!QFile::exists(dst));
         QVERIFY(testutil::ReadFile(CCsvMerge::StatsPath(dst)) == own);
     }
+}
+
+void TestCsvCollectionDlg::factorsStoredWhenTheDialogEnds_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The statistics window goes with the dialog: a factor changed in it is
+// stored in the chosen template's file as when the window is closed.
+void TestCsvCollectionDlg::factorsStoredWhenTheDialogEnds()
+{
+    QFETCH(bool, accepted);
+    CCollectionConf c;
+    ScriptedUi ui;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("templates"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto templateMap = [](double pe) {
+        QSettings::SettingsMap map;
+        SetSettingsValue(map, QStringLiteral("light_distance"), 60);
+        SetSettingsValue(map, QStringLiteral("correction/correction_0/material"),
+                         QStringLiteral("PE"));
+        SetSettingsValue(map, QStringLiteral("correction/correction_0/correct"), pe);
+        SetSettingsValue(map, QStringLiteral("correction/count"), 1);
+        return map;
+    };
+    const QString file = folder + QStringLiteral("/Y.xml");
+    const QString expected = dir.filePath(QStringLiteral("expected.xml"));
+    QVERIFY(SaveXmlSettings(templateMap(2.0), file, nullptr));
+    QVERIFY(SaveXmlSettings(templateMap(2.5), expected, nullptr));
+    CMeasurementTemplate record;
+    record.FillTemplateList(folder, nullptr, {});
+    c.conf->currentTemplate = &record;
+
+    CCreateCsvCollectionTableDlg dlg(nullptr, c.conf.get());
+    dlg.Form()->listCollection->clear();
+    dlg.Form()->listCollection->addItems(TwoInputs(dir));
+    dlg.Form()->editDstFile->setText(dir.filePath(QStringLiteral("out.csv")));
+    dlg.show();
+    dlg.Form()->btnShowStats->click();
+    CStatisticWindow *w = dlg.StatisticWindow();
+    QVERIFY(w && w->isVisible());
+    w->Form()->lstTemplates->setCurrentText(QStringLiteral("Y"));
+    CBatchResultCol *model = dlg.Model();
+    QCOMPARE(model->TypeAt(0), QStringLiteral("PE"));
+    QCOMPARE(model->Correction(QStringLiteral("PE")), 2.0);
+    QVERIFY(model->setData(model->index(0, CBatchResultCol::ColCorrection), 2.5, Qt::EditRole));
+    if (accepted)
+        dlg.accept();
+    else
+        dlg.reject();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(testutil::ReadFile(file), testutil::ReadFile(expected));
+    QCOMPARE(ui.questions.size(), 1); // the merge's confirmation
+    c.conf->currentTemplate = nullptr;
 }
 
 #include "tst_csvcollectiondlg.moc"

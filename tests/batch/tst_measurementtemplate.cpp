@@ -555,11 +555,21 @@ void TestMeasurementTemplate::corrections()
     QVERIFY(t.LoadCorrections(QStringLiteral("Template_3"), loaded));
     QCOMPARE(loaded, factors);
 
-    // A template without a file gets one holding the factors only.
-    QVERIFY(t.SaveCorrections(QStringLiteral("Fresh"), {{QStringLiteral("PS"), 2.0}}));
-    QCOMPARE(ReadTemplate(t.FilePath(QStringLiteral("Fresh"))).size(), 3);
-    QVERIFY(t.LoadCorrections(QStringLiteral("Fresh"), loaded));
+    // A template without a file (removed, or renamed since) is not brought
+    // back by its factors: refused with words. "Default" is offered without
+    // a file and gets one holding the factors only.
+    ScriptedUi ui;
+    QVERIFY(!t.SaveCorrections(QStringLiteral("Fresh"), {{QStringLiteral("PS"), 2.0}}));
+    QVERIFY(!QFileInfo::exists(t.FilePath(QStringLiteral("Fresh"))));
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions[0].kind, QStringLiteral("warning"));
+    QCOMPARE(ui.questions[0].text, QStringLiteral("The correction factors were not saved: the "
+                                                  "template \"Fresh\" does not exist any more."));
+    QVERIFY(t.SaveCorrections(QStringLiteral("Default"), {{QStringLiteral("PS"), 2.0}}));
+    QCOMPARE(ReadTemplate(t.FilePath(QStringLiteral("Default"))).size(), 3);
+    QVERIFY(t.LoadCorrections(QStringLiteral("Default"), loaded));
     QCOMPARE(loaded, (QMap<QString, double>{{QStringLiteral("PS"), 2.0}}));
+    QCOMPARE(ui.questions.size(), 1);
 }
 
 // What a template file's corrections read as: entry i is material "0" and

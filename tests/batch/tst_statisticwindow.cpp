@@ -276,6 +276,42 @@ void PrintThroughPreview(CStatisticWindow &w)
     w.Form()->btnPrint->click();
 }
 
+
+// A template file with scan values, a colour and the factors given.
+QSettings::SettingsMap FactorTemplate(const QMap<QString, double> &factors)
+{
+    QSettings::SettingsMap map;
+    SetSettingsValue(map, QStringLiteral("light_distance"), 60);
+    SetSettingsValue(map, QStringLiteral("end_position_x"), 330);
+    SetSettingsValue(map, QStringLiteral("MaterialColor_4"), QStringLiteral("#102030"));
+    int i = 0;
+    for (auto it = factors.constBegin(); it != factors.constEnd(); ++it, ++i) {
+        const QString entry = QStringLiteral("correction/correction_%1/").arg(i);
+        SetSettingsValue(map, entry + QStringLiteral("material"), it.key());
+        SetSettingsValue(map, entry + QStringLiteral("correct"), it.value());
+    }
+    SetSettingsValue(map, QStringLiteral("correction/count"), factors.size());
+    return map;
+}
+
+// The bytes the settings store writes for map.
+QByteArray SettingsBytes(const QSettings::SettingsMap &map, const QString &scratch)
+{
+    if (!SaveXmlSettings(map, scratch, nullptr))
+        return QByteArray("<not written>");
+    const QByteArray bytes = testutil::ReadFile(scratch);
+    QFile::remove(scratch);
+    return bytes;
+}
+
+// A model with PE and PP counted, for a window of its own.
+void FillFactorModel(CBatchResultCol &m)
+{
+    m.AddValue(QStringLiteral("PE"), 10, true);
+    m.AddValue(QStringLiteral("PP"), 10, true);
+    m.Recalculate();
+}
+
 } // namespace
 
 class TestStatisticWindow : public QObject
@@ -301,6 +337,10 @@ private slots:
     void displayTypeStored();
     void columnsHiddenAndKept();
     void templateCorrections();
+    void factorsIntoTheFileAsItIs_data();
+    void factorsIntoTheFileAsItIs();
+    void shownAgainTakesTheFactorsHeld_data();
+    void shownAgainTakesTheFactorsHeld();
     void numberDelegate_data();
     void numberDelegate();
     void printChartAndTable();
@@ -765,6 +805,133 @@ void TestStatisticWindow::templateCorrections()
     QMap<QString, double> stored;
     QVERIFY(record.LoadCorrections(QStringLiteral("T1"), stored));
     QCOMPARE(stored, (QMap<QString, double>{{QStringLiteral("PE"), 2.0}, {QStringLiteral("PP"), 4.0}}));
+    m_conf->currentTemplate = nullptr;
+}
+
+void TestStatisticWindow::factorsIntoTheFileAsItIs_data()
+{
+    QTest::addColumn<bool>("edit");      // this window sets PP 3
+    QTest::addColumn<bool>("elsewhere"); // another window has set PE 4 since
+    QTest::addColumn<bool>("close");     // else the empty entry is chosen
+    QTest::addColumn<double>("pe");      // the file's factors afterwards
+    QTest::addColumn<double>("pp");      // 0: none
+    QTest::newRow("newer factor elsewhere, closed") << false << true << true << 4.0 << 0.0;
+    QTest::newRow("newer factor elsewhere, switched") << false << true << false << 4.0 << 0.0;
+    QTest::newRow("edited, newer factor elsewhere") << true << true << true << 4.0 << 3.0;
+    QTest::newRow("edited, switched") << true << false << false << 2.0 << 3.0;
+    QTest::newRow("no edit, switched") << false << false << false << 2.0 << 0.0;
+}
+
+// The factors changed in the window go into the template's file as it is
+// when they are stored: a factor another window wrote since stays, and a
+// window whose factors were not edited writes nothing.
+void TestStatisticWindow::factorsIntoTheFileAsItIs()
+{
+    QFETCH(bool, edit);
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, close);
+    QFETCH(double, pe);
+    QFETCH(double, pp);
+    const QString folder = m_dirs->data + QStringLiteral("templates");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Y.xml");
+    QVERIFY(SaveXmlSettings(FactorTemplate({{QStringLiteral("PE"), 2.0}}), file, nullptr));
+    CMeasurementTemplate record;
+    record.FillTemplateList(folder, nullptr, {});
+    m_conf->currentTemplate = &record;
+    ScriptedUi ui;
+
+    CBatchResultCol model;
+    FillFactorModel(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.show();
+    w.Form()->lstTemplates->setCurrentText(QStringLiteral("Y"));
+    QCOMPARE(model.Correction(QStringLiteral("PE")), 2.0);
+
+    if (elsewhere) {
+        // The other owner's window, on the same template.
+        CBatchResultCol other;
+        FillFactorModel(other);
+        CStatisticWindow second(nullptr, nullptr, nullptr);
+        second.SetModel(&other);
+        second.show();
+        second.Form()->lstTemplates->setCurrentText(QStringLiteral("Y"));
+        QVERIFY(other.setData(other.index(0, CBatchResultCol::ColCorrection), 4.0, Qt::EditRole));
+        second.close();
+        second.SetModel(nullptr);
+    }
+    const QByteArray before = testutil::ReadFile(file);
+    if (edit)
+        QVERIFY(model.setData(model.index(1, CBatchResultCol::ColCorrection), 3.0, Qt::EditRole));
+    if (close)
+        w.close();
+    else
+        w.Form()->lstTemplates->setCurrentIndex(0);
+
+    QMap<QString, double> expected{{QStringLiteral("PE"), pe}};
+    if (pp != 0.0)
+        expected.insert(QStringLiteral("PP"), pp);
+    QCOMPARE(testutil::ReadFile(file),
+             SettingsBytes(FactorTemplate(expected), folder + QStringLiteral("/expected.out")));
+    if (!edit)
+        QCOMPARE(testutil::ReadFile(file), before);
+    QCOMPARE(ui.questions.size(), 0);
+    w.SetModel(nullptr);
+    m_conf->currentTemplate = nullptr;
+}
+
+void TestStatisticWindow::shownAgainTakesTheFactorsHeld_data()
+{
+    QTest::addColumn<bool>("removed"); // else another window set PE 4
+    QTest::newRow("factor changed elsewhere") << false;
+    QTest::newRow("template removed") << true;
+}
+
+// Shown again, the window applies the factors its template holds then; a
+// template that has gone leaves none chosen, and closing brings no file
+// back.
+void TestStatisticWindow::shownAgainTakesTheFactorsHeld()
+{
+    QFETCH(bool, removed);
+    const QString folder = m_dirs->data + QStringLiteral("templates");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Y.xml");
+    QVERIFY(SaveXmlSettings(FactorTemplate({{QStringLiteral("PE"), 2.0}}), file, nullptr));
+    CMeasurementTemplate record;
+    record.FillTemplateList(folder, nullptr, {});
+    m_conf->currentTemplate = &record;
+    ScriptedUi ui;
+
+    CBatchResultCol model;
+    FillFactorModel(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    w.show();
+    w.Form()->lstTemplates->setCurrentText(QStringLiteral("Y"));
+    QVERIFY(model.setData(model.index(0, CBatchResultCol::ColCorrection), 2.5, Qt::EditRole));
+    w.close();
+    QCOMPARE(testutil::ReadFile(file),
+             SettingsBytes(FactorTemplate({{QStringLiteral("PE"), 2.5}}),
+                           folder + QStringLiteral("/expected.out")));
+
+    if (removed) {
+        QVERIFY(QFile::remove(file));
+    } else {
+        QVERIFY(record.SaveCorrections(QStringLiteral("Y"), {{QStringLiteral("PE"), 4.0}}));
+    }
+    const QByteArray held = testutil::ReadFile(file);
+    w.show();
+    QCOMPARE(w.Form()->lstTemplates->currentText(), removed ? QString() : QStringLiteral("Y"));
+    QCOMPARE(w.TemplateName(), removed ? QString() : QStringLiteral("Y"));
+    QCOMPARE(model.Correction(QStringLiteral("PE")), removed ? 1.0 : 4.0);
+    w.close();
+    QCOMPARE(QFileInfo::exists(file), !removed);
+    QCOMPARE(testutil::ReadFile(file), held);
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             removed ? QStringList() : QStringList({QStringLiteral("Y.xml")}));
+    QCOMPARE(ui.questions.size(), 0);
+    w.SetModel(nullptr);
     m_conf->currentTemplate = nullptr;
 }
 
