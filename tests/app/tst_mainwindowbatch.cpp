@@ -13,7 +13,9 @@
 // saved whole. An area-check batch saves nothing.
 //
 // Time in the window is hand-moved; the sockets need the real event loop.
+#include "batch/batchresultcol.h"
 #include "batch/batchstatusdlg.h"
+#include "batch/csvmerge.h"
 #include "core/recordingfile.h"
 #include "core/xmlsettings.h"
 #include "tests/app/measuresite.h"
@@ -69,6 +71,37 @@ QByteArrayList StartFrames(int n, int value = 1)
 {
     return {DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[n])),
             Control(VSK_CTRL_START, value)};
+}
+
+// A type's figures in the batch's window as its summary's statistics file
+// writes them: sums as whole numbers, percentages and the share with the
+// file's decimals, percentages only for a ticked type.
+QStringList WindowFigures(const CBatchResultCol &m, int row)
+{
+    const QLocale l = CCsvMerge::ReadLocale();
+    const auto num = [&](int column) { return m.data(m.index(row, column)).toDouble(); };
+    QStringList figures;
+    for (int c = CBatchResultCol::ColCounterSum; c <= CBatchResultCol::ColStdDevSum; ++c)
+        figures << l.toString(qint32(num(c)));
+    if (m.data(m.index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked)
+        figures << l.toString(num(CBatchResultCol::ColCounterPercent), 'f', 6)
+                << l.toString(num(CBatchResultCol::ColAveragePercent), 'f', 4)
+                << l.toString(num(CBatchResultCol::ColMinPercent), 'f', 4)
+                << l.toString(num(CBatchResultCol::ColMaxPercent), 'f', 4)
+                << l.toString(num(CBatchResultCol::ColStdDevPercent), 'f', 2);
+    figures << l.toString(num(CBatchResultCol::ColOverall), 'f', 4);
+    return figures;
+}
+
+// The same figures of a line of the statistics file.
+QStringList StatsFileFigures(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char(';'));
+    QStringList figures = fields.mid(2, 5);
+    if (fields.value(1) != QLatin1String("0"))
+        figures << fields.mid(7, 5);
+    figures << fields.value(12);
+    return figures;
 }
 
 bool WriteSettings(const QString &path, const QVariantMap &values)
@@ -538,6 +571,22 @@ void TestMainWindowBatch::threeJobs()
     QCOMPARE(summary.count(summary.value(0)), 1);
     QCOMPARE(w.BatchResults().Files().size(), 3);
     QCOMPARE(w.Statistics().Model(), &w.BatchResults());
+    // Each job found one material: the window counts it 0 in the other
+    // two jobs, as the summary's statistics file does.
+    const CBatchResultCol &results = w.BatchResults();
+    const QStringList stats =
+        QString::fromUtf8(testutil::ReadFile(QStringLiteral("%1/Run(%2)-summary-stats.csv")
+                                                 .arg(site.dest, site.stamp)))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(results.rowCount(), 3);
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QString type = results.TypeAt(row);
+        const QStringList line = stats.filter(QRegularExpression(
+            QStringLiteral("^%1;").arg(QRegularExpression::escape(type))));
+        QCOMPARE(line.size(), 1);
+        QCOMPARE(WindowFigures(results, row), StatsFileFigures(line.first()));
+        QCOMPARE(results.data(results.index(row, CBatchResultCol::ColMinSum)).toDouble(), 0.0);
+    }
 
     // The pause question before jobs 2 and 3, nothing else asked.
     QCOMPARE(Infos(ui, askedBefore), QStringList({"WQM: " + kPause, "WQM: " + kPause}));
