@@ -416,6 +416,7 @@ private slots:
     void sites_data();
     void threeJobs_data() { sites_data(); }
     void threeJobs();
+    void jobThatFoundNothing();
     void linkDropsDuringJob2_data() { sites_data(); }
     void linkDropsDuringJob2();
     void destinationFillsUpDuringJob2();
@@ -601,6 +602,36 @@ void TestMainWindowBatch::threeJobs()
     QVERIFY(!w.Form()->actionNext_Template->isVisible());
     QVERIFY(!LabelActive(w, 22) && !LabelActive(w, 23));
     QVERIFY(before.secsTo(QDateTime::currentDateTime()) < 600);
+}
+
+// A job whose measurement found nothing is a measurement of the batch all
+// the same: its material counts 0 there, in the window and in the summary's
+// statistics file alike.
+void TestMainWindowBatch::jobThatFoundNothing()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    QByteArrayList sent;
+    QVERIFY(site.RunFirstJob(&sent));
+    QVERIFY(site.SendSpectra(1, 0) && site.ReportEnd(true));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+
+    const CBatchResultCol &results = w.BatchResults();
+    QCOMPARE(results.Files().size(), 2);
+    QCOMPARE(results.rowCount(), 1);
+    QCOMPARE(results.data(results.index(0, CBatchResultCol::ColMinSum)).toDouble(), 0.0);
+    QCOMPARE(results.data(results.index(0, CBatchResultCol::ColMinPercent)).toDouble(), 0.0);
+    const QStringList stats =
+        QString::fromUtf8(testutil::ReadFile(QStringLiteral("%1/Run(%2)-summary-stats.csv")
+                                                 .arg(site.dest, site.stamp)))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList line = stats.filter(QRegularExpression(
+        QStringLiteral("^%1;").arg(QRegularExpression::escape(results.TypeAt(0)))));
+    QCOMPARE(line.size(), 1);
+    QCOMPARE(WindowFigures(results, 0), StatsFileFigures(line.first()));
 }
 
 // The link drops while job 2 measures: job 2 is stopped with a message,
