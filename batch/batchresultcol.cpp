@@ -216,10 +216,8 @@ void CBatchResultCol::AddEntry(const QString &type, double value, bool active, b
         f.entries[type].found = true;
     if (listed) {
         FileEntry &e = f.entries[type];
-        e.listed = true;
         e.hasRead = true;
         e.read = read;
-        f.exported = true;
     }
     if (value == 0.0) {
         const auto it = m_sums.find(type);
@@ -326,13 +324,10 @@ void CBatchResultCol::ApplyQuietValues()
             FileEntry e;
             e.active = v.active;
             e.value = v.value;
-            e.listed = v.listed;
             e.hasRead = v.listed;
             e.read = v.read;
             e.found = found;
             found = false;
-            if (v.listed)
-                f.exported = true;
             if (fresh) {
                 f.entries.insert(f.entries.constEnd(), type, e);
             } else {

@@ -37,9 +37,7 @@ struct FileEntry
     double percentage = 0.0;
     bool active = false;
     double value = 0.0;
-    // Named by the measurement's own line (see AddLine), and the share that
-    // line gives when it has one.
-    bool listed = false;
+    // The share the measurement's own line gives (see AddLine).
     bool hasRead = false;
     double read = 0.0;
     // A non-zero value was added for the type in this measurement.
@@ -59,8 +57,6 @@ struct FileResult
     // so that no share is taken of a part of the measurement.
     double unlisted = 0.0;
 
-    // Read from an exported file: its lines give the entries.
-    bool exported = false;
     // No tick changed since the file was read: its active lines keep the
     // shares they give.
     bool asRead = true;
@@ -118,8 +114,6 @@ public:
     // One line of an exported file: as AddValue, with the line's own share
     // (used while no tick changes the file); a value of 0 adds no value
     // but its share still counts, and marks a row already there active.
-    // The file then leaves out of a type's percentages whatever it does not
-    // list.
     void AddLine(const QString &type, double value, bool active, double percent);
     // A row of the current file that has no type in the table: its value
     // counts in the file's total (and in the whole total) when active.

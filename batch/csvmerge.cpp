@@ -350,11 +350,9 @@ bool CCsvMerge::HandleLine(QString &line, bool header)
     FileEntry &e = m_file->entries[type];
     e.value = counter;
     e.active = active != 0;
-    e.listed = true;
     e.hasRead = true;
     e.read = percent;
     e.found = e.found || counter != 0.0;
-    m_file->exported = true;
     WriteLine(line, s1, s2);
     return true;
 }
