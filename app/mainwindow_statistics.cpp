@@ -22,6 +22,8 @@ void MainWindow::on_actionShow_Measurement_Statistic_triggered()
 
 void MainWindow::AddJobResults()
 {
+    // A job that found nothing still counts, with 0 for every type.
+    m_batchResults.AddMeasurement();
     {
         CLockGuard lock(m_detector);
         for (const CMaterial *m : qAsConst(*m_detector.GetMaterials())) {

@@ -40,9 +40,22 @@ void FileResult::SetValue(const QString &type, double value, bool active)
     e.value = value;
 }
 
+void TypeStats::Add(double value, bool on)
+{
+    // Active when any value is: a measurement that puts the type in a group
+    // reports it inactive, while another may count it on its own. Only
+    // the active values go into the share, as the group carries the rest.
+    if (on) {
+        active = true;
+        activeSum += value;
+    }
+    AddToRunningStats(values, value);
+    AddToRunningStats(*this, value);
+}
+
 void FileResult::UpdatePercents()
 {
-    total = 0.0;
+    total = std::trunc(unlisted);
     for (const FileEntry &e : qAsConst(entries)) {
         if (e.active)
             total = std::trunc(total + e.value);
@@ -199,12 +212,12 @@ void CBatchResultCol::AddEntry(const QString &type, double value, bool active, b
     }
     FileResult &f = m_files[m_currentFile];
     f.SetValue(type, value, active);
+    if (value != 0.0)
+        f.entries[type].found = true;
     if (listed) {
         FileEntry &e = f.entries[type];
-        e.listed = true;
         e.hasRead = true;
         e.read = read;
-        f.exported = true;
     }
     if (value == 0.0) {
         const auto it = m_sums.find(type);
@@ -225,7 +238,7 @@ void CBatchResultCol::AddEntry(const QString &type, double value, bool active, b
         s = &m_sums[type];
         s->active = false;
     }
-    AddToSums(*s, value, active);
+    s->Add(value, active);
     emit dataChanged(QModelIndex(), QModelIndex());
 }
 
@@ -272,7 +285,7 @@ void CBatchResultCol::ApplyQuietValues()
         if (!s)
             continue;
         if (v.value != 0.0)
-            AddToSums(*s, v.value, v.active);
+            s->Add(v.value, v.active);
         else if (v.active)
             s->active = true;
     }
@@ -300,8 +313,10 @@ void CBatchResultCol::ApplyQuietValues()
         });
         FileResult &f = m_files[file];
         const bool fresh = f.entries.isEmpty();
+        bool found = false;
         for (int k = 0; k < run.size(); ++k) {
             const SQuietValue &v = m_quietValues.at(run.at(k));
+            found = found || v.value != 0.0;
             // A later value of a type replaces an earlier one.
             if (k + 1 < run.size() && m_quietValues.at(run.at(k + 1)).type == v.type)
                 continue;
@@ -309,17 +324,17 @@ void CBatchResultCol::ApplyQuietValues()
             FileEntry e;
             e.active = v.active;
             e.value = v.value;
-            e.listed = v.listed;
             e.hasRead = v.listed;
             e.read = v.read;
-            if (v.listed)
-                f.exported = true;
+            e.found = found;
+            found = false;
             if (fresh) {
                 f.entries.insert(f.entries.constEnd(), type, e);
             } else {
                 // As SetValue: the share stays until the next Recalculate.
                 FileEntry &kept = f.entries[type];
                 e.percentage = kept.percentage;
+                e.found = e.found || kept.found;
                 kept = e;
             }
         }
@@ -328,23 +343,23 @@ void CBatchResultCol::ApplyQuietValues()
     DropQuietValues();
 }
 
-void CBatchResultCol::AddToSums(TypeStats &s, double value, bool active)
-{
-    // Active when any value is: a measurement that puts the type in a group
-    // reports it inactive, while another may count it on its own. Only
-    // the active values go into the share, as the group carries the rest.
-    if (active) {
-        s.active = true;
-        s.activeSum += value;
-    }
-    AddToRunningStats(s, value);
-}
-
 void CBatchResultCol::DropQuietValues()
 {
     m_quietValues.clear();
     m_quietTypes.clear();
     m_quietTypeIndex.clear();
+}
+
+void CBatchResultCol::AddUnlistedRow(double value, bool active)
+{
+    FileResult &f = m_files[m_currentFile];
+    if (active)
+        f.unlisted += value;
+}
+
+void CBatchResultCol::AddMeasurement()
+{
+    m_files[m_currentFile];
 }
 
 void CBatchResultCol::SetCurrentFile(int index)
@@ -383,49 +398,78 @@ void CBatchResultCol::Clear()
 void CBatchResultCol::Recalculate()
 {
     ApplyQuietValues();
-    for (FileResult &f : m_files)
+    Compute(m_files, m_sums, m_percents, m_corrections, false);
+}
+
+void CBatchResultCol::Compute(QMap<int, FileResult> &files, QMap<QString, TypeStats> &sums,
+                              QMap<QString, TypeStats> &percents,
+                              const QMap<QString, double> &corrections, bool wholeTotal)
+{
+    for (FileResult &f : files)
         f.UpdatePercents();
+    const auto correction = [&corrections](const QString &type) {
+        return corrections.value(type, 1.0);
+    };
+    double total = 0.0;
+    const auto addToTotal = [&total, wholeTotal](double v) {
+        if (!wholeTotal) {
+            total += v;
+            return;
+        }
+        total = std::trunc(total + (std::isfinite(v) ? v : 0.0));
+        total = qBound(0.0, total, double(std::numeric_limits<quint32>::max()));
+    };
     // The percent record of each active row, in row order (null for an
     // inactive one); the map is not shared after the first lookup.
-    QVector<TypeStats *> percents;
-    percents.reserve(m_sums.size());
-    double total = 0.0;
-    for (auto it = m_sums.constBegin(); it != m_sums.constEnd(); ++it) {
+    QVector<TypeStats *> rowPercents;
+    rowPercents.reserve(sums.size());
+    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
         const TypeStats &s = it.value();
-        TypeStats &p = m_percents[it.key()];
+        TypeStats &p = percents[it.key()];
         InitRunningStats(p);
         p.active = s.active;
-        percents.append(s.active ? &p : nullptr);
+        rowPercents.append(s.active ? &p : nullptr);
         if (s.active)
-            total += Correction(it.key()) * s.activeSum;
+            addToTotal(correction(it.key()) * s.activeSum);
+    }
+    for (const FileResult &f : qAsConst(files)) {
+        if (f.unlisted != 0.0)
+            addToTotal(f.unlisted);
     }
     // Rows and entries share the key order: one walk per file. A file
-    // without an entry for an active type gets an empty one.
-    for (FileResult &f : m_files) {
+    // without an entry for an active type gets an empty one: 0 % there.
+    QVector<int> foundIn(sums.size(), 0);
+    for (FileResult &f : files) {
         auto e = f.entries.begin();
         int row = 0;
-        for (auto it = m_sums.constBegin(); it != m_sums.constEnd(); ++it, ++row) {
-            TypeStats *p = percents.at(row);
+        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it, ++row) {
+            const QString &type = it.key();
+            while (e != f.entries.end() && e.key() < type)
+                ++e;
+            const bool listed = e != f.entries.end() && e.key() == type;
+            if (listed && e.value().found)
+                ++foundIn[row];
+            TypeStats *p = rowPercents.at(row);
             if (!p)
                 continue;
-            const QString &type = it.key();
-            while (e != f.entries.end() && e.key() != type && e.key() < type)
-                ++e;
-            if (e == f.entries.end() || e.key() != type)
+            if (!listed)
                 e = f.entries.insert(e, type, FileEntry());
             const FileEntry &entry = e.value();
-            if (f.exported && !entry.listed)
-                continue;
             // Inactive in a file where a group carries it: its share of that
             // file all the same, as the type is counted on its own elsewhere.
             AddToRunningStats(*p, entry.active ? entry.percentage
                                                : ResultColShare(100.0 * entry.value, f.total));
         }
     }
-    for (auto it = m_sums.begin(); it != m_sums.end(); ++it) {
+    const int measurements = files.size();
+    int row = 0;
+    for (auto it = sums.begin(); it != sums.end(); ++it, ++row) {
         TypeStats &s = it.value();
+        static_cast<RunningStats &>(s) = s.values;
+        for (int i = foundIn.at(row); i < measurements; ++i)
+            AddToRunningStats(s, 0.0);
         s.overall =
-            s.active ? ResultColShare(Correction(it.key()) * s.activeSum * 100.0, total) : 0.0;
+            s.active ? ResultColShare(correction(it.key()) * s.activeSum * 100.0, total) : 0.0;
     }
 }
 
@@ -443,7 +487,7 @@ void CBatchResultCol::SetActive(const QString &type, bool active)
     // The operator's tick counts every value, as every file's entry turns
     // active below. Unticking keeps the sum: a later active value adds to it.
     if (active)
-        s.activeSum = s.sum;
+        s.activeSum = s.values.sum;
     m_percents[type];
     for (FileResult &f : m_files) {
         FileEntry &e = f.entries[type];

@@ -13,12 +13,22 @@
 // in the shares, and its share of all active types in percent.
 struct TypeStats : RunningStats
 {
-    TypeStats() { InitRunningStats(*this); }
+    TypeStats()
+    {
+        InitRunningStats(*this);
+        InitRunningStats(values);
+    }
+    // A non-zero value found for the type; active: it counts in the share.
+    void Add(double value, bool active);
+
     bool active = true;
     double overall = 0.0;
     // What the share counts: the values added as active, all of them once
     // the operator ticked the type (which makes every file's entry active).
     double activeSum = 0.0;
+    // The values as added; the record itself adds a 0 for each measurement
+    // that found none (see CBatchResultCol::Compute).
+    RunningStats values;
 };
 
 // One type in one measurement.
@@ -27,11 +37,11 @@ struct FileEntry
     double percentage = 0.0;
     bool active = false;
     double value = 0.0;
-    // Named by the measurement's own line (see AddLine), and the share that
-    // line gives when it has one.
-    bool listed = false;
+    // The share the measurement's own line gives (see AddLine).
     bool hasRead = false;
     double read = 0.0;
+    // A non-zero value was added for the type in this measurement.
+    bool found = false;
 };
 
 // One measurement of the series.
@@ -42,17 +52,19 @@ struct FileResult
     // addition. Held as a double: a count beyond the int range must not
     // overflow.
     double total = 0.0;
+    // The active counts of rows that are in no entry (a row the collection
+    // does not take into its table): they count in the total all the same,
+    // so that no share is taken of a part of the measurement.
+    double unlisted = 0.0;
 
-    // An exported file lists every type it counted: a type it leaves out
-    // has no share there, rather than 0 %.
-    bool exported = false;
     // No tick changed since the file was read: its active lines keep the
     // shares they give.
     bool asRead = true;
 
     // A second value for a type replaces the first.
     void SetValue(const QString &type, double value, bool active);
-    // An active entry's share of the total of the active values, or the
+    // An active entry's share of the total of the active values (and of the
+    // unlisted ones), or the
     // share its line gives while the file is as read; 0 for an inactive one
     // (Recalculate counts a group member at its share of that total). A
     // total of 0 gives 0 %.
@@ -102,9 +114,13 @@ public:
     // One line of an exported file: as AddValue, with the line's own share
     // (used while no tick changes the file); a value of 0 adds no value
     // but its share still counts, and marks a row already there active.
-    // The file then leaves out of a type's percentages whatever it does not
-    // list.
     void AddLine(const QString &type, double value, bool active, double percent);
+    // A row of the current file that has no type in the table: its value
+    // counts in the file's total (and in the whole total) when active.
+    void AddUnlistedRow(double value, bool active);
+    // The current file is a measurement of the series also when it found
+    // nothing: it counts with 0 for every type.
+    void AddMeasurement();
     void SetCurrentFile(int index);
     int CurrentFile() const { return m_currentFile; }
     // Off: AddValue stays quiet and only collects the values; the table,
@@ -121,6 +137,19 @@ public:
     void GetCorrections(QMap<QString, double> &out) const;
     // 1.0 for a type without a stored factor.
     double Correction(const QString &type) const;
+
+    // The one rule of the statistics, for the table, its print and the
+    // statistics files. Every measurement in files counts for every type of
+    // sums: the value statistics take the type's values and a 0 for each
+    // measurement that found none; the percentage statistics of an active
+    // type take its share of each measurement, 0 where the measurement does
+    // not name it. The overall share of an active type is its corrected
+    // active values over those of all active types and the files' unlisted
+    // rows; wholeTotal cuts that total to a whole unsigned 32-bit count
+    // after each addition, as the statistics file counts it.
+    static void Compute(QMap<int, FileResult> &files, QMap<QString, TypeStats> &sums,
+                        QMap<QString, TypeStats> &percents,
+                        const QMap<QString, double> &corrections, bool wholeTotal);
 
     const QMap<int, FileResult> &Files() const { return m_files; }
     const QMap<QString, TypeStats> &Sums() const { return m_sums; }
@@ -145,7 +174,6 @@ private:
     };
 
     void EmitWholeTableChanged();
-    static void AddToSums(TypeStats &s, double value, bool active);
     void AddQuietValue(const QString &type, double value, bool active, bool listed, double read);
     void AddEntry(const QString &type, double value, bool active, bool listed, double read);
     void ApplyQuietValues();

@@ -156,7 +156,6 @@ QString CsvMergeOutputAmongInputs(const QStringList &files, const QString &desti
 MergeStats::MergeStats()
 {
     InitRunningStats(counters);
-    InitRunningStats(percents);
 }
 
 CCsvMerge::CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale, CBatchResultCol *model)
@@ -217,6 +216,8 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
     QString error;
     bool rows = false;
     int unread = 0;
+    const int index = m_files.isEmpty() ? 0 : m_files.lastKey() + 1;
+    m_file = &m_files[index];
     try {
         QTextStream stream(in);
         bool first = true;
@@ -274,11 +275,19 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    EndFile();
     // A file that gave no line of four fields is no measurement: it leaves
-    // the table as it was.
-    if (rows)
+    // the table and the statistics as they were.
+    if (rows) {
         m_table += QLatin1Char('\n');
+        if (m_model) {
+            if (m_file->unlisted != 0.0)
+                m_model->AddUnlistedRow(m_file->unlisted, true);
+            m_model->AddMeasurement();
+        }
+    } else {
+        m_files.remove(index);
+    }
+    m_file = nullptr;
     if (merged)
         *merged = rows;
     if (dropped)
@@ -304,12 +313,17 @@ bool CCsvMerge::HandleLine(QString &line, bool header)
     const int s3 = line.indexOf(QLatin1Char(';'), s2 + 1);
     if (line.leftRef(s1) == kCsvMergeHeaderType) {
         // Below the first line, a row of counts under that name (a group
-        // named so) is no header: it is told, not passed over.
+        // named so) is no header: it is told, not passed over, and its
+        // count stays in its file's total, so that the file's other shares
+        // are not taken of a part of it.
         if (!header) {
             bool number = false;
-            line.midRef(s1 + 1, s2 - s1 - 1).toInt(&number, 10);
-            if (number)
+            const int active = line.midRef(s1 + 1, s2 - s1 - 1).toInt(&number, 10);
+            if (number) {
+                if (active != 0)
+                    m_file->unlisted += Number(line.midRef(s2 + 1, s3 - s2 - 1));
                 return false;
+            }
         }
         if (m_nothingWritten)
             WriteLine(line, s1, s2);
@@ -327,29 +341,20 @@ bool CCsvMerge::HandleLine(QString &line, bool header)
         m_model->AddLine(type, counter, active != 0, percent);
     MergeStats &stats = StatsOf(type);
     AddToRunningStats(stats.counters, counter);
-    if (active != 0) {
-        AddToRunningStats(stats.percents, percent);
-        stats.shares.append(percent);
-        stats.activeSum += counter;
+    if (active != 0)
         stats.active = active;
-        m_fileTotal = std::trunc(m_fileTotal + counter);
-    } else {
-        m_fileMembers.append({type, int(stats.shares.size()), counter});
-        stats.shares.append(qQNaN());
-        ++stats.memberLines;
-    }
+    if (counter != 0.0)
+        stats.values.Add(counter, active != 0);
+    // As the model keeps a file's line: a second one of a type replaces
+    // the first.
+    FileEntry &e = m_file->entries[type];
+    e.value = counter;
+    e.active = active != 0;
+    e.hasRead = true;
+    e.read = percent;
+    e.found = e.found || counter != 0.0;
     WriteLine(line, s1, s2);
     return true;
-}
-
-void CCsvMerge::EndFile()
-{
-    for (const SMemberLine &m : qAsConst(m_fileMembers)) {
-        const double share = m_fileTotal != 0.0 ? 100.0 * m.counter / m_fileTotal : 0.0;
-        StatsOf(m.type).shares[m.share] = CsvMergeFinite(share);
-    }
-    m_fileMembers.clear();
-    m_fileTotal = 0.0;
 }
 
 MergeStats &CCsvMerge::StatsOf(const QString &type)
@@ -383,32 +388,15 @@ void CCsvMerge::WriteLine(const QString &line, int s1, int s2)
 
 void CCsvMerge::ComputeOverall()
 {
-    // The total is an unsigned 32-bit count, truncated after each addition.
-    // Only the lines marked active count: a group member's own line is
-    // inactive where its group's line carries its spectra, and may be
-    // active in another file.
-    double total = 0.0;
-    for (const MergeStats &s : qAsConst(m_stats)) {
-        if (s.active == 0)
-            continue;
-        total = std::trunc(total + CsvMergeFinite(s.activeSum));
-        total = qBound(0.0, total, double(std::numeric_limits<quint32>::max()));
+    m_sums.clear();
+    m_percents.clear();
+    for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
+        TypeStats values = it->values;
+        // The file's Active column decides, as it is written.
+        values.active = it->active != 0;
+        m_sums.insert(m_sums.constEnd(), it.key(), values);
     }
-    // Iterating for writing may copy a shared map.
-    m_statsByType.clear();
-    for (MergeStats &s : m_stats) {
-        if (s.active == 0)
-            continue;
-        // Active somewhere and inside a group elsewhere: its share of every
-        // file counts, in file order, as the result model counts it.
-        if (s.memberLines > 0) {
-            InitRunningStats(s.percents);
-            for (const double share : qAsConst(s.shares))
-                AddToRunningStats(s.percents, share);
-        }
-        s.overall =
-            total == 0.0 ? 0.0 : CsvMergeFinite(RoundDecimals(100.0 * s.activeSum / total, 4));
-    }
+    CBatchResultCol::Compute(m_files, m_sums, m_percents, QMap<QString, double>(), true);
 }
 
 QString CCsvMerge::StatsText() const
@@ -420,8 +408,8 @@ QString CCsvMerge::StatsText() const
     const QString na = QStringLiteral("n.a.");
     for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
         const MergeStats &s = it.value();
-        const RunningStats &c = s.counters;
-        const RunningStats &p = s.percents;
+        const TypeStats c = m_sums.value(it.key());
+        const TypeStats p = m_percents.value(it.key());
         const QStringList fields = {
             it.key(),
             QString::number(s.active),
@@ -435,7 +423,7 @@ QString CCsvMerge::StatsText() const
             s.active == 0 ? na : CsvMergeFixed(l, p.minimum, 4),
             s.active == 0 ? na : CsvMergeFixed(l, p.maximum, 4),
             CsvMergeFixed(l, p.stdDev, 2),
-            CsvMergeFixed(l, s.overall, 4),
+            CsvMergeFixed(l, RoundDecimals(CsvMergeFinite(c.overall), 4), 4),
         };
         text += fields.join(QLatin1Char(';'));
         text += QLatin1Char('\n');

@@ -5,7 +5,7 @@
 // it ("<file name without .csv>-stats.csv"). Widget-free: the collection
 // dialog and the batch run's summary both use it, and the reader is fuzzed.
 
-#include "batch/runningstats.h"
+#include "batch/batchresultcol.h"
 
 #include <QHash>
 #include <QLocale>
@@ -14,30 +14,18 @@
 #include <QStringList>
 #include <QVector>
 
-class CBatchResultCol;
 class QIODevice;
 
-// What one merge collected for one material type.
+// What one merge read for one material type.
 struct MergeStats
 {
     MergeStats();
 
-    RunningStats counters; // the Counter field of every counted line
-    // The type's share of each file, in file order: the % field of a line
-    // marked active; for a line marked inactive (the type inside a group)
-    // its Counter over the file's active total, taken only when the type is
-    // active in some file (see ComputeOverall).
-    RunningStats percents;
-    // The Counter fields of the lines marked active: what the share counts.
-    // A file that puts the type in a group marks its line inactive, and
-    // the group's line carries the same spectra.
-    double activeSum = 0.0;
-    int active = 0;       // the last non-zero Active field, 0 when none
-    double overall = 0.0; // share in percent of the counters of all lines marked active
-    // Every share of the type in file order, NaN for a group member's line
-    // until its file is read; memberLines counts those lines.
-    QVector<double> shares;
-    int memberLines = 0;
+    RunningStats counters; // the Counter field of every counted line, as read
+    int active = 0;        // the last non-zero Active field, 0 when none
+    // The type's non-zero counts for the statistics (see
+    // CBatchResultCol::Compute, which also fills the file's figures).
+    TypeStats values;
 };
 
 // Ordered by QString comparison of the type name.
@@ -116,12 +104,16 @@ public:
     const QString &Table() const { return m_table; }
     const MergeStatsMap &Stats() const { return m_stats; }
 
-    // Fills every active record's overall share of the counters of all
-    // lines marked active, so that each spectrum counts once however the
-    // files group; a total of 0 gives 0. A type active in some file and
-    // inside a group in another gets its share of that file there too.
+    // The statistics of every type over the files read so far, by the rule
+    // of the result model (CBatchResultCol::Compute) with the share's total
+    // in whole counts and without correction factors.
     void ComputeOverall();
-    // The statistics file's text, lines ending in "\n".
+    // What ComputeOverall found: the value and percentage statistics and
+    // the overall share per type.
+    const QMap<QString, TypeStats> &Sums() const { return m_sums; }
+    const QMap<QString, TypeStats> &Percents() const { return m_percents; }
+    // The statistics file's text from what ComputeOverall found, lines
+    // ending in "\n".
     QString StatsText() const;
 
     // Reads the files in order into destination and its statistics file,
@@ -141,8 +133,6 @@ private:
     // False when the line has no four fields, or is a row of counts named
     // as the header's type below the file's first line (header false).
     bool HandleLine(QString &line, bool header);
-    // The group members' shares of the file just read.
-    void EndFile();
     void WriteLine(const QString &line, int s1, int s2);
     double Number(const QStringRef &text) const;
     MergeStats &StatsOf(const QString &type);
@@ -156,15 +146,9 @@ private:
     QHash<QString, MergeStats *> m_statsByType;
     QString m_table;
     bool m_nothingWritten = true;
-    // The current file: its active total, cut to whole counts after each
-    // addition as the model's file total, and its lines marked inactive
-    // (type, place in its shares, Counter), shared out at the file's end.
-    struct SMemberLine
-    {
-        QString type;
-        int share;
-        double counter;
-    };
-    double m_fileTotal = 0.0;
-    QVector<SMemberLine> m_fileMembers;
+    // Every file in the table as a measurement, and the one being read.
+    QMap<int, FileResult> m_files;
+    FileResult *m_file = nullptr;
+    QMap<QString, TypeStats> m_sums;
+    QMap<QString, TypeStats> m_percents;
 };

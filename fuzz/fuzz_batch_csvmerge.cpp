@@ -27,13 +27,14 @@ QByteArray FuzzCsvMergeEncode(const QString &text)
 }
 
 CCsvMerge FuzzCsvMergeRead(const QByteArray &bytes, const SCsvMergeOptions &options,
-                           const QLocale &locale, CBatchResultCol *model, bool *merged)
+                           const QLocale &locale, CBatchResultCol *model, bool *merged,
+                           int *dropped = nullptr)
 {
     CCsvMerge merge(options, locale, model);
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    if (!merge.AddFile(&in, merged).isEmpty())
+    if (!merge.AddFile(&in, merged, dropped).isEmpty())
         abort();
     merge.ComputeOverall();
     return merge;
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CBatchResultCol model;
     model.SetUpdating(false);
     bool merged = false;
-    const CCsvMerge merge = FuzzCsvMergeRead(bytes, options, locale, &model, &merged);
+    int dropped = 0;
+    const CCsvMerge merge = FuzzCsvMergeRead(bytes, options, locale, &model, &merged, &dropped);
     model.SetUpdating(true);
     model.Recalculate();
     for (int row = 0; row < model.rowCount(); ++row)
@@ -102,13 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (table.at(i).split(QLatin1Char(';')).size() != fieldCount)
             abort();
 
-    // The table is read back line for line: nothing is left to clean.
+    // The table is read back line for line: nothing is left to clean. A
+    // row left out of the table still counted in its file's total, so the
+    // statistics agree only when no line was left out.
     if (options.includeActive && options.firstHeaderOnly) {
         bool againMerged = false;
         const CCsvMerge again = FuzzCsvMergeRead(FuzzCsvMergeEncode(merge.Table()), options,
                                                  locale, nullptr, &againMerged);
         if (!againMerged || again.Table() != merge.Table()
-            || again.StatsText() != merge.StatsText())
+            || (dropped == 0 && again.StatsText() != merge.StatsText()))
             abort();
     }
     return 0;

@@ -13,7 +13,9 @@
 // saved whole. An area-check batch saves nothing.
 //
 // Time in the window is hand-moved; the sockets need the real event loop.
+#include "batch/batchresultcol.h"
 #include "batch/batchstatusdlg.h"
+#include "batch/csvmerge.h"
 #include "core/recordingfile.h"
 #include "core/xmlsettings.h"
 #include "tests/app/measuresite.h"
@@ -69,6 +71,37 @@ QByteArrayList StartFrames(int n, int value = 1)
 {
     return {DevicePackage::ScanParametersPackage(ParametersOf(kTemplates[n])),
             Control(VSK_CTRL_START, value)};
+}
+
+// A type's figures in the batch's window as its summary's statistics file
+// writes them: sums as whole numbers, percentages and the share with the
+// file's decimals, percentages only for a ticked type.
+QStringList WindowFigures(const CBatchResultCol &m, int row)
+{
+    const QLocale l = CCsvMerge::ReadLocale();
+    const auto num = [&](int column) { return m.data(m.index(row, column)).toDouble(); };
+    QStringList figures;
+    for (int c = CBatchResultCol::ColCounterSum; c <= CBatchResultCol::ColStdDevSum; ++c)
+        figures << l.toString(qint32(num(c)));
+    if (m.data(m.index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked)
+        figures << l.toString(num(CBatchResultCol::ColCounterPercent), 'f', 6)
+                << l.toString(num(CBatchResultCol::ColAveragePercent), 'f', 4)
+                << l.toString(num(CBatchResultCol::ColMinPercent), 'f', 4)
+                << l.toString(num(CBatchResultCol::ColMaxPercent), 'f', 4)
+                << l.toString(num(CBatchResultCol::ColStdDevPercent), 'f', 2);
+    figures << l.toString(num(CBatchResultCol::ColOverall), 'f', 4);
+    return figures;
+}
+
+// The same figures of a line of the statistics file.
+QStringList StatsFileFigures(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char(';'));
+    QStringList figures = fields.mid(2, 5);
+    if (fields.value(1) != QLatin1String("0"))
+        figures << fields.mid(7, 5);
+    figures << fields.value(12);
+    return figures;
 }
 
 bool WriteSettings(const QString &path, const QVariantMap &values)
@@ -383,6 +416,7 @@ private slots:
     void sites_data();
     void threeJobs_data() { sites_data(); }
     void threeJobs();
+    void jobThatFoundNothing();
     void linkDropsDuringJob2_data() { sites_data(); }
     void linkDropsDuringJob2();
     void destinationFillsUpDuringJob2();
@@ -538,6 +572,22 @@ void TestMainWindowBatch::threeJobs()
     QCOMPARE(summary.count(summary.value(0)), 1);
     QCOMPARE(w.BatchResults().Files().size(), 3);
     QCOMPARE(w.Statistics().Model(), &w.BatchResults());
+    // Each job found one material: the window counts it 0 in the other
+    // two jobs, as the summary's statistics file does.
+    const CBatchResultCol &results = w.BatchResults();
+    const QStringList stats =
+        QString::fromUtf8(testutil::ReadFile(QStringLiteral("%1/Run(%2)-summary-stats.csv")
+                                                 .arg(site.dest, site.stamp)))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(results.rowCount(), 3);
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QString type = results.TypeAt(row);
+        const QStringList line = stats.filter(QRegularExpression(
+            QStringLiteral("^%1;").arg(QRegularExpression::escape(type))));
+        QCOMPARE(line.size(), 1);
+        QCOMPARE(WindowFigures(results, row), StatsFileFigures(line.first()));
+        QCOMPARE(results.data(results.index(row, CBatchResultCol::ColMinSum)).toDouble(), 0.0);
+    }
 
     // The pause question before jobs 2 and 3, nothing else asked.
     QCOMPARE(Infos(ui, askedBefore), QStringList({"WQM: " + kPause, "WQM: " + kPause}));
@@ -552,6 +602,36 @@ void TestMainWindowBatch::threeJobs()
     QVERIFY(!w.Form()->actionNext_Template->isVisible());
     QVERIFY(!LabelActive(w, 22) && !LabelActive(w, 23));
     QVERIFY(before.secsTo(QDateTime::currentDateTime()) < 600);
+}
+
+// A job whose measurement found nothing is a measurement of the batch all
+// the same: its material counts 0 there, in the window and in the summary's
+// statistics file alike.
+void TestMainWindowBatch::jobThatFoundNothing()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2"}, false));
+    MainWindow &w = site.W();
+    QByteArrayList sent;
+    QVERIFY(site.RunFirstJob(&sent));
+    QVERIFY(site.SendSpectra(1, 0) && site.ReportEnd(true));
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+
+    const CBatchResultCol &results = w.BatchResults();
+    QCOMPARE(results.Files().size(), 2);
+    QCOMPARE(results.rowCount(), 1);
+    QCOMPARE(results.data(results.index(0, CBatchResultCol::ColMinSum)).toDouble(), 0.0);
+    QCOMPARE(results.data(results.index(0, CBatchResultCol::ColMinPercent)).toDouble(), 0.0);
+    const QStringList stats =
+        QString::fromUtf8(testutil::ReadFile(QStringLiteral("%1/Run(%2)-summary-stats.csv")
+                                                 .arg(site.dest, site.stamp)))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList line = stats.filter(QRegularExpression(
+        QStringLiteral("^%1;").arg(QRegularExpression::escape(results.TypeAt(0)))));
+    QCOMPARE(line.size(), 1);
+    QCOMPARE(WindowFigures(results, 0), StatsFileFigures(line.first()));
 }
 
 // The link drops while job 2 measures: job 2 is stopped with a message,

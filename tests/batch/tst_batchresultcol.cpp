@@ -171,6 +171,8 @@ private slots:
     void zeroIsIgnored();
     void secondValueInSameFile();
     void percentagesOverAllFiles();
+    void measurementWithoutFinds_data();
+    void measurementWithoutFinds();
     void inactiveEntryInFile();
     void zeroDenominators();
     void uncheckRescalesShares();
@@ -291,21 +293,72 @@ void TestBatchResultCol::percentagesOverAllFiles()
         m.AddValue(QStringLiteral("B"), b[i], true);
     }
     m.Recalculate();
-    // A: 50, 75, 0, 0 %; its value statistics cover its two files only.
+    // A: 50, 75, 0, 0 %; its value statistics count 0 where it was not
+    // found: 10, 30, 0, 0.
     const TypeStats pa = m.Percents().value(QStringLiteral("A"));
     QCOMPARE(pa.count, 4.0);
     QCOMPARE(Num(m, 0, CBatchResultCol::ColCounterPercent), 125.0);
     QCOMPARE(Num(m, 0, CBatchResultCol::ColAveragePercent), 31.25);
     QCOMPARE(Num(m, 0, CBatchResultCol::ColMinPercent), 0.0);
     QCOMPARE(Num(m, 0, CBatchResultCol::ColMaxPercent), 75.0);
-    QCOMPARE(m.Sums().value(QStringLiteral("A")).count, 2.0);
-    QCOMPARE(Num(m, 0, CBatchResultCol::ColAverageSum), 20.0);
+    QCOMPARE(m.Sums().value(QStringLiteral("A")).count, 4.0);
+    QCOMPARE(Num(m, 0, CBatchResultCol::ColCounterSum), 40.0);
+    QCOMPARE(Num(m, 0, CBatchResultCol::ColAverageSum), 10.0);
+    QCOMPARE(Num(m, 0, CBatchResultCol::ColMinSum), 0.0);
+    QCOMPARE(Num(m, 0, CBatchResultCol::ColMaxSum), 30.0);
+    QCOMPARE(Num(m, 0, CBatchResultCol::ColStdDevSum), std::sqrt(150.0));
     // B: 50, 25, 100, 100 %.
     QCOMPARE(Num(m, 1, CBatchResultCol::ColCounterPercent), 275.0);
     QCOMPARE(Num(m, 1, CBatchResultCol::ColMinPercent), 25.0);
     // Overall: 40 of 70 and 30 of 70.
     QCOMPARE(Num(m, 0, CBatchResultCol::ColOverall), 4000.0 / 70.0);
     QCOMPARE(Num(m, 1, CBatchResultCol::ColOverall), 3000.0 / 70.0);
+}
+
+// A batch job that found nothing is a measurement all the same: 0 for
+// every type in every statistic, no row of its own, and recalculating again
+// changes nothing.
+void TestBatchResultCol::measurementWithoutFinds_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<bool>("emptyFirst");
+    QTest::newRow("one by one") << false << false;
+    QTest::newRow("quiet") << true << false;
+    QTest::newRow("empty job first") << false << true;
+}
+
+void TestBatchResultCol::measurementWithoutFinds()
+{
+    QFETCH(bool, quiet);
+    QFETCH(bool, emptyFirst);
+    CBatchResultCol m;
+    m.SetUpdating(!quiet);
+    m.SetCurrentFile(emptyFirst ? 1 : 0);
+    m.AddMeasurement();
+    m.AddValue(QStringLiteral("A"), 10, true);
+    m.AddValue(QStringLiteral("B"), 30, true);
+    m.SetCurrentFile(emptyFirst ? 0 : 1);
+    m.AddMeasurement();
+    m.SetUpdating(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        m.Recalculate();
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.Files().size(), 2);
+        // A: 10 and 0 (25 % and 0 %), B: 30 and 0 (75 % and 0 %).
+        QCOMPARE(Num(m, 0, CBatchResultCol::ColCounterSum), 10.0);
+        QCOMPARE(Num(m, 0, CBatchResultCol::ColAverageSum), 5.0);
+        QCOMPARE(Num(m, 0, CBatchResultCol::ColMinSum), 0.0);
+        QCOMPARE(Num(m, 0, CBatchResultCol::ColStdDevSum), 5.0);
+        QCOMPARE(Num(m, 0, CBatchResultCol::ColAveragePercent), 12.5);
+        QCOMPARE(Num(m, 0, CBatchResultCol::ColMinPercent), 0.0);
+        QCOMPARE(Num(m, 1, CBatchResultCol::ColAverageSum), 15.0);
+        QCOMPARE(Num(m, 1, CBatchResultCol::ColMaxSum), 30.0);
+        QCOMPARE(Num(m, 1, CBatchResultCol::ColAveragePercent), 37.5);
+        QCOMPARE(Num(m, 1, CBatchResultCol::ColStdDevPercent), 37.5);
+        // The share counts what was found.
+        QCOMPARE(Num(m, 0, CBatchResultCol::ColOverall), 25.0);
+        QCOMPARE(Num(m, 1, CBatchResultCol::ColOverall), 75.0);
+    }
 }
 
 void TestBatchResultCol::inactiveEntryInFile()

@@ -102,6 +102,42 @@ QStringList FilesIn(const QString &dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+
+// Each figure of a model's row as the statistics file writes it: the sums
+// cut to whole numbers, the percentages and the share with their decimals.
+// Without the percentages for a type that is not ticked ("n.a." in the file).
+QStringList ModelFigures(const CBatchResultCol &m, int row)
+{
+    const auto num = [&](int column) { return m.data(m.index(row, column)).toDouble(); };
+    const auto whole = [&](int column) { return QString::number(qint32(num(column))); };
+    const auto fixed = [&](int column, int decimals) {
+        return QString::number(num(column), 'f', decimals);
+    };
+    QStringList figures = {whole(CBatchResultCol::ColCounterSum),
+                           whole(CBatchResultCol::ColAverageSum),
+                           whole(CBatchResultCol::ColMinSum), whole(CBatchResultCol::ColMaxSum),
+                           whole(CBatchResultCol::ColStdDevSum)};
+    if (m.data(m.index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked)
+        figures << fixed(CBatchResultCol::ColCounterPercent, 6)
+                << fixed(CBatchResultCol::ColAveragePercent, 4)
+                << fixed(CBatchResultCol::ColMinPercent, 4)
+                << fixed(CBatchResultCol::ColMaxPercent, 4)
+                << fixed(CBatchResultCol::ColStdDevPercent, 2);
+    figures << fixed(CBatchResultCol::ColOverall, 4);
+    return figures;
+}
+
+// The statistics file's line of a type, cut as ModelFigures cuts it.
+QStringList FileFigures(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char(';'));
+    QStringList figures = fields.mid(2, 5);
+    if (fields.at(1) != QLatin1String("0"))
+        figures << fields.mid(7, 5);
+    figures << fields.at(12);
+    return figures;
+}
+
 } // namespace
 
 // Runs inside a child whose system locale is the one named.
@@ -148,14 +184,15 @@ void TestCsvMergeInLocale::roundTrip()
     QCOMPARE(testutil::ReadFile(dst), InSystemLocale("Type;Active;Counter;%\n"
                                                      "PE;1;30;75\nPP;1;10;25\nPS;0;5;0\n\n"
                                                      "PE;1;1234;60.5\nPP;1;766;39.5\n\n"));
-    // Shares of 2040 counts: 1264 and 776.
+    // Shares of 2040 counts: 1264 and 776. PS, found in the first file
+    // only, counts 0 in the second.
     QCOMPARE(testutil::ReadFile(dir.filePath(QStringLiteral("collect-stats.csv"))),
              kStatsHeader
                  + InSystemLocale("PE;1;1264;632;30;1234;602;135.500000;67.7500;60.5000;75.0000;"
                                   "7.25;61.9608\n"
                                   "PP;1;776;388;10;766;378;64.500000;32.2500;25.0000;39.5000;"
                                   "7.25;38.0392\n"
-                                  "PS;0;5;5;5;5;0;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"));
+                                  "PS;0;5;2;0;5;2;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"));
 
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.data(model.index(0, CBatchResultCol::ColCounterSum)).toDouble(), 1264.0);
@@ -208,6 +245,8 @@ private slots:
     void modelFollowsMerge();
     void eachSpectrumCountsOnce_data();
     void eachSpectrumCountsOnce();
+    void everyExportCounts_data();
+    void everyExportCounts();
     void unwritableDestination();
     void fullDiskKeepsOldFiles();
 };
@@ -392,10 +431,13 @@ void TestCsvMerge::lineEndsOfAFileBetweenTwo()
                                                  "PS;1;5;50\nPVC;0;2;0\n\n"
                                                  "PE;1;4;100\n\n"));
     const QByteArray stats = testutil::ReadFile(CCsvMerge::StatsPath(dst));
-    QVERIFY2(stats.contains("\nPS;1;5;5;5;5;0;50.000000;"), stats.constData());
-    QVERIFY2(stats.contains("\nPVC;0;2;2;2;2;0;"), stats.constData());
+    // Found in the middle file only: 0 in the other two.
+    QVERIFY2(stats.contains("\nPS;1;5;1;0;5;2;50.000000;16.6667;0.0000;50.0000;"),
+             stats.constData());
+    QVERIFY2(stats.contains("\nPVC;0;2;0;0;2;0;"), stats.constData());
     QCOMPARE(model.Files().keys(), (QList<int>{0, 1, 2}));
     QCOMPARE(model.Sums().value(QStringLiteral("PS")).sum, 5.0);
+    QCOMPARE(model.Sums().value(QStringLiteral("PS")).count, 3.0);
 }
 
 // A file that gives no line of four fields, or cannot be opened, is left
@@ -560,7 +602,8 @@ void TestCsvMerge::numbersAsTheLocaleReadsThem()
     const CCsvMerge merge = MergeBytes(QStringLiteral("PE;1;%1;%1\n").arg(number).toUtf8(), l);
     const MergeStats s = merge.Stats().value(QStringLiteral("PE"));
     QCOMPARE(QString::number(s.counters.sum, 'g', 17), QString::number(expected, 'g', 17));
-    QCOMPARE(QString::number(s.percents.sum, 'g', 17), QString::number(expected, 'g', 17));
+    QCOMPARE(QString::number(merge.Percents().value(QStringLiteral("PE")).sum, 'g', 17),
+             QString::number(expected, 'g', 17));
 }
 
 // Zero denominators give 0, and sums past the double range or counts past
@@ -811,8 +854,8 @@ void TestCsvMerge::nothingToMerge()
 }
 
 // The model is refilled by every merge; a file that cannot be opened keeps
-// its index unused; a Counter of 0 is counted by the merge but not by the
-// model.
+// its index unused and counts nowhere; a Counter of 0 gives the file a
+// line but the model no row.
 void TestCsvMerge::modelFollowsMerge()
 {
     QTemporaryDir dir;
@@ -833,11 +876,21 @@ void TestCsvMerge::modelFollowsMerge()
     QCOMPARE(model.Files().keys(), (QList<int>{0, 2}));
     QCOMPARE(model.Sums().keys(), (QStringList{QStringLiteral("PE"), QStringLiteral("PP")}));
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 7.0);
-    // PP is listed in the first file only: the second gives it no share.
-    QCOMPARE(model.Percents().value(QStringLiteral("PP")).count, 1.0);
+    // PP is listed in the first file only: 25 % there, 0 % in the second.
+    const TypeStats pp = model.Percents().value(QStringLiteral("PP"));
+    QCOMPARE(pp.count, 2.0);
+    QCOMPARE(pp.mean, 12.5);
+    QCOMPARE(pp.minimum, 0.0);
+    const TypeStats ppSums = model.Sums().value(QStringLiteral("PP"));
+    QCOMPARE(ppSums.count, 2.0);
+    QCOMPARE(ppSums.mean, 0.5);
+    QCOMPARE(ppSums.minimum, 0.0);
     // Recalculated with the correction kept: 2 * 7 of 2 * 7 + 1.
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).overall, 1400.0 / 15.0);
-    QVERIFY(testutil::ReadFile(CCsvMerge::StatsPath(dst)).contains("\nPS;1;0;0;0;0;0;"));
+    const QByteArray stats = testutil::ReadFile(CCsvMerge::StatsPath(dst));
+    QVERIFY2(stats.contains("\nPP;1;1;0;0;1;0;25.000000;12.5000;0.0000;25.0000;12.50;"),
+             stats.constData());
+    QVERIFY2(stats.contains("\nPS;1;0;0;0;0;0;"), stats.constData());
 }
 
 // Two exports of one scan of 300 spectra (PE 75, PP 60, PET 90, PS 75),
@@ -884,20 +937,21 @@ void TestCsvMerge::eachSpectrumCountsOnce_data()
                       "PP;1;5;2;1;3;1;110.000000;55.0000;50.0000;60.0000;5.00;58.8889\n")
         << false << true;
     // 600 spectra, each in one active line; CounterSum still sums every line.
-    // PE is 25 % of its scan in both files, inside PE+PP in the first.
+    // PE is 25 % of its scan in both files, inside PE+PP in the first. A
+    // group is 0 % of the file that does not list it.
     QTest::newRow("grouped differently")
         << QList<QByteArray>{pePpGrouped, petPsGrouped}
         << QByteArray("PE;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
-                      "PE+PP;1;135;135;135;135;0;45.000000;45.0000;45.0000;45.0000;0.00;22.5000\n"
+                      "PE+PP;1;135;67;0;135;67;45.000000;22.5000;0.0000;45.0000;22.50;22.5000\n"
                       "PET;1;180;90;90;90;0;60.000000;30.0000;30.0000;30.0000;0.00;15.0000\n"
-                      "PET+PS;1;165;165;165;165;0;55.000000;55.0000;55.0000;55.0000;0.00;27.5000\n"
+                      "PET+PS;1;165;82;0;165;82;55.000000;27.5000;0.0000;55.0000;27.50;27.5000\n"
                       "PP;1;120;60;60;60;0;40.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
                       "PS;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;12.5000\n")
         << true << false;
     QTest::newRow("grouped in one file only")
         << QList<QByteArray>{pePpGrouped, ungrouped}
         << QByteArray("PE;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;12.5000\n"
-                      "PE+PP;1;135;135;135;135;0;45.000000;45.0000;45.0000;45.0000;0.00;22.5000\n"
+                      "PE+PP;1;135;67;0;135;67;45.000000;22.5000;0.0000;45.0000;22.50;22.5000\n"
                       "PET;1;180;90;90;90;0;60.000000;30.0000;30.0000;30.0000;0.00;30.0000\n"
                       "PP;1;120;60;60;60;0;40.000000;20.0000;20.0000;20.0000;0.00;10.0000\n"
                       "PS;1;150;75;75;75;0;50.000000;25.0000;25.0000;25.0000;0.00;25.0000\n")
@@ -913,9 +967,9 @@ void TestCsvMerge::eachSpectrumCountsOnce_data()
                                  + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;0;42;0\nPS;0;48;0\n"
                                    "PET+PS;1;90;50\n"}
         << QByteArray("PE;1;66;33;33;33;0;36.666633;18.3333;18.3333;18.3333;0.00;9.1667\n"
-                      "PE+PP;1;90;90;90;90;0;50.000000;50.0000;50.0000;50.0000;0.00;25.0000\n"
+                      "PE+PP;1;90;45;0;90;45;50.000000;25.0000;0.0000;50.0000;25.00;25.0000\n"
                       "PET;1;84;42;42;42;0;46.666633;23.3333;23.3333;23.3333;0.00;11.6667\n"
-                      "PET+PS;1;90;90;90;90;0;50.000000;50.0000;50.0000;50.0000;0.00;25.0000\n"
+                      "PET+PS;1;90;45;0;90;45;50.000000;25.0000;0.0000;50.0000;25.00;25.0000\n"
                       "PP;1;114;57;57;57;0;63.333367;31.6667;31.6667;31.6667;0.00;15.8333\n"
                       "PS;1;96;48;48;48;0;53.333367;26.6667;26.6667;26.6667;0.00;13.3333\n")
         << true << false;
@@ -969,6 +1023,110 @@ void TestCsvMerge::eachSpectrumCountsOnce()
     }
     if (alike)
         QVERIFY2(qAbs(averages - 100.0) < 1e-9, qPrintable(QString::number(averages)));
+}
+
+// Every export collected counts in every type's statistics, 0 where it does
+// not list the type; a row not taken into the table still counts in its
+// export's total. The statistics file, the collection's model and the model
+// a batch fills from the same jobs' counts give the same figures.
+void TestCsvMerge::everyExportCounts_data()
+{
+    QTest::addColumn<QList<QByteArray>>("inputs");
+    QTest::addColumn<QByteArray>("stats");
+    // Shares that are the counts' own: a batch's model from the same
+    // counts gives the same figures.
+    QTest::addColumn<bool>("batchToo");
+
+    const QByteArray head = "Type;Active;Counter;%\n";
+    // PS 50 % of one scan and 0 % of the other: on average 25.
+    QTest::newRow("a type one export did not find")
+        << QList<QByteArray>{head + "PE;1;30;50\nPS;1;30;50\n", head + "PE;1;60;100\n"}
+        << QByteArray("PE;1;90;45;30;60;15;150.000000;75.0000;50.0000;100.0000;25.00;75.0000\n"
+                      "PS;1;30;15;0;30;15;50.000000;25.0000;0.0000;50.0000;25.00;25.0000\n")
+        << true;
+    // A batch of two jobs, the second finding PS only; exported without the
+    // types not found, or with them at 0.
+    const QByteArray first = head + "PE;1;27;18\nPP;1;48;32\nPET;1;33;22\nPS;1;42;28\n";
+    const QByteArray counts =
+        "PE;1;27;13;0;27;13;18.000000;9.0000;0.0000;18.0000;9.00;16.3636\n"
+        "PET;1;33;16;0;33;16;22.000000;11.0000;0.0000;22.0000;11.00;20.0000\n"
+        "PP;1;48;24;0;48;24;32.000000;16.0000;0.0000;32.0000;16.00;29.0909\n"
+        "PS;1;57;28;15;42;13;128.000000;64.0000;28.0000;100.0000;36.00;34.5455\n";
+    QTest::newRow("a job that found one type")
+        << QList<QByteArray>{first, head + "PS;1;15;100\n"} << counts << true;
+    QTest::newRow("a job that found one type, all types exported")
+        << QList<QByteArray>{first, head + "PE;1;0;0\nPP;1;0;0\nPET;1;0;0\nPS;1;15;100\n"}
+        << counts << true;
+    // One scan of 180 (PE 33, PP 57, PET 42, PS 48) exported twice. A
+    // group that the other export does not list has 0 % there.
+    const QByteArray ungrouped =
+        head + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;1;42;23.3333\nPS;1;48;26.6667\n";
+    const QByteArray members = head + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;0;42;0\nPS;0;48;0\n";
+    const QByteArray scan =
+        "PE;1;66;33;33;33;0;36.666600;18.3333;18.3333;18.3333;0.00;18.3333\n"
+        "PET;1;84;42;42;42;0;46.666633;23.3333;23.3333;23.3333;0.00;11.6667\n"
+        "PP;1;114;57;57;57;0;63.333400;31.6667;31.6667;31.6667;0.00;31.6667\n"
+        "PS;1;96;48;48;48;0;53.333367;26.6667;26.6667;26.6667;0.00;13.3333\n";
+    QTest::newRow("a group one export does not list")
+        << QList<QByteArray>{members + "PET+PS;1;90;50\n", ungrouped}
+        << (scan.left(scan.indexOf("PP;"))
+            + "PET+PS;1;90;45;0;90;45;50.000000;25.0000;0.0000;50.0000;25.00;25.0000\n"
+            + scan.mid(scan.indexOf("PP;")))
+        << false;
+    // The group's row is named as the header's type: not taken into the
+    // table, its 90 spectra still count in its export's total.
+    QTest::newRow("a row not taken into the table")
+        << QList<QByteArray>{members + "Type;1;90;50\n", ungrouped} << scan << false;
+}
+
+void TestCsvMerge::everyExportCounts()
+{
+    QFETCH(QList<QByteArray>, inputs);
+    QFETCH(QByteArray, stats);
+    QFETCH(bool, batchToo);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList files;
+    for (int i = 0; i < inputs.size(); ++i) {
+        files << dir.filePath(QStringLiteral("scan-%1.csv").arg(i));
+        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
+    }
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
+                                                    CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)), kStatsHeader + stats);
+    const QStringList lines =
+        QString::fromLatin1(stats).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(model.rowCount(), lines.size());
+    for (int row = 0; row < lines.size(); ++row) {
+        QCOMPARE(model.TypeAt(row), lines.at(row).section(QLatin1Char(';'), 0, 0));
+        QCOMPARE(ModelFigures(model, row), FileFigures(lines.at(row)));
+    }
+    if (!batchToo)
+        return;
+
+    // A batch's model: per job the counts found, a group's members
+    // inactive.
+    CBatchResultCol batch;
+    for (int job = 0; job < inputs.size(); ++job) {
+        batch.SetCurrentFile(job);
+        const QStringList jobLines =
+            QString::fromLatin1(inputs.at(job)).split(QLatin1Char('\n'));
+        for (const QString &line : jobLines.mid(1)) {
+            const QStringList f = line.split(QLatin1Char(';'));
+            if (f.size() == 4 && f.at(0) != QLatin1String("Type"))
+                batch.AddValue(f.at(0), f.at(2).toDouble(), f.at(1) != QLatin1String("0"));
+        }
+        batch.Recalculate();
+    }
+
+    QCOMPARE(batch.rowCount(), lines.size());
+    for (int row = 0; row < lines.size(); ++row) {
+        QCOMPARE(batch.TypeAt(row), model.TypeAt(row));
+        QCOMPARE(ModelFigures(batch, row), FileFigures(lines.at(row)));
+    }
 }
 
 void TestCsvMerge::unwritableDestination()

@@ -978,9 +978,11 @@ void TestStatisticWindow::printChartAndTable()
         QVERIFY2(pages.at(p).contains(QStringLiteral("Page %1").arg(p + 1)), qPrintable(pages.at(p)));
     QCOMPARE(CStatisticWindow::PageCounter(), pages.size() + 1);
     QVERIFY(pages.first().contains(QStringLiteral("Overall")));
-    // Numbers as the view shows them: T00 has 1 in one of three files.
+    // Numbers as the view shows them: T00 has 1 in one of three files, an
+    // average of 1/3 in the view's own six digits, never the double's.
     QVERIFY2(pages.first().contains(QStringLiteral("1.0000")), qPrintable(pages.first()));
-    QVERIFY(!pages.join(QString()).contains(QStringLiteral("0.33333")));
+    QVERIFY2(pages.first().contains(QStringLiteral("0.333333")), qPrintable(pages.first()));
+    QVERIFY(!pages.join(QString()).contains(QStringLiteral("0.3333333")));
     QVERIFY(pages.last().contains(QStringLiteral("T59")));
     QCOMPARE(QLocale(), before);
 
