@@ -145,8 +145,12 @@ void MainWindow::playNextBatchSlot()
     }
     if (m_batchRun.entry > 0 && m_batch.IsPauseMessage()) {
         saveHold.reset();
-        ShowInformationBox(this, QStringLiteral("WQM"), m_batch.PauseMessage(), QMessageBox::Ok,
-                           QMessageBox::NoButton);
+        // A batch without a text of its own pauses with the one its editor
+        // shows for it.
+        const QString pause = m_batch.PauseMessage();
+        ShowInformationBox(this, QStringLiteral("WQM"),
+                           pause.isEmpty() ? QLatin1String(kDefaultPauseText) : pause,
+                           QMessageBox::Ok, QMessageBox::NoButton);
         // The box lets events through: the operator may have stopped the
         // batch, or the device may be gone.
         if (!BatchActive())

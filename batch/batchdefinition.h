@@ -27,6 +27,10 @@ inline constexpr char TemplatePrefix[] = "template_";
 QString Template(int index);
 } // namespace BatchKey
 
+// The pause text of a batch that has none of its own: shown by the editor
+// and the run, never written into the file for it.
+inline constexpr char kDefaultPauseText[] = "Click Ok to continue...";
+
 // What the batch editor's start buttons ask of the main window.
 class CBatchStarter
 {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -88,9 +89,9 @@ void EditBatchDlg::ShowBatch(const QSettings::SettingsMap &map)
     ui->checkCheckSaveExcel->setChecked(flag(BatchKey::SaveExcel));
     ui->checkCreateCollection->setChecked(flag(BatchKey::CreateCollection));
     ui->checkPauseMessage->setChecked(flag(BatchKey::PauseMessage));
-    ui->editPauseMessage->setText(SettingsValue(map, QLatin1String(BatchKey::PauseText),
-                                                QStringLiteral("Click Ok to continue..."))
-                                      .toString());
+    m_storedPause = SettingsValue(map, QLatin1String(BatchKey::PauseText)).toString();
+    ui->editPauseMessage->setText(m_storedPause.isEmpty() ? QLatin1String(kDefaultPauseText)
+                                                          : m_storedPause);
     ui->checkInclTable->setChecked(flag(BatchKey::TableScreenshot));
     ui->checkFoundOnly->setChecked(flag(BatchKey::CollectionFoundOnly));
 
@@ -114,6 +115,32 @@ void EditBatchDlg::ShowBatch(const QSettings::SettingsMap &map)
     }
 }
 
+QSettings::SettingsMap EditBatchDlg::FieldsMap() const
+{
+    QSettings::SettingsMap map;
+    const auto set = [&map](const char *key, const QVariant &value) {
+        SetSettingsValue(map, QLatin1String(key), value);
+    };
+    set(BatchKey::DestFolder, ui->editDestFolder->text());
+    set(BatchKey::SaveMeasurement, EditBatchBool(ui->checkCheckSaveMeasurement->isChecked()));
+    set(BatchKey::SaveScreenshot, EditBatchBool(ui->checkCheckSaveScreenShot->isChecked()));
+    set(BatchKey::TableScreenshot, EditBatchBool(ui->checkInclTable->isChecked()));
+    set(BatchKey::SaveExcel, EditBatchBool(ui->checkCheckSaveExcel->isChecked()));
+    // The text shown for a batch without one is the run's default, not an
+    // edit.
+    const QString pause = ui->editPauseMessage->text();
+    set(BatchKey::PauseText,
+        m_storedPause.isEmpty() && pause == QLatin1String(kDefaultPauseText) ? QString() : pause);
+    set(BatchKey::PauseMessage, EditBatchBool(ui->checkPauseMessage->isChecked()));
+    set(BatchKey::CreateCollection, EditBatchBool(ui->checkCreateCollection->isChecked()));
+    set(BatchKey::CollectionFoundOnly, EditBatchBool(ui->checkFoundOnly->isChecked()));
+    const int count = ui->selTemplateList->count();
+    set(BatchKey::TemplateCount, QString::number(count));
+    for (int i = 0; i < count; ++i)
+        SetSettingsValue(map, BatchKey::Template(i), ui->selTemplateList->item(i)->text());
+    return map;
+}
+
 bool EditBatchDlg::SaveBatch(const QString &name)
 {
     const QString path = m_definition->FilePath(name);
@@ -124,27 +151,16 @@ bool EditBatchDlg::SaveBatch(const QString &name)
                        QMessageBox::Ok);
         return false;
     }
-    QSettings::SettingsMap map;
-    const auto set = [&map](const char *key, const QVariant &value) {
-        SetSettingsValue(map, QLatin1String(key), value);
-    };
-    set(BatchKey::DestFolder, ui->editDestFolder->text());
-    set(BatchKey::SaveMeasurement, EditBatchBool(ui->checkCheckSaveMeasurement->isChecked()));
-    set(BatchKey::SaveScreenshot, EditBatchBool(ui->checkCheckSaveScreenShot->isChecked()));
-    set(BatchKey::TableScreenshot, EditBatchBool(ui->checkInclTable->isChecked()));
-    set(BatchKey::SaveExcel, EditBatchBool(ui->checkCheckSaveExcel->isChecked()));
-    set(BatchKey::PauseText, ui->editPauseMessage->text());
-    set(BatchKey::PauseMessage, EditBatchBool(ui->checkPauseMessage->isChecked()));
-    set(BatchKey::CreateCollection, EditBatchBool(ui->checkCreateCollection->isChecked()));
-    set(BatchKey::CollectionFoundOnly, EditBatchBool(ui->checkFoundOnly->isChecked()));
-    const int count = ui->selTemplateList->count();
-    set(BatchKey::TemplateCount, QString::number(count));
-    for (int i = 0; i < count; ++i)
-        SetSettingsValue(map, BatchKey::Template(i), ui->selTemplateList->item(i)->text());
-
+    const QSettings::SettingsMap map = FieldsMap();
     QString error;
-    if (SaveXmlSettings(map, path, &error))
+    if (SaveXmlSettings(map, path, &error)) {
+        if (name == m_currentBatch) {
+            m_shownMap = map;
+            m_storedPause = SettingsValue(map, QLatin1String(BatchKey::PauseText)).toString();
+            m_unreadable = false;
+        }
         return true;
+    }
     ShowWarningBox(this, QString(), tr("Unable to save the batch file %1!\n\n%2").arg(path, error),
                    QMessageBox::Ok);
     return false;
@@ -154,27 +170,92 @@ void EditBatchDlg::SelectBatch(const QString &name)
 {
     if (!m_ready)
         return;
-    if (!m_currentBatch.isEmpty() && m_loaded)
-        SaveBatch(m_currentBatch);
+    StoreCurrent();
     m_currentBatch = name;
+    m_unreadable = false;
     if (!name.isEmpty() && m_conf)
         m_conf->SetSetting(EKey::LastSelectedBatch, name);
     m_loaded = LoadBatch(name);
-    // A batch added in this run has no file yet. It starts blank when the
-    // fields hold another batch's values; what was chosen in an editor that
-    // showed no batch yet is its own.
     if (!m_loaded && m_added.contains(name) && !QFile::exists(m_definition->FilePath(name))) {
+        // A batch added in this run has no file yet. It starts blank when
+        // the fields hold another batch's values; what was chosen in an
+        // editor that showed no batch yet is its own.
         if (m_fieldsOfABatch)
             ShowBatch({});
+        m_storedPause.clear();
+        m_loaded = true;
+    } else if (!m_loaded && IsSafeEntryName(name)) {
+        ShowUnreadable(name);
         m_loaded = true;
     }
     m_fieldsOfABatch = m_fieldsOfABatch || m_loaded;
+    m_shownMap = FieldsMap();
+}
+
+void EditBatchDlg::ShowUnreadable(const QString &name)
+{
+    const QString path = m_definition->FilePath(name);
+    QSettings::SettingsMap partial;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ReadXmlSettings(file, partial);
+    ShowBatch(partial);
+    m_unreadable = true;
+    ShowWarningBox(this, QString(),
+                   tr("The batch file %1 could not be read.\n\nThe fields show what could be "
+                      "read of it. A change is saved as a repair only when you agree, and the "
+                      "damaged file is then kept beside it.")
+                       .arg(QDir::toNativeSeparators(path)),
+                   QMessageBox::Ok);
+}
+
+bool EditBatchDlg::RepairAgreed()
+{
+    const QString path = m_definition->FilePath(m_currentBatch);
+    const bool present = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    QString kept = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = path + QStringLiteral(".damaged.%1").arg(n);
+    const QString question =
+        present ? tr("The batch file %1 could not be read.\n\nSave the batch as shown, as a "
+                     "repair? The damaged file is kept as %2.")
+                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept))
+                : tr("The batch file %1 could not be read and is gone.\n\nSave the batch as "
+                     "shown?")
+                      .arg(QDir::toNativeSeparators(path));
+    if (ShowQuestionBox(this, QString(), question, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No)
+        != QMessageBox::Yes)
+        return false;
+    if (present && !QFile::rename(path, kept)) {
+        ShowWarningBox(this, QString(),
+                       tr("Unable to save the batch file %1!\n\nThe damaged file could not be "
+                          "kept as %2.")
+                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept)),
+                       QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool EditBatchDlg::StoreCurrent()
+{
+    if (m_currentBatch.isEmpty() || !m_loaded)
+        return true;
+    const bool fresh =
+        m_added.contains(m_currentBatch) && !QFile::exists(m_definition->FilePath(m_currentBatch));
+    // A batch only looked at (or started) keeps its file as it is.
+    if (!fresh && FieldsMap() == m_shownMap)
+        return true;
+    if (m_unreadable && !RepairAgreed())
+        return false;
+    return SaveBatch(m_currentBatch);
 }
 
 bool EditBatchDlg::SaveShown()
 {
-    if (m_loaded && ui->batchListCtrl->currentText() == m_currentBatch)
-        return SaveBatch(m_currentBatch);
+    if (ui->batchListCtrl->currentText() == m_currentBatch)
+        return StoreCurrent();
     return true;
 }
 
@@ -305,6 +386,6 @@ void EditBatchDlg::on_btnClose_clicked()
 
 void EditBatchDlg::on_EditBatchDlg_finished(int)
 {
-    if (m_ready && !m_currentBatch.isEmpty() && m_loaded)
-        SaveBatch(m_currentBatch);
+    if (m_ready)
+        StoreCurrent();
 }

@@ -29,12 +29,15 @@ protected:
 // dialog ends. Its start buttons end it with result 1 (batch run) or 2 (area
 // check) and the batch to start.
 //
-// The fields are written back only under the name whose values they show:
-// a batch counts as loaded once its file was read whole, and a batch added
-// in this run (no file yet) is selected at once and starts blank (or with
-// what was chosen while no batch was shown). A batch
-// whose file cannot be read is never saved, so a damaged or vanished file
-// is not replaced by values of another batch. Entries naming a template
+// The fields are written back only under the name whose values they show,
+// and only when the operator changed something: a batch file looked at,
+// started or moved off keeps its bytes. A batch added in this run (no file
+// yet) is selected at once and starts blank (or with what was chosen while
+// no batch was shown), and is written. A batch whose file cannot be read
+// is told when selected and shows what could be read of it, never another
+// batch's values; a change to it is saved only as a repair the operator
+// agreed to, the damaged file kept beside it. The pause text shown in
+// place of a missing one is not written back. Entries naming a template
 // that is gone are kept (greyed) until the operator removes them.
 class EditBatchDlg : public QDialog
 {
@@ -79,8 +82,19 @@ private:
     // blank batch.
     void ShowBatch(const QSettings::SettingsMap &map);
     // Saves the current batch when the fields show it; false when that
-    // failed.
+    // failed or was declined.
     bool SaveShown();
+    // Saves the current batch when it is loaded and changed (a new batch
+    // always); false when the save failed or a repair was declined.
+    bool StoreCurrent();
+    // The batch file's keys as the fields give them.
+    QSettings::SettingsMap FieldsMap() const;
+    // Shows the batch whose file could not be read: what could be read of
+    // it, and a warning.
+    void ShowUnreadable(const QString &name);
+    // Asks before a repair replaces the unreadable file and moves that file
+    // aside; false when declined or it could not be moved.
+    bool RepairAgreed();
     // False, after telling the operator, when the combo box names no batch
     // that could be started.
     bool HasNameToStart();
@@ -98,4 +112,10 @@ private:
     bool m_fieldsOfABatch = false;
     // Batches added in this run that have no file yet.
     QSet<QString> m_added;
+    // What the fields gave when the current batch was shown or last saved.
+    QSettings::SettingsMap m_shownMap;
+    // The current batch's own pause text, empty when it has none.
+    QString m_storedPause;
+    // The current batch's file could not be read whole.
+    bool m_unreadable = false;
 };

@@ -65,7 +65,8 @@ QStringList Entries(const QComboBox *combo)
     return entries;
 }
 
-// Every batch key with the values the editor writes for a blank form.
+// Every batch key with the values the editor writes for a blank form: the
+// pause text it shows for a batch without one is not written.
 Map BlankBatch()
 {
     return {{"dest_folder", ""},
@@ -76,7 +77,7 @@ Map BlankBatch()
             {"check_create_collection", "false"},
             {"check_collection_foundonly", "false"},
             {"check_pause_message", "false"},
-            {"pause_message", "Click Ok to continue..."},
+            {"pause_message", ""},
             {"template_count", "0"}};
 }
 
@@ -104,7 +105,10 @@ private slots:
     void rememberedBatch_data();
     void rememberedBatch();
     void selectionSavesTheBatchBefore();
-    void damagedFileIsNeverSavedOver();
+    void unchangedBatchKeepsItsBytes_data();
+    void unchangedBatchKeepsItsBytes();
+    void unreadableBatchFile_data();
+    void unreadableBatchFile();
     void addBatch_data();
     void addBatch();
     void addedBatchStartsBlank();
@@ -391,7 +395,8 @@ void TestEditBatchDlg::loadAndSave_data()
         << With(BlankBatch(), {{"template_count", "1"}, {"template_0", "Beta"}});
 }
 
-// What a file shows, and that closing writes exactly the shown values.
+// What a file shows, and that closing after a change writes exactly the
+// shown values.
 void TestEditBatchDlg::loadAndSave()
 {
     QFETCH(Map, stored);
@@ -401,10 +406,11 @@ void TestEditBatchDlg::loadAndSave()
     QStringList seen;
     Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
         seen = Shown(f);
+        f->editDestFolder->setText("/edited");
         f->btnClose->click();
     });
     QCOMPARE(seen, shown);
-    QCOMPARE(ReadBatch("Only"), saved);
+    QCOMPARE(ReadBatch("Only"), With(saved, {{"dest_folder", "/edited"}}));
     QCOMPARE(BatchFiles(), QStringList{"Only.xml"});
     QCOMPARE(Messages(), QStringList());
 }
@@ -455,11 +461,10 @@ void TestEditBatchDlg::rememberedBatch()
     QCOMPARE(current, shown);
     QCOMPARE(dest, shown == "First" ? QStringLiteral("/one") : QStringLiteral("/two"));
     QCOMPARE(Last(), shown);
-    // The remembered batch was saved once from its freshly loaded fields.
-    const Map secondAsShown = With(BlankBatch(), second);
-    QCOMPARE(onDisk, shown == "Second" ? secondAsShown : second);
-    // The end of the dialog saved the shown batch and nothing else.
-    QCOMPARE(ReadBatch(shown), shown == "Second" ? secondAsShown : With(BlankBatch(), first));
+    // Only looked at: neither batch file is written.
+    QCOMPARE(onDisk, second);
+    QCOMPARE(ReadBatch("First"), first);
+    QCOMPARE(ReadBatch("Second"), second);
     QCOMPARE(BatchFiles(), QStringList({"First.xml", "Second.xml"}));
 }
 
@@ -489,37 +494,189 @@ void TestEditBatchDlg::selectionSavesTheBatchBefore()
     QCOMPARE(Last(), QStringLiteral("Second"));
 }
 
-// A damaged file is shown as nothing and written as nothing: its bytes stay
-// for the operator to repair or remove.
-void TestEditBatchDlg::damagedFileIsNeverSavedOver()
+void TestEditBatchDlg::unchangedBatchKeepsItsBytes_data()
 {
-    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<Settings>\n <dest_folder>/x</dest";
-    QVERIFY(testutil::WriteFile(BatchPath("Bad"), damaged));
-    QVERIFY(WriteBatch("Good", {{"dest_folder", "/good"}}));
-    SetLast("Bad");
-    QString destShown;
+    QTest::addColumn<QString>("way"); // how the operator leaves the batch
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("closed") << "close" << 0 << QStringList();
+    QTest::newRow("escape") << "escape" << 0 << QStringList();
+    QTest::newRow("moved on and back") << "away and back" << 0 << QStringList();
+    QTest::newRow("Start Batch") << "btnStartBatch" << 1 << QStringList{"Odd:run"};
+    QTest::newRow("Test Batch Area") << "btnStartAreaCheck" << 2 << QStringList{"Odd:area"};
+    QTest::newRow("ticked and unticked") << "tick twice" << 0 << QStringList();
+    QTest::newRow("entry added and removed") << "entry back" << 0 << QStringList();
+    QTest::newRow("pause text retyped") << "retype pause" << 0 << QStringList();
+}
+
+// A batch file the operator did not change keeps its bytes, however the
+// editor is left or the batch started: no pause text is filled in, no key
+// written in another form, no foreign key dropped, no entry renumbered.
+void TestEditBatchDlg::unchangedBatchKeepsItsBytes()
+{
+    QFETCH(QString, way);
+    QFETCH(int, result);
+    QFETCH(QStringList, calls);
+    QTemporaryDir dest;
+    const QByteArray odd = "<?xml version=\"1.0\"?>\n<Settings>\n"
+                           "<check_save_excel>TRUE</check_save_excel>\n"
+                           "<check_pause_message>1</check_pause_message>\n"
+                           "<pause_message></pause_message>\n"
+                           "<dest_folder>"
+                           + dest.path().toUtf8()
+                           + "</dest_folder>\n"
+                             "<foreign>kept</foreign>\n"
+                             "<template_count>7</template_count>\n"
+                             "<template_0>Beta</template_0>\n"
+                             "<template_1>Gone</template_1>\n"
+                             "</Settings>\n";
+    QVERIFY(testutil::WriteFile(BatchPath("Odd"), odd));
+    QVERIFY(WriteBatch("Other", {{"dest_folder", "/other"}}));
+    const QByteArray other = testutil::ReadFile(BatchPath("Other"));
+    SetLast("Odd");
+    int ended = -1;
+    QStringList shown;
+    Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        shown = Shown(f);
+        dlg->setResult(-1);
+        if (way == QLatin1String("close")) {
+            f->btnClose->click();
+        } else if (way == QLatin1String("escape")) {
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        } else if (way == QLatin1String("away and back")) {
+            f->batchListCtrl->setCurrentText("Other");
+            f->batchListCtrl->setCurrentText("Odd");
+        } else if (way.startsWith(QLatin1String("btn"))) {
+            dlg->findChild<QPushButton *>(way)->click();
+        } else if (way == QLatin1String("tick twice")) {
+            f->checkCheckSaveScreenShot->click();
+            f->checkCheckSaveScreenShot->click();
+        } else if (way == QLatin1String("entry back")) {
+            f->avlTemplateList->setCurrentRow(0);
+            f->btnAddTempl->click();
+            f->selTemplateList->setCurrentRow(f->selTemplateList->count() - 1);
+            f->btnRemoveTempl->click();
+        } else if (way == QLatin1String("retype pause")) {
+            f->editPauseMessage->clear();
+            QTest::keyClicks(f->editPauseMessage, "Click Ok to continue...");
+        }
+        ended = dlg->result();
+    });
+    QCOMPARE(shown, QStringList({dest.path(), "Click Ok to continue...", "off", "off", "off", "on",
+                                 "off", "off", "on", "Beta", "Gone"}));
+    if (result != 0)
+        QCOMPARE(ended, result);
+    QCOMPARE(m_starter.calls, calls);
+    QCOMPARE(testutil::ReadFile(BatchPath("Odd")), odd);
+    QCOMPARE(testutil::ReadFile(BatchPath("Other")), other);
+    QCOMPARE(BatchFiles(), QStringList({"Odd.xml", "Other.xml"}));
+    QCOMPARE(Messages(), QStringList());
+}
+
+void TestEditBatchDlg::unreadableBatchFile_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("leave"); // "close", "away" (to B3) or "area" (Test Batch Area)
+    QTest::addColumn<int>("answer");    // to the repair question; 0: none asked
+    QTest::addColumn<bool>("earlier");  // a damaged copy of an earlier repair lies there
+    QTest::newRow("looked at") << false << "close" << 0 << false;
+    QTest::newRow("looked at, started") << false << "area" << 0 << false;
+    QTest::newRow("edited, repair at close") << true << "close" << int(QMessageBox::Yes) << false;
+    QTest::newRow("edited, repair moving on") << true << "away" << int(QMessageBox::Yes) << false;
+    QTest::newRow("edited, repair at a start") << true << "area" << int(QMessageBox::Yes) << false;
+    QTest::newRow("edited, repair declined") << true << "close" << int(QMessageBox::No) << false;
+    QTest::newRow("edited, repair beside an earlier copy")
+        << true << "close" << int(QMessageBox::Yes) << true;
+}
+
+// A batch file cut short is told when it is selected and shows what could
+// be read of it, not the values of the batch shown before. The edits made
+// to it are saved as a repair only when the operator agrees, the damaged
+// bytes kept beside it; otherwise nothing is written, and the operator was
+// asked. The other batch keeps its bytes.
+void TestEditBatchDlg::unreadableBatchFile()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, leave);
+    QFETCH(int, answer);
+    QFETCH(bool, earlier);
+    // B2 as saved, then cut short within its pause text: its options and
+    // folder can be read, its pause text and entries cannot.
+    QVERIFY(WriteBatch("B2", With(BlankBatch(), {{"dest_folder", "/b2"},
+                                                 {"check_save_measurement", "true"},
+                                                 {"pause_message", "B2 pause"},
+                                                 {"template_count", "1"},
+                                                 {"template_0", "Beta"}})));
+    const QByteArray whole = testutil::ReadFile(BatchPath("B2"));
+    const QByteArray damaged = whole.left(whole.indexOf("B2 pause") + 3);
+    QVERIFY(testutil::WriteFile(BatchPath("B2"), damaged));
+    QVERIFY(WriteBatch("B3", With(BlankBatch(), {{"dest_folder", "/b3"},
+                                                 {"check_save_excel", "true"},
+                                                 {"check_pause_message", "true"},
+                                                 {"pause_message", "B3 pause"},
+                                                 {"template_count", "1"},
+                                                 {"template_0", "Alpha"}})));
+    const QByteArray b3 = testutil::ReadFile(BatchPath("B3"));
+    const QString kept = BatchPath("B2") + (earlier ? ".damaged.2" : ".damaged");
+    if (earlier)
+        QVERIFY(testutil::WriteFile(BatchPath("B2") + ".damaged", "earlier"));
+    SetLast("B3");
+    m_ui->buttons.enqueue(QMessageBox::Ok); // the warning
+    if (answer != 0)
+        m_ui->buttons.enqueue(answer);
+
+    QStringList shown;
+    QStringList toldAtSelection;
     bool loaded = true;
     Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
-        destShown = f->editDestFolder->text();
-        loaded = dlg->LoadBatch("Bad");
-        f->editDestFolder->setText("/typed");
-        f->btnStartAreaCheck->click(); // saves the shown batch, if it is one
+        f->batchListCtrl->setCurrentText("B2");
+        shown = Shown(f);
+        toldAtSelection = Messages();
+        loaded = dlg->LoadBatch("B2");
+        if (edit) {
+            f->editDestFolder->setText("/typed");
+            f->avlTemplateList->setCurrentRow(2);
+            f->btnAddTempl->click();
+        }
+        if (leave == QLatin1String("close"))
+            f->btnClose->click();
+        else if (leave == QLatin1String("away"))
+            f->batchListCtrl->setCurrentText("B3");
+        else
+            f->btnStartAreaCheck->click();
     });
     QVERIFY(!loaded);
-    QCOMPARE(destShown, QString());
-    QCOMPARE(testutil::ReadFile(BatchPath("Bad")), damaged);
-    QCOMPARE(m_starter.calls, QStringList{"Bad:area"});
-
-    // Moving on from it saves nothing either, and the next batch loads.
-    m_starter.calls.clear();
-    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
-        f->batchListCtrl->setCurrentText("Good");
-        destShown = f->editDestFolder->text();
-        f->btnClose->click();
-    });
-    QCOMPARE(destShown, QStringLiteral("/good"));
-    QCOMPARE(testutil::ReadFile(BatchPath("Bad")), damaged);
-    QCOMPARE(ReadBatch("Good"), With(BlankBatch(), {{"dest_folder", "/good"}}));
+    QCOMPARE(shown, QStringList({"/b2", "Click Ok to continue...", "on", "off", "off", "off", "off",
+                                 "off", "off"}));
+    const QString path = BatchPath("B2");
+    QCOMPARE(toldAtSelection,
+             QStringList{"warning::The batch file " + path
+                         + " could not be read.\n\nThe fields show what could be read of it. A "
+                           "change is saved as a repair only when you agree, and the damaged "
+                           "file is then kept beside it."});
+    QStringList expected = toldAtSelection;
+    if (answer != 0)
+        expected << "question::The batch file " + path
+                        + " could not be read.\n\nSave the batch as shown, as a repair? The "
+                          "damaged file is kept as "
+                        + kept + ".";
+    QCOMPARE(Messages(), expected);
+    QCOMPARE(m_ui->Unanswered(), 0);
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(testutil::ReadFile(kept), damaged);
+        QCOMPARE(ReadBatch("B2"), With(BlankBatch(), {{"dest_folder", "/typed"},
+                                                      {"check_save_measurement", "true"},
+                                                      {"template_count", "1"},
+                                                      {"template_0", "Gamma"}}));
+    } else {
+        QCOMPARE(testutil::ReadFile(path), damaged);
+        QVERIFY(!QFile::exists(kept));
+    }
+    if (earlier)
+        QCOMPARE(testutil::ReadFile(BatchPath("B2") + ".damaged"), QByteArray("earlier"));
+    QCOMPARE(testutil::ReadFile(BatchPath("B3")), b3);
+    QCOMPARE(m_starter.calls,
+             leave == QLatin1String("area") ? QStringList{"B2:area"} : QStringList());
 }
 
 void TestEditBatchDlg::addBatch_data()
@@ -598,6 +755,7 @@ void TestEditBatchDlg::addBatch()
 void TestEditBatchDlg::addedBatchStartsBlank()
 {
     QVERIFY(WriteBatch("First", {{"dest_folder", "/one"}, {"check_save_excel", "true"}}));
+    const QByteArray first = testutil::ReadFile(BatchPath("First"));
     QStringList shown;
     Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
         TypeName("Fresh");
@@ -609,8 +767,7 @@ void TestEditBatchDlg::addedBatchStartsBlank()
     });
     QCOMPARE(shown, QStringList({"", "Click Ok to continue...", "off", "off", "off", "off", "off",
                                  "off", "off"}));
-    QCOMPARE(ReadBatch("First"),
-             With(BlankBatch(), {{"dest_folder", "/one"}, {"check_save_excel", "true"}}));
+    QCOMPARE(testutil::ReadFile(BatchPath("First")), first);
     QCOMPARE(ReadBatch("Fresh"), With(BlankBatch(), {{"dest_folder", "/fresh"}}));
     QCOMPARE(Last(), QStringLiteral("Fresh"));
 
