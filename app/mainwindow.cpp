@@ -114,6 +114,10 @@ void MainWindow::Construct()
                 .arg(QDir::toNativeSeparators(ApplicationDir())),
             QMessageBox::Ok, QMessageBox::NoButton);
     }
+    if (!m_conf.ConfReadError().isEmpty()) {
+        ShowInformationBox(this, QString(), m_conf.ConfReadError(), QMessageBox::Ok,
+                           QMessageBox::NoButton);
+    }
     const SProcessValues &once = ProcessValues(&m_conf);
     QGuiApplication::setApplicationDisplayName(once.appDisplayName);
     // The statistics reach the template record through the configuration.

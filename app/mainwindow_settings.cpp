@@ -173,6 +173,11 @@ void MainWindow::on_actionReload_Config_triggered()
     if (Refused(ERefuse::Counting, tr("reloading the configuration")))
         return;
     m_conf.CheckConfig(true);
+    if (!m_conf.ConfReadError().isEmpty()) {
+        ShowWarningBox(this, QStringLiteral("WQM"), m_conf.ConfReadError(), QMessageBox::Ok,
+                       QMessageBox::NoButton);
+        return;
+    }
     ShowStatusMessage(QStringLiteral("Configuration reloaded! "), 2000);
 }
 

@@ -305,18 +305,24 @@ int CFileGuard::RestoreFile(const QString &name, bool skipCheck, bool factoryOnl
     const QString backup = file + kBackupSuffix;
 
     m_source.clear();
-    const int c = skipCheck || factoryOnly ? -2 : CheckFileChecksum(name);
-    if (c == 1)
-        return 1;
     // Something other than a file (a folder) in its place is never replaced
     // nor sealed.
     if (QFileInfo::exists(file) && !IsRegularFile(file))
         return 0;
+    // Nor is a file that is there but cannot be read (its permissions): it
+    // is not known to be damaged, and the operator may still need it.
+    QByteArray content;
+    if (IsRegularFile(file) && !ops.Read(file, &content)) {
+        Fail(file, QStringLiteral("The file cannot be read"));
+        return -2;
+    }
+    const int c = skipCheck || factoryOnly ? -2 : CheckFileChecksum(name);
+    if (c == 1)
+        return 1;
 
     // Files are only ever replaced whole, so a file that fails its check
     // but reads completely is a save whose seal was cut off: newer than any
     // backup.
-    QByteArray content;
     if (!skipCheck && !factoryOnly && c != 0 && m_check && ops.Read(file, &content)
         && m_check(content))
         return WriteChecksumFile(name, Checksum(content)) ? 4 : -1;

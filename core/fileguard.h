@@ -95,7 +95,8 @@ public:
     // from a backup without a valid checksum, 3 restored from the factory
     // copy, 4 the present file kept and sealed, -1 a write failed: nothing
     // older than the present file was put in its place, and the file may
-    // still be unsealed.
+    // still be unsealed, -2 the file is there but cannot be read: nothing
+    // done, LastError says which.
     int RestoreFile(const QString &name, bool skipCheck, bool factoryOnly);
     // The copy the last RestoreFile chose to put in place (the backup or the
     // factory copy); empty when it kept the present file or found nothing.

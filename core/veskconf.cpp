@@ -103,14 +103,26 @@ void CVeskConf::CheckConfig(bool checkChecksum)
     // settings are that copy all the same, not the file it was to replace;
     // the next save that works writes them.
     bool held = false;
+    m_confReadError.clear();
     auto restore = [&](bool skipCheck, bool factoryOnly) {
         const int result = m_guard.RestoreFile(kConfName, skipCheck, factoryOnly);
+        if (result == -2) {
+            m_confReadError = QStringLiteral(
+                                  "The settings file %1 cannot be read. It is left as it is: "
+                                  "the program runs with the settings it has and saves none "
+                                  "until the file can be read again.")
+                                  .arg(path);
+            return;
+        }
         held = result < 0 && !m_guard.RestoreSource().isEmpty();
         LoadXmlSettings(m_confMap, held ? m_guard.RestoreSource() : path);
     };
 
     if (checkChecksum && m_guard.CheckFileChecksum(kConfName) != 1) {
         restore(false, false);
+        // Unreadable is not damaged: nothing is restored or saved over it.
+        if (!m_confReadError.isEmpty())
+            return;
         held = !Save() && held;
     }
     if (!held)
@@ -161,6 +173,11 @@ bool CVeskConf::Save()
         return false;
     }
     const QString path = ConfPath();
+    if (!m_confReadError.isEmpty()) {
+        m_lastSaveError =
+            QStringLiteral("Cannot save %1: it could not be read and is left as it is").arg(path);
+        return false;
+    }
     // No save without a backup that matches its checksum: the file is only
     // written once the previous version is safe.
     if (m_guard.BackupFile(kConfName) < 0) {
@@ -191,6 +208,12 @@ QString CVeskConf::LastSaveError() const
 {
     CLockGuard lock(const_cast<CVeskConf *>(this));
     return m_lastSaveError;
+}
+
+QString CVeskConf::ConfReadError() const
+{
+    CLockGuard lock(const_cast<CVeskConf *>(this));
+    return m_confReadError;
 }
 
 QString CVeskConf::DeviceDir() const

@@ -58,6 +58,10 @@ public:
     // the next start keeps and seals.
     bool Save();
     QString LastSaveError() const;
+    // Set when the last check found "conf.xml" there but unreadable: it is
+    // left as it is, the settings in memory stay, and nothing is saved into
+    // it until a check reads it again. The words for the operator.
+    QString ConfReadError() const;
     // While a hold lives, Save only notes that a save is due; the last hold
     // to end makes it, once. A batch step changes several settings and
     // writes the file once instead of once each. Holds are meant to be
@@ -206,6 +210,7 @@ private:
     bool m_saveDue = false;
     bool m_started = false; // "init_wqm.xml" loaded: only then is conf.xml written
     QString m_lastSaveError;
+    QString m_confReadError;
     CFileGuard m_guard;
     QSettings::SettingsMap m_confMap;
     QSettings::SettingsMap m_initMap;

@@ -147,7 +147,7 @@ void TestFileGuard::check()
 }
 
 // States of the guarded file and its backup, for the restore table.
-enum State { Missing, Valid, NoSum, Damaged, Directory };
+enum State { Missing, Valid, NoSum, Damaged, Directory, Unreadable };
 // What the owner's content check says of the current file.
 enum Check { NoCheck, NotADocument, Complete };
 
@@ -181,6 +181,11 @@ void TestFileGuard::restore_data()
     QTest::newRow("factory only ignores backup")    << int(Valid)   << int(Valid)   << true  << false << true  << 3 << QByteArray("factory") << int(NoCheck);
     QTest::newRow("file is a folder")               << int(Directory) << int(Valid) << true  << false << false << 0 << QByteArray("-") << int(NoCheck);
     QTest::newRow("folder, skip check")             << int(Directory) << int(Valid) << false << true  << false << 0 << QByteArray("-") << int(NoCheck);
+    // A file that is there but cannot be read is not known to be damaged.
+    QTest::newRow("unreadable, valid backup")       << int(Unreadable) << int(Valid) << true  << false << false << -2 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("unreadable, factory copy")       << int(Unreadable) << int(Missing) << true << false << false << -2 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("unreadable, skip check")         << int(Unreadable) << int(Valid) << true  << true  << false << -2 << QByteArray("current") << int(NoCheck);
+    QTest::newRow("unreadable, factory only")       << int(Unreadable) << int(Valid) << true  << false << true  << -2 << QByteArray("current") << int(NoCheck);
     // A file that fails its checksum but that the owner reads as a complete
     // document is a save whose seal was cut off: newer than the backup.
     QTest::newRow("damaged, complete, valid backup")    << int(Damaged) << int(Valid)   << true  << false << false << 4 << QByteArray("current") << int(Complete);
@@ -214,8 +219,11 @@ void TestFileGuard::restore()
         QVERIFY(QDir().mkpath(f));
     else if (file != Missing)
         Put(f, "current");
-    if (file == Valid)
+    if (file == Valid || file == Unreadable)
         Put(f + ".md5", Sum("current"));
+    CFaultyFileOps ops;
+    if (file == Unreadable)
+        ops.SetUnreadable(kName);
     if (file == Damaged)
         Put(f + ".md5", Sum("earlier content"));
     if (backup != Missing)
@@ -230,8 +238,10 @@ void TestFileGuard::restore()
 
     const auto before = Snapshot(m_dir->path());
     QCOMPARE(m_guard.RestoreFile(kName, skipCheck, factoryOnly), code);
+    if (code == -2)
+        QVERIFY2(m_guard.LastError().startsWith(f), qPrintable(m_guard.LastError()));
 
-    if (code == 0 || (code == 1 && content == "current")) {
+    if (code <= 0 || (code == 1 && content == "current")) {
         QCOMPARE(Snapshot(m_dir->path()), before); // nothing touched
         return;
     }

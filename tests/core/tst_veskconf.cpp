@@ -68,6 +68,7 @@ private slots:
     void heldSavesWriteOnceAtTheEnd();
     void noSaveFlagKeepsFiles();
     void directoryInPlaceOfFileFailsVisibly();
+    void unreadableFileIsToldAndKept();
     void fullDiskKeepsLastSealedFile();
     void operatorNamesInKeysSurviveARestart();
 
@@ -370,6 +371,44 @@ void TestVeskConf::directoryInPlaceOfFileFailsVisibly()
     // Once the folder is gone the next start gets the settings back.
     QVERIFY(QDir(d.data + "conf.xml").removeRecursively());
     CVeskConf vesk(d.app, d.data);
+    QCOMPARE(vesk.GetConfValue("last_template", "").toString(), QString("Mine"));
+    QCOMPARE(d.LoadConf(), kUser);
+}
+
+// A "conf.xml" the operator cannot read (its permissions) is not known to be
+// damaged: it is neither restored from the backup or the factory copy nor
+// written over, and the reason is there to be told. Read through the file
+// seam: the tests run as root, which reads whatever the permissions say.
+void TestVeskConf::unreadableFileIsToldAndKept()
+{
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    QVERIFY(d.WriteSealed("conf.xml.bak", kOld));
+    QVERIFY(d.WriteFactory(kFactory));
+    const auto before = d.DataFiles();
+    {
+        CFaultyFileOps ops;
+        ops.SetUnreadable("conf.xml");
+        CVeskConf vesk(d.app, d.data);
+        QVERIFY(vesk.InitSucceeded());
+        QCOMPARE(d.DataFiles(), before);
+        QVERIFY2(vesk.ConfReadError().contains(d.data + "conf.xml"),
+                 qPrintable(vesk.ConfReadError()));
+        // Neither the backup's nor the factory's values stand in for it.
+        QCOMPARE(vesk.GetConfValue("last_template", "<absent>").toString(), QString("<absent>"));
+        vesk.SetValue("show_table", 4, true);
+        QVERIFY2(vesk.LastSaveError().contains(d.data + "conf.xml"),
+                 qPrintable(vesk.LastSaveError()));
+        vesk.CheckConfig(true); // the reload of the settings
+        QVERIFY(!vesk.ConfReadError().isEmpty());
+        QCOMPARE(d.DataFiles(), before);
+    }
+    QCOMPARE(d.DataFiles(), before); // nor at the end
+
+    // Readable again, the next start has the operator's settings.
+    CVeskConf vesk(d.app, d.data);
+    QVERIFY(vesk.ConfReadError().isEmpty());
     QCOMPARE(vesk.GetConfValue("last_template", "").toString(), QString("Mine"));
     QCOMPARE(d.LoadConf(), kUser);
 }

@@ -41,11 +41,21 @@ public:
     void Disarm() { Arm(EFault::None, 0); }
     // Every file creation fails from now on, as on a full disk.
     void SetFull(bool full) { m_full = full; }
+    // Reads of files of this name fail, as without read permission (which
+    // root would not feel); empty: every file reads again.
+    void SetUnreadable(const QString &fileName) { m_unreadable = fileName; }
 
     int Steps() const { return m_count; }
     bool Dead() const { return m_dead; }
     // One entry per step, e.g. "create conf.xml.bak", "rename conf.xml.bak".
     const QStringList &Log() const { return m_log; }
+
+    bool Read(const QString &path, QByteArray *content) override
+    {
+        if (!m_unreadable.isEmpty() && QFileInfo(path).fileName() == m_unreadable)
+            return false;
+        return CFileOps::Read(path, content);
+    }
 
     ECreate Create(const QString &path, const QByteArray &content, QString *error) override
     {
@@ -132,5 +142,6 @@ private:
     int m_count = 0;
     bool m_dead = false;
     bool m_full = false;
+    QString m_unreadable;
     QStringList m_log;
 };
