@@ -1,5 +1,7 @@
 #include "app/detectorselection.h"
 
+#include "app/polymergroups.h"
+
 #include "core/settingskeys.h"
 #include "core/veskconf.h"
 #include "identification/materialdetector.h"
@@ -115,7 +117,8 @@ void ApplySpecialColours(CMaterialDetectorBase &detector)
     }
 }
 
-QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf)
+QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf,
+                                QStringList *notRestored)
 {
     QList<int> ids;
     conf.GetKeyIndices(QStringLiteral("Groups/Grp_"), ids);
@@ -133,6 +136,21 @@ QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf)
         QList<int> members;
         QColor colour;
         conf.GetGroup(n, name, members, colour);
+        QStringList names;
+        conf.GetStringList(PolymerGroups::MemberNamesKey(n), names, false);
+        // Without any material (no configuration loaded) there is nothing
+        // to tell apart: taken by its ids, as before.
+        const bool compare = !names.isEmpty() && !detector.GetMaterials()->isEmpty();
+        bool same = !compare || names.size() == members.size();
+        for (int i = 0; compare && same && i < names.size(); ++i) {
+            const CMaterial *member = detector.MaterialById(members.at(i));
+            same = member && !member->IsGroup() && member->name == names.at(i);
+        }
+        if (!same) {
+            if (notRestored)
+                notRestored->append(name);
+            continue;
+        }
         CMaterialGroup *group = detector.CreateMaterialGroup(name, n);
         if (!group)
             continue;

@@ -97,6 +97,13 @@ void ApplySpecialColours(CMaterialDetectorBase &detector);
 // with its name, colour and the members the detector holds. A stored id
 // that a material of the definition holds is passed over: the material
 // stays. Answers the ids of the groups created.
-QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf);
+// A group stored with the names of its members (beside their ids) is made
+// only where every id still holds a material of that name: a configuration
+// that numbers its materials otherwise would group other materials under
+// its name. Such a group is not made, stays stored and is named in
+// *notRestored. One stored with ids alone (older files), or met by a
+// detector without any material, is taken by its ids.
+QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf,
+                                QStringList *notRestored = nullptr);
 
 } // namespace DetectorSelection

@@ -380,6 +380,16 @@ void MainWindow::ClickUserButton(bool forward)
 
 void MainWindow::LoadPolymerGroups()
 {
-    CLockGuard lock(m_workLock);
-    DetectorSelection::RestorePolymerGroups(m_detector, m_conf);
+    QStringList notRestored;
+    {
+        CLockGuard lock(m_workLock);
+        DetectorSelection::RestorePolymerGroups(m_detector, m_conf, &notRestored);
+    }
+    if (!notRestored.isEmpty()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("These stored material groups name materials that the loaded "
+                          "configuration numbers otherwise, so they were not restored: %1")
+                           .arg(notRestored.join(QStringLiteral(", "))),
+                       QMessageBox::Ok);
+    }
 }

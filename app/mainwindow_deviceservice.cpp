@@ -21,28 +21,27 @@ private:
     CScreenMessage &m_message;
 };
 
-// An output's user groups are edited in the user groups editor, on the
-// window's reference detector. Its "Select members" loads one group's
-// samples into that detector: the samples in use are loaded again after it.
+// An output's user groups are chosen in the user groups editor, checked
+// like the window's own group button: not while a run counts with them.
+// Without the detector: the group list edited here is dropped, so no
+// members are edited for it, and the samples in use stay as they are.
 class CWindowGroupEditor : public CRelaisGroupEditor
 {
 public:
-    CWindowGroupEditor(CPlsDetector *detector, std::function<void()> reload)
-        : m_detector(detector)
-        , m_reload(std::move(reload))
+    explicit CWindowGroupEditor(std::function<bool()> refused)
+        : m_refused(std::move(refused))
     {}
     int EditGroups(CVeskConf *conf, QStringList &groups, QStringList &current,
                    const QString &folder, QWidget *parent, CBeeper *beeper) override
     {
-        const int result = CEditPlsGroupsDlg::EditGroups(conf, m_detector, groups, current,
-                                                         folder, parent, beeper);
-        m_reload();
-        return result;
+        if (m_refused())
+            return 0;
+        return CEditPlsGroupsDlg::EditGroups(conf, nullptr, groups, current, folder, parent,
+                                             beeper, m_refused);
     }
 
 private:
-    CPlsDetector *m_detector;
-    std::function<void()> m_reload;
+    std::function<bool()> m_refused;
 };
 
 } // namespace
@@ -64,11 +63,14 @@ void MainWindow::on_actionSetLedRelay_triggered()
 {
     Beep(0);
     CEditLedRelayDlg dlg(DataFolder(), this, this);
-    CWindowGroupEditor groupEditor(&m_plsDetector, [this] { ReloadUserSamples(); });
+    CWindowGroupEditor groupEditor(
+        [this] { return Refused(ERefuse::Counting, tr("changing the sample groups")); });
     dlg.SetGroupEditor(&groupEditor);
     bool enabled = m_conf.IntSetting(EKey::EnableRelais) != 0;
     dlg.EditAssignments(&Gpio(), *m_detector.GetMaterials(), &m_conf, enabled);
     m_conf.SetSetting(EKey::EnableRelais, enabled ? 1 : 0);
     Gpio().SetRelaisEnabled(enabled);
-    ReevaluateSpectra();
+    // A run counts its measurements with what it began with.
+    if (!CountingNow())
+        ReevaluateSpectra();
 }

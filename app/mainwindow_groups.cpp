@@ -97,7 +97,7 @@ void MainWindow::on_actionGroup_Polymers_triggered()
     // Read after the removals: a removed row above it moved the group's row.
     if (groupItem)
         UpdatePolymerGroupTooltip(groupItem->row(), group->id);
-    PolymerGroups::Store(m_conf, *group, members);
+    PolymerGroups::Store(m_conf, *group, members, m_detector.GetMaterials());
 
     table->setSortingEnabled(sorting);
     table->setUpdatesEnabled(true);
@@ -122,7 +122,8 @@ void MainWindow::on_actionUngroup_Polymers_triggered()
     for (int id : groups) {
         const CMaterial *group = m_detector.MaterialById(id);
         const int row = group && group->viewItem ? RowItem(group)->row() : -1;
-        PolymerGroups::Dissolve(m_detector, m_conf, id);
+        if (PolymerGroups::Dissolve(m_detector, m_conf, id))
+            m_template.RemoveFromAll(MaterialColorKey(id));
         if (row >= 0)
             table->removeRow(row);
     }

@@ -157,8 +157,18 @@ void MainWindow::StopActionFromDevice()
 
 void MainWindow::LoadMeasureModifiers()
 {
-    CLockGuard lock(m_detector);
-    MeasureModifiers::Load(m_conf, *m_detector.GetMaterials());
+    QStringList notRestored;
+    {
+        CLockGuard lock(m_detector);
+        MeasureModifiers::Load(m_conf, *m_detector.GetMaterials(), &notRestored);
+    }
+    if (!notRestored.isEmpty()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("These stored measurement modifiers are materials that the loaded "
+                          "configuration numbers otherwise, so they were not restored: %1")
+                           .arg(notRestored.join(QStringLiteral(", "))),
+                       QMessageBox::Ok);
+    }
 }
 
 void MainWindow::on_btnMdfy_clicked(bool checked)

@@ -13,13 +13,25 @@ QString Key(int n)
     return kPrefix + QStringLiteral("mod_") + QString::number(n);
 }
 
-QList<int> Load(CVeskConf &conf, const CMaterialMap &materials)
+QString NameKey(int n)
+{
+    return kPrefix + QStringLiteral("name_") + QString::number(n);
+}
+
+QList<int> Load(CVeskConf &conf, const CMaterialMap &materials, QStringList *notRestored)
 {
     QList<int> applied;
     for (int n = 0; conf.HasConfValue(Key(n)); ++n) {
         bool ok = false;
         const int id = conf.GetConfValue(Key(n), QVariant()).toInt(&ok);
         CMaterial *m = ok ? materials.value(id, nullptr) : nullptr;
+        // Stored for a configuration that numbers its materials otherwise.
+        const QString name = conf.GetConfValue(NameKey(n), QString()).toString();
+        if (ok && !name.isEmpty() && (!m || m->name != name)) {
+            if (notRestored)
+                notRestored->append(name);
+            continue;
+        }
         if (!m)
             break;
         m->modifyable = true;
@@ -59,6 +71,7 @@ bool Apply(CVeskConf &conf, const CMaterialMap &materials, const QList<int> &cho
             m->modifierSelected = true;
             m->modifierHit = false;
         }
+        conf.SetValue(NameKey(k), m->name, false);
         conf.SetValue(Key(k++), id, false);
     }
     return conf.Save();

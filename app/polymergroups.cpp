@@ -81,9 +81,24 @@ CMaterialGroup *Create(CMaterialDetector &detector, const QString &name,
     return group;
 }
 
-bool Store(CVeskConf &conf, const CMaterialGroup &group, const QList<int> &memberIds)
+QString MemberNamesKey(int groupId)
 {
-    return conf.SetGroup(group.id, group.name, memberIds, group.colour);
+    return Key(groupId) + QStringLiteral("/names");
+}
+
+bool Store(CVeskConf &conf, const CMaterialGroup &group, const QList<int> &memberIds,
+           const CMaterialMap *materials)
+{
+    const bool saved = conf.SetGroup(group.id, group.name, memberIds, group.colour);
+    if (!materials)
+        return saved;
+    QStringList names;
+    for (int id : memberIds) {
+        const CMaterial *m = materials->value(id, nullptr);
+        names.append(m ? m->name : QString());
+    }
+    // After the ids: SetGroup replaces all that lies below the group's key.
+    return conf.SetStringList(MemberNamesKey(group.id), names, true) && saved;
 }
 
 bool Dissolve(CMaterialDetector &detector, CVeskConf &conf, int groupId)
@@ -97,6 +112,8 @@ bool Dissolve(CMaterialDetector &detector, CVeskConf &conf, int groupId)
     const QString key = Key(groupId);
     conf.Remove(key);
     conf.RemoveWithPrefix(key + QLatin1Char('/'));
+    // Its colour goes with it: the next group of this id is another group.
+    conf.Remove(MaterialColorKey(groupId));
     return conf.Save();
 }
 

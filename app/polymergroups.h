@@ -27,6 +27,8 @@ struct SCell
 };
 
 QString Key(int groupId);
+// Key(groupId) + "/names": the member names, in the order of the ids.
+QString MemberNamesKey(int groupId);
 
 // The cells that take part, as positions in cells: cells of the name
 // column whose row has a material, each row once, in the order given.
@@ -50,15 +52,19 @@ QString NameRefusal(const QString &name, const CMaterialMap &materials,
 CMaterialGroup *Create(CMaterialDetector &detector, const QString &name,
                        const QList<CMaterial *> &members);
 
-// Stores the group with its member ids (in the order given) and its colour;
+// Stores the group with its member ids (in the order given) and its colour,
+// and with materials the members' names beside the ids, so that a
+// configuration numbering its materials otherwise does not take the group;
 // answers whether "conf.xml" was saved.
-bool Store(CVeskConf &conf, const CMaterialGroup &group, const QList<int> &memberIds);
+bool Store(CVeskConf &conf, const CMaterialGroup &group, const QList<int> &memberIds,
+           const CMaterialMap *materials = nullptr);
 
 // Dissolves a group: its members belong to no group again, the group is
 // deleted and its keys (only this group's: a group 2000 keeps its own when
 // 200 goes) are removed from "conf.xml", which is saved, so that the next
-// start does not bring the group back. An id that is no group changes
-// nothing and answers false.
+// start does not bring the group back; so is its colour
+// "MaterialColor_<id>" there (the caller takes it out of the templates). An
+// id that is no group changes nothing and answers false.
 bool Dissolve(CMaterialDetector &detector, CVeskConf &conf, int groupId);
 
 // "Group contains:\n" and then the name of every member, each followed by

@@ -295,6 +295,22 @@ void CMeasurementTemplate::SetValue(const QString &key, const QVariant &value, b
     }
 }
 
+bool CMeasurementTemplate::RemoveFromAll(const QString &key)
+{
+    // The record too: its next save writes it whole.
+    RemoveSetting(m_store, key);
+    bool written = true;
+    for (const QString &name : HeldTemplates()) {
+        QSettings::SettingsMap map;
+        if (!IsSafeEntryName(name) || ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read
+            || !SettingsValue(map, key, QVariant()).isValid())
+            continue;
+        RemoveSetting(map, key);
+        written = TemplateWrite(m_parent, map, FilePath(name)) && written;
+    }
+    return written;
+}
+
 void CMeasurementTemplate::FillTemplateList(const QString &folder, QComboBox *combo,
                                             const QStringList &nets)
 {

@@ -44,6 +44,11 @@ public:
     // save writes the record's template; a record without a name (no
     // template's values) writes nothing.
     void SetValue(const QString &key, const QVariant &value, bool save);
+    // Takes key out of the record and out of every template file of the
+    // folder that holds it (a value that belonged to something now gone, a
+    // dissolved group's colour). A file that cannot be read is left as it
+    // is. False when a write failed (warned).
+    bool RemoveFromAll(const QString &key);
     // Lists the folder's templates into combo ("Default" first) and keeps
     // nets as the identification nets the editor offers.
     void FillTemplateList(const QString &folder, QComboBox *combo, const QStringList &nets);

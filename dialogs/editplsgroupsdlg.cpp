@@ -189,6 +189,8 @@ void CEditPlsGroupsDlg::StoreMembers()
     // The detector saves its own list: it gets the groups in use back.
     const QStringList inUse = m_detector->SampleList();
     for (auto it = m_members.constBegin(); it != m_members.constEnd(); ++it) {
+        if (!m_groups.contains(it.key()))
+            continue; // only groups of the list handed back
         m_detector->SampleList() = it.value();
         m_detector->SaveGroup(m_conf, it.key());
     }
@@ -237,6 +239,28 @@ void CEditPlsGroupsDlg::PageDown()
     }
 }
 
+bool CEditPlsGroupsDlg::NameTaken(const QString &name, const QString &renamed)
+{
+    if (m_groups.contains(name)) {
+        CScreenMessage::ShowMessage(QStringLiteral("This group already exits!"), 0,
+                                    QDialogButtonBox::Ok);
+        return true;
+    }
+    // The stored members of "abc" and "ABC" cannot be told apart (their keys
+    // are removed ignoring letter case): one would wipe the other's.
+    for (const QString &other : qAsConst(m_groups)) {
+        if (other != renamed && other.compare(name, Qt::CaseInsensitive) == 0) {
+            CScreenMessage::ShowMessage(
+                QStringLiteral("The group \"%1\" differs from this name only in letter case: "
+                               "please choose another name.")
+                    .arg(other),
+                0, QDialogButtonBox::Ok);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CEditPlsGroupsDlg::AcceptName(const QString &name)
 {
     QString why;
@@ -254,12 +278,7 @@ void CEditPlsGroupsDlg::on_btnNew_clicked()
                                false)
         == 0)
         return;
-    if (m_groups.contains(name)) {
-        CScreenMessage::ShowMessage(QStringLiteral("This group already exits!"), 0,
-                                    QDialogButtonBox::Ok);
-        return;
-    }
-    if (!AcceptName(name))
+    if (NameTaken(name, QString()) || !AcceptName(name))
         return;
     m_groups.append(name);
     UpdateButtons();
@@ -323,6 +342,9 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
                                         0, QDialogButtonBox::Yes | QDialogButtonBox::No)
             == 1) {
             m_groups.removeOne(group);
+            // Its members chosen in this session go with it.
+            if (!m_groups.contains(group))
+                m_members.remove(group);
             UpdateButtons();
         }
         Beep();
@@ -336,16 +358,15 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
             return;
         if (name == group)
             return;
-        if (m_groups.contains(name)) {
-            CScreenMessage::ShowMessage(QStringLiteral("This group already exits!"), 0,
-                                        QDialogButtonBox::Ok);
-            return;
-        }
-        if (!AcceptName(name))
+        if (NameTaken(name, group) || !AcceptName(name))
             return;
         const int at = m_groups.indexOf(group);
         if (at >= 0)
             m_groups[at] = name;
+        // Members chosen in this session belong to the group, not its old
+        // name, which a later group may take.
+        if (m_members.contains(group))
+            m_members.insert(name, m_members.take(group));
         UpdateButtons();
     } else if (members) {
         b->setChecked(!checked);

@@ -65,6 +65,9 @@ private:
     void Beep();
     // Refuses a name the settings cannot hold (empty, "/") with a message.
     bool AcceptName(const QString &name);
+    // Whether name is refused (with a message) beside the other groups: the
+    // same, or the same but for letter case. renamed: the group being renamed.
+    bool NameTaken(const QString &name, const QString &renamed);
     // Stores the member edits through the detector's sample list.
     void StoreMembers();
 
@@ -73,7 +76,8 @@ private:
     CPlsDetector *m_detector = nullptr;
     CVeskConf *m_conf = nullptr;
     QString m_folder;
-    // The member edits, by group, until the editor is accepted.
+    // The member edits, by group, until the editor is accepted; they follow
+    // renames and deletes.
     QMap<QString, QStringList> m_members;
     std::unique_ptr<SForm> ui;
     CBeeper *m_beeper = nullptr;

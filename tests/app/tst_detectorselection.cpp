@@ -3,6 +3,7 @@
 // the model a configuration comes back with, the pseudo-material colours
 // and the stored polymer groups.
 #include "app/detectorselection.h"
+#include "app/polymergroups.h"
 #include "tests/app/detectorconffixture.h"
 #include "tests/support/identification/netfixture.h"
 
@@ -68,6 +69,8 @@ private slots:
     void modelOfConfiguration();
     void specialColours();
     void restorePolymerGroups();
+    void groupsOnlyForTheSameMaterials_data();
+    void groupsOnlyForTheSameMaterials();
 };
 
 void TestDetectorSelection::planNetButtons_data()
@@ -308,6 +311,62 @@ void TestDetectorSelection::restorePolymerGroups()
     QVERIFY(kept && !kept->IsGroup());
     QCOMPARE(kept->name, QStringLiteral("M12"));
     QCOMPARE(kept->groupId, -1);
+}
+
+void TestDetectorSelection::groupsOnlyForTheSameMaterials_data()
+{
+    QTest::addColumn<QString>("stored7"); // the name material 7 had when the group was stored
+    QTest::addColumn<QString>("now7");    // its name in the configuration loaded now; "": none
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("the same materials") << "PP" << "PP" << true;
+    QTest::newRow("another configuration's numbers") << "PP" << "PET" << false;
+    QTest::newRow("a member the configuration lacks") << "PP" << "" << false;
+}
+
+// A group is stored with its members' names beside their ids; a
+// configuration that numbers its materials otherwise does not take it (it
+// would count other materials under the group's name): not made, named, and
+// left stored for the configuration it belongs to.
+void TestDetectorSelection::groupsOnlyForTheSameMaterials()
+{
+    QFETCH(QString, stored7);
+    QFETCH(QString, now7);
+    QFETCH(bool, restored);
+    const auto names = [](const QString &seven) {
+        return [seven](CMaterial *m) {
+            m->name = m->id == 7 ? seven : QStringLiteral("PE");
+        };
+    };
+    MakeConf(Map(), {3, 7}, names(stored7));
+    CMaterialGroup *group = PolymerGroups::Create(
+        *m_detector, QStringLiteral("Mine"),
+        {m_detector->MaterialById(3), m_detector->MaterialById(7)});
+    QVERIFY(group);
+    group->colour = QColor(0x11, 0x22, 0x33);
+    QVERIFY(PolymerGroups::Store(*m_conf, *group, {3, 7}, m_detector->GetMaterials()));
+    const Map stored = m_dirs->LoadConf();
+    QCOMPARE(stored.value(QStringLiteral("Groups/Grp_200/names/v_1")).toString(), stored7);
+
+    CVeskConf reloaded(m_dirs->app, m_dirs->data);
+    CMaterialDetector now(&reloaded);
+    for (int id : {3, 7}) {
+        if (id == 7 && now7.isEmpty())
+            continue;
+        auto *m = new CMaterial;
+        m->id = id;
+        names(now7)(m);
+        now.AddMaterial(m);
+    }
+    QStringList notRestored;
+    QCOMPARE(RestorePolymerGroups(now, reloaded, &notRestored),
+             restored ? QList<int>{200} : QList<int>());
+    QCOMPARE(notRestored, restored ? QStringList() : QStringList{"Mine"});
+    QCOMPARE(now.MaterialById(3)->groupId, restored ? 200 : -1);
+    QCOMPARE(now.MaterialById(200) != nullptr, restored);
+    if (!now7.isEmpty())
+        QCOMPARE(now.MaterialById(7)->groupId, restored ? 200 : -1);
+    // Kept for the configuration it was made with.
+    QCOMPARE(m_dirs->LoadConf(), stored);
 }
 
 #include "tst_detectorselection.moc"

@@ -142,6 +142,7 @@ private slots:
     void groupKeepsItsColour();
     void ungroupRestoresMembers();
     void ungroupOfPlainRowChangesNothing();
+    void ungroupTakesTheColourAlong();
 };
 
 void TestMainWindowGroups::init()
@@ -207,6 +208,9 @@ void TestMainWindowGroups::groupKeepsFirstRow()
     expected.insert(QStringLiteral("Groups/Grp_200/v_1"), QStringLiteral("3"));
     expected.insert(QStringLiteral("Groups/Grp_200/name"), QStringLiteral("Olefins"));
     expected.insert(QStringLiteral("Groups/Grp_200/color"), colour.name());
+    // The members' names beside their ids.
+    expected.insert(QStringLiteral("Groups/Grp_200/names/v_0"), QStringLiteral("PE"));
+    expected.insert(QStringLiteral("Groups/Grp_200/names/v_1"), QStringLiteral("PP"));
     QCOMPARE(OnDisk(), expected);
 }
 
@@ -503,6 +507,59 @@ void TestMainWindowGroups::ungroupOfPlainRowChangesNothing()
         QCOMPARE(Material(w, id)->groupId, -1);
     QCOMPARE(OnDisk(), before);
     QVERIFY(f.ui.questions.isEmpty());
+}
+
+// A dissolved group's colour goes with it, from every template and from
+// "conf.xml": the next group of its id is another group and takes its
+// first member's colour. Everything else in the files stays.
+void TestMainWindowGroups::ungroupTakesTheColourAlong()
+{
+    const QString stale = QStringLiteral("#123456");
+    const QString key = QStringLiteral("MaterialColor_200");
+    const QVariantMap other{{QStringLiteral("scan_validation"), 4},
+                            {QStringLiteral("MaterialColor_3"), QStringLiteral("#00ff00")}};
+    QVariantMap otherWithKey = other;
+    otherWithKey.insert(key, stale);
+    MainWindowFixture f;
+    QVERIFY(MainWindowFixture::WriteTemplate(QStringLiteral("Default"),
+                                             {{QStringLiteral("scan_validation"), 2}, {key, stale}}));
+    QVERIFY(MainWindowFixture::WriteTemplate(QStringLiteral("Other"), otherWithKey));
+    const QString folder = MainWindowFixture::DataDir() + QStringLiteral("/templates/");
+    QVERIFY(f.StoreConf({{key, stale}}));
+    MainWindow &w = f.Make();
+    AddMaterials(w);
+    QTableWidget *table = w.Form()->resultTable;
+    Select(table, {{"PS", 1}, {"PP", 1}});
+    QString proposed;
+    f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("Mix"), &proposed));
+    w.Form()->actionGroup_Polymers->trigger();
+    QVERIFY(Material(w, 200));
+    // Written as the window writes a template, less the dissolved colour.
+    QVERIFY(MainWindowFixture::WriteTemplate(QStringLiteral("Expected"), other));
+    const QByteArray expected = testutil::ReadFile(folder + QStringLiteral("Expected.xml"));
+    QVERIFY(QFile::remove(folder + QStringLiteral("Expected.xml")));
+
+    Select(table, {{"Mix", 1}});
+    w.Form()->actionUngroup_Polymers->trigger();
+
+    QVERIFY(!Material(w, 200));
+    QCOMPARE(testutil::ReadFile(folder + QStringLiteral("Other.xml")), expected);
+    Map defaults;
+    QVERIFY(LoadXmlSettings(defaults, folder + QStringLiteral("Default.xml")));
+    QVERIFY(!defaults.contains(key));
+    QCOMPARE(defaults.value(QStringLiteral("scan_validation")).toString(), QStringLiteral("2"));
+    QVERIFY(!OnDisk().contains(key));
+
+    const QColor first = Material(w, 7)->colour; // as the row shows it
+    QVERIFY(first != QColor(stale));
+    Select(table, {{"PE", 1}, {"PS", 1}});
+    f.ui.dialogs.enqueue(NameAnswer(QStringLiteral("Next"), &proposed));
+    w.Form()->actionGroup_Polymers->trigger();
+    QVERIFY(Material(w, 200));
+    QCOMPARE(Material(w, 200)->name, QStringLiteral("Next"));
+    QCOMPARE(Material(w, 200)->colour, first);
+    w.UpdateResultView(true);
+    QCOMPARE(Material(w, 200)->colour, first);
 }
 
 #include "tst_mainwindowgroups.moc"

@@ -5,6 +5,8 @@
 #include "core/settingskeys.h"
 #include "core/spectrumfile.h"
 #include "core/xmlsettings.h"
+#include "dialogs/editledrelaydlg.h"
+#include "dialogs/editledrelaydlg_form.h"
 #include "dialogs/editplsgroupsdlg.h"
 #include "dialogs/fileopendlg.h"
 #include "link/zerakclient.h"
@@ -85,6 +87,8 @@ private slots:
     void deviceCommandsWaitForTheRun();
     void sampleDialogsCheckAgain_data();
     void sampleDialogsCheckAgain();
+    void relayGroupsWaitForTheRun_data();
+    void relayGroupsWaitForTheRun();
 };
 
 void TestMainWindowRefs::init()
@@ -476,6 +480,86 @@ void TestMainWindowRefs::sampleDialogsCheckAgain()
     QCOMPARE(w.PlsCurrentGroups(), groups);
     QCOMPARE(ConfFiles(), files);
     QVERIFY(w.MeasuringOnDevice());
+}
+
+void TestMainWindowRefs::relayGroupsWaitForTheRun_data()
+{
+    QTest::addColumn<QString>("run"); // "none", "before" the menu, "while" the editor is open
+    QTest::newRow("no run") << "none";
+    QTest::newRow("run going before") << "before";
+    QTest::newRow("run begins while open") << "while";
+}
+
+// The LED/relay menu's way into the group editor is checked like the
+// window's own: no editor while a run counts, nothing taken from one begun
+// while it was open. It has no member editing: its group list is dropped,
+// so a press in member mode chooses the group for the output.
+void TestMainWindowRefs::relayGroupsWaitForTheRun()
+{
+    QFETCH(QString, run);
+    const QString dev = QStringLiteral("Dev 1");
+    WriteSample(QStringLiteral("a.SPC"), 0.5f);
+    WriteSample(QStringLiteral("b.SPC"), 0.25f);
+    CMeasureSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    MainWindowFixture &f = *site.f;
+    QVERIFY(f.SetInitValues({{QStringLiteral("relais/relais_0/name"), QStringLiteral("Green")}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("pls/cur_group/v_0"), kAll},
+                         {QStringLiteral("pls/grp_list/v_0"), kAll},
+                         {QStringLiteral("pls/grp_list/v_1"), dev},
+                         {UserGroupSampleKey(dev, 0), QStringLiteral("a.SPC")}}));
+    MainWindow &w = f.Make();
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
+    QCOMPARE(w.Gpio().RelaisCount(), 1);
+    const QStringList samples = w.PlsDetector().SampleList();
+    const QStringList groups = w.PlsCurrentGroups();
+    bool begun = false;
+    if (run == QLatin1String("before"))
+        QVERIFY(begun = DeviceBeginsRun(site));
+    const int asked = f.ui.questions.size();
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        auto *led = static_cast<CEditLedRelayDlg *>(d);
+        led->Form()->btnPlsNet->click();
+        led->RelaisButtons().at(0)->click();
+        d->accept();
+        return d->result();
+    });
+    f.ui.dialogs.enqueue([&](QDialog *d) { // the group editor
+        if (run == QLatin1String("while"))
+            begun = DeviceBeginsRun(site);
+        d->findChild<QPushButton *>(QStringLiteral("btnSlct"))->click();
+        static_cast<CEditPlsGroupsDlg *>(d)->GroupButtons().at(1)->click();
+        d->accept();
+        return d->result();
+    });
+    if (run != QLatin1String("none"))
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+
+    w.Form()->actionSetLedRelay->trigger();
+
+    QCOMPARE(begun, run != QLatin1String("none"));
+    QStringList shown;
+    for (const ScriptedUi::Question &q : f.ui.questions.mid(asked))
+        shown << q.kind + QLatin1Char(' ') + (q.kind == QLatin1String("warning") ? q.text : q.title);
+    QStringList expected{QStringLiteral("dialog CEditLedRelayDlg")};
+    if (run != QLatin1String("before"))
+        expected << QStringLiteral("dialog CEditPlsGroupsDlg");
+    if (run != QLatin1String("none"))
+        expected << QStringLiteral("warning A measurement is running: stop it before changing "
+                                   "the sample groups.");
+    QCOMPARE(shown, expected);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(f.ui.dialogs.size(), run == QLatin1String("before") ? 1 : 0);
+    f.ui.dialogs.clear();
+    const QStringList chosen = run == QLatin1String("none") ? QStringList{dev} : QStringList();
+    QCOMPARE(w.Gpio().FindRelais(QStringLiteral("Green"))->groups, chosen);
+    // The groups in use and their members are as they were.
+    QCOMPARE(w.PlsDetector().SampleList(), samples);
+    QCOMPARE(w.PlsCurrentGroups(), groups);
+    const auto stored = MainWindowFixture::StoredConf();
+    QCOMPARE(Text(stored.value(UserGroupSampleKey(dev, 0))), QStringLiteral("a.SPC"));
+    QVERIFY(!stored.contains(UserGroupSampleKey(dev, 1)));
+    QCOMPARE(Text(stored.value(RelayUserGroupKey(0, 0))), chosen.value(0));
 }
 
 #include "tst_mainwindowrefs.moc"

@@ -16,14 +16,34 @@ const Map kOther{{QStringLiteral("show_table"), QStringLiteral("1")},
                  {QStringLiteral("modifyer"), QStringLiteral("not below modify/")},
                  {QStringLiteral("Groups/Grp_200/name"), QStringLiteral("G")}};
 
-Map Stored(const QStringList &values)
+// Ids as mod_0, mod_1, ...; with names, each beside its id as name_<n>. A
+// null string: no key.
+Map Stored(const QStringList &values, const QStringList &names = QStringList())
 {
     Map map;
     for (int n = 0; n < values.size(); ++n) {
         if (!values[n].isNull())
             map.insert(QStringLiteral("modify/mod_") + QString::number(n), values[n]);
     }
+    for (int n = 0; n < names.size(); ++n) {
+        if (!names[n].isNull())
+            map.insert(QStringLiteral("modify/name_") + QString::number(n), names[n]);
+    }
     return map;
+}
+
+// The names the table of these tests gives its materials.
+QString NameOf(int id)
+{
+    return QStringLiteral("M%1").arg(id);
+}
+
+QStringList NamesOf(const QStringList &ids)
+{
+    QStringList names;
+    for (const QString &id : ids)
+        names << NameOf(id.toInt());
+    return names;
 }
 
 struct SFlags
@@ -66,6 +86,7 @@ void TestMeasureModifiers::cleanup()
 void TestMeasureModifiers::Make(const Map &stored, const QList<int> &ids, SFlags flags)
 {
     MakeConf(Joined(kOther, stored), ids, [&](CMaterial *m) {
+        m->name = NameOf(m->id);
         m->modifyable = flags.modifyable;
         m->modifierSelected = flags.selected;
         m->modifierHit = flags.hit;
@@ -75,28 +96,48 @@ void TestMeasureModifiers::Make(const Map &stored, const QList<int> &ids, SFlags
 void TestMeasureModifiers::load_data()
 {
     QTest::addColumn<QStringList>("stored"); // mod_0, mod_1, ...; a null string: no key
+    QTest::addColumn<QStringList>("names");  // name_0, name_1, ... the same way
     QTest::addColumn<QList<int>>("applied");
+    QTest::addColumn<QStringList>("notRestored");
 
     const QList<int> none;
-    QTest::newRow("nothing stored") << QStringList() << none;
+    const QStringList ids; // older files: ids alone
+    QTest::newRow("nothing stored") << QStringList() << ids << none << QStringList();
     QTest::newRow("a missing id ends the loading")
-        << QStringList{"3", "7", "99", "12"} << QList<int>{3, 7};
-    QTest::newRow("stored order") << QStringList{"12", "3"} << QList<int>{12, 3};
-    QTest::newRow("a gap ends the list") << QStringList{"3", QString(), "7"} << QList<int>{3};
-    QTest::newRow("no number ends the loading") << QStringList{"7", "x", "3"} << QList<int>{7};
-    QTest::newRow("an empty value ends the loading") << QStringList{"", "3"} << none;
+        << QStringList{"3", "7", "99", "12"} << ids << QList<int>{3, 7} << QStringList();
+    QTest::newRow("stored order") << QStringList{"12", "3"} << ids << QList<int>{12, 3}
+                                  << QStringList();
+    QTest::newRow("a gap ends the list")
+        << QStringList{"3", QString(), "7"} << ids << QList<int>{3} << QStringList();
+    QTest::newRow("no number ends the loading")
+        << QStringList{"7", "x", "3"} << ids << QList<int>{7} << QStringList();
+    QTest::newRow("an empty value ends the loading")
+        << QStringList{"", "3"} << ids << none << QStringList();
+    // Stored with names: only the same materials are taken.
+    QTest::newRow("names match") << QStringList{"12", "3"} << QStringList{"M12", "M3"}
+                                 << QList<int>{12, 3} << QStringList();
+    QTest::newRow("another configuration's numbers")
+        << QStringList{"3", "7", "12"} << QStringList{"M3", "PET", "M12"} << QList<int>{3, 12}
+        << QStringList{"PET"};
+    QTest::newRow("a named id the table lacks")
+        << QStringList{"99", "7"} << QStringList{"PP", "M7"} << QList<int>{7}
+        << QStringList{"PP"};
 }
 
 void TestMeasureModifiers::load()
 {
     QFETCH(QStringList, stored);
+    QFETCH(QStringList, names);
     QFETCH(QList<int>, applied);
+    QFETCH(QStringList, notRestored);
     // Material 0 exists, so a value read as 0 by mistake would show.
     const QList<int> ids{0, 3, 7, 12};
-    Make(Stored(stored), ids, {false, false, true});
+    Make(Stored(stored, names), ids, {false, false, true});
     const Map before = OnDisk();
 
-    QCOMPARE(MeasureModifiers::Load(*m_conf, *m_detector->GetMaterials()), applied);
+    QStringList told;
+    QCOMPARE(MeasureModifiers::Load(*m_conf, *m_detector->GetMaterials(), &told), applied);
+    QCOMPARE(told, notRestored);
 
     for (int id : ids) {
         const CMaterial *m = m_detector->MaterialById(id);
@@ -153,7 +194,7 @@ void TestMeasureModifiers::apply()
 
     QVERIFY(MeasureModifiers::Apply(*m_conf, *m_detector->GetMaterials(), chosen));
 
-    QCOMPARE(OnDisk(), Joined(others, Stored(storedAfter)));
+    QCOMPARE(OnDisk(), Joined(others, Stored(storedAfter, NamesOf(storedAfter))));
     QCOMPARE(MeasureModifiers::Selected(*m_detector->GetMaterials()), selectedAfter);
     for (const CMaterial *m : *m_detector->GetMaterials())
         QVERIFY(!m->modifierHit);
@@ -163,6 +204,7 @@ void TestMeasureModifiers::apply()
     for (int id : {0, 3, 7, 12}) {
         auto *m = new CMaterial;
         m->id = id;
+        m->name = NameOf(id);
         fresh.AddMaterial(m);
     }
     QList<int> expected;

@@ -26,6 +26,8 @@ namespace {
 
 using Map = QSettings::SettingsMap;
 const QString kAll = QStringLiteral("ALL SAMPLES");
+const QString kCaseOnly = QStringLiteral(
+    "The group \"%1\" differs from this name only in letter case: please choose another name.");
 
 QPushButton *Button(QWidget *d, const char *name)
 {
@@ -114,6 +116,8 @@ private slots:
     void modesExcludeEachOther();
     void membersStoredOnceAccepted_data();
     void membersStoredOnceAccepted();
+    void memberEditsFollowTheGroup_data();
+    void memberEditsFollowTheGroup();
     void acceptedRunHandsListsBack();
 };
 
@@ -222,6 +226,9 @@ void TestEditPlsGroupsDlg::rename_data()
     QTest::newRow("taken") << "PET" << before << "This group already exits!";
     QTest::newRow("empty") << "" << before << "A user group needs a name.";
     QTest::newRow("slash") << "P/E" << before << "A user group name must not contain \"/\".";
+    // Stored members of "pet" and "PET" could not be told apart.
+    QTest::newRow("another's case") << "pet" << before << kCaseOnly.arg("PET");
+    QTest::newRow("own case") << "pe" << QStringList{kAll, "pe", "PET"} << "";
 }
 
 void TestEditPlsGroupsDlg::rename()
@@ -256,6 +263,7 @@ void TestEditPlsGroupsDlg::newGroup_data()
     QTest::newRow("added") << "Dev 1" << (Groups(10) << "Dev 1") << "";
     QTest::newRow("taken") << "G3" << Groups(10) << "This group already exits!";
     QTest::newRow("empty") << "" << Groups(10) << "A user group needs a name.";
+    QTest::newRow("case only") << "g3" << Groups(10) << kCaseOnly.arg("G3");
 }
 
 void TestEditPlsGroupsDlg::newGroup()
@@ -437,6 +445,138 @@ void TestEditPlsGroupsDlg::membersStoredOnceAccepted()
     QVERIFY(pls.LoadGroup(&conf, group, true));
     QCOMPARE(pls.SampleList(), QStringList{sample});
     CVeskConf::ResetCurrent();
+}
+
+void TestEditPlsGroupsDlg::memberEditsFollowTheGroup_data()
+{
+    // Steps: "members <group> <sample>", "rename <group> <name>", "delete
+    // <group>", "new <name>". Offered: what the chooser showed chosen, per
+    // member step. Stored: group=member for every group with member keys in
+    // the file once the editor is accepted ("Old" held o.SPC before).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("renamed after the edit")
+        << QStringList{"members PE a.SPC", "rename PE PP"} << QStringList{kAll, "PP", "Old"}
+        << QStringList{""} << QStringList{"Old=o.SPC", "PP=a.SPC"};
+    QTest::newRow("renamed, the old name taken again")
+        << QStringList{"members PE a.SPC", "rename PE PP", "new PE", "members PE o.SPC"}
+        << QStringList{kAll, "PP", "Old", "PE"} << QStringList{"", ""}
+        << QStringList{"Old=o.SPC", "PE=o.SPC", "PP=a.SPC"};
+    QTest::newRow("deleted after the edit")
+        << QStringList{"members PE a.SPC", "delete PE"} << QStringList{kAll, "Old"}
+        << QStringList{""} << QStringList{"Old=o.SPC"};
+    QTest::newRow("deleted, the name taken again")
+        << QStringList{"members PE a.SPC", "delete PE", "new PE", "members PE o.SPC"}
+        << QStringList{kAll, "Old", "PE"} << QStringList{"", ""}
+        << QStringList{"Old=o.SPC", "PE=o.SPC"};
+    QTest::newRow("names swapped between edits")
+        << QStringList{"members Old a.SPC", "rename Old X", "members PE o.SPC", "rename PE Old"}
+        << QStringList{kAll, "Old", "X"} << QStringList{"o.SPC", ""}
+        << QStringList{"Old=o.SPC", "X=a.SPC"};
+    QTest::newRow("case only rename")
+        << QStringList{"members PE a.SPC", "rename PE pe"} << QStringList{kAll, "pe", "Old"}
+        << QStringList{""} << QStringList{"Old=o.SPC", "pe=a.SPC"};
+}
+
+// Members chosen in one editor session belong to the group: renamed, they go
+// to its new name; deleted, they go with it; a later group that takes the
+// old name starts without them. Read back from the file.
+void TestEditPlsGroupsDlg::memberEditsFollowTheGroup()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, stored);
+    CConfFolders dirs;
+    QVERIFY(dirs.WriteInit(Map{{"pixel_count", 32}}));
+    QVERIFY(QDir().mkpath(dirs.data + "spectra"));
+    for (const char *name : {"a.SPC", "o.SPC"})
+        WriteSample(dirs.data + "spectra/" + name);
+    {
+        CVeskConf conf(dirs.app, dirs.data);
+        conf.SetStringList(QLatin1String(kListUserGroups), {kAll, "PE", "Old"}, false);
+        conf.SetValue(UserGroupSampleKey("Old", 0), "o.SPC", true);
+        CPlsDetector pls(&conf);
+        pls.SetFolder(dirs.data + "spectra/");
+        ScriptedUi ui;
+        QStringList shown; // what the chooser offered as chosen, per edit
+        QStringList failed; // steps whose keyboard or question did not come
+        ui.dialogs.enqueue([&](QDialog *d) {
+            auto *dlg = static_cast<CEditPlsGroupsDlg *>(d);
+            auto press = [dlg](const QString &group) {
+                for (QPushButton *b : dlg->GroupButtons()) {
+                    if (!b->isHidden() && b->property("group").toString() == group) {
+                        b->click();
+                        return;
+                    }
+                }
+                QFAIL(qPrintable("no button for " + group));
+            };
+            for (const QString &step : steps) {
+                const QStringList w = step.split(QLatin1Char(' '));
+                QString start, text;
+                if (w[0] == "members") {
+                    const QString sample = w[2];
+                    ui.dialogs.enqueue([&shown, sample](QDialog *c) {
+                        QStringList chosen;
+                        for (QPushButton *b : static_cast<CFileOpenDlg *>(c)->FileButtons()) {
+                            if (b->isHidden())
+                                continue;
+                            if (b->isChecked())
+                                chosen << b->property("filename").toString();
+                            if (b->isChecked() != (b->property("filename").toString() == sample))
+                                b->click();
+                        }
+                        shown << chosen.join(',');
+                        c->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                        return c->result();
+                    });
+                    Button(d, "btnSlct")->click();
+                    press(w[1]);
+                } else if (w[0] == "rename") {
+                    Button(d, "btnEdit")->click();
+                    TypeWhenModal(w[2], &start);
+                    press(w[1]);
+                } else if (w[0] == "delete") {
+                    Button(d, "btnDel")->click();
+                    MessageWhenModal(&text, QStringLiteral("Yes"));
+                    press(w[1]);
+                } else {
+                    TypeWhenModal(w[1], &start);
+                    Button(d, "btnNew")->click();
+                }
+                if (CModalDriver::Failed())
+                    failed << step;
+            }
+            d->accept();
+            return d->result();
+        });
+        QStringList current;
+        QStringList list{kAll, "PE", "Old"};
+        QCOMPARE(CEditPlsGroupsDlg::EditGroups(&conf, &pls, list, current, dirs.data, nullptr,
+                                               nullptr),
+                 1);
+        QCOMPARE(ui.dialogs.size(), 0);
+        QCOMPARE(failed, QStringList());
+        QCOMPARE(list, groups);
+        QCOMPARE(shown, offered);
+        CVeskConf::ResetCurrent();
+    }
+    QStringList found;
+    const Map file = dirs.LoadConf();
+    for (auto it = file.constBegin(); it != file.constEnd(); ++it) {
+        const QString key = it.key();
+        if (!key.startsWith(QLatin1String("pls/grp/")))
+            continue;
+        const QString group = key.section(QLatin1Char('/'), 2, -2);
+        QCOMPARE(key, UserGroupSampleKey(group, 0)); // one member each
+        found << group + "=" + it.value().toString();
+    }
+    found.sort();
+    QCOMPARE(found, stored);
+    QCOMPARE(dirs.Check("conf.xml"), 1);
 }
 
 void TestEditPlsGroupsDlg::acceptedRunHandsListsBack()
