@@ -140,8 +140,13 @@ void MainWindow::EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int
             .Place(index, yFrom, x);
     }
 
-    // Judged afresh: an earlier verdict on the values goes.
+    // Judged afresh: an earlier verdict on the values goes before anything
+    // reads it (the minimum pixel of an accepted spectrum is its own).
     bool flat = false;
+    {
+        CLockGuard spectrumGuard(spectrum);
+        spectrum->drawnFlat = false;
+    }
     QSpectrumWidget *view = ui->spectralView;
     CEvaluationText text(quiet, m_lineSeparator ? QStringLiteral("\n") : QStringLiteral(" "));
     if (m_mode != 2) {
