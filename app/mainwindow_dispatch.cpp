@@ -1,6 +1,7 @@
 // What the window does with each package the device sends.
 #include "app/mainwindow.h"
 
+#include "app/slotrules.h"
 #include "app/soundsink.h"
 #include "core/filedialogrules.h"
 #include "core/timersource.h"
@@ -644,6 +645,7 @@ void MainWindow::ResetMeasurementLabels()
         target->Clear(0, 0.0f);
         // A slot emptied for the run no longer shows the file it held.
         ShowEmptySlotCaption(target);
+        FollowShownSlots(AverageSpectrum(), m_slotList);
         ui->spectralView->RepaintInGuiThread();
     }
     for (int id : {1, 2, 4, 8, 7, 9, 5, 15, 3, 17, 21, 18, 19, 20})

@@ -6,6 +6,7 @@
 #include "app/evaluationtext.h"
 #include "app/runcounter.h"
 #include "app/signalcheck.h"
+#include "app/slotrules.h"
 #include "app/soundsink.h"
 #include "ui_mainwindow.h"
 #include "view/paintingcontainer.h"
@@ -228,6 +229,8 @@ void MainWindow::CountMapSpectrum(CMaterial *material, int yFrom, int yTo, CSpec
 void MainWindow::ReevaluateSpectra()
 {
     CWaitCursor wait;
+    // Loads, copies and the mode switch end here after filling a slot.
+    FollowShownSlots(AverageSpectrum(), m_slotList);
     if (!m_windowReady)
         return;
     if (m_mode == 0) {
