@@ -130,6 +130,8 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         return;
     QSpectrumWidget *view = ui->spectralView;
     const int b = package.b;
+    // First: the recompute must not count on under what the report changes.
+    m_recompute.OnDeviceReport(package.type, b, m_mode, m_previousMode);
     switch (package.type) {
     case VSK_PKG_DISCOVER:
         std::fputs("[GPIO] : received discovery\n", stdout);
@@ -467,7 +469,10 @@ void MainWindow::HandleFinishMeasure(bool recalibration, bool finished)
     // job stopped for a hold is neither saved nor a step of the batch, also
     // when it comes after the batch has ended.
     const CBatchJob::EAction job = m_batchJob.FinishReport(finished);
-    if (job == CBatchJob::EAction::Outside || job == CBatchJob::EAction::Save)
+    // The counts on show are a recompute's, not this run's: a stray end
+    // report saves none of them.
+    if ((job == CBatchJob::EAction::Outside || job == CBatchJob::EAction::Save)
+        && !m_recompute.CountsOnShow())
         AutoSaveMeasurement();
     if (recalibration)
         PlayVoice(finished ? QStringLiteral("re_finished") : QStringLiteral("re_stopped"));
