@@ -1,6 +1,7 @@
 // What the window does with each package the device sends.
 #include "app/mainwindow.h"
 
+#include "app/slotrules.h"
 #include "app/soundsink.h"
 #include "core/filedialogrules.h"
 #include "core/timersource.h"
@@ -129,6 +130,8 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         return;
     QSpectrumWidget *view = ui->spectralView;
     const int b = package.b;
+    // First: the recompute must not count on under what the report changes.
+    m_recompute.OnDeviceReport(package.type, b, m_mode, m_previousMode);
     switch (package.type) {
     case VSK_PKG_DISCOVER:
         std::fputs("[GPIO] : received discovery\n", stdout);
@@ -470,7 +473,10 @@ void MainWindow::HandleFinishMeasure(bool recalibration, bool finished)
     // job stopped for a hold is neither saved nor a step of the batch, also
     // when it comes after the batch has ended.
     const CBatchJob::EAction job = m_batchJob.FinishReport(finished);
-    if (job == CBatchJob::EAction::Outside || job == CBatchJob::EAction::Save)
+    // The counts on show are a recompute's, not this run's: a stray end
+    // report saves none of them.
+    if ((job == CBatchJob::EAction::Outside || job == CBatchJob::EAction::Save)
+        && !m_recompute.CountsOnShow())
         AutoSaveMeasurement();
     if (recalibration)
         PlayVoice(finished ? QStringLiteral("re_finished") : QStringLiteral("re_stopped"));
@@ -648,6 +654,7 @@ void MainWindow::ResetMeasurementLabels()
         target->Clear(0, 0.0f);
         // A slot emptied for the run no longer shows the file it held.
         ShowEmptySlotCaption(target);
+        FollowShownSlots(AverageSpectrum(), m_slotList);
         ui->spectralView->RepaintInGuiThread();
     }
     for (int id : {1, 2, 4, 8, 7, 9, 5, 15, 3, 17, 21, 18, 19, 20})

@@ -6,6 +6,7 @@
 #include "app/evaluationtext.h"
 #include "app/runcounter.h"
 #include "app/signalcheck.h"
+#include "app/slotrules.h"
 #include "app/soundsink.h"
 #include "ui_mainwindow.h"
 #include "view/paintingcontainer.h"
@@ -140,8 +141,13 @@ void MainWindow::EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int
             .Place(index, yFrom, x);
     }
 
-    // Judged afresh: an earlier verdict on the values goes.
+    // Judged afresh: an earlier verdict on the values goes before anything
+    // reads it (the minimum pixel of an accepted spectrum is its own).
     bool flat = false;
+    {
+        CLockGuard spectrumGuard(spectrum);
+        spectrum->drawnFlat = false;
+    }
     QSpectrumWidget *view = ui->spectralView;
     CEvaluationText text(quiet, m_lineSeparator ? QStringLiteral("\n") : QStringLiteral(" "));
     if (m_mode != 2) {
@@ -223,6 +229,8 @@ void MainWindow::CountMapSpectrum(CMaterial *material, int yFrom, int yTo, CSpec
 void MainWindow::ReevaluateSpectra()
 {
     CWaitCursor wait;
+    // Loads, copies and the mode switch end here after filling a slot.
+    FollowShownSlots(AverageSpectrum(), m_slotList);
     if (!m_windowReady)
         return;
     if (m_mode == 0) {

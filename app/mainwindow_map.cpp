@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <tuple>
 
 bool MainWindow::ShowMapSpectrum(int x, int y)
 {
@@ -192,10 +193,24 @@ void MainWindow::Recompute(const QString &path)
     m_lastMaterialId = CRunCounter::kNoMaterial;
     m_scanActive = 5;
 
+    // The records count with what is in force now only. The device's
+    // reports still come through while the events run; one that changes
+    // any of this (the mode, the scan state, the reference) ends the
+    // recompute before its next record, partial as a cancelled one.
+    const auto countingInputs = [this] {
+        return std::make_tuple(m_mode, m_scanActive, m_intensityPixel, m_referenceLevel,
+                               m_scan.validation, m_scan.lowLightLimit, m_scan.highLightLimit,
+                               m_scan.lightDistance, m_scan.signalQuality,
+                               m_scan.useSignalQuality, m_currentDetector);
+    };
+    const auto taken = countingInputs();
+
     // A scan the device started meanwhile owns the result view and the
-    // recording now: nothing of the old file may go into them.
+    // recording now: nothing of the old file may go into them. Its start
+    // report ends the recompute, also when the recording could not be
+    // opened.
     const auto deviceBegan = [&] {
-        if (!m_recordWriter.IsOpen())
+        if (m_recompute.Running() && !m_recordWriter.IsOpen())
             return false;
         m_recompute.On(CRecomputeRun::EEvent::DeviceRun);
         reader.Close();
@@ -214,6 +229,8 @@ void MainWindow::Recompute(const QString &path)
             QCoreApplication::processEvents();
             if (m_progress.Cancelled())
                 m_recompute.On(CRecomputeRun::EEvent::Cancel);
+            if (countingInputs() != taken)
+                m_recompute.On(CRecomputeRun::EEvent::DeviceReport);
             if (m_recompute.CancelAsked())
                 break;
         }
@@ -233,7 +250,8 @@ void MainWindow::Recompute(const QString &path)
     map.LoadPins(side);
     UpdateResultView(true);
     map.RebuildImage(true);
-    m_scanActive = 0;
+    // 0, unless the device reported that it measures meanwhile.
+    m_scanActive = m_recompute.ScanActiveAfter();
     reader.Close();
     m_progress.ShowProgress(false);
     // Hiding the box ran the events once more.
@@ -245,7 +263,11 @@ void MainWindow::Recompute(const QString &path)
     m_recompute.On(CRecomputeRun::EEvent::End);
     UpdateWindowTitle(m_shown.Name());
     if (m_recompute.Partial())
-        ShowStatusMessage(tr("Recompute cancelled: the results on show are partial."), 5000);
+        ShowStatusMessage(m_recompute.Stats().disturbed
+                              ? tr("Recompute ended by a report of the device: the results on "
+                                   "show are partial.")
+                              : tr("Recompute cancelled: the results on show are partial."),
+                          5000);
     view->repaint();
     Beep(500);
     PlayVoice(QStringLiteral("re_finished"));

@@ -1,6 +1,7 @@
 // Commands of the slot buttons, slot selection from the view, the menu and
 // the keyboard, and storing the live spectrum in a slot.
 #include "app/mainwindow.h"
+#include "app/slotrules.h"
 #include "core/settingskeys.h"
 #include "dialogs/screenmessage.h"
 #include "ui_mainwindow.h"
@@ -181,8 +182,10 @@ void MainWindow::on_actionCopy_current_Measure_Spec_triggered()
             }
         }
     }
-    if (target)
+    if (target) {
+        FollowShownSlots(AverageSpectrum(), m_slotList);
         EvaluateDisplayedSpectrum(target);
+    }
     SpectrumView()->RepaintInGuiThread();
 }
 

@@ -97,6 +97,15 @@ bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix)
 
 void MainWindow::LoadSpectra(CSpectrum *target)
 {
+    // The average on show is the mean of the slots: a file read into it
+    // would be gone at the next change of a slot.
+    if (target && !m_slotList.contains(target)) {
+        ShowWarningBox(this, QString(),
+                       tr("The average spectrum is the mean of the slots on show: load the "
+                          "files into a slot."),
+                       QMessageBox::Ok);
+        return;
+    }
     CSpecOpenDlgDesktop dialog(&m_conf, this);
     QString folder = CFileDialogRules::StartFolder(m_conf.TextSetting(EKey::LastSpecLoadPath),
                                                    SpectraFolder());
@@ -132,16 +141,15 @@ void MainWindow::LoadSpectra(CSpectrum *target)
 void MainWindow::LoadFilesIntoSlots(CSpectrum *start, const QString &folder,
                                     const QStringList &files, bool stopOnError, int stopSlot)
 {
-    if (!start)
-        return;
+    // Only slots take files (the average follows them).
     const int index = m_slotList.indexOf(start);
-    // A start outside the slots (the average) has no following slot: it
-    // takes the first file that reads and the load ends there.
-    CSlotLoadWalk walk(qMax(index, 0), m_slotList.size(), stopSlot);
+    if (index < 0)
+        return;
+    CSlotLoadWalk walk(index, m_slotList.size(), stopSlot);
     CUnreadSpectra unread;
     for (const QString &typed : files) {
         const QString file = CSlotFileNames::ForLoad(typed);
-        CSpectrum *s = index < 0 ? start : m_slotList[walk.Slot()];
+        CSpectrum *s = m_slotList[walk.Slot()];
         const QString path = CSlotFileNames::Join(folder, file);
         // Only a file that reads as a spectrum is taken: an empty one would
         // leave the slot's old values under the new name, anything else
@@ -155,9 +163,8 @@ void MainWindow::LoadFilesIntoSlots(CSpectrum *start, const QString &folder,
         unread.Read();
         s->name = CSlotFileNames::ShownAfterLoad(QFileInfo(file).fileName());
         s->visible = true;
-        if (!s->slotName.isEmpty())
-            m_selectedSlotName = s->slotName;
-        if (index < 0 || !walk.Advance())
+        m_selectedSlotName = s->slotName;
+        if (!walk.Advance())
             break;
     }
     ReevaluateSpectra();
@@ -263,6 +270,7 @@ void MainWindow::on_actionSave_average_Spectrum_triggered()
     CSpectrum &average = AverageSpectrum();
     if (!average.visible)
         return;
+    FollowShownSlots(average, m_slotList);
     if (average.IsEmpty(false))
         CScreenMessage::ShowMessage(tr("Average Spectrum is empty!"), 2000, 0);
     else

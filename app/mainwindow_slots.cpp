@@ -197,6 +197,8 @@ void MainWindow::ClearSlot(CSpectrum *s)
     s->visible = false;
     s->name.clear();
     ShowEmptySlotCaption(s);
+    if (s != &AverageSpectrum())
+        FollowShownSlots(AverageSpectrum(), m_slotList);
 }
 
 void MainWindow::ShowEmptySlotCaption(CSpectrum *s)

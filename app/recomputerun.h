@@ -21,13 +21,18 @@ public:
         Unusable,    // the file's records cannot be read or placed
         End,         // the loop ended (all records read, or cancel seen)
         CountsReset, // the counts on show were emptied or replaced
+        // A report of the device changes what the counts depend on (the
+        // mode, the scan state, the reference): the recompute ends before
+        // its next record, partial as a cancelled one.
+        DeviceReport,
     };
     struct SStats
     {
         int records = 0;    // records evaluated by the last recompute
         int eventTurns = 0; // times it let the event loop run
-        bool cancelled = false;
+        bool cancelled = false;   // ended before its last record: partial
         bool interrupted = false; // the device started a scan meanwhile
+        bool disturbed = false;   // a device report ended it (cancelled too)
     };
 
     // False when the event means nothing in the current state (a second
@@ -44,6 +49,20 @@ public:
     bool CancelAsked() const { return m_state == EState::CancelAsked; }
     // The counts on show are a part of the measurement's.
     bool Partial() const { return m_state == EState::Cancelled; }
+    // The counts on show are a recompute's (running, partial or whole):
+    // nothing saves them as a run of the device.
+    bool CountsOnShow() const { return m_onShow; }
+
+    // The device reported the scan state (5 measuring, 0 not) while the
+    // recompute ran: it ends as on DeviceReport and leaves that state
+    // behind instead of its own 0.
+    void ScanReported(int scanActive);
+    int ScanActiveAfter() const { return m_scanAfter; }
+    // A package of the device (type, b) arrives; the window is in the mode
+    // given. The start of a run takes the view over (DeviceRun); a report
+    // of the scan state, or one that switches the mode, ends the recompute
+    // as above. Only while one runs.
+    void OnDeviceReport(int type, int b, int mode, int previousMode);
 
     void NoteRecord() { ++m_stats.records; }
     void NoteEventTurn() { ++m_stats.eventTurns; }
@@ -52,4 +71,6 @@ public:
 private:
     EState m_state = EState::Idle;
     SStats m_stats;
+    bool m_onShow = false;
+    int m_scanAfter = 0;
 };

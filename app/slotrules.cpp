@@ -114,6 +114,12 @@ bool COverwriteAnswers::Take(int button)
     return button == QMessageBox::Yes || button == QMessageBox::YesToAll;
 }
 
+void FollowShownSlots(CSpectrum &average, const QList<CSpectrum *> &slotList)
+{
+    if (average.visible)
+        average.SetAverageOf(slotList);
+}
+
 QString SeriesSaveSummary(int saved, int failed, const QString &failedList, int skipped,
                           const QString &skippedList)
 {

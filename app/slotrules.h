@@ -2,6 +2,7 @@
 
 #include "core/unreadspectra.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +88,11 @@ public:
 private:
     int m_answer = 0;
 };
+
+// The average spectrum while it is shown is the mean of the slots on show:
+// taken again after every change of a slot, all zeros when no slot is on
+// show. A hidden average is left as it is.
+void FollowShownSlots(CSpectrum &average, const QList<CSpectrum *> &slotList);
 
 // The text of the series-save summary: only the parts with a count.
 QString SeriesSaveSummary(int saved, int failed, const QString &failedList, int skipped,

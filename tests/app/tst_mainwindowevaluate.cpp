@@ -158,6 +158,8 @@ private slots:
     void testModeOnlyShowsFigures();
     void slotButtonTexts();
     void reevaluateSlotSpectra();
+    void minimumPixelOfThisVerdict_data();
+    void minimumPixelOfThisVerdict();
 };
 
 // --- Light check ------------------------------------------------------------
@@ -690,6 +692,41 @@ void TestMainWindowEvaluate::reevaluateSlotSpectra()
     QCOMPARE(LabelText(w, 1), QStringLiteral("B"));
     w.Conf().Remove(&shown);
     w.Conf().Remove(&hidden);
+}
+
+void TestMainWindowEvaluate::minimumPixelOfThisVerdict_data()
+{
+    QTest::addColumn<int>("firstLowLimit"); // the dark limit of the first evaluation
+    QTest::addColumn<bool>("firstFlat");
+    QTest::newRow("rejected, then accepted") << 20 << true;
+    QTest::newRow("accepted, then accepted") << 0 << false;
+}
+
+// A dim slot evaluated under one dark limit and then re-evaluated under a
+// lax one: the minimum pixel shown is that of the curve as now judged,
+// never the flat curve of the evaluation before.
+void TestMainWindowEvaluate::minimumPixelOfThisVerdict()
+{
+    QFETCH(int, firstLowLimit);
+    QFETCH(bool, firstFlat);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QTemporaryDir dir;
+    QVERIFY(Load(w.NetworkDetector(), dir, {}));
+    w.SetMode(1);
+    CSpectrum *slot = w.SlotList()[3];
+    Shape(*slot, 'A', Light::Dark);
+    slot->visible = true;
+    w.SetScanSettings(1, firstLowLimit, 300, 150, 60, 0);
+    w.ReevaluateSpectra();
+    QCOMPARE(slot->drawnFlat, firstFlat);
+
+    w.SetScanSettings(1, 0, 300, 150, 60, 0);
+    w.ReevaluateSpectra();
+    QVERIFY(!slot->drawnFlat);
+    const QString pixel = QString::number(kMinimumAt + 1);
+    QCOMPARE(LabelText(w, 4), pixel);
+    QVERIFY(slot->slotButton->toolTip().contains(QStringLiteral("MPxl: ") + pixel));
 }
 
 #include "tst_mainwindowevaluate.moc"

@@ -74,6 +74,8 @@ private slots:
     void deviceFollowedWhileRunning();
     void scanStartedMeanwhile_data();
     void scanStartedMeanwhile();
+    void deviceReportsWhileRunning_data();
+    void deviceReportsWhileRunning();
     void loadStoresPathAndName();
     void loadOfUnreadableFile_data();
     void loadOfUnreadableFile();
@@ -353,21 +355,27 @@ void TestMainWindowRecompute::deviceFollowedWhileRunning()
 void TestMainWindowRecompute::scanStartedMeanwhile_data()
 {
     QTest::addColumn<bool>("cancelled"); // Cancel pressed in the same turn
-    QTest::newRow("running") << false;
-    QTest::newRow("cancelled in the same turn") << true;
+    QTest::addColumn<bool>("recorded");  // the scan's recording can be opened
+    QTest::newRow("running") << false << true;
+    QTest::newRow("cancelled in the same turn") << true << true;
+    QTest::newRow("its recording cannot be opened") << false << false;
 }
 
 // The device starts a scan while the events run: the recompute stops and
-// leaves the new scan its empty view, its busy state and its recording.
+// leaves the new scan its empty view, its busy state and its recording,
+// also when that recording cannot be opened.
 void TestMainWindowRecompute::scanStartedMeanwhile()
 {
     QFETCH(bool, cancelled);
+    QFETCH(bool, recorded);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("scan.msr"));
     QVERIFY(WriteScan(file));
     MainWindowFixture f;
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    if (!recorded) // a folder in the recording's place
+        QVERIFY(QDir().mkpath(w.MeasurementFilePath()));
     DuringRun(w, [&w, cancelled] {
         if (cancelled)
             QTest::keyClick(&w.Progress(), Qt::Key_Escape);
@@ -395,6 +403,8 @@ void TestMainWindowRecompute::scanStartedMeanwhile()
              QStringLiteral("A measurement is running: stop it before loading a measurement."));
     QCOMPARE(w.CurrentMeasurementPath(), current);
     f.ui.files.clear();
+    if (!recorded)
+        return;
 
     // The new scan's recording holds only what the device sends.
     w.ProcessPackage(DevicePackage::FinishMeasurePackage(true, false), kDevice, false);
@@ -402,6 +412,74 @@ void TestMainWindowRecompute::scanStartedMeanwhile()
     QVERIFY(reader.Open(w.MeasurementFilePath()));
     CSpectrum s;
     QVERIFY(!reader.ReadRecord(&s, nullptr, nullptr, nullptr, nullptr));
+}
+
+void TestMainWindowRecompute::deviceReportsWhileRunning_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<bool>("partial");   // else the counts end whole
+    QTest::addColumn<int>("scanActive"); // once the recompute has ended
+    // Raw 200 at the intensity pixel, as the scan's spectra: as the
+    // reference it would leave them no light difference.
+    CSpectrum reference;
+    Shape(reference, '-', 0);
+    using P = DevicePackage;
+    QTest::newRow("test mode on") << P::Request(VSK_PKG_TEST_MODE, 2) << true << 0;
+    QTest::newRow("test mode off, not in it") << P::Request(VSK_PKG_TEST_MODE, 0) << false << 0;
+    QTest::newRow("calibration started") << P::Request(VSK_PKG_CALIBRATION_STARTED) << true << 0;
+    QTest::newRow("calibration ended, mode unchanged")
+        << P::Request(VSK_PKG_CALIBRATION_ENDED) << false << 0;
+    QTest::newRow("stray end of a measurement") << P::FinishMeasurePackage(true, false) << true << 0;
+    QTest::newRow("measurement started") << P::Request(VSK_PKG_MEASURE_STARTED) << true << 5;
+    QTest::newRow("current reference")
+        << P::SpectrumPackage(VSK_SPEC_CURRENT_REFERENCE, {}, reference) << true << 0;
+    QTest::newRow("factory reference")
+        << P::SpectrumPackage(VSK_SPEC_FACTORY_REFERENCE, {}, reference) << false << 0;
+}
+
+// A report of the device while the records are counted again: the counts
+// are those of an undisturbed recompute, or the recompute ends before its
+// next record and the result is partial, as after a cancel; the device's
+// scan state is kept, and nothing is saved on its own.
+void TestMainWindowRecompute::deviceReportsWhileRunning()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(bool, partial);
+    QFETCH(int, scanActive);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    const QString part = dir.filePath(QStringLiteral("part.msr"));
+    QVERIFY(WriteScan(file));
+    QVERIFY(WriteScan(part, 50));
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    const QString autosaved = dir.filePath(QStringLiteral("auto"));
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), autosaved, false);
+    Load(f, w, part);
+    const QString first50 = Result(w);
+    Load(f, w, file);
+    const QString whole = Result(w);
+    QVERIFY(first50 != whole);
+
+    bool sent = false;
+    DuringRun(w, [&] {
+        w.ProcessPackage(report, kDevice, false);
+        sent = true;
+    });
+    w.Form()->actionRefresh->trigger();
+    QVERIFY(sent);
+    QCOMPARE(w.RecomputeStats().cancelled, partial);
+    QCOMPARE(w.RecomputeStats().disturbed, partial);
+    QCOMPARE(w.RecomputeStats().records, partial ? 50 : kRecords);
+    QCOMPARE(Result(w), partial ? first50 : whole);
+    QCOMPARE(w.windowTitle().endsWith(QStringLiteral(" (partial: recompute cancelled)")),
+             partial);
+    QCOMPARE(w.ScanActive(), scanActive);
+    QVERIFY(!w.Recomputing());
+    QVERIFY(!w.Progress().isVisible());
+    QCOMPARE(QDir(autosaved).entryList(QDir::Files), QStringList());
 }
 
 void TestMainWindowRecompute::loadStoresPathAndName()

@@ -165,6 +165,8 @@ private slots:
     void loadFiles_data();
     void loadFiles();
     void loadIntoAverage();
+    void averageFollowsTheSlots_data();
+    void averageFollowsTheSlots();
     void shortFileLeavesNoMark_data();
     void shortFileLeavesNoMark();
     void loadDialog();
@@ -237,8 +239,10 @@ void TestMainWindowSlotFiles::loadFiles()
     QCOMPARE(w.SelectedSlotName(), s->slotName);
 }
 
-// The average highlighted: it takes the first file that reads, and the load
-// ends there instead of walking slots from nowhere.
+// The average highlighted is the mean of the slots on show, no place for a
+// file: the load is refused with words before anything is chosen, and
+// neither the average nor a slot takes a file, nor does the load walk
+// slots from nowhere.
 void TestMainWindowSlotFiles::loadIntoAverage()
 {
     SFolder folder;
@@ -249,11 +253,114 @@ void TestMainWindowSlotFiles::loadIntoAverage()
     w.on_btnAvg_clicked(true);
     CSpectrum *average = w.SelectedSpectrum(false, true);
     QCOMPARE(average, &w.AverageSpectrum());
+    const int asked = f.ui.questions.size();
+    const int unanswered = f.ui.Unanswered(); // the spectrum mode's net sync
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    w.Form()->actionSelectedLoad->trigger();
+    QCOMPARE(KindsFrom(f.ui, asked), QStringList{QStringLiteral("warning")});
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("The average spectrum is the mean of the slots on show: load the "
+                            "files into a slot."));
+    QCOMPARE(f.ui.Unanswered(), unanswered);
+
     w.LoadFilesIntoSlots(average, folder.path, {"missing", "pe4", "pe5"}, false, 80);
-    QCOMPARE(*average->raw.At(0), 400u);
-    QCOMPARE(average->name, QStringLiteral("pe4"));
+    QCOMPARE(*average->raw.At(0), 10u);
+    QVERIFY(average->name.isEmpty());
     QCOMPARE(Filled(w), QStringList{QStringLiteral("0:")});
     QCOMPARE(*w.SlotList()[0]->raw.At(0), 10u);
+}
+
+void TestMainWindowSlotFiles::averageFollowsTheSlots_data()
+{
+    QTest::addColumn<QString>("change");
+    // The mean of the slots on show after the change, by hand: before it
+    // slot 1 holds raw 100 / 0.2 and slot 8 raw 300 / 0.4; pe4 is raw 400 /
+    // 0.5.
+    QTest::addColumn<unsigned int>("raw");
+    QTest::addColumn<float>("normalized");
+    QTest::newRow("file pe4 loaded into slot 5") << "load" << 266u << (0.2f + 0.4f + 0.5f) / 3;
+    QTest::newRow("live 500 / 0.6 stored in the next slot") << "copy" << 300u << 0.4f;
+    QTest::newRow("slot 8 cleared by its button") << "clear" << 100u << 0.2f;
+    QTest::newRow("spectrum mode takes live 700 / 0.8 into slot 1") << "mode" << 500u << 0.6f;
+    QTest::newRow("a run's start empties the selected slot 8") << "run" << 100u << 0.2f;
+    QTest::newRow("both slots cleared") << "clear all" << 0u << 0.0f;
+}
+
+// While the average is shown it is the mean of the slots on show: it moves
+// with every load, copy, clear, mode switch and run that changes a slot,
+// and Save Average-Spectrum writes that mean (or says it is empty).
+void TestMainWindowSlotFiles::averageFollowsTheSlots()
+{
+    QFETCH(QString, change);
+    QFETCH(unsigned int, raw);
+    QFETCH(float, normalized);
+    SFolder folder;
+    MainWindowFixture f;
+    // A selected slot receives what the device sends next.
+    QVERIFY(f.StoreConf({{QStringLiteral("show_online_results"), 2}}));
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    const int unanswered = f.ui.Unanswered(); // each spectrum mode's net sync
+    w.SetMode(1);
+    const auto put = [](CSpectrum *s, unsigned int r, float n) {
+        Fill(s, r);
+        for (int i = 0; i < s->PixelCount(); ++i)
+            s->normalized.Set(i, n);
+    };
+    const QList<CSpectrum *> &list = w.SlotList();
+    put(list[0], 100, 0.2f);
+    put(list[7], 300, 0.4f);
+    ui->actionShow_Average_Spectrum->trigger();
+    CSpectrum &average = w.AverageSpectrum();
+    QCOMPARE(*average.raw.At(9), 200u);
+
+    if (change == QLatin1String("load")) {
+        w.LoadFilesIntoSlots(list[4], folder.path, {QStringLiteral("pe4")}, false, 0);
+    } else if (change == QLatin1String("copy")) {
+        put(w.LiveSpectrum(), 500, 0.6f);
+        ui->actionCopy_current_Measure_Spec->trigger();
+        QVERIFY(list[1]->visible);
+    } else if (change == QLatin1String("clear")) {
+        FrameButton(list[7], "btnDelete")->click();
+    } else if (change == QLatin1String("mode")) {
+        w.SetMode(0);
+        put(w.LiveSpectrum(), 700, 0.8f);
+        w.SetMode(1);
+        QCOMPARE(*list[0]->raw.At(9), 700u);
+    } else if (change == QLatin1String("run")) {
+        qobject_cast<QAbstractButton *>(list[7]->slotButton)->click();
+        QCOMPARE(w.PendingTarget(), list[7]);
+        w.ProcessPackage(DevicePackage::Request(VSK_PKG_MEASURE_STARTED),
+                         QHostAddress(QStringLiteral("127.0.0.5")), false);
+        QVERIFY(!list[7]->visible);
+    } else {
+        FrameButton(list[0], "btnDelete")->click();
+        FrameButton(list[7], "btnDelete")->click();
+    }
+    QVERIFY(average.visible);
+    for (int i : {0, 9, 31}) {
+        QCOMPARE(*average.raw.At(i), raw);
+        QCOMPARE(*average.normalized.At(i), normalized);
+    }
+
+    const QString path = folder.path + QStringLiteral("average.SPC");
+    if (raw != 0)
+        f.ui.files.enqueue({path});
+    CScreenMessages messages;
+    ui->actionSave_average_Spectrum->trigger();
+    QCOMPARE(f.ui.Unanswered(), unanswered + (change == QLatin1String("mode") ? 2 : 1));
+    if (raw == 0) {
+        QCOMPARE(messages.texts, QStringList{QStringLiteral("Average Spectrum is empty!")});
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Average Spectrum saved:\naverage.SPC")});
+    CSpectrum back;
+    QVERIFY(ReadSpcFile(path, &back));
+    for (int i : {0, 9, 31}) {
+        QCOMPARE(*back.raw.At(i), raw);
+        QCOMPARE(*back.normalized.At(i), normalized);
+    }
 }
 
 void TestMainWindowSlotFiles::shortFileLeavesNoMark_data()
@@ -826,6 +933,8 @@ void TestMainWindowSlotFiles::saveWhileTheDeviceBegins()
     if (average) {
         w.SetMode(1);
         Fill(w.SlotList()[0], 300);
+        // What the average shows is the mean of the slots: not empty.
+        w.SlotList()[0]->SetAllNormalized(0.25f);
         ui->actionShow_Average_Spectrum->trigger();
         // Highlighted, the average is the spectrum whose results show.
         w.ReevaluateSpectra();
