@@ -45,11 +45,17 @@ QSettings::SettingsMap OnlyModifiers(const QSettings::SettingsMap &map)
     return only;
 }
 
-QSettings::SettingsMap Modifiers(const QList<int> &ids)
+// A stored choice keeps each material's name beside its id; a file written
+// before names were kept has the ids only.
+QSettings::SettingsMap Modifiers(const QList<int> &ids, bool named = false)
 {
     QSettings::SettingsMap map;
-    for (int k = 0; k < ids.size(); ++k)
+    for (int k = 0; k < ids.size(); ++k) {
         map.insert(QStringLiteral("modify/mod_%1").arg(k), QString::number(ids[k]));
+        if (named)
+            map.insert(QStringLiteral("modify/name_%1").arg(k),
+                       QStringLiteral("M") + QString::number(ids[k]));
+    }
     return map;
 }
 
@@ -137,7 +143,7 @@ void TestMainWindowModifiers::choose()
     QCOMPARE(w.Form()->btnMdfy->isChecked(), !confirm);
 
     const QSettings::SettingsMap after = MainWindowFixture::StoredConf();
-    QCOMPARE(OnlyModifiers(after), Modifiers(chosen));
+    QCOMPARE(OnlyModifiers(after), Modifiers(chosen, confirm));
     QCOMPARE(WithoutModifiers(after), WithoutModifiers(before));
     for (int id : kIds) {
         const CMaterial *m = w.NetworkDetector().MaterialById(id);
