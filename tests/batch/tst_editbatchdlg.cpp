@@ -579,14 +579,23 @@ void TestEditBatchDlg::unreadableBatchFile_data()
     QTest::addColumn<QString>("leave"); // "close", "away" (to B3) or "area" (Test Batch Area)
     QTest::addColumn<int>("answer");    // to the repair question; 0: none asked
     QTest::addColumn<bool>("earlier");  // a damaged copy of an earlier repair lies there
-    QTest::newRow("looked at") << false << "close" << 0 << false;
-    QTest::newRow("looked at, started") << false << "area" << 0 << false;
-    QTest::newRow("edited, repair at close") << true << "close" << int(QMessageBox::Yes) << false;
-    QTest::newRow("edited, repair moving on") << true << "away" << int(QMessageBox::Yes) << false;
-    QTest::newRow("edited, repair at a start") << true << "area" << int(QMessageBox::Yes) << false;
-    QTest::newRow("edited, repair declined") << true << "close" << int(QMessageBox::No) << false;
+    QTest::addColumn<bool>("vanished"); // the file is gone once listed
+    QTest::newRow("looked at") << false << "close" << 0 << false << false;
+    QTest::newRow("looked at, started") << false << "area" << 0 << false << false;
+    QTest::newRow("edited, repair at close")
+        << true << "close" << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("edited, repair moving on")
+        << true << "away" << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("edited, repair at a start")
+        << true << "area" << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("edited, repair declined")
+        << true << "close" << int(QMessageBox::No) << false << false;
     QTest::newRow("edited, repair beside an earlier copy")
-        << true << "close" << int(QMessageBox::Yes) << true;
+        << true << "close" << int(QMessageBox::Yes) << true << false;
+    QTest::newRow("vanished, edited, saved anew")
+        << true << "close" << int(QMessageBox::Yes) << false << true;
+    QTest::newRow("vanished, edited, declined")
+        << true << "close" << int(QMessageBox::No) << false << true;
 }
 
 // A batch file cut short is told when it is selected and shows what could
@@ -600,6 +609,7 @@ void TestEditBatchDlg::unreadableBatchFile()
     QFETCH(QString, leave);
     QFETCH(int, answer);
     QFETCH(bool, earlier);
+    QFETCH(bool, vanished);
     // B2 as saved, then cut short within its pause text: its options and
     // folder can be read, its pause text and entries cannot.
     QVERIFY(WriteBatch("B2", With(BlankBatch(), {{"dest_folder", "/b2"},
@@ -629,6 +639,8 @@ void TestEditBatchDlg::unreadableBatchFile()
     QStringList toldAtSelection;
     bool loaded = true;
     Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        if (vanished)
+            QVERIFY(QFile::remove(BatchPath("B2")));
         f->batchListCtrl->setCurrentText("B2");
         shown = Shown(f);
         toldAtSelection = Messages();
@@ -646,8 +658,10 @@ void TestEditBatchDlg::unreadableBatchFile()
             f->btnStartAreaCheck->click();
     });
     QVERIFY(!loaded);
-    QCOMPARE(shown, QStringList({"/b2", "Click Ok to continue...", "on", "off", "off", "off", "off",
-                                 "off", "off"}));
+    QCOMPARE(shown, vanished ? QStringList({"", "Click Ok to continue...", "off", "off", "off",
+                                            "off", "off", "off", "off"})
+                             : QStringList({"/b2", "Click Ok to continue...", "on", "off", "off",
+                                            "off", "off", "off", "off"}));
     const QString path = BatchPath("B2");
     QCOMPARE(toldAtSelection,
              QStringList{"warning::The batch file " + path
@@ -655,14 +669,26 @@ void TestEditBatchDlg::unreadableBatchFile()
                            "change is saved as a repair only when you agree, and the damaged "
                            "file is then kept beside it."});
     QStringList expected = toldAtSelection;
-    if (answer != 0)
+    if (answer != 0 && vanished)
+        expected << "question::The batch file " + path
+                        + " could not be read and is gone.\n\nSave the batch as shown?";
+    else if (answer != 0)
         expected << "question::The batch file " + path
                         + " could not be read.\n\nSave the batch as shown, as a repair? The "
                           "damaged file is kept as "
                         + kept + ".";
     QCOMPARE(Messages(), expected);
     QCOMPARE(m_ui->Unanswered(), 0);
-    if (answer == QMessageBox::Yes) {
+    if (vanished) {
+        QVERIFY(!QFile::exists(kept));
+        QCOMPARE(answer == QMessageBox::Yes ? ReadBatch("B2") : Map(),
+                 answer == QMessageBox::Yes
+                     ? With(BlankBatch(), {{"dest_folder", "/typed"},
+                                           {"template_count", "1"},
+                                           {"template_0", "Gamma"}})
+                     : Map());
+        QCOMPARE(QFile::exists(path), answer == QMessageBox::Yes);
+    } else if (answer == QMessageBox::Yes) {
         QCOMPARE(testutil::ReadFile(kept), damaged);
         QCOMPARE(ReadBatch("B2"), With(BlankBatch(), {{"dest_folder", "/typed"},
                                                       {"check_save_measurement", "true"},
