@@ -173,7 +173,8 @@ void EditBatchDlg::SelectBatch(const QString &name)
     StoreCurrent();
     m_currentBatch = name;
     m_unreadable = false;
-    if (!name.isEmpty() && m_conf)
+    // Opening the editor on the remembered batch writes no settings file.
+    if (!name.isEmpty() && m_conf && m_conf->Setting(EKey::LastSelectedBatch).toString() != name)
         m_conf->SetSetting(EKey::LastSelectedBatch, name);
     m_loaded = LoadBatch(name);
     if (!m_loaded && m_added.contains(name) && !QFile::exists(m_definition->FilePath(name))) {

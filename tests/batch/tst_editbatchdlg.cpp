@@ -534,6 +534,10 @@ void TestEditBatchDlg::unchangedBatchKeepsItsBytes()
     QVERIFY(WriteBatch("Other", {{"dest_folder", "/other"}}));
     const QByteArray other = testutil::ReadFile(BatchPath("Other"));
     SetLast("Odd");
+    // The settings file in a form of its own: a rewrite would show.
+    const QString confPath = m_dirs->data + "conf.xml";
+    const QByteArray conf = testutil::ReadFile(confPath) + "\n";
+    QVERIFY(testutil::WriteFile(confPath, conf));
     int ended = -1;
     QStringList shown;
     Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
@@ -571,6 +575,10 @@ void TestEditBatchDlg::unchangedBatchKeepsItsBytes()
     QCOMPARE(testutil::ReadFile(BatchPath("Other")), other);
     QCOMPARE(BatchFiles(), QStringList({"Odd.xml", "Other.xml"}));
     QCOMPARE(Messages(), QStringList());
+    // Moving off the remembered batch remembers another (and then it again).
+    if (way != QLatin1String("away and back"))
+        QCOMPARE(testutil::ReadFile(confPath), conf);
+    QCOMPARE(Last(), QStringLiteral("Odd"));
 }
 
 void TestEditBatchDlg::unreadableBatchFile_data()
