@@ -109,6 +109,7 @@ private slots:
     void unchangedBatchKeepsItsBytes();
     void unreadableBatchFile_data();
     void unreadableBatchFile();
+    void failedRepairKeepsTheDamagedFile();
     void addBatch_data();
     void addBatch();
     void addedBatchStartsBlank();
@@ -711,6 +712,30 @@ void TestEditBatchDlg::unreadableBatchFile()
     QCOMPARE(testutil::ReadFile(BatchPath("B3")), b3);
     QCOMPARE(m_starter.calls,
              leave == QLatin1String("area") ? QStringList{"B2:area"} : QStringList());
+}
+
+// A repair agreed to that cannot be written leaves the damaged file under
+// its own name, told; nothing else lies beside it.
+void TestEditBatchDlg::failedRepairKeepsTheDamagedFile()
+{
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<Settings>\n <dest_folder>/x</dest";
+    QVERIFY(testutil::WriteFile(BatchPath("Bad"), damaged));
+    SetLast("Bad");
+    m_ui->buttons.enqueue(QMessageBox::Ok);  // the file could not be read
+    m_ui->buttons.enqueue(QMessageBox::Yes); // the repair
+    m_ui->buttons.enqueue(QMessageBox::Ok);  // it could not be written
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        f->editDestFolder->setText("/a folder name long enough to pass the cap of the file");
+        CFileSizeLimit limit(64);
+        f->btnClose->click();
+    });
+    QCOMPARE(testutil::ReadFile(BatchPath("Bad")), damaged);
+    QCOMPARE(BatchFiles(), QStringList{"Bad.xml"});
+    const QStringList messages = Messages();
+    QCOMPARE(messages.size(), 3);
+    QVERIFY2(messages[2].startsWith("warning::Unable to save the batch file " + BatchPath("Bad")),
+             qPrintable(messages[2]));
+    QCOMPARE(m_ui->Unanswered(), 0);
 }
 
 void TestEditBatchDlg::addBatch_data()
