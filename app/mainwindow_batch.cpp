@@ -19,14 +19,18 @@
 
 void MainWindow::on_actionEdit_Batch_triggered()
 {
-    // The status box, with its Stop, Pause and Next, is found here again.
-    if (BatchActive()) {
+    // The status box, with its Stop, Pause and Next, is found here again,
+    // its done and current marks as they stand: the editor refuses while a
+    // batch runs, and the box keeps the running batch's list.
+    const bool running = BatchActive();
+    if (running) {
         m_batchStatus->show();
         m_batchStatus->raise();
         m_batchStatus->activateWindow();
     }
     m_batch.Edit(this, this, BatchFolder(), TemplateFolder(), &m_conf);
-    m_batchStatus->Init(&m_batch, &m_template);
+    if (!running)
+        m_batchStatus->Init(&m_batch, &m_template);
 }
 
 bool MainWindow::BatchStartRefused()
@@ -355,6 +359,33 @@ void MainWindow::ActOnBatchJob(CBatchJob::EAction action)
     case CBatchJob::EAction::Step:
         CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] { playNextBatchSlot(); });
         break;
+    case CBatchJob::EAction::Skip: {
+        // Nothing was measured under the missing template: the step files
+        // nothing in its name.
+        const int job = m_batchRun.entry + 1;
+        const QString skipped = m_templateName;
+        const QString next = m_batch.TemplateName(m_batchRun.entry + 1);
+        m_templateName.clear();
+        ShowInformationBox(
+            this, QStringLiteral("WQM"),
+            next.isEmpty()
+                ? tr("Job %1 (%2) is skipped: its template was not found. It was the last job: "
+                     "the batch ends.")
+                      .arg(job)
+                      .arg(skipped)
+                : tr("Job %1 (%2) is skipped: its template was not found. The batch goes on "
+                     "with job %3 (%4).")
+                      .arg(job)
+                      .arg(skipped)
+                      .arg(job + 1)
+                      .arg(next),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        // The box lets events through: the batch may have been stopped.
+        if (BatchActive())
+            CTimerSource::Current().SingleShot(m_batchStepDelay, this,
+                                               [this] { playNextBatchSlot(); });
+        break;
+    }
     case CBatchJob::EAction::Restart:
         CTimerSource::Current().SingleShot(m_batchStepDelay, this, [this] {
             ActOnBatchJob(m_batchJob.RestartDue());

@@ -123,8 +123,12 @@ void MainWindow::on_actionNext_Template_triggered()
 {
     // Within an area-check batch "next" is the batch's next step; otherwise
     // it stops what the device does, and a batch's job ends with what it
-    // measured, also one held by a pause.
-    if (AreaCheckRunning()) {
+    // measured, also one held by a pause. A job whose template was not
+    // found has nothing on the device: the batch skips it.
+    if (m_batchJob.State() == CBatchJob::EState::Missing) {
+        ActOnBatchJob(m_batchJob.Next());
+        ShowBatchJobState();
+    } else if (AreaCheckRunning()) {
         SendDeviceControl(VSK_CTRL_AREA, 1, QString());
     } else if (!BatchRunning()) {
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());

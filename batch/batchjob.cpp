@@ -57,6 +57,9 @@ CBatchJob::EAction CBatchJob::Disconnect()
 
 CBatchJob::EAction CBatchJob::AreaCheckFinished() const
 {
+    // At an entry whose template was not found no check was asked for.
+    if (AreaCheck() && m_state == EState::Missing)
+        return EAction::Drop;
     return AreaCheck() ? EAction::Step : EAction::Outside;
 }
 
@@ -68,15 +71,15 @@ void CBatchJob::StartSent()
 
 void CBatchJob::TemplateMissing()
 {
-    if (!MeasuringBatch())
+    if (!m_active)
         return;
-    if (m_restarting) {
+    if (MeasuringBatch() && m_restarting) {
         // Nothing runs, and the operator can still end the job with Next or
         // try again once the template is back.
         m_held = true;
         Enter(EState::Stopped);
     } else {
-        Enter(EState::Idle);
+        Enter(EState::Missing);
     }
 }
 
@@ -98,8 +101,9 @@ CBatchJob::EAction CBatchJob::Pause(bool hold)
             m_held = true;
             m_restartDue = false;
             return EAction::None;
-        case EState::Idle:   // between two jobs there is nothing to hold
-        case EState::Ending: // the job ends and is saved as Next asked
+        case EState::Idle:    // between two jobs there is nothing to hold
+        case EState::Missing: // nor at a job that never ran
+        case EState::Ending:  // the job ends and is saved as Next asked
             return EAction::None;
         }
         return EAction::None;
@@ -117,12 +121,18 @@ CBatchJob::EAction CBatchJob::Pause(bool hold)
 
 CBatchJob::EAction CBatchJob::Next()
 {
+    if (m_active && m_state == EState::Missing) {
+        // Nothing of the job ran: there is nothing to end or to save.
+        Enter(EState::Idle);
+        return EAction::Skip;
+    }
     if (!MeasuringBatch())
         return EAction::None;
     m_held = false;
     m_restartDue = false;
     switch (m_state) {
     case EState::Idle:
+    case EState::Missing:
         // Between two jobs, as always: the device has nothing of the
         // batch's to end.
         return EAction::End;
@@ -153,6 +163,7 @@ CBatchJob::EAction CBatchJob::StartReport()
         return EAction::None;
     case EState::Idle:
     case EState::Stopped:
+    case EState::Missing:
         return EAction::Drop;
     default:
         return EAction::None;
@@ -215,6 +226,7 @@ CBatchJob::EAction CBatchJob::FinishReport(bool finished)
         // a restart by ending the run it paused): the job's own is to come.
     case EState::Stopped:
     case EState::Idle:
+    case EState::Missing:
         // A report repeated, or of a measurement the batch never started.
         return EAction::Drop;
     }
@@ -237,6 +249,7 @@ bool CBatchJob::ShowsMeasuring() const
         return false;
     switch (m_state) {
     case EState::Idle:
+    case EState::Missing:
         return false;
     case EState::Stopped:
         return m_restartDue;

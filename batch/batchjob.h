@@ -26,6 +26,7 @@ public:
         Stopping,  // asked to stop for a hold; its end is thrown away
         Paused,    // the device paused the run it was asked to stop
         Stopped,   // the run stopped for the hold has ended: nothing runs
+        Missing,   // the job's template was not found: nothing ran, Next skips it
     };
 
     enum class EAction {
@@ -38,6 +39,7 @@ public:
         Save,     // the job's own end: save it and step on after the step delay
         Step,     // step on now with what the job measured; the device is idle
         Restart,  // start the job again after the step delay (then RestartDue)
+        Skip,     // step on past a job that never ran: nothing of it to save
     };
 
     // Milliseconds a device gets to report the end of a run it was asked to
@@ -85,12 +87,14 @@ public:
     // restart).
     void StartSent();
     // The job's template cannot be selected: a job held to start again
-    // stays held, with nothing running.
+    // stays held, with nothing running; a job not yet begun (also an area
+    // check's) waits for Next to skip it, or for Stop.
     void TemplateMissing();
 
     // The operator: the status dialog's pause, the start toggle or the
     // device's control 2; hold true holds, false goes on.
     EAction Pause(bool hold);
+    // Skip for a job whose template was not found (in an area check too).
     EAction Next();
     // The device's reports. A run the device begins on its own while no job
     // runs (between two jobs, or a held job's run ended) is answered Drop:

@@ -173,7 +173,8 @@ void EditBatchDlg::SelectBatch(const QString &name)
     StoreCurrent();
     m_currentBatch = name;
     m_unreadable = false;
-    if (!name.isEmpty() && m_conf)
+    // Opening the editor on the remembered batch writes no settings file.
+    if (!name.isEmpty() && m_conf && m_conf->Setting(EKey::LastSelectedBatch).toString() != name)
         m_conf->SetSetting(EKey::LastSelectedBatch, name);
     m_loaded = LoadBatch(name);
     if (!m_loaded && m_added.contains(name) && !QFile::exists(m_definition->FilePath(name))) {
@@ -209,7 +210,7 @@ void EditBatchDlg::ShowUnreadable(const QString &name)
                    QMessageBox::Ok);
 }
 
-bool EditBatchDlg::RepairAgreed()
+bool EditBatchDlg::RepairAgreed(QString *movedTo)
 {
     const QString path = m_definition->FilePath(m_currentBatch);
     const bool present = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
@@ -235,6 +236,8 @@ bool EditBatchDlg::RepairAgreed()
                        QMessageBox::Ok);
         return false;
     }
+    if (present)
+        *movedTo = kept;
     return true;
 }
 
@@ -247,9 +250,16 @@ bool EditBatchDlg::StoreCurrent()
     // A batch only looked at (or started) keeps its file as it is.
     if (!fresh && FieldsMap() == m_shownMap)
         return true;
-    if (m_unreadable && !RepairAgreed())
+    QString kept;
+    if (m_unreadable && !RepairAgreed(&kept))
         return false;
-    return SaveBatch(m_currentBatch);
+    if (SaveBatch(m_currentBatch))
+        return true;
+    // The repair could not be written: the damaged file goes back to its
+    // name, so that the batch is still listed and nothing was replaced.
+    if (!kept.isEmpty())
+        QFile::rename(kept, m_definition->FilePath(m_currentBatch));
+    return false;
 }
 
 bool EditBatchDlg::SaveShown()

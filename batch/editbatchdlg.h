@@ -93,8 +93,9 @@ private:
     // it, and a warning.
     void ShowUnreadable(const QString &name);
     // Asks before a repair replaces the unreadable file and moves that file
-    // aside; false when declined or it could not be moved.
-    bool RepairAgreed();
+    // aside (*movedTo: where); false when declined or it could not be
+    // moved.
+    bool RepairAgreed(QString *movedTo);
     // False, after telling the operator, when the combo box names no batch
     // that could be started.
     bool HasNameToStart();

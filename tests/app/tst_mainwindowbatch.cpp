@@ -31,6 +31,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -427,6 +428,8 @@ private slots:
     void templateGone();
     void templateGoneAtItsStep_data();
     void templateGoneAtItsStep();
+    void nextPastAMissingTemplate_data();
+    void nextPastAMissingTemplate();
     void colourPickedAcrossAStep_data();
     void colourPickedAcrossAStep();
     void templateEditorWhileTheDeviceBegins_data();
@@ -435,6 +438,7 @@ private slots:
     void refreshBetweenJobsRefused();
     void statusBoxStaysWhileTheBatchRuns_data();
     void statusBoxStaysWhileTheBatchRuns();
+    void editBatchKeepsTheMarks();
     void pauseHoldsTheJob();
     void holdWhileTheJobStops_data();
     void holdWhileTheJobStops();
@@ -1007,6 +1011,93 @@ void TestMainWindowBatch::templateGoneAtItsStep()
     QCOMPARE(ui.Unanswered(), 0);
 }
 
+void TestMainWindowBatch::nextPastAMissingTemplate_data()
+{
+    QTest::addColumn<QStringList>("templates");
+    QTest::addColumn<bool>("areaCheck");
+    QTest::newRow("a job follows") << QStringList{"T1", "Gone", "T3"} << false;
+    QTest::newRow("the last job") << QStringList{"T1", "Gone"} << false;
+    QTest::newRow("area check, a check follows") << QStringList{"T1", "Gone", "T3"} << true;
+}
+
+// Next at a job held for a template that is not found skips that job with
+// words: nothing is sent to the idle device, nothing is filed under the
+// missing name, and the batch goes on with the next job (its pause
+// question first) or ends at the last one with the summary of the jobs
+// that ran.
+void TestMainWindowBatch::nextPastAMissingTemplate()
+{
+    QFETCH(QStringList, templates);
+    QFETCH(bool, areaCheck);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare(templates, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    CBatchStatusDlg &status = w.BatchStatus();
+    auto *next = status.findChild<QAbstractButton *>(QStringLiteral("btnNext"));
+    QVERIFY(next);
+    w.StartBatch(QStringLiteral("Run"), areaCheck);
+    site.stamp = w.BatchRun().stamp;
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    if (areaCheck) {
+        QList<qint32> received;
+        QObject listening;
+        QObject::connect(&w.Client(), &CZerakClient::packedReceived, &listening,
+                         [&](QTcpSocket *, const QByteArray &frame) {
+                             received << DecodePackage(frame).type;
+                         });
+        QVERIFY(site.peer->SendPackage(DevicePackage::Request(VSK_PKG_AREA_CHECK_FINISHED)));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return received.contains(VSK_PKG_AREA_CHECK_FINISHED); }, 10000));
+    } else {
+        QVERIFY(site.MeasureJob(0));
+    }
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    ui.buttons.enqueue(QMessageBox::Ok); // the missing template
+    QVERIFY(site.Step(&sent));
+    const int asked = ui.questions.size();
+    QCOMPARE(ui.questions.last().text, QStringLiteral("Template entry not found: Gone"));
+    QCOMPARE(w.BatchRun().entry, 1);
+    const QStringList filesBefore = site.DestFiles();
+
+    const bool last = templates.size() == 2;
+    ui.buttons.enqueue(QMessageBox::Ok); // the skip
+    QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Infos(ui, asked),
+             QStringList{last ? QStringLiteral("WQM: Job 2 (Gone) is skipped: its template was not "
+                                               "found. It was the last job: the batch ends.")
+                              : QStringLiteral("WQM: Job 2 (Gone) is skipped: its template was not "
+                                               "found. The batch goes on with job 3 (T3).")});
+    if (!last)
+        ui.buttons.enqueue(QMessageBox::Ok); // the pause question before job 3
+    QVERIFY(site.Step(&sent));
+    for (const QString &file : site.DestFiles())
+        QVERIFY2(!file.contains(QStringLiteral("-Gone-")), qPrintable(file));
+    QCOMPARE(Warnings(ui, QString()), 0);
+    QCOMPARE(ui.Unanswered(), 0);
+    if (last) {
+        QCOMPARE(sent, QByteArrayList());
+        QVERIFY(!w.BatchActive());
+        QVERIFY(!status.isVisible());
+        // Job 1's files and the summary of that one job.
+        QCOMPARE(site.DestFiles().filter(QStringLiteral("-summary.csv")).size(), 1);
+        QCOMPARE(site.DestFiles().size(), filesBefore.size() + 2);
+        return;
+    }
+    QCOMPARE(w.BatchRun().entry, 2);
+    QCOMPARE(w.TemplateName(), QStringLiteral("T3"));
+    QCOMPARE(sent, areaCheck ? QByteArrayList({DevicePackage::ScanParametersPackage(
+                                                   ParametersOf(kTemplates[2])),
+                                               Control(VSK_CTRL_AREA, 0)})
+                             : StartFrames(2));
+    QCOMPARE(site.DestFiles(), filesBefore);
+    w.Form()->actionStop->trigger();
+    QVERIFY(!w.BatchActive());
+}
+
 void TestMainWindowBatch::colourPickedAcrossAStep_data()
 {
     QTest::addColumn<bool>("nextStarts"); // job 2's start reported before the pick
@@ -1260,6 +1351,52 @@ void TestMainWindowBatch::statusBoxStaysWhileTheBatchRuns()
     QVERIFY(!status.isVisible());
     QCOMPARE(ui.questions.size(), asked);
     QCOMPARE(ui.Unanswered(), 0);
+}
+
+// Edit Batch during a batch brings the status box back as it stood: the
+// finished job marked done, the running one current, its name shown.
+void TestMainWindowBatch::editBatchKeepsTheMarks()
+{
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    CBatchStatusDlg &status = w.BatchStatus();
+    ui.dialogs.enqueue([](QDialog *d) {
+        if (auto *b = d->findChild<QAbstractButton *>(QStringLiteral("btnStartBatch")))
+            b->click();
+        return d->result();
+    });
+    w.Form()->actionEdit_Batch->trigger();
+    QVERIFY(w.BatchRunning());
+    site.stamp = w.BatchRun().stamp;
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    auto *list = status.findChild<QListWidget *>(QStringLiteral("listTemplates"));
+    auto *current = status.findChild<QLabel *>(QStringLiteral("lblCurTemplate"));
+    QVERIFY(list && current);
+    const auto marks = [&] {
+        QStringList shown{current->text()};
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text() + QLatin1Char(' ')
+                         + list->item(i)->data(Qt::BackgroundRole).value<QColor>().name();
+        return shown;
+    };
+    const QStringList before = marks();
+    QCOMPARE(before, QStringList({"T2", "1. T1 #00ff00", "2. T2 #ffff00", "3. T3 #000000"}));
+
+    status.hide();
+    ui.buttons.enqueue(QMessageBox::Ok); // the editor refuses while it runs
+    w.Form()->actionEdit_Batch->trigger();
+    QVERIFY(status.isVisible());
+    QCOMPARE(marks(), before);
+    QCOMPARE(status.CurrentTemplate(), 1);
+    QCOMPARE(ui.Unanswered(), 0);
+    w.Form()->actionStop->trigger();
 }
 
 // The status dialog's pause stops the running job (device control 2 with
@@ -1837,13 +1974,19 @@ void TestMainWindowBatch::restartMarkEndsWithItsStart()
     QVERIFY(!w.BatchPaused());
     QVERIFY(!pause->isChecked());
 
+    // Next skips job 2, the last: the batch ends with job 1's summary and
+    // nothing filed as job 2.
     const QStringList files = site.DestFiles();
+    ui.buttons.enqueue(QMessageBox::Ok); // the skip
     QVERIFY(site.Collect([&] { next->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
     QVERIFY(site.Step(&sent));
-    QCOMPARE(site.DestFiles(), files);
-    QVERIFY(!QFileInfo::exists(site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".msr")));
+    QVERIFY(!w.BatchActive());
+    const QStringList after = site.DestFiles();
+    QCOMPARE(after.size(), files.size() + 2);
+    QCOMPARE(after.filter(QStringLiteral("-summary")).size(), 2);
+    QCOMPARE(after.filter(QStringLiteral("-T2-")), QStringList());
     QCOMPARE(ui.Unanswered(), 0);
-    w.Form()->actionStop->trigger();
 }
 
 void TestMainWindowBatch::heldJobWhenTheBatchEnds_data()
@@ -2027,7 +2170,9 @@ void TestMainWindowBatch::editorStartsTheBatch_data()
 }
 
 // The edit-batch action runs the editor; its start buttons start the batch
-// shown, and the status dialog lists the batch's entries.
+// shown, and the status dialog lists the batch's entries. The batch file,
+// not changed in the editor, keeps its bytes: a batch without a pause text
+// pauses with the one the editor shows for it, which is not written back.
 void TestMainWindowBatch::editorStartsTheBatch()
 {
     QFETCH(QString, button);
@@ -2035,6 +2180,10 @@ void TestMainWindowBatch::editorStartsTheBatch()
     CBatchSite site(false);
     QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
     QVERIFY(site.Prepare({"T1", "T2"}));
+    const QString file = QDir(MainWindow::BatchFolder()).filePath(QStringLiteral("Run.xml"));
+    const QByteArray stored = testutil::ReadFile(file).replace(kPause.toUtf8(), QByteArray());
+    QVERIFY(stored.contains("<pause_message></pause_message>"));
+    QVERIFY(testutil::WriteFile(file, stored));
     MainWindow &w = site.W();
     QString shown;
     site.f->ui.dialogs.enqueue([&](QDialog *d) {
@@ -2053,6 +2202,7 @@ void TestMainWindowBatch::editorStartsTheBatch()
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), QStringLiteral("1. T1"));
     QCOMPARE(list->item(1)->text(), QStringLiteral("2. T2"));
+    QCOMPARE(testutil::ReadFile(file), stored);
 
     // A second edit while it runs is refused.
     const int asked = site.f->ui.questions.size();
@@ -2063,6 +2213,20 @@ void TestMainWindowBatch::editorStartsTheBatch()
                                     : QStringLiteral(": Batch is currently running! Stop batch "
                                                      "processing first.")}));
     QCOMPARE(site.f->ui.dialogs.size(), 0);
+    if (areaCheck)
+        return;
+
+    // Before job 2 the batch pauses with the editor's text for it.
+    site.stamp = w.BatchRun().stamp;
+    QByteArrayList sent;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    const int beforeJob2 = site.f->ui.questions.size();
+    site.f->ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Step(&sent));
+    QCOMPARE(Infos(site.f->ui, beforeJob2), QStringList{"WQM: Click Ok to continue..."});
+    QCOMPARE(testutil::ReadFile(file), stored);
+    w.Form()->actionStop->trigger();
 }
 
 void TestMainWindowBatch::refusedWithoutDevice()

@@ -36,6 +36,8 @@ QString ActionName(EAction action)
         return QStringLiteral("step");
     case EAction::Restart:
         return QStringLiteral("restart");
+    case EAction::Skip:
+        return QStringLiteral("skip");
     }
     return QStringLiteral("?");
 }
@@ -57,6 +59,8 @@ QString StateName(EState state)
         return QStringLiteral("paused");
     case EState::Stopped:
         return QStringLiteral("stopped");
+    case EState::Missing:
+        return QStringLiteral("missing");
     }
     return QStringLiteral("?");
 }
@@ -186,8 +190,26 @@ void TestBatchJob::sequences_data()
         "none job", "idle", true, false, false);
     row("missing at a restart: stays held", "begin sent started hold end go missing",
         "- - - hold drop start -", "none", "stopped", true, true, false);
-    row("missing at a step: nothing runs", "begin missing", "- -", "", "idle", true, false,
+    row("missing at a step: nothing runs", "begin missing", "- -", "", "missing", true, false,
         false);
+    // Next skips a job that never ran: nothing to end on the device, nothing
+    // filed; hold has nothing to hold, and a run the device begins is not
+    // the job's.
+    row("missing at a step: next skips it", "begin missing next", "- - skip", "none", "idle",
+        true, false, false);
+    row("missing at a step: hold and go do nothing, next skips",
+        "begin missing hold go next", "- - - - skip", "none", "idle", true, false, false);
+    row("missing at a step: the device's own run is dropped", "begin missing started done",
+        "- - drop drop", "none", "missing", true, false, false);
+    row("missing at a step: stop ends the batch", "begin missing stop", "- - -", "", "idle",
+        false, false, false);
+    row("missing at a step, skipped: the next job runs as any",
+        "begin missing next sent started done", "- - skip - - save", "none job", "idle", true,
+        false, false);
+    row("area check: missing, next skips it", "area missing next", "- - skip", "none", "idle",
+        true, false, false);
+    row("area check: missing, a check's end does not step", "area missing checked",
+        "- - drop", "", "missing", true, false, false);
 
     // The batch ends while a job is held.
     row("link lost while stopping", "begin sent started hold lost end",
@@ -221,13 +243,13 @@ void TestBatchJob::sequences_data()
     // The mark of a held job's restart ends with that start.
     row("restart, next from starting, saved, then a template missing",
         "begin sent started hold end go sent next done missing",
-        "- - - hold drop start - end save -", "none job", "idle", true, false, false);
+        "- - - hold drop start - end save -", "none job", "missing", true, false, false);
     row("restart, held from starting, finished, then a template missing",
         "begin sent started hold end go sent hold done missing",
-        "- - - hold drop start - hold save -", "none job", "idle", true, false, false);
+        "- - - hold drop start - hold save -", "none job", "missing", true, false, false);
     row("restart, next from starting, then a template missing and next",
         "begin sent started hold end go sent next done missing next",
-        "- - - hold drop start - end save - end", "none job", "idle", true, false, false);
+        "- - - hold drop start - end save - skip", "none job none", "idle", true, false, false);
 
     // Outside a measurement batch.
     row("no batch: reports are plain", "started hold next done", "outside - - outside", "plain",
@@ -312,7 +334,7 @@ void TestBatchJob::sequences()
             a = job.Pause(e == QLatin1String("hold"));
         } else if (e == QLatin1String("next")) {
             a = job.Next();
-            if (a == EAction::Step)
+            if (a == EAction::Step || a == EAction::Skip)
                 files << Written(a);
         } else if (e == QLatin1String("stop")) {
             a = job.End();

@@ -109,6 +109,7 @@ private slots:
     void unchangedBatchKeepsItsBytes();
     void unreadableBatchFile_data();
     void unreadableBatchFile();
+    void failedRepairKeepsTheDamagedFile();
     void addBatch_data();
     void addBatch();
     void addedBatchStartsBlank();
@@ -534,6 +535,10 @@ void TestEditBatchDlg::unchangedBatchKeepsItsBytes()
     QVERIFY(WriteBatch("Other", {{"dest_folder", "/other"}}));
     const QByteArray other = testutil::ReadFile(BatchPath("Other"));
     SetLast("Odd");
+    // The settings file in a form of its own: a rewrite would show.
+    const QString confPath = m_dirs->data + "conf.xml";
+    const QByteArray conf = testutil::ReadFile(confPath) + "\n";
+    QVERIFY(testutil::WriteFile(confPath, conf));
     int ended = -1;
     QStringList shown;
     Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
@@ -571,6 +576,10 @@ void TestEditBatchDlg::unchangedBatchKeepsItsBytes()
     QCOMPARE(testutil::ReadFile(BatchPath("Other")), other);
     QCOMPARE(BatchFiles(), QStringList({"Odd.xml", "Other.xml"}));
     QCOMPARE(Messages(), QStringList());
+    // Moving off the remembered batch remembers another (and then it again).
+    if (way != QLatin1String("away and back"))
+        QCOMPARE(testutil::ReadFile(confPath), conf);
+    QCOMPARE(Last(), QStringLiteral("Odd"));
 }
 
 void TestEditBatchDlg::unreadableBatchFile_data()
@@ -579,14 +588,23 @@ void TestEditBatchDlg::unreadableBatchFile_data()
     QTest::addColumn<QString>("leave"); // "close", "away" (to B3) or "area" (Test Batch Area)
     QTest::addColumn<int>("answer");    // to the repair question; 0: none asked
     QTest::addColumn<bool>("earlier");  // a damaged copy of an earlier repair lies there
-    QTest::newRow("looked at") << false << "close" << 0 << false;
-    QTest::newRow("looked at, started") << false << "area" << 0 << false;
-    QTest::newRow("edited, repair at close") << true << "close" << int(QMessageBox::Yes) << false;
-    QTest::newRow("edited, repair moving on") << true << "away" << int(QMessageBox::Yes) << false;
-    QTest::newRow("edited, repair at a start") << true << "area" << int(QMessageBox::Yes) << false;
-    QTest::newRow("edited, repair declined") << true << "close" << int(QMessageBox::No) << false;
+    QTest::addColumn<bool>("vanished"); // the file is gone once listed
+    QTest::newRow("looked at") << false << "close" << 0 << false << false;
+    QTest::newRow("looked at, started") << false << "area" << 0 << false << false;
+    QTest::newRow("edited, repair at close")
+        << true << "close" << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("edited, repair moving on")
+        << true << "away" << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("edited, repair at a start")
+        << true << "area" << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("edited, repair declined")
+        << true << "close" << int(QMessageBox::No) << false << false;
     QTest::newRow("edited, repair beside an earlier copy")
-        << true << "close" << int(QMessageBox::Yes) << true;
+        << true << "close" << int(QMessageBox::Yes) << true << false;
+    QTest::newRow("vanished, edited, saved anew")
+        << true << "close" << int(QMessageBox::Yes) << false << true;
+    QTest::newRow("vanished, edited, declined")
+        << true << "close" << int(QMessageBox::No) << false << true;
 }
 
 // A batch file cut short is told when it is selected and shows what could
@@ -600,6 +618,7 @@ void TestEditBatchDlg::unreadableBatchFile()
     QFETCH(QString, leave);
     QFETCH(int, answer);
     QFETCH(bool, earlier);
+    QFETCH(bool, vanished);
     // B2 as saved, then cut short within its pause text: its options and
     // folder can be read, its pause text and entries cannot.
     QVERIFY(WriteBatch("B2", With(BlankBatch(), {{"dest_folder", "/b2"},
@@ -629,6 +648,8 @@ void TestEditBatchDlg::unreadableBatchFile()
     QStringList toldAtSelection;
     bool loaded = true;
     Edit([&](EditBatchDlg *dlg, Ui::EditBatchDlg *f) {
+        if (vanished)
+            QVERIFY(QFile::remove(BatchPath("B2")));
         f->batchListCtrl->setCurrentText("B2");
         shown = Shown(f);
         toldAtSelection = Messages();
@@ -646,8 +667,10 @@ void TestEditBatchDlg::unreadableBatchFile()
             f->btnStartAreaCheck->click();
     });
     QVERIFY(!loaded);
-    QCOMPARE(shown, QStringList({"/b2", "Click Ok to continue...", "on", "off", "off", "off", "off",
-                                 "off", "off"}));
+    QCOMPARE(shown, vanished ? QStringList({"", "Click Ok to continue...", "off", "off", "off",
+                                            "off", "off", "off", "off"})
+                             : QStringList({"/b2", "Click Ok to continue...", "on", "off", "off",
+                                            "off", "off", "off", "off"}));
     const QString path = BatchPath("B2");
     QCOMPARE(toldAtSelection,
              QStringList{"warning::The batch file " + path
@@ -655,14 +678,26 @@ void TestEditBatchDlg::unreadableBatchFile()
                            "change is saved as a repair only when you agree, and the damaged "
                            "file is then kept beside it."});
     QStringList expected = toldAtSelection;
-    if (answer != 0)
+    if (answer != 0 && vanished)
+        expected << "question::The batch file " + path
+                        + " could not be read and is gone.\n\nSave the batch as shown?";
+    else if (answer != 0)
         expected << "question::The batch file " + path
                         + " could not be read.\n\nSave the batch as shown, as a repair? The "
                           "damaged file is kept as "
                         + kept + ".";
     QCOMPARE(Messages(), expected);
     QCOMPARE(m_ui->Unanswered(), 0);
-    if (answer == QMessageBox::Yes) {
+    if (vanished) {
+        QVERIFY(!QFile::exists(kept));
+        QCOMPARE(answer == QMessageBox::Yes ? ReadBatch("B2") : Map(),
+                 answer == QMessageBox::Yes
+                     ? With(BlankBatch(), {{"dest_folder", "/typed"},
+                                           {"template_count", "1"},
+                                           {"template_0", "Gamma"}})
+                     : Map());
+        QCOMPARE(QFile::exists(path), answer == QMessageBox::Yes);
+    } else if (answer == QMessageBox::Yes) {
         QCOMPARE(testutil::ReadFile(kept), damaged);
         QCOMPARE(ReadBatch("B2"), With(BlankBatch(), {{"dest_folder", "/typed"},
                                                       {"check_save_measurement", "true"},
@@ -677,6 +712,30 @@ void TestEditBatchDlg::unreadableBatchFile()
     QCOMPARE(testutil::ReadFile(BatchPath("B3")), b3);
     QCOMPARE(m_starter.calls,
              leave == QLatin1String("area") ? QStringList{"B2:area"} : QStringList());
+}
+
+// A repair agreed to that cannot be written leaves the damaged file under
+// its own name, told; nothing else lies beside it.
+void TestEditBatchDlg::failedRepairKeepsTheDamagedFile()
+{
+    const QByteArray damaged = "<?xml version=\"1.0\"?>\n<Settings>\n <dest_folder>/x</dest";
+    QVERIFY(testutil::WriteFile(BatchPath("Bad"), damaged));
+    SetLast("Bad");
+    m_ui->buttons.enqueue(QMessageBox::Ok);  // the file could not be read
+    m_ui->buttons.enqueue(QMessageBox::Yes); // the repair
+    m_ui->buttons.enqueue(QMessageBox::Ok);  // it could not be written
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        f->editDestFolder->setText("/a folder name long enough to pass the cap of the file");
+        CFileSizeLimit limit(64);
+        f->btnClose->click();
+    });
+    QCOMPARE(testutil::ReadFile(BatchPath("Bad")), damaged);
+    QCOMPARE(BatchFiles(), QStringList{"Bad.xml"});
+    const QStringList messages = Messages();
+    QCOMPARE(messages.size(), 3);
+    QVERIFY2(messages[2].startsWith("warning::Unable to save the batch file " + BatchPath("Bad")),
+             qPrintable(messages[2]));
+    QCOMPARE(m_ui->Unanswered(), 0);
 }
 
 void TestEditBatchDlg::addBatch_data()
