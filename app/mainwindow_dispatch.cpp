@@ -59,7 +59,7 @@ const T &PayloadOf(const DevicePackage &package)
 
 } // namespace
 
-QString MainWindow::MeasurementFilePath() const
+QString MainWindow::MeasureFilePath() const
 {
     return DataFolder() + QStringLiteral("/measure.msr");
 }
@@ -433,13 +433,13 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     header.referenceLevel = p.referenceRaw;
     header.intensityPixel = p.intensityPixel;
     header.scanSpeed = p.scanSpeed;
-    const bool opened = m_recordWriter.Open(MeasurementFilePath(), header);
+    const bool opened = m_recordWriter.Open(MeasureFilePath(), header);
     if (!opened)
-        qWarning() << "cannot open the recording file" << MeasurementFilePath();
+        qWarning() << "cannot open the recording file" << MeasureFilePath();
     // A new measurement starts without pins: the scratch side file left by
     // the last one would show its pins on it.
     view->resultMap.ClearPins();
-    WriteMapPins({CShownMeasurement::SideFile(MeasurementFilePath())}, false);
+    WriteMapPins({CShownMeasurement::SideFile(MeasureFilePath())}, false);
     m_shown.Started(opened);
     m_shown.SetTemplate(m_template.Name());
     // Also a run the device began on its own: the title names what is on

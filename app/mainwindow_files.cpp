@@ -51,7 +51,7 @@ bool MainWindow::IsWorkingRecording(const QString &path) const
 {
     if (path.isEmpty())
         return false;
-    const QString working = MeasurementFilePath();
+    const QString working = MeasureFilePath();
     if (CMeasurementFiles::SamePlace(path, working))
         return true;
     // Before the first run the file is not there yet: its folder by any
@@ -83,7 +83,7 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("The measurement on show has no recording: %1 could not be written "
                           "when it began. Nothing was saved.")
-                           .arg(QDir::toNativeSeparators(MeasurementFilePath())),
+                           .arg(QDir::toNativeSeparators(MeasureFilePath())),
                        QMessageBox::Ok);
         return false;
     }
@@ -214,7 +214,7 @@ bool MainWindow::AutoSaveMeasurement()
     // Names are only as fine as the minute: a second measurement in the same
     // minute gets a counter instead of replacing the first.
     const QString free =
-        CMeasurementFiles::FreeAutoSaveBase(base, m_shown.Source(), MeasurementFilePath());
+        CMeasurementFiles::FreeAutoSaveBase(base, m_shown.Source(), MeasureFilePath());
     if (free.isEmpty()) {
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("Error saving Measurement to %1 (%2). Please select a different "
@@ -303,7 +303,7 @@ void MainWindow::AddMapPin(int type)
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("The measurement on show has no recording to keep a pin with: %1 "
                           "could not be written when it began. No pin was added.")
-                           .arg(QDir::toNativeSeparators(MeasurementFilePath())),
+                           .arg(QDir::toNativeSeparators(MeasureFilePath())),
                        QMessageBox::Ok);
         return;
     }

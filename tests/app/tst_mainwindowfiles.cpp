@@ -26,7 +26,7 @@ const QString kUnsavedText = QStringLiteral(
 QByteArray WriteScratch(MainWindow &w, quint32 seed = 1)
 {
     const QByteArray bytes = testutil::RandomBytes(4096, seed);
-    testutil::WriteFile(w.MeasurementFilePath(), bytes);
+    testutil::WriteFile(w.MeasureFilePath(), bytes);
     return bytes;
 }
 
@@ -494,7 +494,7 @@ void TestMainWindowFiles::autoSavesOfOneMinuteKeepEach()
         w.UpdateResultView(true);
         QCOMPARE(w.Form()->resultTable->rowCount(), 1);
         w.HandleFinishMeasure(false, true);
-        recordings.append(testutil::ReadFile(w.MeasurementFilePath()));
+        recordings.append(testutil::ReadFile(w.MeasureFilePath()));
         names.append(run == 0 ? base : base + QStringLiteral("-%1").arg(run + 1));
         QCOMPARE(w.CurrentMeasurementPath(), names.last() + QStringLiteral(".msr"));
         QCOMPARE(w.windowTitle(), kTitle + QFileInfo(names.last()).fileName());
@@ -584,7 +584,7 @@ void TestMainWindowFiles::addPin()
     map.SetCursorPosition(click.x(), click.y());
     w.findChild<QAction *>(action)->trigger();
 
-    const QString meta = w.MeasurementFilePath() + QStringLiteral(".meta");
+    const QString meta = w.MeasureFilePath() + QStringLiteral(".meta");
     if (type < 0) {
         QCOMPARE(map.Pins().size(), size_t(0));
         QVERIFY(!QFile::exists(meta));
@@ -616,7 +616,7 @@ void TestMainWindowFiles::pinsFollowTheSavedMeasurement()
     QVERIFY(w.SaveMeasurement(run));
     QCOMPARE(PinsIn(run + QStringLiteral(".meta")).size(), size_t(1));
     w.AddMapPin(2);
-    QCOMPARE(PinsIn(w.MeasurementFilePath() + QStringLiteral(".meta")).size(), size_t(1));
+    QCOMPARE(PinsIn(w.MeasureFilePath() + QStringLiteral(".meta")).size(), size_t(1));
     const auto pins = PinsIn(run + QStringLiteral(".meta"));
     QCOMPARE(pins.size(), size_t(2));
     QCOMPARE(pins[1].type, 2);
@@ -649,7 +649,7 @@ void TestMainWindowFiles::clearPins()
     map.SetCursorPosition(10, 20);
     w.AddMapPin(0);
     w.AddMapPin(1);
-    const QString meta = w.MeasurementFilePath() + QStringLiteral(".meta");
+    const QString meta = w.MeasureFilePath() + QStringLiteral(".meta");
     QCOMPARE(PinsIn(meta).size(), size_t(2));
 
     f.ui.buttons.enqueue(answer);

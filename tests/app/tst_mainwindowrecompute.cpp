@@ -397,7 +397,7 @@ void TestMainWindowRecompute::scanStartedMeanwhile()
     // The new scan's recording holds only what the device sends.
     w.ProcessPackage(DevicePackage::FinishMeasurePackage(true, false), kDevice, false);
     CRecordReader reader;
-    QVERIFY(reader.Open(w.MeasurementFilePath()));
+    QVERIFY(reader.Open(w.MeasureFilePath()));
     CSpectrum s;
     QVERIFY(!reader.ReadRecord(&s, nullptr, nullptr, nullptr, nullptr));
 }
@@ -482,7 +482,7 @@ void TestMainWindowRecompute::savedUnderATypedNameLoadsBack()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
-    QVERIFY(WriteScan(w.MeasurementFilePath()));
+    QVERIFY(WriteScan(w.MeasureFilePath()));
     f.ui.files.enqueue({dir.filePath(QStringLiteral("run1"))});
     QVERIFY(w.SaveMeasurement(QString()));
     const QString saved = dir.filePath(QStringLiteral("run1.msr"));
