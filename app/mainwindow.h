@@ -278,7 +278,7 @@ public:
     void SaveRemoteScreenCapture(const QHostAddress &address, const QString &devicePath);
     static bool CheckActionByProperty(const QList<QAction *> &actions, const char *property,
                                       const QVariant &value);
-    QString VersionText() const { return m_versionText; }
+    QString VersionText() const { return m_link.Version(); }
     QString InitText() const { return m_initText; }
     int AnalyseOnDesktop() const { return m_analyseOnDesktop; }
     int ReferenceLevel() const { return m_referenceLevel; }
@@ -584,7 +584,6 @@ private:
     int m_latestMapPoint = 0;
     int m_loopInterval = 100;
     int m_scanVariation = 0;
-    QString m_modelNumber;
     int m_lineSeparator = 1;
     bool m_onlineSpectrum = true;
     bool m_onlineMode = false; // the device role measures without waiting for the trigger
@@ -613,7 +612,6 @@ private:
     QStringList m_plsCurrentGroups;
     CCalibrator m_calibrator;
     CLinkState m_link;
-    QString m_versionText;
     QString m_initText;
     QString m_detectorName;
     int m_analyseOnDesktop = 1;

@@ -137,7 +137,7 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         break;
     case VSK_PKG_DISCOVER_ANSWER:
         // The device's model number, for the about box.
-        m_modelNumber = PayloadOf<FilePayload>(package).text;
+        m_link.Answered(sender, PayloadOf<FilePayload>(package).text);
         SendDiscoveryDatagram(VSK_PKG_DISCOVER_CONFIRM, 0, sender);
         break;
     case VSK_PKG_CONNECTED: {
@@ -193,7 +193,7 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
     }
     case VSK_PKG_VERSION:
         qDebug() << "Got info!";
-        m_versionText = PayloadOf<FilePayload>(package).text;
+        m_link.SetVersion(PayloadOf<FilePayload>(package).text);
         break;
     case VSK_PKG_LABELS_REFRESH:
         view->MarkAllChanged();
