@@ -28,6 +28,8 @@ bool CLinkState::GoUp()
         return false;
     m_up = true;
     ++m_count;
+    m_linked = m_peer;
+    m_version.clear();
     return true;
 }
 
@@ -35,6 +37,13 @@ bool CLinkState::GoDown()
 {
     const bool was = m_up;
     m_up = false;
+    // Only a link that was up takes its device's answers with it: the
+    // answers of the search for the next one arrive while it is down.
+    if (was) {
+        m_linked.clear();
+        m_answers.clear();
+        m_version.clear();
+    }
     return was;
 }
 
@@ -57,4 +66,35 @@ bool CLinkState::Same(const SAsked &asked) const
 {
     return asked.link == m_count && (!asked.up || m_up)
            && asked.address.isEqual(m_peer, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+namespace {
+
+bool SameAddress(const QHostAddress &a, const QHostAddress &b)
+{
+    return !a.isNull() && a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+} // namespace
+
+void CLinkState::Answered(const QHostAddress &from, const QString &model)
+{
+    for (auto &answer : m_answers) {
+        if (SameAddress(answer.first, from)) {
+            answer.second = model;
+            return;
+        }
+    }
+    m_answers.append({from, model});
+}
+
+QString CLinkState::Model() const
+{
+    if (!m_up)
+        return QString();
+    for (const auto &answer : m_answers) {
+        if (SameAddress(answer.first, m_linked))
+            return answer.second;
+    }
+    return QString();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
+#include <QString>
 
 // The window's link to the device, without the sockets: whether it is up,
 // how often it came up, the peer, the two addresses discovery goes to, and
@@ -49,6 +52,15 @@ public:
     const QHostAddress &FirstDevice() const { return m_first; }
     const QHostAddress &SecondDevice() const { return m_second; }
 
+    // What the device linked now told of itself: its model number from its
+    // discovery answer (either address may answer; only the one the link
+    // came up with counts) and its version text over the link. Both belong
+    // to one link: a drop or a new link forgets them.
+    void Answered(const QHostAddress &from, const QString &model);
+    void SetVersion(const QString &text) { m_version = text; }
+    QString Model() const;
+    QString Version() const { return m_version; }
+
 private:
     bool m_up = false;
     // Counts the links come up, so that a command tells the link it asked
@@ -61,4 +73,7 @@ private:
     QHostAddress m_peer;
     QHostAddress m_first;
     QHostAddress m_second;
+    QHostAddress m_linked; // the peer when the link came up
+    QList<QPair<QHostAddress, QString>> m_answers;
+    QString m_version;
 };

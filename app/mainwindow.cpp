@@ -3,8 +3,10 @@
 
 #include "app/appfolders.h"
 #include "app/mainform.h"
+#include "core/settingskeys.h"
 #include "core/timersource.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/netsyncdialog.h"
 #include "hardware/hardwarectl.h"
 #include "hardware/irchipdriver.h"
 #include "ui_mainwindow.h"
@@ -118,6 +120,10 @@ void MainWindow::Construct()
         ShowInformationBox(this, QString(), m_conf.ConfReadError(), QMessageBox::Ok,
                            QMessageBox::NoButton);
     }
+    // A net fetch the last run ended in the middle of: before the nets load.
+    NetSyncDialog::SweepLeftovers(
+        DataFolder() + QLatin1Char('/') + m_conf.Setting(EKey::NetFile).toString(),
+        DataFolder() + QStringLiteral("/net"));
     const SProcessValues &once = ProcessValues(&m_conf);
     QGuiApplication::setApplicationDisplayName(once.appDisplayName);
     // The statistics reach the template record through the configuration.

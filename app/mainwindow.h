@@ -135,7 +135,7 @@ public:
     void SetInfoText(int id, const QString &text, bool repaint, int timeoutMs);
     void ShowInfoLabel(int id, bool visible);
     void ShowResultLabels(bool visible, bool reset);
-    void ResetInfoLabels();
+    void ResetSpectrumInfoLabels();
     void UpdateWindowTitle(const QString &name);
 
     // --- Files ---
@@ -278,7 +278,7 @@ public:
     void SaveRemoteScreenCapture(const QHostAddress &address, const QString &devicePath);
     static bool CheckActionByProperty(const QList<QAction *> &actions, const char *property,
                                       const QVariant &value);
-    QString VersionText() const { return m_versionText; }
+    QString VersionText() const { return m_link.Version(); }
     QString InitText() const { return m_initText; }
     int AnalyseOnDesktop() const { return m_analyseOnDesktop; }
     int ReferenceLevel() const { return m_referenceLevel; }
@@ -288,7 +288,7 @@ public:
     {
         return m_shown.Source() == m_shown.SavedPath() ? m_shown.Source() : QString();
     }
-    QString MeasurementFilePath() const;
+    QString MeasureFilePath() const;
     const SScannerPositions &ScannerPositions() const { return m_scannerPositions; }
     bool OnlineSpectrum() const { return m_onlineSpectrum; }
     bool Recomputing() const { return m_recompute.Running(); }
@@ -406,7 +406,7 @@ public:
     void SetupResultChart();
     void UpdateSummary();
     void SectionClicked(int section);
-    CMaterial *MaterialByRow(int row);
+    CMaterial *MaterialAtRow(int row);
     QPushButton *CreateMaterialActiveButton(int row, int id, bool checked);
     void SetMaterialColor(int id, const QColor &color);
     void UpdatePolymerGroupTooltip(int nRow, int nGroupID);
@@ -584,7 +584,6 @@ private:
     int m_latestMapPoint = 0;
     int m_loopInterval = 100;
     int m_scanVariation = 0;
-    QString m_modelNumber;
     int m_lineSeparator = 1;
     bool m_onlineSpectrum = true;
     bool m_onlineMode = false; // the device role measures without waiting for the trigger
@@ -613,7 +612,6 @@ private:
     QStringList m_plsCurrentGroups;
     CCalibrator m_calibrator;
     CLinkState m_link;
-    QString m_versionText;
     QString m_initText;
     QString m_detectorName;
     int m_analyseOnDesktop = 1;
@@ -749,7 +747,7 @@ public:
     // The highlighted spectrum, unless none or (excludeLive) the live one;
     // then the first slot with fallbackFirst, else null.
     CSpectrum *SelectedSpectrum(bool fallbackFirst, bool excludeLive);
-    CSpectrum *SlotSpectrumByName(const QString &name) const;
+    CSpectrum *FindSlotByName(const QString &name) const;
     // 1-based; -1 without slots; slot count + 1 for a spectrum outside them.
     int SelectedSlotNumber();
     int FirstFreeSlotNumber();
@@ -769,12 +767,12 @@ public:
     // The form has no button of this name; the average action forwards here.
     void on_btnAvg_clicked(bool on);
 
-    void LoadSpectra(CSpectrum *target);
+    void OpenSpectraIntoSlots(CSpectrum *target);
     void LoadFilesIntoSlots(CSpectrum *start, const QString &folder, const QStringList &files,
                             bool stopOnError, int stopSlot);
-    bool LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix);
+    bool LoadSlotFromFolder(CSpectrum *slot, const QString &suffix);
     // False when nothing was written (cancelled or failed).
-    bool SaveSpectrumAs(CSpectrum *spectrum, const QString &title);
+    bool SaveSlotSpectrum(CSpectrum *spectrum, const QString &title);
     static QString UserSampleFolder();
     // Where the spectrum choosers open without a remembered folder: the
     // device's spectra folder when there is one, else the data folder.

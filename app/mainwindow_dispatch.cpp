@@ -60,7 +60,7 @@ const T &PayloadOf(const DevicePackage &package)
 
 } // namespace
 
-QString MainWindow::MeasurementFilePath() const
+QString MainWindow::MeasureFilePath() const
 {
     return DataFolder() + QStringLiteral("/measure.msr");
 }
@@ -140,7 +140,7 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         break;
     case VSK_PKG_DISCOVER_ANSWER:
         // The device's model number, for the about box.
-        m_modelNumber = PayloadOf<FilePayload>(package).text;
+        m_link.Answered(sender, PayloadOf<FilePayload>(package).text);
         SendDiscoveryDatagram(VSK_PKG_DISCOVER_CONFIRM, 0, sender);
         break;
     case VSK_PKG_CONNECTED: {
@@ -196,7 +196,7 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
     }
     case VSK_PKG_VERSION:
         qDebug() << "Got info!";
-        m_versionText = PayloadOf<FilePayload>(package).text;
+        m_link.SetVersion(PayloadOf<FilePayload>(package).text);
         break;
     case VSK_PKG_LABELS_REFRESH:
         view->MarkAllChanged();
@@ -436,15 +436,15 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     header.referenceLevel = p.referenceRaw;
     header.intensityPixel = p.intensityPixel;
     header.scanSpeed = p.scanSpeed;
-    const bool opened = m_recordWriter.Open(MeasurementFilePath(), header);
+    const bool opened = m_recordWriter.Open(MeasureFilePath(), header);
     if (!opened)
-        qWarning() << "cannot open the recording file" << MeasurementFilePath();
+        qWarning() << "cannot open the recording file" << MeasureFilePath();
     // A new measurement starts without pins: the scratch side file left by
     // the last one would show its pins on it.
     view->resultMap.ClearPins();
     // The device is measuring: said in the status bar, not in a box.
     const QString pinWords =
-        WriteMapPins({CShownMeasurement::SideFile(MeasurementFilePath())}, false);
+        WriteMapPins({CShownMeasurement::SideFile(MeasureFilePath())}, false);
     if (!pinWords.isEmpty())
         ShowStatusMessage(pinWords, 10000);
     m_shown.Started(opened);

@@ -12,6 +12,7 @@
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ bool MainWindow::IsWorkingRecording(const QString &path) const
 {
     if (path.isEmpty())
         return false;
-    const QString working = MeasurementFilePath();
+    const QString working = MeasureFilePath();
     if (CMeasurementFiles::SamePlace(path, working))
         return true;
     // Before the first run the file is not there yet: its folder by any
@@ -83,7 +84,7 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("The measurement on show has no recording: %1 could not be written "
                           "when it began. Nothing was saved.")
-                           .arg(QDir::toNativeSeparators(MeasurementFilePath())),
+                           .arg(QDir::toNativeSeparators(MeasureFilePath())),
                        QMessageBox::Ok);
         return false;
     }
@@ -112,6 +113,7 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
         return false;
     }
     QString error;
+    const int records = m_shown.Records();
     const CMeasurementFiles::ESave decision = CMeasurementFiles::DecideSave(source, target);
     switch (decision) {
     case CMeasurementFiles::ESave::NoSource: // gone while the dialog was open
@@ -121,8 +123,49 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
         return false;
     case CMeasurementFiles::ESave::SameFile:
         break; // the target is the source: nothing to remove or copy
-    case CMeasurementFiles::ESave::Copy:
-        if (!CMeasurementFiles::CopyReplacing(source, target, &error)) {
+    case CMeasurementFiles::ESave::Copy: {
+        // The operator's save of a large measurement shows its progress and
+        // lets the window answer meanwhile. The automatic and the batch's
+        // saves run inside the handling of a device package, where taking
+        // the next ones in the middle would act on a run half handled.
+        const int shown = m_shown.Generation();
+        const bool showing =
+            asked && QFileInfo(source).size() >= CMeasurementFiles::kSaveProgressBytes;
+        bool cancelled = false;
+        std::function<bool(qint64, qint64)> step;
+        if (showing) {
+            m_progress.SetProgress(0, tr("Saving measurement..."));
+            m_progress.ShowProgress(true);
+            step = [this, shown, &cancelled](qint64 done, qint64 total) {
+                m_progress.SetProgress(int(done * 100 / qMax<qint64>(total, 1)),
+                                       QStringLiteral("NULL"));
+                QCoreApplication::processEvents();
+                cancelled = m_progress.Cancelled();
+                // A run begun meanwhile rewrites the working recording.
+                return !cancelled && m_shown.Generation() == shown;
+            };
+        }
+        const bool copied = CMeasurementFiles::CopyReplacing(source, target, &error, step);
+        if (showing)
+            m_progress.ShowProgress(false);
+        if (m_shown.Generation() != shown) {
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           copied ? tr("A new measurement began while saving: %1 holds the one "
+                                       "before it. The new measurement is not saved.")
+                                        .arg(QDir::toNativeSeparators(target))
+                                  : tr("A new measurement began while saving: nothing was "
+                                       "saved."),
+                           QMessageBox::Ok);
+            return false;
+        }
+        if (cancelled) {
+            ShowWarningBox(this, QStringLiteral("WQM"),
+                           tr("Saving was cancelled: %1 was left as it was.")
+                               .arg(QDir::toNativeSeparators(target)),
+                           QMessageBox::Ok);
+            return false;
+        }
+        if (!copied) {
             ShowWarningBox(this, QStringLiteral("WQM"),
                            tr("Error saving Measurement to %1 (%2). Please select a different "
                               "location.")
@@ -132,8 +175,9 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
         }
         break;
     }
+    }
     const QFileInfo info(target);
-    m_shown.Saved(info.absoluteFilePath());
+    m_shown.Saved(info.absoluteFilePath(), records);
     // The pins go with their measurement; a side file left there by an
     // earlier measurement of that name would show on this one. Saved over
     // itself, the file keeps its own side file as it is.
@@ -224,7 +268,7 @@ bool MainWindow::AutoSaveMeasurement()
     // Names are only as fine as the minute: a second measurement in the same
     // minute gets a counter instead of replacing the first.
     const QString free =
-        CMeasurementFiles::FreeAutoSaveBase(base, m_shown.Source(), MeasurementFilePath());
+        CMeasurementFiles::FreeAutoSaveBase(base, m_shown.Source(), MeasureFilePath());
     if (free.isEmpty()) {
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("Error saving Measurement to %1 (%2). Please select a different "
@@ -313,7 +357,7 @@ void MainWindow::AddMapPin(int type)
         ShowWarningBox(this, QStringLiteral("WQM"),
                        tr("The measurement on show has no recording to keep a pin with: %1 "
                           "could not be written when it began. No pin was added.")
-                           .arg(QDir::toNativeSeparators(MeasurementFilePath())),
+                           .arg(QDir::toNativeSeparators(MeasureFilePath())),
                        QMessageBox::Ok);
         return;
     }

@@ -47,7 +47,7 @@ void MainWindow::on_actionGroup_Polymers_triggered()
 {
     CLockGuard lock(m_workLock);
     QTableWidget *table = ui->resultTable;
-    const auto material = [this](int row) { return MaterialByRow(row); };
+    const auto material = [this](int row) { return MaterialAtRow(row); };
     QString name = PolymerGroups::ProposedName(ChosenRows(table, material).materials.value(0));
     CPolymerGroupNameDlg dlg(this, name);
     for (;;) {
@@ -114,7 +114,7 @@ void MainWindow::on_actionUngroup_Polymers_triggered()
 
     // All groups first: removing a row deletes the selected items in it.
     QList<int> groups;
-    const auto material = [this](int row) { return MaterialByRow(row); };
+    const auto material = [this](int row) { return MaterialAtRow(row); };
     for (const CMaterial *m : ChosenRows(table, material).materials) {
         if (m->IsGroup())
             groups.append(m->id);

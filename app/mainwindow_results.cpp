@@ -309,7 +309,7 @@ void MainWindow::MaterialButtonClicked(QWidget *widget)
     on_resultTable_itemSelectionChanged();
 }
 
-CMaterial *MainWindow::MaterialByRow(int row)
+CMaterial *MainWindow::MaterialAtRow(int row)
 {
     const QTableWidgetItem *item = ui->resultTable->item(row, kNameColumn);
     if (!item)
@@ -332,7 +332,7 @@ void MainWindow::UpdateSummary()
     for (const QTableWidgetItem *item : selected) {
         if (item->column() != kNameColumn)
             continue;
-        CMaterial *m = MaterialByRow(item->row());
+        CMaterial *m = MaterialAtRow(item->row());
         if (!m)
             continue;
         if (m->IsGroup()) {
@@ -362,7 +362,7 @@ void MainWindow::on_resultTable_itemSelectionChanged()
     for (const QTableWidgetItem *item : selected) {
         if (item->column() != kNameColumn)
             continue;
-        if (const CMaterial *m = MaterialByRow(item->row()))
+        if (const CMaterial *m = MaterialAtRow(item->row()))
             ++(m->IsGroup() ? groups : plain);
     }
     ui->actionGroup_Polymers->setEnabled(groups == 0 && plain >= 2);
@@ -402,7 +402,7 @@ bool MainWindow::RefusedRowColour(int shown, const QString &templateName)
 void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
 {
     Beep(0);
-    CMaterial *m = MaterialByRow(index.row());
+    CMaterial *m = MaterialAtRow(index.row());
     if (!m || !CResultRows::ColourChoosable(m->id))
         return;
     const int id = m->id;
@@ -414,7 +414,7 @@ void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
     if (!color.isValid() || RefusedRowColour(shown, templateName))
         return;
     // The table may have been rebuilt while the dialog was open.
-    m = MaterialByRow(index.row());
+    m = MaterialAtRow(index.row());
     if (!m || m->id != id)
         return;
     m_pickedColor = color;
@@ -424,7 +424,7 @@ void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
 void MainWindow::on_resultTable_itemClicked(QTableWidgetItem *item)
 {
     Beep(0);
-    CMaterial *m = item ? MaterialByRow(item->row()) : nullptr;
+    CMaterial *m = item ? MaterialAtRow(item->row()) : nullptr;
     if (!m || !ui->colorSelector->isVisible())
         return;
     if (!CResultRows::ColourChoosable(m->id)) {

@@ -22,7 +22,7 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
     Beep(0);
     if (button && !slot) {
         const QString spec = button->property("spec").toString();
-        slot = spec.isEmpty() ? nullptr : SlotSpectrumByName(spec);
+        slot = spec.isEmpty() ? nullptr : FindSlotByName(spec);
         if (!slot)
             return;
     } else if (!button && slot) {
@@ -50,7 +50,7 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
         if (command == QLatin1String("del")) {
             action = Clear;
         } else if (command == QLatin1String("open")) {
-            LoadSpectra(slot);
+            OpenSpectraIntoSlots(slot);
             return;
         } else if (command == QLatin1String("save")) {
             action = Save;
@@ -63,11 +63,11 @@ void MainWindow::ExecuteSlotCommand(QAbstractButton *button, CSpectrum *slot, QS
         button->setChecked(false);
         break;
     case Load:
-        LoadUserSampleIntoSlot(slot, button->property("deftxt").toString());
+        LoadSlotFromFolder(slot, button->property("deftxt").toString());
         break;
     case Save:
         if (slot->visible)
-            SaveSpectrumAs(slot, QString());
+            SaveSlotSpectrum(slot, QString());
         else
             CScreenMessage::ShowMessage(tr("Spectrum is empty!"), 2000, 0);
         break;
@@ -105,7 +105,7 @@ void MainWindow::on_SpecSelectionChanged()
     if (CSpectrum *highlighted = m_conf.Highlighted()) {
         ExecuteSlotCommand(nullptr, highlighted, QString());
     } else if (m_conf.ShowOnlineResults() == 2) {
-        ResetInfoLabels();
+        ResetSpectrumInfoLabels();
         SpectrumView()->RepaintInGuiThread();
     }
 }

@@ -72,7 +72,7 @@ QString MainWindow::SpectraFolder()
     return CFileDialogRules::StartFolder(m_conf.SpectraDir(), DataFolder());
 }
 
-bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix)
+bool MainWindow::LoadSlotFromFolder(CSpectrum *slot, const QString &suffix)
 {
     QString title = QStringLiteral("Load Spectrum");
     if (!suffix.isEmpty())
@@ -95,7 +95,7 @@ bool MainWindow::LoadUserSampleIntoSlot(CSpectrum *slot, const QString &suffix)
     return accepted;
 }
 
-void MainWindow::LoadSpectra(CSpectrum *target)
+void MainWindow::OpenSpectraIntoSlots(CSpectrum *target)
 {
     // The average on show is the mean of the slots: a file read into it
     // would be gone at the next change of a slot.
@@ -173,7 +173,7 @@ void MainWindow::LoadFilesIntoSlots(CSpectrum *start, const QString &folder,
         ShowWarningBox(this, QString(), report, QMessageBox::Ok);
 }
 
-bool MainWindow::SaveSpectrumAs(CSpectrum *s, const QString &title)
+bool MainWindow::SaveSlotSpectrum(CSpectrum *s, const QString &title)
 {
     if (!s)
         return false;
@@ -244,25 +244,25 @@ bool MainWindow::SaveSpectrumAs(CSpectrum *s, const QString &title)
 void MainWindow::on_actionLoad_Specs_triggered()
 {
     BeepIfSoundOn();
-    LoadSpectra(nullptr);
+    OpenSpectraIntoSlots(nullptr);
 }
 
 void MainWindow::on_actionSelectedLoad_triggered()
 {
     if (CSpectrum *s = SelectedSpectrum(false, true))
-        LoadSpectra(s);
+        OpenSpectraIntoSlots(s);
 }
 
 void MainWindow::on_actionSave_Spectrum_triggered()
 {
     Beep(0);
-    SaveSpectrumAs(LiveSpectrum(), QString());
+    SaveSlotSpectrum(LiveSpectrum(), QString());
 }
 
 void MainWindow::on_actionSelectedSave_triggered()
 {
     if (CSpectrum *s = SelectedSpectrum(false, true))
-        SaveSpectrumAs(s, QString());
+        SaveSlotSpectrum(s, QString());
 }
 
 void MainWindow::on_actionSave_average_Spectrum_triggered()
@@ -274,7 +274,7 @@ void MainWindow::on_actionSave_average_Spectrum_triggered()
     if (average.IsEmpty(false))
         CScreenMessage::ShowMessage(tr("Average Spectrum is empty!"), 2000, 0);
     else
-        SaveSpectrumAs(&average, tr("Average Spectrum"));
+        SaveSlotSpectrum(&average, tr("Average Spectrum"));
 }
 
 void MainWindow::on_actionNew_PLS_triggered()
@@ -289,7 +289,7 @@ void MainWindow::on_actionNew_PLS_triggered()
         CScreenMessage::ShowMessage(
             tr("Spectrum rejected by the light check!\nNo User-Sample saved."), 3000, 0);
     else
-        SaveSpectrumAs(live, QString());
+        SaveSlotSpectrum(live, QString());
 }
 
 void MainWindow::on_btnTeachIn_clicked()

@@ -87,7 +87,7 @@ CSpectrum *MainWindow::SelectedSpectrum(bool fallbackFirst, bool excludeLive)
     return fallbackFirst && !m_slotList.isEmpty() ? m_slotList.first() : nullptr;
 }
 
-CSpectrum *MainWindow::SlotSpectrumByName(const QString &name) const
+CSpectrum *MainWindow::FindSlotByName(const QString &name) const
 {
     for (CSpectrum *s : m_slotList) {
         if (s->slotName == name)
@@ -220,7 +220,7 @@ void MainWindow::ClearAllSlots()
     for (CSpectrum *s : m_slotList)
         ClearSlot(s);
     ui->scrollArea->ensureVisible(0, 0, 0, 0);
-    ResetInfoLabels();
+    ResetSpectrumInfoLabels();
     if (CSpectrum *live = LiveSpectrum()) {
         live->Clear(0, 0.0f);
         live->visible = false;

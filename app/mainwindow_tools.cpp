@@ -41,7 +41,7 @@ void MainWindow::on_actionAbout_Vesk_Software_triggered()
     // What the connected device told of itself: its version text and its
     // model number (from its discovery answer); "unknown" without either.
     CAboutDialog dlg;
-    const QString info = m_link.Up() ? m_versionText.trimmed() : QString();
-    dlg.SetDeviceInfo(CAboutDialog::DeviceText(info, m_modelNumber));
+    const QString info = m_link.Up() ? m_link.Version().trimmed() : QString();
+    dlg.SetDeviceInfo(CAboutDialog::DeviceText(info, m_link.Model()));
     CUiServices::Current().Exec(&dlg);
 }

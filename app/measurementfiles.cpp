@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -125,20 +126,23 @@ bool CMeasurementFiles::SamePlace(const QString &a, const QString &b)
                   == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-bool CMeasurementFiles::CopyReplacing(const QString &source, const QString &target, QString *error)
+bool CMeasurementFiles::CopyReplacing(const QString &source, const QString &target, QString *error,
+                                      const std::function<bool(qint64, qint64)> &step)
 {
     CFileOps &ops = CFileOps::Current();
-    QByteArray content;
-    if (!ops.Read(source, &content)) {
+    QFile readable(source);
+    if (!QFileInfo(source).isFile() || !readable.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("%1 cannot be read").arg(source);
         return false;
     }
+    const qint64 size = readable.size();
+    readable.close();
     QString temp;
     CFileOps::ECreate created = CFileOps::ECreate::NameTaken;
     for (int attempt = 0; attempt < 16 && created == CFileOps::ECreate::NameTaken; ++attempt) {
         temp = TemporaryName(target);
-        created = ops.Create(temp, content, error);
+        created = ops.CreateCopy(temp, source, size, step, error);
     }
     if (created != CFileOps::ECreate::Done) {
         if (created == CFileOps::ECreate::Failed)

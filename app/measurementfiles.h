@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The rules of saving a measurement that need no window: the automatic
 // name, when the operator is asked before an unsaved measurement is
@@ -69,8 +70,14 @@ public:
     // Replaces target with a byte copy of source. The copy is written
     // beside target first and then renamed over it, so a failed copy leaves
     // an existing target as it was. The file operations go through
-    // CFileOps. *error says why it failed.
-    static bool CopyReplacing(const QString &source, const QString &target, QString *error);
+    // CFileOps. *error says why it failed. The copy holds the bytes source
+    // had when it began (a recording that grows meanwhile adds whole
+    // records behind them); step, when set, is told its progress between
+    // pieces and stops it by answering false ("cancelled"): target stays.
+    static bool CopyReplacing(const QString &source, const QString &target, QString *error,
+                              const std::function<bool(qint64 done, qint64 total)> &step = {});
+    // From this size on a save takes long enough to show its progress.
+    static constexpr qint64 kSaveProgressBytes = 8 << 20;
 
     // Map part of the result picture for an area of columnCount columns and
     // y from yLow to yHigh: at least 800 x 600, at most the bounds above.

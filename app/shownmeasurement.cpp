@@ -48,13 +48,14 @@ void CShownMeasurement::Ended()
     m_recording = false;
 }
 
-void CShownMeasurement::Saved(const QString &target)
+void CShownMeasurement::Saved(const QString &target, int records)
 {
     m_savedPath = Clean(target);
-    m_savedRecords = m_records;
+    m_savedRecords = records < 0 ? m_records : qMin(records, m_records);
     // While the run goes on its records keep arriving in the working
-    // recording: a later save or the automatic one copies them from there.
-    if (!m_recording)
+    // recording: a later save or the automatic one copies them from there,
+    // as it does those the copy was too early for.
+    if (!m_recording && m_savedRecords == m_records)
         m_source = m_savedPath;
 }
 

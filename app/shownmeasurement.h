@@ -26,8 +26,10 @@ public:
     bool RecordArrived();
     // The working recording is closed: the run is whole.
     void Ended();
-    // Source() was copied to target (or target is Source() itself).
-    void Saved(const QString &target);
+    // Source() was copied to target (or target is Source() itself),
+    // holding its first records (all when negative): those that arrived
+    // while a long copy ran are not in it.
+    void Saved(const QString &target, int records = -1);
     // A measurement file is on show; its records are read from it.
     void Loaded(const QString &path);
 

@@ -96,6 +96,66 @@ CFileOps::ECreate CFileOps::Create(const QString &path, const QByteArray &conten
     return ECreate::Done;
 }
 
+CFileOps::ECreate CFileOps::CreateCopy(const QString &path, const QString &source, qint64 size,
+                                      const CopyStep &step, QString *error)
+{
+    // Large enough to cost little per piece, small enough that the window
+    // answers between two.
+    constexpr qint64 kPiece = 1 << 20;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return ECreate::Failed; // nothing was created
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        SetError(error, code);
+        return code == EEXIST ? ECreate::NameTaken : ECreate::Failed;
+    }
+    qint64 done = 0;
+    int code = 0;
+    QString reason;
+    QByteArray piece;
+    while (done < size && !code && reason.isEmpty()) {
+        piece = in.read(qMin(kPiece, size - done));
+        if (piece.isEmpty()) {
+            reason = in.error() != QFile::NoError
+                         ? in.errorString()
+                         : QStringLiteral("%1 ended before its %2 bytes").arg(source).arg(size);
+            break;
+        }
+        const char *data = piece.constData();
+        qint64 left = piece.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, data, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                code = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            data += n;
+            left -= n;
+        }
+        done += piece.size() - left;
+        if (!code && step && !step(done, size))
+            reason = QStringLiteral("cancelled");
+    }
+    // Complete on disk before it may replace anything.
+    if (!code && reason.isEmpty() && ::fsync(fd) != 0)
+        code = errno;
+    if (::close(fd) != 0 && !code)
+        code = errno;
+    if (code)
+        SetError(error, code);
+    else if (!reason.isEmpty() && error)
+        *error = reason;
+    return code || !reason.isEmpty() ? ECreate::Failed : ECreate::Done;
+}
+
 bool CFileOps::Rename(const QString &from, const QString &to, QString *error)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)

@@ -22,6 +22,15 @@ public:
     // forces it to disk. Failed: what was created may stay behind (the
     // caller removes it); NameTaken: nothing was created.
     virtual ECreate Create(const QString &path, const QByteArray &content, QString *error);
+    // Told the bytes written so far after each piece of a copy; false
+    // stops it.
+    using CopyStep = std::function<bool(qint64 done, qint64 total)>;
+    // As Create, with the first size bytes of source, read and written in
+    // pieces: a large copy holds no more than a piece in memory, and step
+    // (when set) runs between them. Stopped by step, or when source holds
+    // fewer bytes, it fails (error "cancelled" or the reason).
+    virtual ECreate CreateCopy(const QString &path, const QString &source, qint64 size,
+                               const CopyStep &step, QString *error);
     // Puts from in the place of to in one step.
     virtual bool Rename(const QString &from, const QString &to, QString *error);
     virtual bool Remove(const QString &path, QString *error);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -87,7 +88,63 @@ void NetSyncRemove(const QString &path)
         QFile::remove(path);
 }
 
+bool NetSyncExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The hidden names NetSyncBeside gave path with one of the suffixes, by
+// token.
+QMap<QString, QString> NetSyncLeftovers(const QString &path, const QString &suffixes)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    const QRegularExpression name(QStringLiteral("^\\.%1\\.([0-9a-f]+)(%2)$")
+                                      .arg(QRegularExpression::escape(info.fileName()), suffixes));
+    QMap<QString, QString> found;
+    const QDir folder(info.path());
+    const QStringList entries = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (m.hasMatch())
+            found.insert(folder.filePath(entry), m.captured(1));
+    }
+    return found;
+}
+
 } // namespace
+
+void NetSyncDialog::SweepLeftovers(const QString &definitionFile, const QString &netFolder)
+{
+    const QString folder = QDir::cleanPath(netFolder);
+    const QMap<QString, QString> aside = NetSyncLeftovers(folder, QStringLiteral("\\.old"));
+    for (auto it = aside.cbegin(); it != aside.cend(); ++it) {
+        const QString stagedDefinition = NetSyncBeside(definitionFile, it.value(), ".part");
+        const QString stagedFolder = NetSyncBeside(folder, it.value(), ".part");
+        if (!NetSyncExists(folder)) {
+            // Set aside, and the new nets never came in.
+            NetSyncRename(it.key(), folder);
+        } else if (NetSyncExists(stagedDefinition)) {
+            // The new nets came in, their definition did not: the old pair
+            // goes back, as a failed swap leaves it.
+            if (!NetSyncExists(stagedFolder) && NetSyncRename(folder, stagedFolder))
+                NetSyncRename(it.key(), folder);
+        } else {
+            // Both came in; only the old nets were still to go.
+            NetSyncRemove(it.key());
+        }
+    }
+    // Fetched copies never put in place; an old folder that could not go
+    // back stays.
+    const QMap<QString, QString> staged = NetSyncLeftovers(folder, QStringLiteral("\\.part"));
+    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+        NetSyncRemove(it.key());
+    const QMap<QString, QString> definitions =
+        NetSyncLeftovers(definitionFile, QStringLiteral("\\.part"));
+    for (auto it = definitions.cbegin(); it != definitions.cend(); ++it)
+        NetSyncRemove(it.key());
+}
 
 void NetSyncDialog::CStagedNetworks::Remove() const
 {

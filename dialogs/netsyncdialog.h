@@ -34,6 +34,10 @@ public:
     // the old definition with its old nets.
     bool ReceiveNetworks(const QString &definitionFile, const QString &netFolder,
                          const QHostAddress &host, const QString &user, const QString &password);
+    // What a ReceiveNetworks cut off by the program's end left beside the
+    // same targets: the old pair is put back where the swap stopped half
+    // way, and the fetch's hidden copies go. Nothing else is touched.
+    static void SweepLeftovers(const QString &definitionFile, const QString &netFolder);
     bool SendDirectory(const QString &localFolder, const QString &remoteFolder,
                        const QHostAddress &host, const QString &user, const QString &password);
     bool ReceiveDirectory(const QString &remoteFolder, const QString &localFolder,

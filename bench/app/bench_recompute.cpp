@@ -45,7 +45,7 @@ struct Fixture
         window = std::make_unique<MainWindow>();
         benchwindow::LoadAreaScan(*window, dir.path());
         window->SetScanSettings(1, 20, 300, 150, 60, 0);
-        path = window->MeasurementFilePath();
+        path = window->MeasureFilePath();
         if (!Write())
             std::abort();
     }

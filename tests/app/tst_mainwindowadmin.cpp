@@ -35,6 +35,7 @@ class TestMainWindowAdmin : public QObject
 
 private slots:
     void analysisFetchesTheDefinitionFromTheDevice();
+    void startPutsBackTheNetsOfACutFetch();
     void firmwareUpdateNeedsADevice();
     void deviceConfigurationNeedsTheCode_data();
     void deviceConfigurationNeedsTheCode();
@@ -72,6 +73,34 @@ void TestMainWindowAdmin::analysisFetchesTheDefinitionFromTheDevice()
     QCOMPARE(definition.readAll(), original.readAll());
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/net/net_a.txt")));
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/net/net_b.txt")));
+}
+
+// The last run ended while a fetch had set the nets aside: the next start
+// puts them back before they are loaded, and the fetch's hidden copies go.
+void TestMainWindowAdmin::startPutsBackTheNetsOfACutFetch()
+{
+    QVERIFY(MainWindowFixture::ClearDataDir());
+    MainWindowFixture f;
+    const QString folder = MainWindowFixture::DataDir();
+    const auto write = [&folder](const QString &name, const QByteArray &bytes) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+               && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(QStringLiteral("vesk.xml"), "old definition"));
+    QVERIFY(write(QStringLiteral(".net.5f3e.old/net_a.txt"), "old net"));
+    QVERIFY(write(QStringLiteral(".net.5f3e.part/net_a.txt"), "new net"));
+    QVERIFY(write(QStringLiteral(".vesk.xml.5f3e.part"), "new definition"));
+
+    f.Make();
+
+    QFile net(folder + QStringLiteral("/net/net_a.txt"));
+    QVERIFY(net.open(QIODevice::ReadOnly));
+    QCOMPARE(net.readAll(), QByteArray("old net"));
+    QCOMPARE(QDir(folder).entryList({QStringLiteral(".net.*"), QStringLiteral(".vesk.xml.*")},
+                                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestMainWindowAdmin::firmwareUpdateNeedsADevice()

@@ -4,6 +4,7 @@
 #include "core/xmlsettings.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/appsettingsdlg.h"
+#include "link/linkendpoints.h"
 #include "link/uisyncnames.h"
 #include "link/zerakclient.h"
 #include "tests/app/linkedwindow.h"
@@ -106,6 +107,8 @@ private slots:
     void screenCaptureTimesOut_data();
     void screenCaptureTimesOut();
     void aboutNamesTheConnectedDevice();
+    void aboutOnlyTheDeviceLinkedNow_data();
+    void aboutOnlyTheDeviceLinkedNow();
 };
 
 void TestMainWindowDeviceActions::init()
@@ -868,6 +871,81 @@ void TestMainWindowDeviceActions::aboutNamesTheConnectedDevice()
 
     QCOMPARE(device, QStringLiteral("zerak device 1.0.7\nDevice: s07"));
     QCOMPARE(l.f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowDeviceActions::aboutOnlyTheDeviceLinkedNow_data()
+{
+    // Steps: "a1:7" the first device address answers discovery with model
+    // 7, "c2" the second announces itself (the link comes up with it),
+    // "v:text" the version text over the link, "d" the link is lost (or
+    // found lost again while down).
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("linked") << "a1:7 c1 v:dev-1.0" << "dev-1.0\nDevice: s07";
+    QTest::newRow("the other address answered last") << "a1:7 a2:12 c1 v:dev-1.0"
+                                                     << "dev-1.0\nDevice: s07";
+    QTest::newRow("only the other address answered") << "a2:12 c1 v:dev-1.0" << "dev-1.0";
+    QTest::newRow("linked to the second") << "a1:7 a2:12 c2" << "Device: s12";
+    QTest::newRow("found while the supervision still finds no link")
+        << "a1:7 d c1 v:dev-1.0" << "dev-1.0\nDevice: s07";
+    QTest::newRow("lost") << "a1:7 c1 v:dev-1.0 d" << "unknown";
+    QTest::newRow("lost, then linked without an answer") << "a1:7 c1 v:dev-1.0 d c1"
+                                                         << "unknown";
+    QTest::newRow("linked again to the other device") << "a1:7 c1 v:dev-1.0 d a2:12 c2"
+                                                      << "Device: s12";
+    QTest::newRow("linked again, told again") << "a1:7 c1 v:dev-1.0 d a1:8 c1 v:dev-2.0"
+                                              << "dev-2.0\nDevice: s08";
+}
+
+// The about box names the device linked now: neither another device's
+// discovery answer nor what an earlier link told.
+void TestMainWindowDeviceActions::aboutOnlyTheDeviceLinkedNow()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, shown);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const CLinkEndpoints &endpoints = CLinkEndpoints::Current();
+    QHostAddress linked;
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        const QString text = step.section(QLatin1Char(':'), 1);
+        const QHostAddress device = step.size() > 1 && step.at(1) == QLatin1Char('2')
+                                        ? endpoints.secondDevice
+                                        : endpoints.firstDevice;
+        switch (step.at(0).toLatin1()) {
+        case 'a':
+            w.ProcessPackage(DevicePackage::FilePackage(VSK_PKG_DISCOVER_ANSWER, 0, text), device,
+                             true);
+            break;
+        case 'c':
+            w.ProcessPackage(DevicePackage::FilePackage(VSK_PKG_CONNECTED, 0, QString()), device,
+                             true);
+            QVERIFY(w.Link().Up());
+            linked = device;
+            break;
+        case 'v':
+            w.ProcessPackage(DevicePackage::FilePackage(VSK_PKG_VERSION, 0, text), linked, false);
+            break;
+        case 'd':
+            w.SetLinkState(false);
+            QVERIFY(!w.Link().Up());
+            break;
+        default:
+            QFAIL(qPrintable(step));
+        }
+    }
+    QString device;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        if (auto *text = d->findChild<QPlainTextEdit *>(QStringLiteral("editDevinfo")))
+            device = text->toPlainText();
+        d->reject();
+        return d->result();
+    });
+
+    w.Form()->actionAbout_Vesk_Software->trigger();
+
+    QCOMPARE(device, shown);
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 #include "tst_mainwindowdeviceactions.moc"

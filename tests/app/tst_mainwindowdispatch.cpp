@@ -143,7 +143,7 @@ QString State(MainWindow &w)
         .arg(ui->actionEnableMotor->isChecked())
         .arg(LabelText(w, 6), ui->btnRemoteNet2->text())
         .arg(w.Mode())
-        .arg(QFile::exists(w.MeasurementFilePath()))
+        .arg(QFile::exists(w.MeasureFilePath()))
         .arg(w.Link().Peer().toString());
 }
 
@@ -430,8 +430,8 @@ void TestMainWindowDispatch::startAndFinishMeasure()
     const int previousPixel = w.IntensityPixel();
     QVERIFY(previousPixel != intensityPixel);
     // An earlier recording is replaced, never appended to.
-    QVERIFY(testutil::WriteFile(w.MeasurementFilePath(), QByteArray(200, '\x7f')));
-    QCOMPARE(QFileInfo(w.MeasurementFilePath()).absoluteFilePath(),
+    QVERIFY(testutil::WriteFile(w.MeasureFilePath(), QByteArray(200, '\x7f')));
+    QCOMPARE(QFileInfo(w.MeasureFilePath()).absoluteFilePath(),
              QDir(MainWindow::DataFolder()).absoluteFilePath(QStringLiteral("measure.msr")));
 
     const StartMeasurePayload p{40, 15, 120, 300, 3, 2222, intensityPixel, 4};
@@ -445,7 +445,7 @@ void TestMainWindowDispatch::startAndFinishMeasure()
     QCOMPARE(LabelText(w, 18), w.NetworkDetector().GetDetectorName());
 
     CRecordReader reader;
-    QVERIFY(reader.Open(w.MeasurementFilePath()));
+    QVERIFY(reader.Open(w.MeasureFilePath()));
     QCOMPARE(reader.Version(), 4);
     const CRecordHeader &h = reader.Header();
     QCOMPARE(h.pixelCount, 32);
@@ -472,7 +472,7 @@ void TestMainWindowDispatch::startAndFinishMeasure()
     QVERIFY(!w.Form()->actionStop->isVisible());
     QVERIFY(!w.Form()->actionCancel_Warmup->isEnabled());
     // Closed with the header whole; nothing was appended after it.
-    QVERIFY(reader.Open(w.MeasurementFilePath()));
+    QVERIFY(reader.Open(w.MeasureFilePath()));
     QCOMPARE(reader.Header().referenceLevel, 2222);
     CSpectrum record;
     int index = 0, yFrom = 0, yTo = 0, x = 0;

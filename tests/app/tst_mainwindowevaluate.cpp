@@ -366,7 +366,7 @@ void TestMainWindowEvaluate::runCounting()
     }
 
     // Every spectrum was recorded with the values the device sent.
-    const QVector<SRecord> records = Records(w.MeasurementFilePath());
+    const QVector<SRecord> records = Records(w.MeasureFilePath());
     QCOMPARE(records.size(), materials.size());
     for (int i = 0; i < records.size(); ++i) {
         QCOMPARE(records[i].index, 4);
@@ -432,11 +432,11 @@ void TestMainWindowEvaluate::transientNeitherRecordedNorCounted()
     QCOMPARE(RunCount(w, kIdA), 0);
     QCOMPARE(w.ValidCount(), 0);
     QCOMPARE(Points(w), QString());
-    QCOMPARE(Records(w.MeasurementFilePath()).size(), 0);
+    QCOMPARE(Records(w.MeasureFilePath()).size(), 0);
 
     w.EvaluateMeasuredSpectrum(&s, 5, 200, 300, 1000, false, false, false);
     QCOMPARE(RunCount(w, kIdA), 1);
-    QCOMPARE(Records(w.MeasurementFilePath()).size(), 1);
+    QCOMPARE(Records(w.MeasureFilePath()).size(), 1);
 }
 
 // --- Rejected spectra -------------------------------------------------------
@@ -595,7 +595,7 @@ void TestMainWindowEvaluate::testModeOnlyShowsFigures()
     QCOMPARE(LabelText(w, 17), QStringLiteral("200"));
     QCOMPARE(RunCount(w, kIdA), 0);
     QCOMPARE(Points(w), QString());
-    QCOMPARE(Records(w.MeasurementFilePath()).size(), 2);
+    QCOMPARE(Records(w.MeasureFilePath()).size(), 2);
 }
 
 // --- Slot buttons -----------------------------------------------------------

@@ -141,10 +141,10 @@ void TestMainWindowFileDialogs::startFolder()
         w.on_actionExport_Measurement_Results_triggered();
         break;
     case SaveSpectrum:
-        w.SaveSpectrumAs(slot, QString());
+        w.SaveSlotSpectrum(slot, QString());
         break;
     case LoadUserSample:
-        w.LoadUserSampleIntoSlot(slot, QString());
+        w.LoadSlotFromFolder(slot, QString());
         break;
     case LoadSpectraDialog:
         w.Form()->actionLoad_Specs->trigger();

@@ -2,6 +2,7 @@
 // saving onto the same file, failed copies, the question before an unsaved
 // measurement is replaced, the automatic save, the result picture, the map
 // pins' side file and the window title.
+#include "app/measurementfiles.h"
 #include "app/shownmeasurement.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/faultyfileops.h"
@@ -10,7 +11,9 @@
 #include "view/resultmap.h"
 #include "view/spectrumwidget.h"
 
+#include <QAbstractButton>
 #include <QImageReader>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -27,7 +30,7 @@ const QString kUnsavedText = QStringLiteral(
 QByteArray WriteScratch(MainWindow &w, quint32 seed = 1)
 {
     const QByteArray bytes = testutil::RandomBytes(4096, seed);
-    testutil::WriteFile(w.MeasurementFilePath(), bytes);
+    testutil::WriteFile(w.MeasureFilePath(), bytes);
     return bytes;
 }
 
@@ -98,6 +101,8 @@ private slots:
     void secondSaveCopiesTheSavedCopy();
     void failedCopy_data();
     void failedCopy();
+    void largeSaveShowsItsProgress_data();
+    void largeSaveShowsItsProgress();
     void dialogStart_data();
     void dialogStart();
     void unsavedQuestion_data();
@@ -295,6 +300,86 @@ void TestMainWindowFiles::failedCopy()
              before.isEmpty()
                  ? QStringList{QStringLiteral("Loaded.msr")}
                  : (QStringList{QStringLiteral("Loaded.msr"), QStringLiteral("Run.msr")}));
+}
+
+void TestMainWindowFiles::largeSaveShowsItsProgress_data()
+{
+    // What happens once the save shows its first progress: nothing, Cancel,
+    // Escape, the box's close, or the device begins a run.
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QString>("told"); // the start of the warning; empty: none
+    QTest::newRow("to its end") << "" << "";
+    QTest::newRow("cancel") << "button" << "Saving was cancelled: ";
+    QTest::newRow("escape") << "escape" << "Saving was cancelled: ";
+    QTest::newRow("close") << "close" << "Saving was cancelled: ";
+    QTest::newRow("device begins a run") << "run" << "A new measurement began while saving: ";
+}
+
+// The operator's save of a large measurement shows its progress and the
+// window answers meanwhile; a save stopped on the way leaves the earlier
+// file whole and nothing beside it, and says so.
+void TestMainWindowFiles::largeSaveShowsItsProgress()
+{
+    QFETCH(QString, during);
+    QFETCH(QString, told);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QByteArray bytes =
+        testutil::RandomBytes(int(CMeasurementFiles::kSaveProgressBytes) * 3 / 2, 5);
+    QVERIFY(testutil::WriteFile(w.MeasureFilePath(), bytes));
+    const QString target = out.filePath(QStringLiteral("Run.msr"));
+    QVERIFY(testutil::WriteFile(target, "the earlier save"));
+    const QString title = w.windowTitle();
+
+    auto *bar = w.Progress().findChild<QProgressBar *>();
+    QVERIFY(bar);
+    QList<int> shown; // the figures while the box is on screen
+    bool answered = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (!w.Progress().isVisible())
+            return;
+        shown << value;
+        if (shown.size() != 2)
+            return;
+        // The window's own events run during the copy.
+        QTimer::singleShot(0, &w, [&answered] { answered = true; });
+        if (during == QLatin1String("button"))
+            w.Progress().findChild<QAbstractButton *>(QStringLiteral("btnCancel"))->click();
+        else if (during == QLatin1String("escape"))
+            QTest::keyClick(&w.Progress(), Qt::Key_Escape);
+        else if (during == QLatin1String("close"))
+            w.Progress().close();
+        else if (during == QLatin1String("run"))
+            w.HandleStartMeasure(StartMeasurePayload{1, 1000, 50, 9000, 1, 2222, 4, 3});
+    });
+    f.ui.files.enqueue({target});
+
+    const bool saved = w.SaveMeasurement(QString());
+
+    QCOMPARE(saved, told.isEmpty());
+    QVERIFY(!w.Progress().isVisible());
+    QVERIFY(answered);
+    QVERIFY2(shown.size() >= 2 && shown.first() > 0 && shown.first() < 100,
+             qPrintable(QString::number(shown.value(0))));
+    for (int i = 1; i < shown.size(); ++i)
+        QVERIFY(shown[i] > shown[i - 1]);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Run.msr")});
+    if (told.isEmpty()) {
+        QCOMPARE(shown.last(), 100);
+        QCOMPARE(Kinds(f.ui), QStringList{"save"});
+        QVERIFY(testutil::ReadFile(target) == bytes);
+        QCOMPARE(w.CurrentMeasurementPath(), target);
+        return;
+    }
+    QVERIFY(shown.last() < 100);
+    QCOMPARE(Kinds(f.ui), (QStringList{"save", "warning"}));
+    QVERIFY2(f.ui.questions[1].text.startsWith(told), qPrintable(f.ui.questions[1].text));
+    QCOMPARE(testutil::ReadFile(target), QByteArray("the earlier save"));
+    QVERIFY(w.CurrentMeasurementPath().isEmpty());
+    if (during != QLatin1String("run"))
+        QCOMPARE(w.windowTitle(), title);
 }
 
 void TestMainWindowFiles::dialogStart_data()
@@ -524,7 +609,7 @@ void TestMainWindowFiles::autoSavesOfOneMinuteKeepEach()
         w.UpdateResultView(true);
         QCOMPARE(w.Form()->resultTable->rowCount(), 1);
         w.HandleFinishMeasure(false, true);
-        recordings.append(testutil::ReadFile(w.MeasurementFilePath()));
+        recordings.append(testutil::ReadFile(w.MeasureFilePath()));
         names.append(run == 0 ? base : base + QStringLiteral("-%1").arg(run + 1));
         QCOMPARE(w.CurrentMeasurementPath(), names.last() + QStringLiteral(".msr"));
         QCOMPARE(w.windowTitle(), kTitle + QFileInfo(names.last()).fileName());
@@ -614,7 +699,7 @@ void TestMainWindowFiles::addPin()
     map.SetCursorPosition(click.x(), click.y());
     w.findChild<QAction *>(action)->trigger();
 
-    const QString meta = w.MeasurementFilePath() + QStringLiteral(".meta");
+    const QString meta = w.MeasureFilePath() + QStringLiteral(".meta");
     if (type < 0) {
         QCOMPARE(map.Pins().size(), size_t(0));
         QVERIFY(!QFile::exists(meta));
@@ -646,7 +731,7 @@ void TestMainWindowFiles::pinsFollowTheSavedMeasurement()
     QVERIFY(w.SaveMeasurement(run));
     QCOMPARE(PinsIn(run + QStringLiteral(".meta")).size(), size_t(1));
     w.AddMapPin(2);
-    QCOMPARE(PinsIn(w.MeasurementFilePath() + QStringLiteral(".meta")).size(), size_t(1));
+    QCOMPARE(PinsIn(w.MeasureFilePath() + QStringLiteral(".meta")).size(), size_t(1));
     const auto pins = PinsIn(run + QStringLiteral(".meta"));
     QCOMPARE(pins.size(), size_t(2));
     QCOMPARE(pins[1].type, 2);
@@ -679,7 +764,7 @@ void TestMainWindowFiles::clearPins()
     map.SetCursorPosition(10, 20);
     w.AddMapPin(0);
     w.AddMapPin(1);
-    const QString meta = w.MeasurementFilePath() + QStringLiteral(".meta");
+    const QString meta = w.MeasureFilePath() + QStringLiteral(".meta");
     QCOMPARE(PinsIn(meta).size(), size_t(2));
 
     f.ui.buttons.enqueue(answer);
@@ -730,7 +815,7 @@ void TestMainWindowFiles::pinWriteFails()
     w.AddMapPin(0);
     map.SetCursorPosition(30, 40);
     w.AddMapPin(2);
-    const QString meta = CShownMeasurement::SideFile(w.MeasurementFilePath());
+    const QString meta = CShownMeasurement::SideFile(w.MeasureFilePath());
     const QByteArray stored = testutil::ReadFile(meta);
     QCOMPARE(stored, PinFileOf(map.Pins()));
     const QString shown = Describe(map.Pins());
@@ -803,7 +888,7 @@ void TestMainWindowFiles::unreadablePinsAreKept()
     }
     if (save)
         QVERIFY(testutil::WriteFile(target, "an earlier measurement"));
-    const QString meta = CShownMeasurement::SideFile(save ? target : w.MeasurementFilePath());
+    const QString meta = CShownMeasurement::SideFile(save ? target : w.MeasureFilePath());
     const QByteArray garbage("\x13\x7f<Set\x00tings\xff\xfe", 14);
     QCOMPARE(garbage.size(), 14);
     QVERIFY(testutil::WriteFile(meta, garbage));

@@ -375,7 +375,7 @@ void TestMainWindowRecompute::scanStartedMeanwhile()
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
     if (!recorded) // a folder in the recording's place
-        QVERIFY(QDir().mkpath(w.MeasurementFilePath()));
+        QVERIFY(QDir().mkpath(w.MeasureFilePath()));
     DuringRun(w, [&w, cancelled] {
         if (cancelled)
             QTest::keyClick(&w.Progress(), Qt::Key_Escape);
@@ -409,7 +409,7 @@ void TestMainWindowRecompute::scanStartedMeanwhile()
     // The new scan's recording holds only what the device sends.
     w.ProcessPackage(DevicePackage::FinishMeasurePackage(true, false), kDevice, false);
     CRecordReader reader;
-    QVERIFY(reader.Open(w.MeasurementFilePath()));
+    QVERIFY(reader.Open(w.MeasureFilePath()));
     CSpectrum s;
     QVERIFY(!reader.ReadRecord(&s, nullptr, nullptr, nullptr, nullptr));
 }
@@ -562,7 +562,7 @@ void TestMainWindowRecompute::savedUnderATypedNameLoadsBack()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
-    QVERIFY(WriteScan(w.MeasurementFilePath()));
+    QVERIFY(WriteScan(w.MeasureFilePath()));
     f.ui.files.enqueue({dir.filePath(QStringLiteral("run1"))});
     QVERIFY(w.SaveMeasurement(QString()));
     const QString saved = dir.filePath(QStringLiteral("run1.msr"));

@@ -379,15 +379,15 @@ void TestMainWindowResults::rowsInIdOrderWithCountsAndBars()
         (QList<SRow>{{"Unknown", 1, 25.0}, {"PE", 2, 50.0}, {"PS", 6, 0.0}, {"PVC", 1, 25.0}}));
     QTableWidget *t = Table(w);
     QCOMPARE(pe->viewItem, static_cast<void *>(t->item(RowOf(w, "PE"), 1)));
-    QCOMPARE(w.MaterialByRow(RowOf(w, "PVC"))->id, 7);
-    QCOMPARE(w.MaterialByRow(t->rowCount()), static_cast<CMaterial *>(nullptr));
+    QCOMPARE(w.MaterialAtRow(RowOf(w, "PVC"))->id, 7);
+    QCOMPARE(w.MaterialAtRow(t->rowCount()), static_cast<CMaterial *>(nullptr));
     for (int r = 0; r < t->rowCount(); ++r) {
         QCOMPARE(t->rowHeight(r), 47);
         auto *button = qobject_cast<QPushButton *>(t->cellWidget(r, 0));
         QVERIFY(button);
         QCOMPARE(button->objectName(), QStringLiteral("MatActiveBtn_%1").arg(r));
-        QCOMPARE(button->property("material").toInt(), w.MaterialByRow(r)->id);
-        QCOMPARE(button->isChecked(), w.MaterialByRow(r)->active);
+        QCOMPARE(button->property("material").toInt(), w.MaterialAtRow(r)->id);
+        QCOMPARE(button->isChecked(), w.MaterialAtRow(r)->active);
         QVERIFY(button->isCheckable());
         QCOMPARE(button->iconSize(), QSize(30, 30));
         // Counts and percentages sort as numbers.
@@ -426,7 +426,7 @@ void TestMainWindowResults::sortedRowsKeepTheirMaterials()
     w.UpdateResultView(true);
     QCOMPARE(Rows(w), (QList<SRow>{{"PE", 5, 41.6667}, {"PS", 4, 33.3333}, {"PP", 3, 25.0}}));
     for (int r = 0; r < t->rowCount(); ++r)
-        QCOMPARE(w.MaterialByRow(r)->name, t->item(r, 1)->text());
+        QCOMPARE(w.MaterialAtRow(r)->name, t->item(r, 1)->text());
     Select(w, {"PS"});
     QCOMPARE(w.SummaryText(), QStringLiteral("Selection: PS\nCounter: 4 in %: 33.3333"));
 }

@@ -78,6 +78,8 @@ private slots:
     void neighbours();
     void menuCommandsOnSelected();
     void viewSelection();
+    void spectrumInfoLabelsReset_data();
+    void spectrumInfoLabelsReset();
     void copyLive();
     void keys();
 };
@@ -334,6 +336,47 @@ void TestMainWindowSlotCommands::viewSelection()
     emit w.SpectrumView()->SpecSelectionChanged();
     QCOMPARE(CheckedSlots(w), QStringList{QStringLiteral("SPC_30")});
     QCOMPARE(w.SelectedSlotName(), QStringLiteral("SPC_30"));
+}
+
+void TestMainWindowSlotCommands::spectrumInfoLabelsReset_data()
+{
+    QTest::addColumn<int>("showOnline");
+    QTest::addColumn<bool>("direct"); // called by name, not by a lost selection
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("selection lost, selected results shown") << 2 << false << true;
+    QTest::newRow("selection lost, live results shown") << 0 << false << false;
+    QTest::newRow("reset by name") << 0 << true << true;
+}
+
+// The spectrum's info labels go back to their empty texts; the others stay.
+void TestMainWindowSlotCommands::spectrumInfoLabelsReset()
+{
+    QFETCH(int, showOnline);
+    QFETCH(bool, direct);
+    QFETCH(bool, reset);
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("show_online_results"), showOnline}}));
+    MainWindow &w = f.Make();
+    const QMap<int, QString> emptied{{1, "---"}, {2, ""},   {3, ""},  {4, "0"},  {5, "0%"},
+                                     {6, ""},    {7, ""},   {8, ""},  {9, ""},   {15, ""},
+                                     {17, ""},   {24, "0"}, {10, "x"}, {14, "x"}, {22, "x"}};
+    for (auto it = emptied.cbegin(); it != emptied.cend(); ++it) {
+        QVERIFY2(w.SpectrumView()->FindLabel(it.key()), qPrintable(QString::number(it.key())));
+        w.SetInfoText(it.key(), QStringLiteral("x"), false, 0);
+    }
+    if (direct) {
+        w.ResetSpectrumInfoLabels();
+    } else {
+        while (CSpectrum *highlighted = w.Conf().Highlighted())
+            w.Conf().Unhighlight(highlighted);
+        emit w.SpectrumView()->SpecSelectionChanged();
+    }
+    for (auto it = emptied.cbegin(); it != emptied.cend(); ++it) {
+        const QString text = w.SpectrumView()->FindLabel(it.key())->text;
+        QCOMPARE(QStringLiteral("%1: %2").arg(it.key()).arg(text),
+                 QStringLiteral("%1: %2").arg(it.key()).arg(reset ? it.value()
+                                                                  : QStringLiteral("x")));
+    }
 }
 
 void TestMainWindowSlotCommands::copyLive()

@@ -173,6 +173,7 @@ private slots:
     void loadDialogCancelled();
     void loadSelectedAfter_data();
     void loadSelectedAfter();
+    void openIntoGivenSlot();
     void saveSingle();
     void saveSingleFails();
     void savedUnderATypedNameLoadsBack();
@@ -397,7 +398,7 @@ void TestMainWindowSlotFiles::shortFileLeavesNoMark()
     f.ui.files.enqueue({victim});
     QString message;
     ExpectMessage(&message);
-    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QVERIFY(w.SaveSlotSpectrum(s, QString()));
     QCOMPARE(testutil::ReadFile(victim), whole);
 }
 
@@ -481,6 +482,33 @@ void TestMainWindowSlotFiles::loadSelectedAfter()
     QTEST(Filled(w).filter(QStringLiteral("pe1")).value(0), "filled");
 }
 
+// A slot's open command loads from that slot on and keeps the remembered
+// name and start choice (they belong to the open without a slot).
+void TestMainWindowSlotFiles::openIntoGivenSlot()
+{
+    SFolder folder;
+    MainWindowFixture f;
+    QVERIFY(f.StoreConf({{QStringLiteral("last_spec_load_path"), folder.path},
+                         {QStringLiteral("last_spec_load_name"), QStringLiteral("old")}}));
+    MainWindow &w = f.Make();
+    Fill(w.SlotList()[2], 1);
+    w.HighlightSpectrum(w.SlotList()[2], true, false);
+    f.ui.dialogs.enqueue([](QDialog *d) {
+        Child<QLineEdit>(d, "filterEdit")->setText(QStringLiteral("pe"));
+        Child<QCheckBox>(d, "checkMulti")->setChecked(true);
+        Child<QLineEdit>(d, "multiStart")->setText(QStringLiteral("1"));
+        Child<QLineEdit>(d, "multiEnd")->setText(QStringLiteral("2"));
+        d->accept();
+        return d->result();
+    });
+    w.OpenSpectraIntoSlots(w.SlotList()[6]);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(Filled(w), (QStringList{"2:", "6:pe1", "7:pe2"}));
+    QCOMPARE(w.Conf().Highlighted(), w.SlotList()[6]);
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_load_name")).toString(),
+             QStringLiteral("old"));
+}
+
 void TestMainWindowSlotFiles::saveSingle()
 {
     QTemporaryDir dir;
@@ -494,7 +522,7 @@ void TestMainWindowSlotFiles::saveSingle()
     f.ui.files.enqueue({path});
     QString message;
     ExpectMessage(&message);
-    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QVERIFY(w.SaveSlotSpectrum(s, QString()));
     QVERIFY(CModalDriver::ActionRan());
     QCOMPARE(message, QStringLiteral("User-Sample saved:\nx1.SPC"));
     CSpectrum back;
@@ -509,7 +537,7 @@ void TestMainWindowSlotFiles::saveSingle()
     // The next save proposes this one; a title names what was saved.
     f.ui.files.enqueue({folder + QStringLiteral("/avg.SPC")});
     ExpectMessage(&message);
-    QVERIFY(w.SaveSpectrumAs(s, QStringLiteral("Average Spectrum")));
+    QVERIFY(w.SaveSlotSpectrum(s, QStringLiteral("Average Spectrum")));
     QCOMPARE(f.ui.questions[1].text, path);
     QCOMPARE(message, QStringLiteral("Average Spectrum saved:\navg.SPC"));
     QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_spec_save_path")).toString(), folder);
@@ -517,7 +545,7 @@ void TestMainWindowSlotFiles::saveSingle()
              QStringLiteral("avg.SPC"));
 
     // Cancelled: nothing written, no message.
-    QVERIFY(!w.SaveSpectrumAs(s, QString()));
+    QVERIFY(!w.SaveSlotSpectrum(s, QString()));
     QCOMPARE(s->name, QStringLiteral("avg"));
 }
 
@@ -543,7 +571,7 @@ void TestMainWindowSlotFiles::saveSingleFails()
     bool saved = true;
     {
         CFileSizeLimit limit(64);
-        saved = w.SaveSpectrumAs(s, QString());
+        saved = w.SaveSlotSpectrum(s, QString());
     }
     QVERIFY(!saved);
     QCOMPARE(f.ui.questions.size(), 2);
@@ -572,7 +600,7 @@ void TestMainWindowSlotFiles::savedUnderATypedNameLoadsBack()
     f.ui.files.enqueue({dir.filePath(QStringLiteral("slot2"))});
     QString message;
     ExpectMessage(&message);
-    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QVERIFY(w.SaveSlotSpectrum(s, QString()));
     const QString path = dir.filePath(QStringLiteral("slot2.SPC"));
     QVERIFY(QFileInfo(path).isFile());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("slot2"))));
@@ -737,7 +765,7 @@ void TestMainWindowSlotFiles::rejectedSlotSavesAsRead()
     f.ui.files.enqueue({path});
     QString message;
     ExpectMessage(&message);
-    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QVERIFY(w.SaveSlotSpectrum(s, QString()));
     QCOMPARE(testutil::ReadFile(path), original);
     QVERIFY(s->drawnFlat);
 }

@@ -127,7 +127,7 @@ void TestMainWindowSlots::layout()
     QCOMPARE(s->penStyle, pen);
     QVERIFY(!s->visible);
     QCOMPARE(s->PixelCount(), w.Conf().PixelCount());
-    QCOMPARE(w.SlotSpectrumByName(name), s);
+    QCOMPARE(w.FindSlotByName(name), s);
     QVERIFY(std::find(w.Conf().begin(), w.Conf().end(), s) != w.Conf().end());
 
     auto *frame = w.Form()->specListlArea->findChild<QSpecFrame *>(
@@ -306,7 +306,7 @@ void TestMainWindowSlots::copiesTakeTheSourceWhole()
         const QString file = folder + QStringLiteral("copy.SPC");
         f.ui.files.enqueue({file});
         CModalDriver::WhenModal([](QWidget *d) { CModalDriver::Key(d, Qt::Key_Escape); });
-        QVERIFY(w.SaveSpectrumAs(first, QString()));
+        QVERIFY(w.SaveSlotSpectrum(first, QString()));
         const QByteArray saved = testutil::ReadFile(file);
         QCOMPARE(saved.count('\n'), 32);
         QVERIFY(saved.startsWith("100\t0.000000\n101\t0.032258\n"));
@@ -360,7 +360,7 @@ void TestMainWindowSlots::otherValuesUnnameASavedSlot()
         message = d->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
         CModalDriver::Key(d, Qt::Key_Escape);
     });
-    QVERIFY(w.SaveSpectrumAs(s, QString()));
+    QVERIFY(w.SaveSlotSpectrum(s, QString()));
     QVERIFY(CModalDriver::ActionRan());
     QCOMPARE(message, QStringLiteral("User-Sample saved:\nkeep1.SPC"));
     QCOMPARE(s->name, QStringLiteral("keep1"));
@@ -398,7 +398,7 @@ void TestMainWindowSlots::otherValuesUnnameASavedSlot()
 
     // Its save starts in the folder, with no file named.
     const int asked = f.ui.questions.size();
-    QVERIFY(!w.SaveSpectrumAs(s, QString()));
+    QVERIFY(!w.SaveSlotSpectrum(s, QString()));
     QCOMPARE(f.ui.questions.size(), asked + 1);
     QCOMPARE(f.ui.questions[asked].kind, QStringLiteral("save"));
     QCOMPARE(f.ui.questions[asked].text, dir.path());
@@ -421,7 +421,7 @@ void TestMainWindowSlots::deviceSpectrumIsNoFile()
     const QString file = dir.filePath(QStringLiteral("live1.SPC"));
     f.ui.files.enqueue({file});
     CModalDriver::WhenModal([](QWidget *d) { CModalDriver::Key(d, Qt::Key_Escape); });
-    QVERIFY(w.SaveSpectrumAs(live, QString()));
+    QVERIFY(w.SaveSlotSpectrum(live, QString()));
     QVERIFY(CModalDriver::ActionRan());
     const QByteArray saved = testutil::ReadFile(file);
     QVERIFY(!saved.isEmpty());
@@ -434,7 +434,7 @@ void TestMainWindowSlots::deviceSpectrumIsNoFile()
     QCOMPARE(*live->raw.At(5), 90u);
     QCOMPARE(live->filePath, QString());
     const int asked = f.ui.questions.size();
-    QVERIFY(!w.SaveSpectrumAs(live, QString()));
+    QVERIFY(!w.SaveSlotSpectrum(live, QString()));
     QCOMPARE(f.ui.questions.size(), asked + 1);
     QCOMPARE(f.ui.questions[asked].kind, QStringLiteral("save"));
     QCOMPARE(f.ui.questions[asked].text, dir.path());

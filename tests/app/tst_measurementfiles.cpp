@@ -32,8 +32,11 @@ private slots:
     void shownMeasurement_data();
     void shownMeasurement();
     void unsavedAgainOnce();
+    void savedBeforeLateRecords();
     void decideSave();
     void copyReplacesTarget();
+    void copyInPieces_data();
+    void copyInPieces();
     void failedCopyKeepsTarget_data();
     void failedCopyKeepsTarget();
     void pictureMapSize_data();
@@ -350,6 +353,27 @@ void TestMeasurementFiles::unsavedAgainOnce()
     QCOMPARE(shown.Records(), 3);
 }
 
+// Records that arrive while a long copy runs are not in it: the measurement
+// stays unsaved, and its records stay in the working recording once the run
+// ends, for the next save to take.
+void TestMeasurementFiles::savedBeforeLateRecords()
+{
+    CShownMeasurement shown(QStringLiteral("/d/measure.msr"));
+    shown.Started(true);
+    shown.RecordArrived();
+    shown.RecordArrived();
+    shown.RecordArrived();
+    shown.Ended();
+    shown.Saved(QStringLiteral("/d/run.msr"), 2);
+    QCOMPARE(shown.SavedRecords(), 2);
+    QVERIFY(shown.Unsaved());
+    QCOMPARE(shown.Source(), QStringLiteral("/d/measure.msr"));
+    QCOMPARE(shown.SavedPath(), QStringLiteral("/d/run.msr"));
+    shown.Saved(QStringLiteral("/d/run.msr"), 3);
+    QVERIFY(!shown.Unsaved());
+    QCOMPARE(shown.Source(), QStringLiteral("/d/run.msr"));
+}
+
 void TestMeasurementFiles::decideSave()
 {
     using E = CMeasurementFiles::ESave;
@@ -399,6 +423,60 @@ void TestMeasurementFiles::copyReplacesTarget()
     // Nothing left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
              (QStringList{QStringLiteral("measure.msr"), QStringLiteral("run.msr")}));
+}
+
+void TestMeasurementFiles::copyInPieces_data()
+{
+    QTest::addColumn<int>("stopAt"); // the step that answers false; 0: none
+    QTest::addColumn<bool>("grows"); // the source grows during the copy
+    QTest::newRow("whole") << 0 << false;
+    QTest::newRow("source grows meanwhile") << 0 << true;
+    QTest::newRow("stopped at the first piece") << 1 << false;
+    QTest::newRow("stopped at the last piece") << 3 << false;
+}
+
+// A copy is told its progress between pieces, holds the bytes its source
+// had when it began, and stopped on the way leaves the target as it was.
+void TestMeasurementFiles::copyInPieces()
+{
+    QFETCH(int, stopAt);
+    QFETCH(bool, grows);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("measure.msr"));
+    const QString target = dir.filePath(QStringLiteral("run.msr"));
+    const QByteArray bytes = testutil::RandomBytes((5 << 20) / 2, 11);
+    QVERIFY(testutil::WriteFile(source, bytes));
+    QVERIFY(testutil::WriteFile(target, "older and different"));
+
+    QList<qint64> done;
+    const auto step = [&](qint64 now, qint64 total) {
+        if (total != bytes.size())
+            return false;
+        done << now;
+        if (grows) {
+            QFile more(source);
+            if (!more.open(QIODevice::Append) || more.write("a late record") != 13)
+                return false;
+        }
+        return done.size() != stopAt;
+    };
+    QString error;
+    const bool copied = CMeasurementFiles::CopyReplacing(source, target, &error, step);
+
+    QCOMPARE(copied, stopAt == 0);
+    QCOMPARE(done.size(), stopAt == 0 ? 3 : stopAt);
+    for (int i = 1; i < done.size(); ++i)
+        QVERIFY(done[i] > done[i - 1]);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("measure.msr"), QStringLiteral("run.msr")}));
+    if (copied) {
+        QCOMPARE(done.last(), qint64(bytes.size()));
+        QVERIFY(testutil::ReadFile(target) == bytes);
+    } else {
+        QCOMPARE(error, QStringLiteral("cancelled"));
+        QCOMPARE(testutil::ReadFile(target), QByteArray("older and different"));
+    }
 }
 
 void TestMeasurementFiles::failedCopyKeepsTarget_data()

@@ -48,6 +48,8 @@ private slots:
     void receiveNetworksStopsAtAMissingDefinition();
     void receiveNetworksReplacesNothingUnlessWhole_data();
     void receiveNetworksReplacesNothingUnlessWhole();
+    void sweepLeftoversOfACutFetch_data();
+    void sweepLeftoversOfACutFetch();
     void foldersBothWays();
     void sendFilesFinishesAfterTheLast();
     void sendFilesRefusesAnEmptyList();
@@ -204,6 +206,58 @@ void TestNetSyncDialog::receiveNetworksReplacesNothingUnlessWhole()
     // The old definition with its old nets, byte for byte, and nothing
     // beside them.
     QCOMPARE(Tree(m_local->path()), before);
+}
+
+void TestNetSyncDialog::sweepLeftoversOfACutFetch_data()
+{
+    // "path=bytes", below the data folder; a fetch with the token 1a.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    const QStringList old{"vesk.xml=old", "net/a.net=old"};
+    QTest::newRow("nothing left") << old << old;
+    QTest::newRow("download cut off")
+        << (old + QStringList{".vesk.xml.1a.part=new", ".net.1a.part/a.net=new"}) << old;
+    QTest::newRow("old nets set aside")
+        << QStringList{"vesk.xml=old", ".net.1a.old/a.net=old", ".net.1a.part/a.net=new",
+                       ".vesk.xml.1a.part=new"}
+        << old;
+    QTest::newRow("new nets in, definition not")
+        << QStringList{"vesk.xml=old", "net/a.net=new", ".net.1a.old/a.net=old",
+                       ".vesk.xml.1a.part=new"}
+        << old;
+    QTest::newRow("both in, old nets left")
+        << QStringList{"vesk.xml=new", "net/a.net=new", ".net.1a.old/a.net=old"}
+        << QStringList{"vesk.xml=new", "net/a.net=new"};
+}
+
+// The hidden copies of a fetch the program ended in the middle of go at
+// the next start, and the old definition with its old nets is back unless
+// both new ones were in place; the operator's look-alikes stay.
+void TestNetSyncDialog::sweepLeftoversOfACutFetch()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    const QStringList operatorFiles{
+        "net.1a.part=op", ".vesk.xml.part=op",  ".net.backup.old/b=op",
+        ".other.1a.part=op", ".vesk.xml.1a.old=op", "net.1a.old/b=op"};
+    const QString data = m_local->path();
+    for (const QString &entry : before + operatorFiles)
+        QVERIFY(WriteAll(data + QLatin1Char('/') + entry.section(QLatin1Char('='), 0, 0),
+                         entry.section(QLatin1Char('='), 1).toUtf8()));
+
+    NetSyncDialog::SweepLeftovers(data + QStringLiteral("/vesk.xml"),
+                                  data + QStringLiteral("/net"));
+
+    QStringList found;
+    const QMap<QString, QByteArray> tree = Tree(data);
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        if (it.value() != "<folder>")
+            found << it.key() + QLatin1Char('=') + QString::fromUtf8(it.value());
+    }
+    QStringList expected = after + operatorFiles;
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 void TestNetSyncDialog::foldersBothWays()

@@ -32,7 +32,7 @@ std::unique_ptr<QWidget> Recomputed()
     auto window = std::make_unique<RecomputedWindow>();
     window->resize(1400, 900);
     if (!recompute::LoadDefinition(window->NetworkDetector(), netDir.path())
-        || !recompute::WriteScan(window->MeasurementFilePath()))
+        || !recompute::WriteScan(window->MeasureFilePath()))
         return std::make_unique<QLabel>(QStringLiteral("no recording"));
     window->Form()->actionRefresh->trigger();
     return window;

@@ -79,6 +79,29 @@ public:
         return result;
     }
 
+    // One step, as Create: a full disk takes half the copy, then refuses.
+    ECreate CreateCopy(const QString &path, const QString &source, qint64 size,
+                       const CopyStep &step, QString *error) override
+    {
+        if (m_dead) {
+            Gone(error);
+            return ECreate::Failed;
+        }
+        const bool fail = Begin(QStringLiteral("create"), path, true);
+        ECreate result;
+        if (fail) {
+            result = CFileOps::CreateCopy(path, source, size / 2, step, error);
+            if (result == ECreate::Done)
+                result = ECreate::Failed;
+            if (error)
+                *error = QStringLiteral("No space left on device");
+        } else {
+            result = CFileOps::CreateCopy(path, source, size, step, error);
+        }
+        End();
+        return result;
+    }
+
     bool Rename(const QString &from, const QString &to, QString *error) override
     {
         if (m_dead)
