@@ -136,6 +136,7 @@ public:
     void ShowInfoLabel(int id, bool visible);
     void ShowResultLabels(bool visible, bool reset);
     void ResetSpectrumInfoLabels();
+    void ResetInfoLabels() { ResetSpectrumInfoLabels(); } // as the result labels say
     void UpdateWindowTitle(const QString &name);
 
     // --- Files ---
@@ -407,6 +408,7 @@ public:
     void UpdateSummary();
     void SectionClicked(int section);
     CMaterial *MaterialAtRow(int row);
+    CMaterial *MaterialByRow(int row) { return MaterialAtRow(row); } // as the result table says
     QPushButton *CreateMaterialActiveButton(int row, int id, bool checked);
     void SetMaterialColor(int id, const QColor &color);
     void UpdatePolymerGroupTooltip(int nRow, int nGroupID);
@@ -648,10 +650,7 @@ public:
     // The device reported a measurement running, or its recording is open
     // (a replay is no measurement of the device).
     bool MeasuringOnDevice() const;
-    // Set at each start outside a batch; read by the automatic save.
-    QString TemplateName() const { return m_templateName; }
-    QString StartTimeText() const { return m_startTimeText; }
-    QString StartDateText() const { return m_startDateText; }
+    const SRunStamp &RunStamp() const { return m_runStamp; }
     QComboBox *TemplateCombo() const { return m_templateCombo.get(); }
 
 private:
@@ -664,14 +663,12 @@ private:
     // A run the device began while no batch job runs: declined, and the
     // operator told.
     void DeclineRunBetweenJobs();
-    QString m_templateName;
+    SRunStamp m_runStamp; // set at each start outside a batch; read by the automatic save
     // The batch selects its job's template in the list: the one change of
     // the list a batch allows.
     bool m_batchPicksTemplate = false;
     // The list's entry last taken, to show again when a change is refused.
     QString m_templateShown;
-    QString m_startTimeText; // "hh-mm"
-    QString m_startDateText; // "yyyy-MM-dd"
 
     // --- Measurement modifiers: the operator's choice (mainwindow_measure.cpp) ---
 public slots:
@@ -748,6 +745,7 @@ public:
     // then the first slot with fallbackFirst, else null.
     CSpectrum *SelectedSpectrum(bool fallbackFirst, bool excludeLive);
     CSpectrum *FindSlotByName(const QString &name) const;
+    CSpectrum *SlotSpectrumByName(const QString &name) const { return FindSlotByName(name); }
     // 1-based; -1 without slots; slot count + 1 for a spectrum outside them.
     int SelectedSlotNumber();
     int FirstFreeSlotNumber();
@@ -767,12 +765,16 @@ public:
     // The form has no button of this name; the average action forwards here.
     void on_btnAvg_clicked(bool on);
 
+    // The slot commands' names; the menu actions and slot buttons call the second ones.
     void OpenSpectraIntoSlots(CSpectrum *target);
+    void LoadSpectra(CSpectrum *target) { OpenSpectraIntoSlots(target); }
     void LoadFilesIntoSlots(CSpectrum *start, const QString &folder, const QStringList &files,
                             bool stopOnError, int stopSlot);
     bool LoadSlotFromFolder(CSpectrum *slot, const QString &suffix);
+    bool LoadUserSampleIntoSlot(CSpectrum *s, const QString &x) { return LoadSlotFromFolder(s, x); }
     // False when nothing was written (cancelled or failed).
     bool SaveSlotSpectrum(CSpectrum *spectrum, const QString &title);
+    bool SaveSpectrumAs(CSpectrum *s, const QString &title) { return SaveSlotSpectrum(s, title); }
     static QString UserSampleFolder();
     // Where the spectrum choosers open without a remembered folder: the
     // device's spectra folder when there is one, else the data folder.

@@ -53,7 +53,7 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchRun.name = name;
     m_batchRun.entry = -1;
     m_batchJob.Begin(areaCheck);
-    m_templateName.clear();
+    m_runStamp.templateName.clear();
     m_batchStatus->SetPaused(false);
     m_batchStatus->ShowTimeFrame(!areaCheck);
     m_batchStatus->ShowCancelButton(areaCheck, QString());
@@ -119,7 +119,7 @@ void MainWindow::playNextBatchSlot()
     // the operator anything (only a failed file's own warning comes
     // earlier), so that no setting waits unsaved behind an open box.
     std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
-    if (!m_templateName.isEmpty() && !AreaCheckRunning()) {
+    if (!m_runStamp.templateName.isEmpty() && !AreaCheckRunning()) {
         const bool saved = SaveBatchJobFiles();
         if (m_currentDetector)
             m_currentDetector->AccumulateCounters();
@@ -127,14 +127,14 @@ void MainWindow::playNextBatchSlot()
             saveHold.reset();
             AbortBatch(tr("The files of batch job %1 (%2) could not be written.")
                            .arg(m_batchRun.entry + 1)
-                           .arg(m_templateName));
+                           .arg(m_runStamp.templateName));
             return;
         }
         AddJobResults();
     }
     m_batchStatus->MarkTemplateDone(m_batchRun.entry);
     const QString name = m_batch.NextTemplateName(m_batchRun.entry);
-    m_templateName = name;
+    m_runStamp.templateName = name;
     if (m_batchRun.entry == 0)
         m_batchResults.Clear();
     m_batchResults.SetCurrentFile(m_batchRun.entry);
@@ -165,7 +165,7 @@ void MainWindow::playNextBatchSlot()
 
 void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
 {
-    const QString name = m_templateName;
+    const QString name = m_runStamp.templateName;
     if (!m_link.Up()) {
         hold.reset();
         AbortBatch(tr("The device is not connected."));
@@ -202,8 +202,8 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     // Each job is a measurement of its own: the automatic save names it by
     // its own start, not by the first one of the batch.
     const QDateTime now = QDateTime::currentDateTime();
-    m_startTimeText = now.toString(QStringLiteral("hh-mm"));
-    m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    m_runStamp.time = now.toString(QStringLiteral("hh-mm"));
+    m_runStamp.date = now.toString(QStringLiteral("yyyy-MM-dd"));
     hold.reset();
     m_batchJob.StartSent();
     ShowBatchJobState();
@@ -213,7 +213,7 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
 bool MainWindow::SaveBatchJobFiles()
 {
     const QString base =
-        CBatchNames::BatchJobBase(BatchBaseName(), m_templateName, m_batchRun.entry + 1);
+        CBatchNames::BatchJobBase(BatchBaseName(), m_runStamp.templateName, m_batchRun.entry + 1);
     QStringList failed;
     // A warning box lets events in: a run the device begins then is declined
     // as between any two jobs, and should what is on show still be another
@@ -266,7 +266,7 @@ void MainWindow::LeaveBatchMode()
     ShowInfoLabel(22, false);
     ShowInfoLabel(23, false);
     m_batchRun.name.clear();
-    m_templateName.clear();
+    m_runStamp.templateName.clear();
     m_batchRun.entry = -1;
     m_batchStatus->SetPaused(false);
     m_batch.ResetRunning();
@@ -363,9 +363,9 @@ void MainWindow::ActOnBatchJob(CBatchJob::EAction action)
         // Nothing was measured under the missing template: the step files
         // nothing in its name.
         const int job = m_batchRun.entry + 1;
-        const QString skipped = m_templateName;
+        const QString skipped = m_runStamp.templateName;
         const QString next = m_batch.TemplateName(m_batchRun.entry + 1);
-        m_templateName.clear();
+        m_runStamp.templateName.clear();
         ShowInformationBox(
             this, QStringLiteral("WQM"),
             next.isEmpty()

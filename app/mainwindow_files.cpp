@@ -257,7 +257,7 @@ bool MainWindow::AutoSaveMeasurement()
         return true;
     QString base = CMeasurementFiles::AutoSaveBase(
         m_conf.TextSetting(EKey::AutosaveFolder), m_conf.TextSetting(EKey::AutosaveFilename),
-        DataFolder(), m_templateName, m_startDateText, m_startTimeText);
+        DataFolder(), m_runStamp.templateName, m_runStamp.date, m_runStamp.time);
     if (base.isEmpty()) {
         qWarning() << "no folder for the automatic save";
         return true;
@@ -288,9 +288,9 @@ bool MainWindow::AutoSaveMeasurement()
 void MainWindow::SetStartTexts(const QString &templateName, const QString &date,
                                const QString &time)
 {
-    m_templateName = templateName;
-    m_startDateText = date;
-    m_startTimeText = time;
+    m_runStamp.templateName = templateName;
+    m_runStamp.date = date;
+    m_runStamp.time = time;
 }
 
 bool MainWindow::SaveResultImage(const QString &path, bool withTable)

@@ -28,7 +28,7 @@ void MainWindow::ShowResultLabels(bool visible, bool reset)
     for (int id : {1, 2, 3, 7, 8, 4, 10, 14, 18, 19, 20})
         ShowInfoLabel(id, visible);
     if (reset)
-        ResetSpectrumInfoLabels();
+        ResetInfoLabels();
 }
 
 void MainWindow::ResetSpectrumInfoLabels()

@@ -52,10 +52,10 @@ void MainWindow::on_actionStart_triggered(bool checked)
         ui->actionStart->setChecked(false);
         return;
     }
-    m_templateName = m_templateCombo->currentText();
+    m_runStamp.templateName = m_templateCombo->currentText();
     const QDateTime now = QDateTime::currentDateTime();
-    m_startTimeText = now.toString(QStringLiteral("hh-mm"));
-    m_startDateText = now.toString(QStringLiteral("yyyy-MM-dd"));
+    m_runStamp.time = now.toString(QStringLiteral("hh-mm"));
+    m_runStamp.date = now.toString(QStringLiteral("yyyy-MM-dd"));
     SendMeasurementStart(checked);
 }
 

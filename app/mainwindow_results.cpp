@@ -332,7 +332,7 @@ void MainWindow::UpdateSummary()
     for (const QTableWidgetItem *item : selected) {
         if (item->column() != kNameColumn)
             continue;
-        CMaterial *m = MaterialAtRow(item->row());
+        CMaterial *m = MaterialByRow(item->row());
         if (!m)
             continue;
         if (m->IsGroup()) {
@@ -362,7 +362,7 @@ void MainWindow::on_resultTable_itemSelectionChanged()
     for (const QTableWidgetItem *item : selected) {
         if (item->column() != kNameColumn)
             continue;
-        if (const CMaterial *m = MaterialAtRow(item->row()))
+        if (const CMaterial *m = MaterialByRow(item->row()))
             ++(m->IsGroup() ? groups : plain);
     }
     ui->actionGroup_Polymers->setEnabled(groups == 0 && plain >= 2);
@@ -402,7 +402,7 @@ bool MainWindow::RefusedRowColour(int shown, const QString &templateName)
 void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
 {
     Beep(0);
-    CMaterial *m = MaterialAtRow(index.row());
+    CMaterial *m = MaterialByRow(index.row());
     if (!m || !CResultRows::ColourChoosable(m->id))
         return;
     const int id = m->id;
@@ -414,7 +414,7 @@ void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
     if (!color.isValid() || RefusedRowColour(shown, templateName))
         return;
     // The table may have been rebuilt while the dialog was open.
-    m = MaterialAtRow(index.row());
+    m = MaterialByRow(index.row());
     if (!m || m->id != id)
         return;
     m_pickedColor = color;
@@ -424,7 +424,7 @@ void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
 void MainWindow::on_resultTable_itemClicked(QTableWidgetItem *item)
 {
     Beep(0);
-    CMaterial *m = item ? MaterialAtRow(item->row()) : nullptr;
+    CMaterial *m = item ? MaterialByRow(item->row()) : nullptr;
     if (!m || !ui->colorSelector->isVisible())
         return;
     if (!CResultRows::ColourChoosable(m->id)) {

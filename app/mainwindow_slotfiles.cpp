@@ -244,7 +244,7 @@ bool MainWindow::SaveSlotSpectrum(CSpectrum *s, const QString &title)
 void MainWindow::on_actionLoad_Specs_triggered()
 {
     BeepIfSoundOn();
-    OpenSpectraIntoSlots(nullptr);
+    LoadSpectra(nullptr);
 }
 
 void MainWindow::on_actionSelectedLoad_triggered()
@@ -256,7 +256,7 @@ void MainWindow::on_actionSelectedLoad_triggered()
 void MainWindow::on_actionSave_Spectrum_triggered()
 {
     Beep(0);
-    SaveSlotSpectrum(LiveSpectrum(), QString());
+    SaveSpectrumAs(LiveSpectrum(), QString());
 }
 
 void MainWindow::on_actionSelectedSave_triggered()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The working scan settings: a template sets them, the device is sent
@@ -25,4 +26,13 @@ struct SScannerPositions
     qint32 u1 = 0, u2 = 0, u3 = 0, u4 = 0;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool second = false;
+};
+
+// What names a run in its files: the template it was started with and when
+// it began.
+struct SRunStamp
+{
+    QString templateName;
+    QString time; // "hh-mm"
+    QString date; // "yyyy-MM-dd"
 };

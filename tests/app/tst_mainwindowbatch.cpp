@@ -517,7 +517,7 @@ void TestMainWindowBatch::threeJobs()
         QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(t)),
                                        Control(VSK_CTRL_START, 1)}));
         QCOMPARE(w.TemplateCombo()->currentText(), name);
-        QCOMPARE(w.TemplateName(), name);
+        QCOMPARE(w.RunStamp().templateName, name);
         QCOMPARE(w.BatchRun().entry, job);
         QCOMPARE(Label(w, 23), QString::number(job + 1));
         // The job before this one has its files now.
@@ -601,7 +601,7 @@ void TestMainWindowBatch::threeJobs()
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.Batch().Running());
     QCOMPARE(w.BatchRun().entry, -1);
-    QVERIFY(w.TemplateName().isEmpty());
+    QVERIFY(w.RunStamp().templateName.isEmpty());
     QVERIFY(!w.BatchStatus().isVisible());
     QVERIFY(!w.Form()->actionNext_Template->isVisible());
     QVERIFY(!LabelActive(w, 22) && !LabelActive(w, 23));
@@ -1088,7 +1088,7 @@ void TestMainWindowBatch::nextPastAMissingTemplate()
         return;
     }
     QCOMPARE(w.BatchRun().entry, 2);
-    QCOMPARE(w.TemplateName(), QStringLiteral("T3"));
+    QCOMPARE(w.RunStamp().templateName, QStringLiteral("T3"));
     QCOMPARE(sent, areaCheck ? QByteArrayList({DevicePackage::ScanParametersPackage(
                                                    ParametersOf(kTemplates[2])),
                                                Control(VSK_CTRL_AREA, 0)})

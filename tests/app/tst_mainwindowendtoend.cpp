@@ -559,11 +559,11 @@ void TestMainWindowEndToEnd::wholeMeasurement()
     const auto *control = std::get_if<DeviceControlPayload>(&start.payload);
     QVERIFY(control);
     QCOMPARE(control->value, 1);
-    QCOMPARE(w.TemplateName(), QStringLiteral("Flakes"));
+    QCOMPARE(w.RunStamp().templateName, QStringLiteral("Flakes"));
     const QDateTime started =
-        QDateTime::fromString(w.StartDateText() + QLatin1Char(' ') + w.StartTimeText(),
+        QDateTime::fromString(w.RunStamp().date + QLatin1Char(' ') + w.RunStamp().time,
                               QStringLiteral("yyyy-MM-dd hh-mm"));
-    QVERIFY2(started.isValid(), qPrintable(w.StartDateText() + ' ' + w.StartTimeText()));
+    QVERIFY2(started.isValid(), qPrintable(w.RunStamp().date + ' ' + w.RunStamp().time));
     QVERIFY(qAbs(started.secsTo(QDateTime::currentDateTime())) < 300);
 
     // --- The device measures: start report, started, the scan, finished. ---
@@ -630,8 +630,8 @@ void TestMainWindowEndToEnd::wholeMeasurement()
     QVERIFY(!reader.ReadRecord(&record, &index, &yFrom, &yTo, &x));
 
     // --- Saved on its own under the template's name, with its picture. ---
-    const QString base = out.path() + QStringLiteral("/Flakes-") + w.StartDateText()
-                         + QLatin1Char('-') + w.StartTimeText();
+    const QString base = out.path() + QStringLiteral("/Flakes-") + w.RunStamp().date
+                         + QLatin1Char('-') + w.RunStamp().time;
     QCOMPARE(testutil::ReadFile(base + QStringLiteral(".msr")), testutil::ReadFile(recording));
     QCOMPARE(w.CurrentMeasurementPath(), base + QStringLiteral(".msr"));
     QVERIFY(w.windowTitle().endsWith(QFileInfo(base).fileName()));
@@ -834,8 +834,8 @@ void TestMainWindowEndToEnd::deviceGoneMidScan()
     const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
     QCOMPARE(Records(recording), Positions(scan, arrived));
 
-    const QString base = out.path() + QStringLiteral("/Flakes-") + w.StartDateText()
-                         + QLatin1Char('-') + w.StartTimeText();
+    const QString base = out.path() + QStringLiteral("/Flakes-") + w.RunStamp().date
+                         + QLatin1Char('-') + w.RunStamp().time;
     QString saved = base + QStringLiteral(".msr");
     if (autosave) {
         QCOMPARE(w.CurrentMeasurementPath(), saved);
@@ -1410,8 +1410,8 @@ void TestMainWindowEndToEnd::saveDuringAScan()
     QCOMPARE(Records(recording), Positions(scan, scan.size()));
 
     if (autosave) {
-        const QString automatic = out.filePath(QStringLiteral("Flakes-") + w.StartDateText()
-                                               + QLatin1Char('-') + w.StartTimeText()
+        const QString automatic = out.filePath(QStringLiteral("Flakes-") + w.RunStamp().date
+                                               + QLatin1Char('-') + w.RunStamp().time
                                                + QStringLiteral(".msr"));
         QCOMPARE(Records(automatic), Positions(scan, scan.size()));
         QCOMPARE(w.CurrentMeasurementPath(), automatic);

@@ -91,9 +91,9 @@ void TestMainWindowMeasure::startWithoutDeviceOnlyUnchecks()
     QVERIFY(!w.Form()->actionStart->isChecked());
     QCOMPARE(w.windowTitle(), title);
     QCOMPARE(w.MeasurementName(), QStringLiteral("old"));
-    QVERIFY(w.TemplateName().isEmpty());
-    QVERIFY(w.StartTimeText().isEmpty());
-    QVERIFY(w.StartDateText().isEmpty());
+    QVERIFY(w.RunStamp().templateName.isEmpty());
+    QVERIFY(w.RunStamp().time.isEmpty());
+    QVERIFY(w.RunStamp().date.isEmpty());
     // Not even the writers' warning: nothing was tried.
     QVERIFY(f.ui.questions.isEmpty());
     QVERIFY(!w.Client().IsConnected());
@@ -127,11 +127,11 @@ void TestMainWindowMeasure::startSends()
 
     QCOMPARE(sent, (QByteArrayList{ScanParameters(), Control(VSK_CTRL_START, checked ? 1 : 0)}));
     QCOMPARE(w.Form()->actionStart->isChecked(), checked);
-    QCOMPARE(w.TemplateName(), QStringLiteral("Granulate"));
+    QCOMPARE(w.RunStamp().templateName, QStringLiteral("Granulate"));
     QVERIFY(w.MeasurementName().isEmpty());
     QVERIFY(w.windowTitle().endsWith(QLatin1String("New Measurement")));
     // Time and date of one moment between the two readings.
-    const QString stamp = w.StartDateText() + QLatin1Char(' ') + w.StartTimeText();
+    const QString stamp = w.RunStamp().date + QLatin1Char(' ') + w.RunStamp().time;
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d$"))
                  .match(stamp)
                  .hasMatch(),
@@ -171,13 +171,13 @@ void TestMainWindowMeasure::unsavedQuestion()
     QCOMPARE(w.Form()->actionStart->isChecked(), starts);
     if (starts) {
         QCOMPARE(sent, (QByteArrayList{ScanParameters(), Control(VSK_CTRL_START, 1)}));
-        QCOMPARE(w.TemplateName(), QStringLiteral("Granulate"));
-        QVERIFY(!w.StartTimeText().isEmpty());
+        QCOMPARE(w.RunStamp().templateName, QStringLiteral("Granulate"));
+        QVERIFY(!w.RunStamp().time.isEmpty());
     } else {
         QVERIFY(sent.isEmpty());
         QCOMPARE(w.windowTitle(), title);
-        QVERIFY(w.TemplateName().isEmpty());
-        QVERIFY(w.StartTimeText().isEmpty());
+        QVERIFY(w.RunStamp().templateName.isEmpty());
+        QVERIFY(w.RunStamp().time.isEmpty());
     }
 }
 
@@ -277,11 +277,11 @@ void TestMainWindowMeasure::listedTemplateGone()
     QCOMPARE(w.Form()->actionStart->isChecked(), starts);
     if (starts) {
         QCOMPARE(sent.value(1), Control(VSK_CTRL_START, 1));
-        QCOMPARE(w.TemplateName(), QStringLiteral("Strict"));
+        QCOMPARE(w.RunStamp().templateName, QStringLiteral("Strict"));
     } else {
         // Neither measured nor named after a template it was not.
         QVERIFY(sent.isEmpty());
-        QVERIFY(w.TemplateName().isEmpty());
+        QVERIFY(w.RunStamp().templateName.isEmpty());
     }
     if (fate == QLatin1String("restored")) {
         QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Strict"));
