@@ -285,6 +285,17 @@ void EditBatchDlg::on_btnAdd_clicked()
             ShowInformationBox(this, QString(), tr("Batch name already exits!"), QMessageBox::Ok);
             continue;
         }
+        // Where letter case is folded both names are one file: the new
+        // batch would be saved over the other one.
+        const int variant = ui->batchListCtrl->findText(name, Qt::MatchFixedString);
+        if (variant >= 0) {
+            ShowInformationBox(this, QString(),
+                               tr("\"%1\" differs from the batch \"%2\" only in letter case: "
+                                  "both would be kept in one file.")
+                                   .arg(name, ui->batchListCtrl->itemText(variant)),
+                               QMessageBox::Ok);
+            continue;
+        }
         m_added.insert(name);
         ui->batchListCtrl->addItem(name);
         // The new batch is the one shown, so that what is typed next is

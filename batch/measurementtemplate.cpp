@@ -4,6 +4,7 @@
 #include "batch/settingsfiles.h"
 #include "batch/templateeditordlg.h"
 #include "batch/templatehost.h"
+#include "core/fileguard.h"
 #include "core/xmlsettings.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -494,8 +495,16 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     // ignores a typed name.
     const bool renamed =
         !name.isEmpty() && name != kTemplateDefaultName && dlg.templateName != name;
-    if (renamed && IsSafeEntryName(dlg.templateName)
-        && QFileInfo::exists(FilePath(dlg.templateName))
+    CFileOps &ops = CFileOps::Current();
+    // Where letter case is folded, a name differing only in case is this
+    // template's own file: it is renamed, not replaced and then removed.
+    const QString &typed = dlg.templateName;
+    const bool caseOnly = renamed && IsSafeEntryName(name) && IsSafeEntryName(typed)
+                          && typed.compare(name, Qt::CaseInsensitive) == 0
+                          && typed.compare(kTemplateDefaultName, Qt::CaseInsensitive) != 0
+                          && ops.SameFile(FilePath(name), FilePath(typed));
+    if (renamed && !caseOnly && IsSafeEntryName(dlg.templateName)
+        && ops.Exists(FilePath(dlg.templateName))
         && ShowQuestionBox(parent ? parent : m_parent, QStringLiteral("WQM"),
                            QObject::tr("The template \"%1\" exists already. Do you want to "
                                        "replace it?")
@@ -552,16 +561,27 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
         m_parent = parent;
     // The editor refuses a name outside the folder already; SaveNamed warns
     // again for a caller that filled the dialog another way.
-    QString used = target;
+    QString used = caseOnly ? name : target;
     const bool saved = !target.isEmpty() && SaveNamed(used);
     if (target.isEmpty())
         TemplateWarnBadName(m_parent, target);
+    if (saved && caseOnly) {
+        QString error;
+        if (ops.Rename(FilePath(name), FilePath(target), &error))
+            used = target;
+        else
+            TemplateWarn(m_parent, QStringLiteral("The template was saved as \"%1\" but could "
+                                                  "not be renamed to \"%2\" (%3).")
+                                       .arg(name, target, error));
+    }
     m_parent = oldParent;
     if (!saved)
         return false;
-    // The old file goes only once the new one is whole on disk.
+    // The old file goes only once the new one is whole on disk; a file
+    // renamed in place has no old one.
     if (used != name) {
-        Remove(name);
+        if (!caseOnly)
+            Remove(name);
         name = used;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -170,6 +171,20 @@ bool CFileOps::Remove(const QString &path, QString *error)
         return true;
     SetError(error, errno);
     return false;
+}
+
+bool CFileOps::Exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+bool CFileOps::SameFile(const QString &a, const QString &b)
+{
+    struct stat sa;
+    struct stat sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+           && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
 void CFileOps::SyncFolder(const QString &dir)

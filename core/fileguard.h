@@ -34,6 +34,11 @@ public:
     // Puts from in the place of to in one step.
     virtual bool Rename(const QString &from, const QString &to, QString *error);
     virtual bool Remove(const QString &path, QString *error);
+    // Whether something (file or folder) answers to path.
+    virtual bool Exists(const QString &path);
+    // Whether both paths reach one existing file: another spelling of its
+    // name on a file system that folds letter case, or a hard link.
+    virtual bool SameFile(const QString &a, const QString &b);
     // Forces the folder's entries to disk; best effort.
     virtual void SyncFolder(const QString &dir);
     // Names of the regular files of a folder (no links, no folders).

@@ -753,8 +753,15 @@ void TestEditBatchDlg::addBatch_data()
         << QStringList{dup};
     QTest::newRow("duplicate, then cancel")
         << QStringList{"First"} << QStringList{"First", "Second"} << QStringList{dup};
-    QTest::newRow("other case") << QStringList{"second"} << QStringList{"First", "Second", "second"}
-                                << QStringList();
+    // One file where letter case is folded.
+    const QString variant = QStringLiteral("information::\"%1\" differs from the batch \"%2\" "
+                                           "only in letter case: both would be kept in one file.");
+    QTest::newRow("other case, then other")
+        << QStringList{"second", "FIRST", "Third"} << QStringList{"First", "Second", "Third"}
+        << QStringList{variant.arg("second", "Second"), variant.arg("FIRST", "First")};
+    QTest::newRow("other case, then cancel")
+        << QStringList{"sEcOnD"} << QStringList{"First", "Second"}
+        << QStringList{variant.arg("sEcOnD", "Second")};
     QTest::newRow("unsafe names") << QStringList{"", "  ", "..", "a/b", "..\\up", "../First", "Ok"}
                                   << QStringList{"First", "Second", "Ok"}
                                   << QStringList{bad, bad, bad, bad, bad, bad};

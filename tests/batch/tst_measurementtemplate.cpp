@@ -6,12 +6,14 @@
 #include "batch/templateeditordlg.h"
 #include "batch/templatehost.h"
 #include "core/xmlsettings.h"
+#include "tests/support/casefoldingfileops.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 #include "tests/support/widgets/scriptedui.h"
 #include "tests/support/widgets/widgettest.h"
 #include "ui_templateeditordlg.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -170,6 +172,8 @@ private slots:
     void editFlows();
     void editHandsValuesAndNets();
     void editRenameWithFullDisk();
+    void editCaseOnlyRename_data();
+    void editCaseOnlyRename();
     void editRefusedByTheHost_data();
     void editRefusedByTheHost();
     void editRepairsADamagedTemplate_data();
@@ -1146,6 +1150,100 @@ void TestMeasurementTemplate::editRenameWithFullDisk()
     QCOMPARE(ui.questions.size(), 2);
     QCOMPARE(ui.questions.at(1).kind, QStringLiteral("warning"));
     QVERIFY(ui.questions.at(1).text.contains(QStringLiteral("Line_A.xml")));
+}
+
+void TestMeasurementTemplate::editCaseOnlyRename_data()
+{
+    QTest::addColumn<bool>("folds");          // the folder's file system folds letter case
+    QTest::addColumn<QStringList>("before");  // files holding kTemplate3, as spelt
+    QTest::addColumn<QString>("typed");       // the new name of "abc"
+    QTest::addColumn<int>("answer");          // to "exists already"; 0: not asked
+    QTest::addColumn<QStringList>("after");   // the folder as its file system shows it
+    QTest::addColumn<QString>("nameAfter");   // also the template holding the edit
+
+    const QStringList abc{QStringLiteral("abc.xml")};
+    // One file under two spellings: renamed, never replaced by itself.
+    QTest::newRow("folding, all capitals")
+        << true << abc << "ABC" << 0 << QStringList{QStringLiteral("ABC.xml")} << "ABC";
+    QTest::newRow("folding, first capital")
+        << true << abc << "Abc" << 0 << QStringList{QStringLiteral("Abc.xml")} << "Abc";
+    // Two files that differ only in case are two templates there.
+    const QStringList both{QStringLiteral("ABC.xml"), QStringLiteral("abc.xml")};
+    QTest::newRow("case-sensitive, replaced")
+        << false << both << "ABC" << int(QMessageBox::Yes) << QStringList{QStringLiteral("ABC.xml")}
+        << "ABC";
+    QTest::newRow("case-sensitive, kept")
+        << false << both << "ABC" << int(QMessageBox::No) << both << "abc";
+}
+
+void TestMeasurementTemplate::editCaseOnlyRename()
+{
+    QFETCH(bool, folds);
+    QFETCH(QStringList, before);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QStringList, after);
+    QFETCH(QString, nameAfter);
+
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    std::unique_ptr<CCaseFoldingFileOps> folding;
+    if (folds)
+        folding = std::make_unique<CCaseFoldingFileOps>(m_folder);
+    CFileOps &ops = CFileOps::Current();
+    QMap<QString, QByteArray> bytes;
+    for (const QString &file : before) {
+        Map map = kTemplate3;
+        map.insert(QStringLiteral("spelt"), file);
+        QVERIFY(WriteTemplate(QDir(m_folder).filePath(file), map));
+        bytes.insert(file, testutil::ReadFile(QDir(m_folder).filePath(file)));
+    }
+
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->Form()->templateName->setText(typed);
+        dlg->Form()->spin_light_diff->setValue(-250);
+        dlg->Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return d->result();
+    });
+    if (answer)
+        ui.buttons.enqueue(QMessageBox::StandardButton(answer));
+
+    QString name = QStringLiteral("abc");
+    QCOMPARE(t.Edit(name, nullptr, nullptr), answer != QMessageBox::No);
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(ui.questions.size(), answer ? 2 : 1);
+    if (answer)
+        QCOMPARE(ui.questions.at(1).text,
+                 QStringLiteral("The template \"ABC\" exists already. Do you want to replace it?"));
+    QCOMPARE(name, nameAfter);
+    QByteArray content;
+    QVERIFY(ops.Read(t.FilePath(nameAfter), &content));
+    QBuffer buffer(&content);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    Map saved;
+    QVERIFY(ReadXmlSettings(buffer, saved));
+    // abc's own keys, with the edit unless it was refused.
+    QCOMPARE(saved.value(QStringLiteral("spelt")).toString(), QStringLiteral("abc.xml"));
+    QCOMPARE(saved.value(QStringLiteral("vendor/unknown")).toString(), QStringLiteral("kept"));
+    QCOMPARE(saved.value(QStringLiteral("light_distance")).toString(),
+             answer == QMessageBox::No ? QStringLiteral("120") : QStringLiteral("-250"));
+    QStringList shown = ops.Files(m_folder);
+    shown.sort();
+    QCOMPARE(shown, after);
+    if (folds) // nothing written past the folding file system
+        QCOMPARE(Files(m_folder), QStringList{typed.toCaseFolded() + QStringLiteral(".xml")});
+    // Any other template stays as it was.
+    for (const QString &file : after) {
+        if (file == nameAfter + QStringLiteral(".xml"))
+            continue;
+        QByteArray other;
+        QVERIFY(ops.Read(QDir(m_folder).filePath(file), &other));
+        QCOMPARE(other, bytes.value(file));
+    }
 }
 
 #include "tst_measurementtemplate.moc"
