@@ -29,6 +29,22 @@ void SetError(QString *error, int code)
         *error = QString::fromLocal8Bit(std::strerror(code));
 }
 
+// Writes all of size bytes; the errno of the first failure (ENOSPC for a
+// write that takes nothing), or 0.
+int WriteAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
 bool IsRegularFile(const QString &path)
 {
     return QFileInfo(path).isFile();
@@ -71,20 +87,7 @@ CFileOps::ECreate CFileOps::Create(const QString &path, const QByteArray &conten
         SetError(error, code);
         return code == EEXIST ? ECreate::NameTaken : ECreate::Failed;
     }
-    const char *data = content.constData();
-    qint64 left = content.size();
-    int code = 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            code = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        data += n;
-        left -= n;
-    }
+    int code = WriteAll(fd, content.constData(), content.size());
     // Complete on disk before it may replace anything.
     if (!code && ::fsync(fd) != 0)
         code = errno;
@@ -128,20 +131,8 @@ CFileOps::ECreate CFileOps::CreateCopy(const QString &path, const QString &sourc
                          : QStringLiteral("%1 ended before its %2 bytes").arg(source).arg(size);
             break;
         }
-        const char *data = piece.constData();
-        qint64 left = piece.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, data, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                code = n < 0 ? errno : ENOSPC;
-                break;
-            }
-            data += n;
-            left -= n;
-        }
-        done += piece.size() - left;
+        code = WriteAll(fd, piece.constData(), piece.size());
+        done += piece.size();
         if (!code && step && !step(done, size))
             reason = QStringLiteral("cancelled");
     }
