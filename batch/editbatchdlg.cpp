@@ -47,8 +47,11 @@ int EditBatchDlg::Run(CVeskConf *conf)
     m_ready = true;
 
     const QString last = conf ? conf->Setting(EKey::LastSelectedBatch).toString() : QString();
-    if (!last.isEmpty() && ui->batchListCtrl->findText(last) >= 0) {
-        ui->batchListCtrl->setCurrentText(last);
+    const int remembered = last.isEmpty() ? -1 : ui->batchListCtrl->findText(last);
+    if (remembered >= 0 && remembered != ui->batchListCtrl->currentIndex()) {
+        // The list's change selects it; once, so that its damage is told once.
+        ui->batchListCtrl->setCurrentIndex(remembered);
+    } else if (remembered >= 0) {
         SelectBatch(last);
     } else {
         // Nothing remembered, or a batch that is gone: the fields show the

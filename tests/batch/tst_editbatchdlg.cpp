@@ -109,6 +109,7 @@ private slots:
     void unchangedBatchKeepsItsBytes();
     void unreadableBatchFile_data();
     void unreadableBatchFile();
+    void rememberedUnreadableToldOnce();
     void failedRepairKeepsTheDamagedFile();
     void addBatch_data();
     void addBatch();
@@ -612,6 +613,33 @@ void TestEditBatchDlg::unreadableBatchFile_data()
 // to it are saved as a repair only when the operator agrees, the damaged
 // bytes kept beside it; otherwise nothing is written, and the operator was
 // asked. The other batch keeps its bytes.
+// The editor opening on a remembered batch that is not the first listed
+// selects it once: its damage is told once, not once by the list's change
+// and again by the opening.
+void TestEditBatchDlg::rememberedUnreadableToldOnce()
+{
+    QVERIFY(WriteBatch("B1", BlankBatch()));
+    QVERIFY(WriteBatch("B2", With(BlankBatch(), {{"dest_folder", "/b2"}})));
+    const QByteArray whole = testutil::ReadFile(BatchPath("B2"));
+    const QByteArray damaged = whole.left(whole.indexOf("/b2"));
+    QVERIFY(testutil::WriteFile(BatchPath("B2"), damaged));
+    SetLast("B2");
+    m_ui->buttons.enqueue(QMessageBox::Ok);
+    m_ui->buttons.enqueue(QMessageBox::Ok);
+    QString shown;
+    Edit([&](EditBatchDlg *, Ui::EditBatchDlg *f) {
+        shown = f->batchListCtrl->currentText();
+        f->btnClose->click();
+    });
+    QCOMPARE(shown, QStringLiteral("B2"));
+    QCOMPARE(Messages(),
+             QStringList{"warning::The batch file " + BatchPath("B2")
+                         + " could not be read.\n\nThe fields show what could be read of it. A "
+                           "change is saved as a repair only when you agree, and the damaged "
+                           "file is then kept beside it."});
+    QCOMPARE(testutil::ReadFile(BatchPath("B2")), damaged);
+}
+
 void TestEditBatchDlg::unreadableBatchFile()
 {
     QFETCH(bool, edit);
