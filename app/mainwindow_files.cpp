@@ -349,8 +349,14 @@ void MainWindow::AddMapPin(int type)
     CResultMap &map = ui->spectralView->resultMap;
     int x = -1, y = -1;
     map.GetCursorPosition(&x, &y);
-    if (x <= 0 || y <= 0)
+    // A pin goes where the operator last clicked on the map.
+    if (x <= 0 || y <= 0) {
+        ShowInformationBox(this, QStringLiteral("WQM"),
+                           tr("No pin was added: click the point of the map where the pin "
+                              "goes, then add the pin."),
+                           QMessageBox::Ok, QMessageBox::NoButton);
         return;
+    }
     // Pins live in their measurement's side file: without a recording
     // there is none, and a pin shown would be lost without a word.
     if (m_shown.PinFiles().isEmpty()) {

@@ -701,10 +701,17 @@ void TestMainWindowFiles::addPin()
 
     const QString meta = w.MeasureFilePath() + QStringLiteral(".meta");
     if (type < 0) {
+        // Without a point clicked on the map the command says why it did nothing.
         QCOMPARE(map.Pins().size(), size_t(0));
         QVERIFY(!QFile::exists(meta));
+        QCOMPARE(f.ui.questions.size(), 1);
+        QCOMPARE(f.ui.questions.last().kind, QStringLiteral("information"));
+        QCOMPARE(f.ui.questions.last().text,
+                 QStringLiteral("No pin was added: click the point of the map where the pin "
+                                "goes, then add the pin."));
         return;
     }
+    QCOMPARE(f.ui.questions.size(), 0);
     QCOMPARE(map.Pins().size(), size_t(1));
     QCOMPARE(map.Pins()[0].type, type);
     const auto stored = PinsIn(meta);
