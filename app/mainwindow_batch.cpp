@@ -327,6 +327,18 @@ void MainWindow::on_pause_Batch_Status()
 
 void MainWindow::HoldBatchJob(bool hold)
 {
+    // A job whose template was not found never ran: the press is answered
+    // in words, not by a button that springs back.
+    if (hold && m_batchJob.Active() && m_batchJob.State() == CBatchJob::EState::Missing) {
+        ShowInformationBox(this, QStringLiteral("WQM"),
+                           tr("Job %1 (%2) has nothing to pause: its template was not found. "
+                              "Next skips it; Stop ends the batch.")
+                               .arg(m_batchRun.entry + 1)
+                               .arg(m_runStamp.templateName),
+                           QMessageBox::Ok, QMessageBox::NoButton);
+        ShowBatchJobState();
+        return;
+    }
     // An area check has no measurement to hold.
     if (BatchRunning())
         ActOnBatchJob(m_batchJob.Pause(hold));

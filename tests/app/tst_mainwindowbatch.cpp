@@ -1062,11 +1062,24 @@ void TestMainWindowBatch::nextPastAMissingTemplate()
     QCOMPARE(w.BatchRun().entry, 1);
     const QStringList filesBefore = site.DestFiles();
 
+    // Pause at such a job has nothing to hold and says so.
+    auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
+    QVERIFY(pause);
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Collect([&] { pause->click(); }, &sent));
+    QCOMPARE(sent, QByteArrayList());
+    QCOMPARE(Infos(ui, asked),
+             QStringList{QStringLiteral("WQM: Job 2 (Gone) has nothing to pause: its template "
+                                        "was not found. Next skips it; Stop ends the batch.")});
+    QVERIFY(!pause->isChecked());
+    QVERIFY(!w.BatchPaused());
+    const int pausedAsked = ui.questions.size();
+
     const bool last = templates.size() == 2;
     ui.buttons.enqueue(QMessageBox::Ok); // the skip
     QVERIFY(site.Collect([&] { next->click(); }, &sent));
     QCOMPARE(sent, QByteArrayList());
-    QCOMPARE(Infos(ui, asked),
+    QCOMPARE(Infos(ui, pausedAsked),
              QStringList{last ? QStringLiteral("WQM: Job 2 (Gone) is skipped: its template was not "
                                                "found. It was the last job: the batch ends.")
                               : QStringLiteral("WQM: Job 2 (Gone) is skipped: its template was not "
