@@ -132,7 +132,9 @@ void MainWindow::playNextBatchSlot()
         }
         AddJobResults();
     }
-    m_batchStatus->MarkTemplateDone(m_batchRun.entry);
+    // A job skipped for its missing template keeps its own mark.
+    if (!m_runStamp.templateName.isEmpty())
+        m_batchStatus->MarkTemplateDone(m_batchRun.entry);
     const QString name = m_batch.NextTemplateName(m_batchRun.entry);
     m_runStamp.templateName = name;
     if (m_batchRun.entry == 0)
@@ -378,6 +380,7 @@ void MainWindow::ActOnBatchJob(CBatchJob::EAction action)
         const QString skipped = m_runStamp.templateName;
         const QString next = m_batch.TemplateName(m_batchRun.entry + 1);
         m_runStamp.templateName.clear();
+        m_batchStatus->MarkTemplateSkipped(m_batchRun.entry);
         ShowInformationBox(
             this, QStringLiteral("WQM"),
             next.isEmpty()

@@ -49,6 +49,11 @@ void CBatchStatusDlg::MarkTemplateDone(int index)
     StatusColourEntry(ui->listTemplates, index, QColor(0, 255, 0));
 }
 
+void CBatchStatusDlg::MarkTemplateSkipped(int index)
+{
+    StatusColourEntry(ui->listTemplates, index, QColor(192, 192, 192));
+}
+
 void CBatchStatusDlg::SetCurrentTemplate(int index)
 {
     m_current = index;

@@ -27,6 +27,8 @@ public:
     // is owned; record always describes the running template.
     void Init(CBatchDefinition *batch, CMeasurementTemplate *record);
     void MarkTemplateDone(int index);
+    // A job that never ran (its template was not found): not marked done.
+    void MarkTemplateSkipped(int index);
     void SetCurrentTemplate(int index);
     // position: the device x position of a measured spectrum (26.666 units
     // a millimetre).

@@ -1089,6 +1089,16 @@ void TestMainWindowBatch::nextPastAMissingTemplate()
     QVERIFY(site.Step(&sent));
     for (const QString &file : site.DestFiles())
         QVERIFY2(!file.contains(QStringLiteral("-Gone-")), qPrintable(file));
+    // The skipped job is not marked done beside the job that ran.
+    auto *list = status.findChild<QListWidget *>(QStringLiteral("listTemplates"));
+    QVERIFY(list);
+    const auto mark = [&](int i) {
+        return list->item(i)->data(Qt::BackgroundRole).value<QColor>().name();
+    };
+    QCOMPARE(mark(0), QStringLiteral("#00ff00"));
+    QCOMPARE(mark(1), QStringLiteral("#c0c0c0"));
+    if (!last)
+        QCOMPARE(mark(2), QStringLiteral("#ffff00"));
     QCOMPARE(Warnings(ui, QString()), 0);
     QCOMPARE(ui.Unanswered(), 0);
     if (last) {
