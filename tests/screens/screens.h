@@ -16,8 +16,10 @@ bool RegisterScreen(const char *name, ScreenFactory make);
 
 #define ZERAK_SCREEN_CAT2(a, b) a##b
 #define ZERAK_SCREEN_CAT(a, b) ZERAK_SCREEN_CAT2(a, b)
+// __COUNTER__, not __LINE__: several shots sources compile as one.
 #define ZERAK_SCREEN(name, ...)                                                                  \
-    static const bool ZERAK_SCREEN_CAT(zerakScreen_, __LINE__) = RegisterScreen(name, __VA_ARGS__)
+    static const bool ZERAK_SCREEN_CAT(zerakScreen_, __COUNTER__) =                              \
+        RegisterScreen(name, __VA_ARGS__)
 
 // One printed document of scripts/screens: prints itself into a PDF file at
 // the path given (A4, high resolution) and says whether it did. The file is
@@ -38,5 +40,5 @@ void SettleShown();
 int RunBoxSweep(int argc, char **argv);
 
 #define ZERAK_DOCUMENT(name, ...)                                                                \
-    static const bool ZERAK_SCREEN_CAT(zerakDocument_, __LINE__) =                               \
+    static const bool ZERAK_SCREEN_CAT(zerakDocument_, __COUNTER__) =                            \
         RegisterDocument(name, __VA_ARGS__)

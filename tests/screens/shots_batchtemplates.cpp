@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 std::unique_ptr<QWidget> EditorShot()
 {
@@ -87,8 +87,8 @@ std::unique_ptr<QWidget> StatusShot(bool areaCheck)
     return std::unique_ptr<QWidget>(std::move(dlg));
 }
 
-} // namespace
-
 ZERAK_SCREEN("templateeditor", EditorShot);
 ZERAK_SCREEN("batchstatus_running", [] { return StatusShot(false); });
 ZERAK_SCREEN("batchstatus_areacheck", [] { return StatusShot(true); });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -14,7 +14,7 @@
 
 #include <QLabel>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // The settings dialog's configuration lives as long as the dialog.
 class CDesktopShotConf : public QObject
@@ -32,8 +32,6 @@ public:
     std::unique_ptr<CVeskConf> conf;
     bool ok = false;
 };
-
-} // namespace
 
 ZERAK_SCREEN("setminimumnirdlg", [] {
     auto dlg = std::make_unique<QSetMinimumNirDlg>();
@@ -78,3 +76,5 @@ ZERAK_SCREEN("appsettingsdlg", [] {
 
 ZERAK_SCREEN("datatransfermgr",
              [] { return std::unique_ptr<QWidget>(std::make_unique<CDataTransferMgr>()); });
+
+} // namespace ZERAK_SCREEN_UNIT

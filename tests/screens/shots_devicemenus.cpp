@@ -13,7 +13,7 @@
 #include <QDialog>
 #include <QSpinBox>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // The device's 800 x 480 touch screen with one dialog on it: centred at its
 // own size, or filling the screen where it is larger or shown full screen.
@@ -34,8 +34,6 @@ std::unique_ptr<QWidget> OnTouchScreen(std::unique_ptr<QDialog> dialog, bool fil
     d->show();
     return screen;
 }
-
-} // namespace
 
 ZERAK_SCREEN("devicemenu_touch", [] {
     // Without the motor test, as "allow_stepper_test" 0 leaves it.
@@ -76,8 +74,6 @@ ZERAK_SCREEN("testmenu_touch", [] {
     return OnTouchScreen(std::move(dlg), true);
 });
 
-namespace {
-
 std::unique_ptr<QWidget> LedRelayShot(bool userMode)
 {
     auto dlg = std::make_unique<CEditLedRelayDlg>(QString(), nullptr, nullptr);
@@ -104,7 +100,7 @@ std::unique_ptr<QWidget> LedRelayShot(bool userMode)
     return OnTouchScreen(std::move(dlg), true);
 }
 
-} // namespace
-
 ZERAK_SCREEN("editledrelaydlg_touch_net", [] { return LedRelayShot(false); });
 ZERAK_SCREEN("editledrelaydlg_touch_user", [] { return LedRelayShot(true); });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWidget>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // Info labels over a plain white widget, set up the way the main window
 // places its result and status labels.
@@ -50,7 +50,7 @@ private:
     bool m_print;
 };
 
-} // namespace
-
 ZERAK_SCREEN("infolabels_screen", [] { return std::unique_ptr<QWidget>(new LabelSurface(false)); });
 ZERAK_SCREEN("infolabels_print", [] { return std::unique_ptr<QWidget>(new LabelSurface(true)); });
+
+} // namespace ZERAK_SCREEN_UNIT

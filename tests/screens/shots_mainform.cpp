@@ -7,7 +7,7 @@
 #include <QGridLayout>
 #include <QToolButton>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // The bare form on a plain window, as the main window sets it up. The style
 // sheet goes on the window after the form is set up: the buttons on stacked
@@ -56,8 +56,6 @@ std::unique_ptr<FormWindow> Touch()
     ui.bottomBar2->hide();
     return w;
 }
-
-} // namespace
 
 ZERAK_SCREEN("mainform_desktop", [] { return std::unique_ptr<QWidget>(Desktop()); });
 
@@ -132,3 +130,5 @@ ZERAK_SCREEN("mainform_actions", [] {
     }
     return sheet;
 });
+
+} // namespace ZERAK_SCREEN_UNIT

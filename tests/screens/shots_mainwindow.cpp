@@ -15,7 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // The window sets the style sheet of the whole application (the touch one
 // in the touch layout); the next pictures get the desktop one back.
@@ -91,4 +91,4 @@ ZERAK_SCREEN("mainwindow-analysis-measure", [] { return Window(2, 0); });
 ZERAK_SCREEN("mainwindow-analysis-test", [] { return Window(2, 2); });
 ZERAK_SCREEN("mainwindow-touch-measure", [] { return Window(0, -1); });
 
-} // namespace
+} // namespace ZERAK_SCREEN_UNIT

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 class BatchScreenWindow : public MainWindow
 {
@@ -78,4 +78,4 @@ std::unique_ptr<QWidget> BatchWindow()
 
 ZERAK_SCREEN("mainwindow-batch", [] { return BatchWindow(); });
 
-} // namespace
+} // namespace ZERAK_SCREEN_UNIT

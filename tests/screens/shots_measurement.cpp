@@ -17,7 +17,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 using flakesscan::kArea;
 using flakesscan::kLines;
@@ -114,4 +114,4 @@ ZERAK_SCREEN("mainwindow-measurement-table", [] { return Window(false); });
 ZERAK_SCREEN("mainwindow-measurement-chart", [] { return Window(true); });
 ZERAK_SCREEN("measurement-result-image", [] { return ResultImage(); });
 
-} // namespace
+} // namespace ZERAK_SCREEN_UNIT

@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 class RecomputedWindow : public MainWindow
 {
@@ -40,4 +40,4 @@ std::unique_ptr<QWidget> Recomputed()
 
 ZERAK_SCREEN("mainwindow-recomputed", Recomputed);
 
-} // namespace
+} // namespace ZERAK_SCREEN_UNIT

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // A sample folder that outlives the pictures.
 QString RefsSampleFolder()
@@ -47,8 +47,6 @@ class RefsWindow : public MainWindow
 public:
     ~RefsWindow() override { qApp->setStyleSheet(ApplicationStyleSheet(false)); }
 };
-
-} // namespace
 
 ZERAK_SCREEN("fileopendlg_load", [] {
     // Loading spectra into a slot: "1..4" checked, two chosen.
@@ -126,3 +124,5 @@ ZERAK_SCREEN("mainwindow-touch-pls", [] {
     window->resize(1400, 900);
     return std::unique_ptr<QWidget>(std::move(window));
 });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 const QHostAddress kRemoteAdminHost(QStringLiteral("127.0.0.1"));
 
@@ -71,8 +71,6 @@ std::unique_ptr<QWidget> RemoteAdminSettings(int tab, int otherFile)
     return std::unique_ptr<QWidget>(std::move(dialog));
 }
 
-} // namespace
-
 ZERAK_SCREEN("remoteadmin_netsync", [] {
     auto dialog = std::make_unique<NetSyncDialog>();
     dialog->setWindowTitle(QStringLiteral("Receiving..."));
@@ -110,3 +108,5 @@ ZERAK_SCREEN("remoteadmin_createfirmware", [] {
 ZERAK_SCREEN("remoteadmin_settings_configuration", [] { return RemoteAdminSettings(0, 0); });
 ZERAK_SCREEN("remoteadmin_settings_networks", [] { return RemoteAdminSettings(1, 0); });
 ZERAK_SCREEN("remoteadmin_settings_otherfiles", [] { return RemoteAdminSettings(2, 4); });
+
+} // namespace ZERAK_SCREEN_UNIT

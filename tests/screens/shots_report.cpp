@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 constexpr int kPixels = 32;
 
@@ -152,11 +152,11 @@ bool PrintReport(const QString &pdfPath, int rows, int dpi)
                             true);
 }
 
-} // namespace
-
 // The page is laid out in printer pixels with fonts in points: an office
 // printer's 600 dpi, and the PDF printer's own high resolution (1200 dpi).
 ZERAK_DOCUMENT("report", [](const QString &pdfPath) { return PrintReport(pdfPath, 5, 600); });
 ZERAK_DOCUMENT("report_1200dpi", [](const QString &pdfPath) { return PrintReport(pdfPath, 5, 0); });
 // Forty material types: the third column block goes on to a second page.
 ZERAK_DOCUMENT("report_long", [](const QString &pdfPath) { return PrintReport(pdfPath, 40, 600); });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 QVector<CReceiptText::SRow> ShotRows()
 {
@@ -109,8 +109,6 @@ bool PrintShotReport(const QString &pdfPath, int dpi)
                             &settings, QStringLiteral("Selection: PP, PE-HD\nCounter: 321"), false);
 }
 
-} // namespace
-
 ZERAK_SCREEN("selectlogodlg", [] {
     auto dlg = std::make_unique<CSelectLogoDlg>();
     dlg->findChild<QLineEdit *>(QStringLiteral("logoPath"))
@@ -140,3 +138,5 @@ ZERAK_SCREEN("receipt_text", [] {
     layout->addWidget(label);
     return frame;
 });
+
+} // namespace ZERAK_SCREEN_UNIT

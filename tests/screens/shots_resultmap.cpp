@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <climits>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // --- The picture ------------------------------------------------------------
 
@@ -53,8 +53,6 @@ int MaterialAt(int line, int j)
     return best;
 }
 
-} // namespace
-
 ZERAK_SCREEN("resultmap_zoomed", [] {
     const QColor materials[] = {QColor(52, 101, 164), QColor(78, 154, 6), QColor(245, 121, 0),
                                 QColor(204, 0, 0), QColor(117, 80, 123)};
@@ -90,3 +88,5 @@ ZERAK_SCREEN("resultmap_zoomed", [] {
     map.SetCursorPosition(330, 210);
     return std::unique_ptr<QWidget>(std::move(view));
 });
+
+} // namespace ZERAK_SCREEN_UNIT

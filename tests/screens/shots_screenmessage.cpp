@@ -4,7 +4,7 @@
 
 #include <QDialogButtonBox>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // Dressed the way ShowMessage dresses its window.
 std::unique_ptr<QWidget> Message(const QString &text, QDialogButtonBox::StandardButtons buttons)
@@ -16,8 +16,6 @@ std::unique_ptr<QWidget> Message(const QString &text, QDialogButtonBox::Standard
     return msg;
 }
 
-} // namespace
-
 ZERAK_SCREEN("screenmessage_question", [] {
     return Message(QStringLiteral("File already exists! Overwrite?"),
                    QDialogButtonBox::Yes | QDialogButtonBox::No);
@@ -26,3 +24,5 @@ ZERAK_SCREEN("screenmessage_question", [] {
 ZERAK_SCREEN("screenmessage_notice", [] {
     return Message(QStringLiteral("Spectrum is empty!"), QDialogButtonBox::NoButton);
 });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QtMath>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 void Send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
           Qt::MouseButtons buttons)
@@ -22,8 +22,6 @@ void Stroke(QWidget *w, const QVector<QPoint> &points)
         Send(w, QEvent::MouseMove, points[i], Qt::NoButton, Qt::LeftButton);
     Send(w, QEvent::MouseButtonRelease, points.last(), Qt::LeftButton, Qt::NoButton);
 }
-
-} // namespace
 
 ZERAK_SCREEN("scribblewidget", [] {
     auto w = std::make_unique<ScribbleWidget>();
@@ -44,3 +42,5 @@ ZERAK_SCREEN("scribblewidget", [] {
     Stroke(w.get(), {QPoint(30, 290), QPoint(450, 290)});
     return std::unique_ptr<QWidget>(std::move(w));
 });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // A material table that outlives the picture's dialog.
 CMaterialMap Materials(const QStringList &names, const QList<int> &fixed)
@@ -22,8 +22,6 @@ CMaterialMap Materials(const QStringList &names, const QList<int> &fixed)
     }
     return map;
 }
-
-} // namespace
 
 ZERAK_SCREEN("sortselectdlg_modifiers", [] {
     // The modifier choice: two chosen, the materials that may not modify
@@ -53,3 +51,5 @@ ZERAK_SCREEN("exportdetailsdlg_first", [] {
     // As on the first export of a run.
     return std::unique_ptr<QWidget>(std::make_unique<CExcelExportDetailsDlg>());
 });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 class SlotWindow : public MainWindow
 {
@@ -59,4 +59,4 @@ std::unique_ptr<QWidget> Slots()
 
 ZERAK_SCREEN("mainwindow-slots", Slots);
 
-} // namespace
+} // namespace ZERAK_SCREEN_UNIT

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <cmath>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 // The configuration and its folders live as long as the dialog: the open
 // dialog keeps its geometry there when it goes.
@@ -97,4 +97,4 @@ ZERAK_SCREEN("specopendlgdesktop_series", [] { return OpenDialog(false); });
 ZERAK_SCREEN("specopendlgdesktop_single", [] { return OpenDialog(true); });
 ZERAK_SCREEN("specsavedlgdesktop", [] { return SaveDialog(); });
 
-} // namespace
+} // namespace ZERAK_SCREEN_UNIT

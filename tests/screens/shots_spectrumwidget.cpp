@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 constexpr int kPixels = 32;
 
@@ -162,9 +162,9 @@ std::unique_ptr<QWidget> ScanWithMap()
     return view;
 }
 
-} // namespace
-
 ZERAK_SCREEN("spectrumview_normalised",
              [] { return SevenSpectra(QSpectrumWidget::NormalizedValues); });
 ZERAK_SCREEN("spectrumview_raw", [] { return SevenSpectra(QSpectrumWidget::RawValues); });
 ZERAK_SCREEN("spectrumview_map", [] { return ScanWithMap(); });
+
+} // namespace ZERAK_SCREEN_UNIT

@@ -9,7 +9,7 @@
 #include <QPrinter>
 #include <QRadioButton>
 
-namespace {
+namespace ZERAK_SCREEN_UNIT {
 
 const char *const kStatsShotNames[] = {"PP", "PE-LD", "PET", "PS", "PVC", "PA 6", "ABS"};
 const QString kStatsShotGroup = QStringLiteral("Polyethylene terephthalate and polystyrene mix");
@@ -118,8 +118,6 @@ bool PrintStatsShot(const QString &pdfPath, int dpi, bool group = false)
     return QFileInfo(pdfPath).size() > 0;
 }
 
-} // namespace
-
 // Bars of the average percentages with the spread per type, and of the
 // overall shares (PET corrected by 1.25).
 ZERAK_SCREEN("statistics_average", [] { return StatsShotWindow(false); });
@@ -135,3 +133,5 @@ ZERAK_DOCUMENT("statistics_print_600dpi",
                [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 600); });
 ZERAK_DOCUMENT("statistics_print_group",
                [](const QString &pdfPath) { return PrintStatsShot(pdfPath, 600, true); });
+
+} // namespace ZERAK_SCREEN_UNIT
