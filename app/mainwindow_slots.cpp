@@ -11,6 +11,19 @@
 #include <QMenu>
 #include <QScrollArea>
 
+namespace {
+
+// The average off: hidden, and its toggle and save command with it, so
+// that neither stands for an average no longer shown.
+void SwitchAverageOff(Ui::MainWindow *ui, CSpectrum &average)
+{
+    average.visible = false;
+    ui->actionShow_Average_Spectrum->setChecked(false);
+    ui->actionSave_average_Spectrum->setVisible(false);
+}
+
+} // namespace
+
 void MainWindow::BuildSpectrumSlots(int)
 {
     // Bounded by what the slot list can show, so that a huge value builds
@@ -215,8 +228,7 @@ void MainWindow::ShowEmptySlotCaption(CSpectrum *s)
 void MainWindow::ClearAllSlots()
 {
     ClearSlot(&AverageSpectrum());
-    ui->actionShow_Average_Spectrum->setChecked(false);
-    AverageSpectrum().visible = false;
+    SwitchAverageOff(ui, AverageSpectrum());
     for (CSpectrum *s : m_slotList)
         ClearSlot(s);
     ui->scrollArea->ensureVisible(0, 0, 0, 0);
@@ -249,6 +261,8 @@ void MainWindow::on_actionSelectedClear_triggered()
     if (!s)
         return;
     ClearSlot(s);
+    if (s == &AverageSpectrum())
+        SwitchAverageOff(ui, *s);
     SpectrumView()->RepaintInGuiThread();
     if (auto *button = qobject_cast<QAbstractButton *>(s->slotButton))
         button->setChecked(false);
@@ -263,6 +277,8 @@ void MainWindow::on_actionDel_Last_Copied_Spec_triggered()
         return;
     }
     ClearSlot(s);
+    if (s == &AverageSpectrum())
+        SwitchAverageOff(ui, *s);
     CSpectrum *previous = nullptr;
     for (CSpectrum *slot : m_slotList) {
         if (slot == s)
@@ -314,8 +330,7 @@ void MainWindow::on_btnAvg_clicked(bool on)
         ui->actionSave_average_Spectrum->setVisible(true);
         HighlightSpectrum(&average, true, false);
     } else {
-        average.visible = false;
-        ui->actionSave_average_Spectrum->setVisible(false);
+        SwitchAverageOff(ui, average);
     }
     SpectrumView()->RepaintInGuiThread();
 }

@@ -92,6 +92,8 @@ private slots:
     void clearSlot();
     void clearAll_data();
     void clearAll();
+    void clearedAverageIsSwitchedOff_data();
+    void clearedAverageIsSwitchedOff();
 };
 
 void TestMainWindowSlots::layout_data()
@@ -747,9 +749,45 @@ void TestMainWindowSlots::clearAll()
     QCOMPARE(w.SlotList()[0]->visible, !confirm);
     QCOMPARE(w.AverageSpectrum().visible, !confirm);
     QCOMPARE(ui->actionShow_Average_Spectrum->isChecked(), !confirm);
+    QCOMPARE(ui->actionSave_average_Spectrum->isVisible(), !confirm);
     QCOMPARE(live->visible, !confirm);
     QCOMPARE(live->IsEmpty(true), confirm);
     QCOMPARE(ui->scrollArea->verticalScrollBar()->value(), 0);
+}
+
+void TestMainWindowSlots::clearedAverageIsSwitchedOff_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Clear selected") << "actionSelectedClear";
+    QTest::newRow("Delete last copied") << "actionDel_Last_Copied_Spec";
+}
+
+// The average cleared as the selected spectrum is switched off with it: its
+// toggle and Save Average-Spectrum do not stand for an average no longer
+// shown, and the next press of the toggle shows it again.
+void TestMainWindowSlots::clearedAverageIsSwitchedOff()
+{
+    QFETCH(QString, command);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    Ui::MainWindow *ui = w.Form();
+    w.SetMode(1);
+    Fill(w.SlotList()[0], 100);
+    Fill(w.SlotList()[1], 300);
+    CSpectrum &average = w.AverageSpectrum();
+    ui->actionShow_Average_Spectrum->trigger();
+    QCOMPARE(w.Conf().Highlighted(), &average);
+
+    w.findChild<QAction *>(command)->trigger();
+    QVERIFY(!average.visible);
+    QVERIFY(!ui->actionShow_Average_Spectrum->isChecked());
+    QVERIFY(!ui->actionSave_average_Spectrum->isVisible());
+    QVERIFY(w.SlotList()[0]->visible && w.SlotList()[1]->visible);
+
+    ui->actionShow_Average_Spectrum->trigger();
+    QVERIFY(average.visible);
+    QCOMPARE(*average.raw.At(0), 200u);
+    QVERIFY(ui->actionSave_average_Spectrum->isVisible());
 }
 
 #include "tst_mainwindowslots.moc"
