@@ -312,6 +312,44 @@ void FillFactorModel(CBatchResultCol &m)
     m.Recalculate();
 }
 
+// Template Y holding PE 2 in the data folder's templates, the record
+// listing it as the one in force, and a window of the factor model shown
+// on Y; the window lets go of the model and the record of Y at the end.
+struct SWindowOnY
+{
+    SWindowOnY(const QString &data, CVeskConf &conf)
+        : folder(data + QStringLiteral("templates"))
+        , file(folder + QStringLiteral("/Y.xml"))
+        , conf(conf)
+    {
+    }
+    ~SWindowOnY()
+    {
+        w.SetModel(nullptr);
+        conf.currentTemplate = nullptr;
+    }
+    bool Show()
+    {
+        if (!QDir().mkpath(folder)
+            || !SaveXmlSettings(FactorTemplate({{QStringLiteral("PE"), 2.0}}), file, nullptr))
+            return false;
+        record.FillTemplateList(folder, nullptr, {});
+        conf.currentTemplate = &record;
+        FillFactorModel(model);
+        w.SetModel(&model);
+        w.show();
+        w.Form()->lstTemplates->setCurrentText(QStringLiteral("Y"));
+        return true;
+    }
+
+    const QString folder;
+    const QString file;
+    CVeskConf &conf;
+    CMeasurementTemplate record;
+    CBatchResultCol model;
+    CStatisticWindow w{nullptr, nullptr, nullptr};
+};
+
 } // namespace
 
 class TestStatisticWindow : public QObject
@@ -832,21 +870,13 @@ void TestStatisticWindow::factorsIntoTheFileAsItIs()
     QFETCH(bool, close);
     QFETCH(double, pe);
     QFETCH(double, pp);
-    const QString folder = m_dirs->data + QStringLiteral("templates");
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/Y.xml");
-    QVERIFY(SaveXmlSettings(FactorTemplate({{QStringLiteral("PE"), 2.0}}), file, nullptr));
-    CMeasurementTemplate record;
-    record.FillTemplateList(folder, nullptr, {});
-    m_conf->currentTemplate = &record;
     ScriptedUi ui;
-
-    CBatchResultCol model;
-    FillFactorModel(model);
-    CStatisticWindow w(nullptr, nullptr, nullptr);
-    w.SetModel(&model);
-    w.show();
-    w.Form()->lstTemplates->setCurrentText(QStringLiteral("Y"));
+    SWindowOnY y(m_dirs->data, *m_conf);
+    QVERIFY(y.Show());
+    const QString &folder = y.folder;
+    const QString &file = y.file;
+    CBatchResultCol &model = y.model;
+    CStatisticWindow &w = y.w;
     QCOMPARE(model.Correction(QStringLiteral("PE")), 2.0);
 
     if (elsewhere) {
@@ -877,8 +907,6 @@ void TestStatisticWindow::factorsIntoTheFileAsItIs()
     if (!edit)
         QCOMPARE(testutil::ReadFile(file), before);
     QCOMPARE(ui.questions.size(), 0);
-    w.SetModel(nullptr);
-    m_conf->currentTemplate = nullptr;
 }
 
 void TestStatisticWindow::shownAgainTakesTheFactorsHeld_data()
@@ -894,21 +922,13 @@ void TestStatisticWindow::shownAgainTakesTheFactorsHeld_data()
 void TestStatisticWindow::shownAgainTakesTheFactorsHeld()
 {
     QFETCH(bool, removed);
-    const QString folder = m_dirs->data + QStringLiteral("templates");
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/Y.xml");
-    QVERIFY(SaveXmlSettings(FactorTemplate({{QStringLiteral("PE"), 2.0}}), file, nullptr));
-    CMeasurementTemplate record;
-    record.FillTemplateList(folder, nullptr, {});
-    m_conf->currentTemplate = &record;
     ScriptedUi ui;
-
-    CBatchResultCol model;
-    FillFactorModel(model);
-    CStatisticWindow w(nullptr, nullptr, nullptr);
-    w.SetModel(&model);
-    w.show();
-    w.Form()->lstTemplates->setCurrentText(QStringLiteral("Y"));
+    SWindowOnY y(m_dirs->data, *m_conf);
+    QVERIFY(y.Show());
+    const QString &folder = y.folder;
+    const QString &file = y.file;
+    CBatchResultCol &model = y.model;
+    CStatisticWindow &w = y.w;
     QVERIFY(model.setData(model.index(0, CBatchResultCol::ColCorrection), 2.5, Qt::EditRole));
     w.close();
     QCOMPARE(testutil::ReadFile(file),
@@ -918,7 +938,7 @@ void TestStatisticWindow::shownAgainTakesTheFactorsHeld()
     if (removed) {
         QVERIFY(QFile::remove(file));
     } else {
-        QVERIFY(record.SaveCorrections(QStringLiteral("Y"), {{QStringLiteral("PE"), 4.0}}));
+        QVERIFY(y.record.SaveCorrections(QStringLiteral("Y"), {{QStringLiteral("PE"), 4.0}}));
     }
     const QByteArray held = testutil::ReadFile(file);
     w.show();
@@ -931,8 +951,6 @@ void TestStatisticWindow::shownAgainTakesTheFactorsHeld()
     QCOMPARE(QDir(folder).entryList(QDir::Files),
              removed ? QStringList() : QStringList({QStringLiteral("Y.xml")}));
     QCOMPARE(ui.questions.size(), 0);
-    w.SetModel(nullptr);
-    m_conf->currentTemplate = nullptr;
 }
 
 void TestStatisticWindow::numberDelegate_data()
