@@ -107,7 +107,9 @@ QVariant CBatchResultCol::data(const QModelIndex &index, int role) const
 {
     qCDebug(lcBatchResultCol).noquote()
         << QStringLiteral("row %1, col%2, role %3").arg(index.row()).arg(index.column()).arg(role);
-    if (role != Qt::DisplayRole && role != Qt::CheckStateRole)
+    // The editor of a factor opens on the factor in force.
+    const bool editFactor = role == Qt::EditRole && index.column() == ColCorrection;
+    if (role != Qt::DisplayRole && role != Qt::CheckStateRole && !editFactor)
         return QVariant();
     if (!index.isValid() || index.row() >= m_sums.size())
         return QVariant();
@@ -171,7 +173,16 @@ bool CBatchResultCol::setData(const QModelIndex &index, const QVariant &value, i
     if (role == Qt::EditRole) {
         if (type.isEmpty())
             return false;
-        const double x = value.toDouble();
+        // A factor is a finite number of at least 0; anything else keeps the
+        // factor in force.
+        bool ok = false;
+        const double x = value.toDouble(&ok) + 0.0;
+        if (!ok || !std::isfinite(x) || x < 0.0)
+            return false;
+        // The same factor again stores nothing: a type without a factor
+        // keeps none.
+        if (x == Correction(type))
+            return true;
         SetCorrection(type, x);
         Recalculate();
         QLocale locale = QLocale::system();

@@ -17,9 +17,12 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace {
 
 const QString kTemplateDefaultName = QStringLiteral("Default");
+const QString kTemplateCorrectionSection = QStringLiteral("correction/");
 const QString kTemplateCorrectionCount = QStringLiteral("correction/count");
 const QString kTemplateCorrectionPrefix = QStringLiteral("correction/correction_");
 
@@ -296,6 +299,16 @@ void CMeasurementTemplate::SetValue(const QString &key, const QVariant &value, b
     }
 }
 
+void CMeasurementTemplate::ForgetCorrections()
+{
+    for (auto it = m_store.begin(); it != m_store.end();) {
+        if (it.key().startsWith(kTemplateCorrectionSection))
+            it = m_store.erase(it);
+        else
+            ++it;
+    }
+}
+
 bool CMeasurementTemplate::RemoveFromAll(const QString &key)
 {
     // The record too: its next save writes it whole.
@@ -409,8 +422,8 @@ bool CMeasurementTemplate::SaveCorrections(const QString &name,
     return true;
 }
 
-bool CMeasurementTemplate::LoadCorrections(const QString &name,
-                                           QMap<QString, double> &corrections) const
+bool CMeasurementTemplate::LoadCorrections(const QString &name, QMap<QString, double> &corrections,
+                                           bool tell) const
 {
     corrections.clear();
     QSettings::SettingsMap map;
@@ -422,6 +435,7 @@ bool CMeasurementTemplate::LoadCorrections(const QString &name,
     // entry per gap stands for all of them: the later ones overwrite the
     // earlier ones, as in the entries' own order.
     const auto missing = [&corrections]() { corrections.insert(QStringLiteral("0"), 1.0); };
+    QStringList unusable;
     int next = 0; // the first entry not visited yet
     const QVector<int> held = HeldEntryIndices(
         map, kTemplateCorrectionPrefix, {QStringLiteral("/material"), QStringLiteral("/correct")},
@@ -431,12 +445,27 @@ bool CMeasurementTemplate::LoadCorrections(const QString &name,
             missing();
         const QString material =
             SettingsValue(map, TemplateCorrectionKey(i, "material"), QStringLiteral("0")).toString();
-        corrections.insert(material,
-                           SettingsValue(map, TemplateCorrectionKey(i, "correct"), 1.0).toDouble());
+        const QVariant stored = SettingsValue(map, TemplateCorrectionKey(i, "correct"), 1.0);
+        bool ok = false;
+        const double factor = stored.toDouble(&ok);
+        // A factor below 0, or not a number at all, would turn every share
+        // of the statistics: it is left out, so factor 1 applies, and the
+        // file stays as it is.
+        if (ok && std::isfinite(factor) && factor >= 0.0) {
+            corrections.insert(material, factor + 0.0);
+        } else {
+            corrections.remove(material);
+            unusable << QStringLiteral("%1 \"%2\"").arg(material, stored.toString());
+        }
         next = i + 1; // i < count: no overflow
     }
     if (next < count)
         missing();
+    if (tell && !unusable.isEmpty())
+        TemplateWarn(m_parent, QStringLiteral("The template \"%1\" holds correction factors that are "
+                                              "not numbers of at least 0: %2. They are not used: "
+                                              "the factor 1 applies to those types.")
+                                   .arg(name, unusable.join(QStringLiteral(", "))));
     return true;
 }
 

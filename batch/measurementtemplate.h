@@ -59,7 +59,14 @@ public:
     // Saving never creates the file of a template other than "Default": the
     // factors of a template that has gone are refused with a warning.
     bool SaveCorrections(const QString &name, const QMap<QString, double> &corrections);
-    bool LoadCorrections(const QString &name, QMap<QString, double> &corrections) const;
+    // A stored factor that is not a finite number of at least 0 is not
+    // taken (factor 1 applies) and the file stays as it is; tell names such
+    // factors in a warning.
+    bool LoadCorrections(const QString &name, QMap<QString, double> &corrections,
+                         bool tell = true) const;
+    // A new template made from this record starts without correction
+    // factors: they belong to the template they were set for.
+    void ForgetCorrections();
     // Runs the template editor on name (parent: the main window); true when
     // the operator confirmed. name may come back renamed. A new name that a
     // batch of the batch folder names is asked about first, naming them.

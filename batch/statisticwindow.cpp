@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -137,6 +138,100 @@ QString NumberFormatDelegate::displayText(const QVariant &value, const QLocale &
     return locale.toString(v, 'f', 4);
 }
 
+QString CountFormatDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    const double v = value.toDouble();
+    if (value.userType() == QMetaType::Double && std::isfinite(v) && std::fabs(v) >= 1e6)
+        return plain.toString(v, 'f', 0);
+    return QStyledItemDelegate::displayText(value, plain);
+}
+
+namespace {
+
+// The property of a factor's editor holding the text it opened with.
+const char *const kOpenedFactor = "openedFactor";
+
+QLocale FactorLocale(const QLocale &locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return l;
+}
+
+// The factor typed in the locale. A point is read as the decimal point too
+// where the locale gives it no meaning of its own; where it separates
+// thousands, "1.234" could mean either and is not read.
+bool ReadFactor(const QString &typed, const QLocale &locale, double &factor)
+{
+    const QString text = typed.trimmed();
+    bool ok = false;
+    factor = FactorLocale(locale).toDouble(text, &ok);
+    if (!ok && locale.decimalPoint() != QLatin1Char('.')
+        && locale.groupSeparator() != QLatin1Char('.'))
+        factor = FactorLocale(QLocale::c()).toDouble(text, &ok);
+    return ok && std::isfinite(factor) && factor >= 0.0;
+}
+
+} // namespace
+
+QWidget *CorrectionDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                          const QModelIndex &) const
+{
+    auto *editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    return editor;
+}
+
+void CorrectionDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return;
+    // The text the cell shows, so the editor opens on what was seen.
+    const QString text =
+        FactorLocale(line->locale()).toString(index.data(Qt::EditRole).toDouble(), 'f', 4);
+    line->setText(text);
+    line->setProperty(kOpenedFactor, text);
+}
+
+void CorrectionDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                      const QModelIndex &index) const
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    // Left as opened: the factor in force stays as stored, not rounded to
+    // the four decimals shown.
+    if (!line || !model || line->text() == line->property(kOpenedFactor).toString())
+        return;
+    double factor = 0.0;
+    if (!ReadFactor(line->text(), line->locale(), factor)
+        || !model->setData(index, factor, Qt::EditRole))
+        Refuse(line->text(), index, line->locale());
+}
+
+void CorrectionDelegate::Refuse(const QString &text, const QModelIndex &index,
+                                const QLocale &locale) const
+{
+    const QLocale shown = FactorLocale(locale);
+    const QString words =
+        tr("The correction factor \"%1\" for %2 was not taken: a factor is a number of at "
+           "least 0, such as %3. The factor %4 stays.")
+            .arg(text, index.sibling(index.row(), 0).data().toString(),
+                 shown.toString(1.25, 'f', 4),
+                 shown.toString(index.data(Qt::EditRole).toDouble(), 'f', 4));
+    // Told once the editor has closed: a box opened while it commits takes
+    // its focus, and the view would commit it a second time.
+    QPointer<QWidget> window = m_window;
+    QMetaObject::invokeMethod(
+        const_cast<CorrectionDelegate *>(this),
+        [window, words] {
+            CUiServices::Current().MessageBox(QMessageBox::Warning, window, QStringLiteral("WQM"),
+                                              words, QMessageBox::Ok, QMessageBox::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
 CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colorProvider,
                                    CMaterialDetectorBase *materialDetector)
     : QDialog(parent), detector(materialDetector), m_columnMapper(new QSignalMapper(this)),
@@ -149,9 +244,13 @@ CStatisticWindow::CStatisticWindow(QWidget *parent, CMaterialColorProvider *colo
     connect(m_header, &QHeaderView::sectionClicked, this, &CStatisticWindow::SectionClicked);
     connect(m_columnMapper, &QSignalMapper::mappedObject, this,
             &CStatisticWindow::ColumnActionClicked);
-    // The number columns; Type and the value counters keep the plain display.
-    for (int column : {1, 6, 7, 8, 9, 10, 11, 12})
+    // The number columns; Type keeps the plain display.
+    ui->tableView->setItemDelegateForColumn(CBatchResultCol::ColCorrection,
+                                            new CorrectionDelegate(this));
+    for (int column : {6, 7, 8, 9, 10, 11, 12})
         ui->tableView->setItemDelegateForColumn(column, new NumberFormatDelegate(this));
+    for (int column : {2, 3, 4, 5})
+        ui->tableView->setItemDelegateForColumn(column, new CountFormatDelegate(this));
     CVeskConf *conf = CVeskConf::Current();
     const int displayType = conf ? conf->IntSetting(EKey::StatsDisplayType) : 0;
     if (displayType != 0)
@@ -407,8 +506,9 @@ void CStatisticWindow::StoreTemplateCorrections()
         return;
     // Into the file as it is now; a template that has gone is refused there
     // with words, not brought back.
+    // Factors of the file that are not used were told when it was read.
     QMap<QString, double> held;
-    conf->currentTemplate->LoadCorrections(m_templateName, held);
+    conf->currentTemplate->LoadCorrections(m_templateName, held, false);
     for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
         held.insert(it.key(), it.value());
     if (conf->currentTemplate->SaveCorrections(m_templateName, held))

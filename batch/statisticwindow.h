@@ -30,6 +30,40 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 };
 
+// Counts and their sums in every digit: the plain display's six
+// significant digits, but never the exponent form that drops digits of a
+// count of a million. No group separators, as the view shows numbers.
+class CountFormatDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit CountFormatDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+};
+
+// The correction factor: shown as the other numbers, edited as that text
+// in the view's locale. An editor left as it was opened stores nothing; a
+// text that is not a finite number of at least 0 is refused with words and
+// the factor in force stays.
+class CorrectionDelegate : public NumberFormatDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit CorrectionDelegate(QWidget *window) : NumberFormatDelegate(window), m_window(window) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+private:
+    void Refuse(const QString &text, const QModelIndex &index, const QLocale &locale) const;
+
+    QWidget *m_window;
+};
+
 // The statistics of a batch result model per material type: its table
 // (sortable, columns can be hidden), a bar chart of the average or overall
 // percentages with the spread of the per-measurement percentages, printing

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -17,6 +18,19 @@ constexpr int kTablePrinterTextFlags = Qt::AlignLeft;
 constexpr int kTablePrinterWrapAnywhere = Qt::AlignLeft | Qt::TextWrapAnywhere;
 // Fonts are made smaller down to this size for words to fit their columns.
 constexpr double kTablePrinterLeastPoints = 5.0;
+
+// A cell's text. A number in every digit: the variant's own text puts a
+// million as "1e+06".
+QString CellText(const QAbstractItemModel *model, int row, int column)
+{
+    const QVariant value = model->index(row, column).data(Qt::DisplayRole);
+    if (value.userType() == QMetaType::Double) {
+        const double v = value.toDouble();
+        if (std::isfinite(v))
+            return QString::number(v, 'f', QLocale::FloatingPointShortest);
+    }
+    return value.toString();
+}
 
 int TextWidth(QPainter &measure, const QString &text)
 {
@@ -278,7 +292,7 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
             }
             measure.setFont(contentFont);
             for (int j = 0; j < rows; ++j) {
-                const QString text = model->index(j, c).data(Qt::DisplayRole).toString();
+                const QString text = CellText(model, j, c);
                 widest = qMax(widest, WidestWord(measure, text));
             }
             // One pixel more: a text exactly as wide as its box is laid out
@@ -329,7 +343,7 @@ bool CTablePrinter::PrintTable(const QAbstractItemModel *model, const QVector<in
                 continue;
             const int w = int(std::trunc(widths[c] - m_cellRight - m_cellLeft));
             texts[c] = WrapBetweenWords(
-                measure, j < 0 ? headers[c] : model->index(j, c).data(Qt::DisplayRole).toString(),
+                measure, j < 0 ? headers[c] : CellText(model, j, c),
                 w);
             const QRect layout(0, 0, w, m_maxRowHeight);
             QRect box = measure.boundingRect(layout, kTablePrinterTextFlags, texts[c]);

@@ -177,6 +177,8 @@ private slots:
     void zeroDenominators();
     void uncheckRescalesShares();
     void correctionActsOnOverallOnly();
+    void correctionRefusedOrKept_data();
+    void correctionRefusedOrKept();
     void correctionInLocale_data();
     void correctionInLocale();
     void clearKeepsCorrections();
@@ -448,10 +450,10 @@ void TestBatchResultCol::correctionActsOnOverallOnly()
     QCOMPARE(Num(m, 0, CBatchResultCol::ColCounterPercent), 100.0);
     QCOMPARE(Num(m, 0, CBatchResultCol::ColCounterSum), 10.0);
 
-    // A text that is no number gives 0.
-    QVERIFY(m.setData(m.index(1, CBatchResultCol::ColCorrection), QStringLiteral("x"), Qt::EditRole));
-    QCOMPARE(Num(m, 1, CBatchResultCol::ColCorrection), 0.0);
-    QCOMPARE(Num(m, 0, CBatchResultCol::ColOverall), 100.0);
+    // A text that is no number is refused; the factor in force stays.
+    QVERIFY(!m.setData(m.index(1, CBatchResultCol::ColCorrection), QStringLiteral("x"), Qt::EditRole));
+    QCOMPARE(Num(m, 1, CBatchResultCol::ColCorrection), 1.0);
+    QVERIFY(Num(m, 0, CBatchResultCol::ColOverall) == 200.0 / 3.0);
 
     // Loaded factors replace all and announce the whole table.
     m.SetCorrections({{QStringLiteral("B"), 3.0}});
@@ -462,6 +464,50 @@ void TestBatchResultCol::correctionActsOnOverallOnly()
     QMap<QString, double> out{{QStringLiteral("old"), 1.0}};
     m.GetCorrections(out);
     QCOMPARE(out, (QMap<QString, double>{{QStringLiteral("B"), 3.0}}));
+}
+
+void TestBatchResultCol::correctionRefusedOrKept_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<double>("factor"); // A's factor afterwards; B keeps 1.5
+    QTest::newRow("0 is a factor") << QVariant(0.0) << true << 0.0;
+    QTest::newRow("negative") << QVariant(-1.0) << false << 1.0;
+    QTest::newRow("nan") << QVariant(std::nan("")) << false << 1.0;
+    QTest::newRow("infinite") << QVariant(HUGE_VAL) << false << 1.0;
+    QTest::newRow("no number") << QVariant(QStringLiteral("abc")) << false << 1.0;
+    QTest::newRow("decimal comma") << QVariant(QStringLiteral("1,2345")) << false << 1.0;
+    QTest::newRow("nan text") << QVariant(QStringLiteral("nan")) << false << 1.0;
+    QTest::newRow("the factor in force") << QVariant(1.0) << true << 1.0;
+}
+
+// The editor opens on the factor in force; a value that is not a finite
+// number of at least 0 is refused, and the factor in force given again
+// stores nothing (a type without a factor keeps none).
+void TestBatchResultCol::correctionRefusedOrKept()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, taken);
+    QFETCH(double, factor);
+    CBatchResultCol m;
+    FillTwoTypes(m);
+    m.SetCorrections({{QStringLiteral("B"), 1.5}});
+    QCOMPARE(m.data(m.index(1, CBatchResultCol::ColCorrection), Qt::EditRole), QVariant(1.5));
+    QCOMPARE(m.data(m.index(0, CBatchResultCol::ColCorrection), Qt::EditRole), QVariant(1.0));
+    QVERIFY(!m.data(m.index(0, CBatchResultCol::ColCounterSum), Qt::EditRole).isValid());
+    const QVariant overallB = Cell(m, 1, CBatchResultCol::ColOverall);
+    QSignalSpy completed(&m, &CBatchResultCol::editCompleted);
+    QCOMPARE(m.setData(m.index(0, CBatchResultCol::ColCorrection), value, Qt::EditRole), taken);
+    QCOMPARE(m.Correction(QStringLiteral("A")), factor);
+    QMap<QString, double> held;
+    m.GetCorrections(held);
+    QMap<QString, double> expected{{QStringLiteral("B"), 1.5}};
+    if (factor != 1.0)
+        expected.insert(QStringLiteral("A"), factor);
+    QCOMPARE(held, expected);
+    QCOMPARE(completed.count(), factor != 1.0 ? 1 : 0);
+    if (factor == 1.0)
+        QCOMPARE(Cell(m, 1, CBatchResultCol::ColOverall), overallB);
 }
 
 void TestBatchResultCol::correctionInLocale_data()

@@ -166,6 +166,9 @@ private slots:
     void corrections();
     void loadCorrections_data();
     void loadCorrections();
+    void unusableFactorsToldNotUsed_data();
+    void unusableFactorsToldNotUsed();
+    void newTemplateWithoutFactors();
     void correctionsEdgeCases();
     void correctionsOfLoadedTemplateSurviveItsSave();
     void editFlows_data();
@@ -654,6 +657,85 @@ void TestMeasurementTemplate::loadCorrections()
     Factors loaded{{QStringLiteral("old"), 9.0}};
     QVERIFY(t.LoadCorrections(QStringLiteral("T"), loaded));
     QCOMPARE(loaded, factors);
+}
+
+void TestMeasurementTemplate::unusableFactorsToldNotUsed_data()
+{
+    QTest::addColumn<QString>("stored"); // PE's factor as the file holds it
+    QTest::addColumn<bool>("used");
+    QTest::newRow("negative") << "-1" << false;
+    QTest::newRow("nan") << "nan" << false;
+    QTest::newRow("infinite") << "inf" << false;
+    QTest::newRow("no number") << "abc" << false;
+    QTest::newRow("decimal comma") << "1,5" << false;
+    QTest::newRow("0 is a factor") << "0" << true;
+    QTest::newRow("plain") << "1.2345" << true;
+}
+
+// A stored factor that is not a finite number of at least 0 is told when
+// the factors are read and not used (factor 1 for its type); the file and
+// the other factors stay as stored.
+void TestMeasurementTemplate::unusableFactorsToldNotUsed()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, used);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    Map file = kTemplate3;
+    file.insert(QStringLiteral("correction/count"), QStringLiteral("2"));
+    file.insert(QStringLiteral("correction/correction_1/material"), QStringLiteral("PE"));
+    file.insert(QStringLiteral("correction/correction_1/correct"), stored);
+    const QString path = t.FilePath(QStringLiteral("Template_3"));
+    QVERIFY(WriteTemplate(path, file));
+    const QByteArray bytes = testutil::ReadFile(path);
+
+    Factors expected{{QStringLiteral("PP"), 1.25}};
+    if (used)
+        expected.insert(QStringLiteral("PE"), stored.toDouble());
+    Factors loaded{{QStringLiteral("PE"), 9.0}};
+    QVERIFY(t.LoadCorrections(QStringLiteral("Template_3"), loaded));
+    QCOMPARE(loaded, expected);
+    QCOMPARE(ui.questions.size(), used ? 0 : 1);
+    if (!used) {
+        QCOMPARE(ui.questions.at(0).kind, QStringLiteral("warning"));
+        const QString &text = ui.questions.at(0).text;
+        QVERIFY2(text.contains(QStringLiteral("\"Template_3\""))
+                     && text.contains(QStringLiteral("PE \"%1\"").arg(stored))
+                     && !text.contains(QStringLiteral("PP")),
+                 qPrintable(text));
+    }
+    // Read again without words: the same factors.
+    QVERIFY(t.LoadCorrections(QStringLiteral("Template_3"), loaded, false));
+    QCOMPARE(loaded, expected);
+    QCOMPARE(ui.questions.size(), used ? 0 : 1);
+    QCOMPARE(testutil::ReadFile(path), bytes);
+}
+
+// A template made from the record takes its colours and unknown keys, but
+// no correction factors: they were set for the template loaded.
+void TestMeasurementTemplate::newTemplateWithoutFactors()
+{
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString path = t.FilePath(QStringLiteral("Template_3"));
+    QVERIFY(WriteTemplate(path, kTemplate3));
+    QVERIFY(t.Load(QStringLiteral("Template_3")));
+    CMeasurementTemplate made = t;
+    made.ForgetCorrections();
+    QVERIFY(made.Save(made.FilePath(QStringLiteral("Template_4"))));
+    const Map saved = ReadTemplate(made.FilePath(QStringLiteral("Template_4")));
+    QCOMPARE(saved.value(QStringLiteral("MaterialColor_7")).toString(), QStringLiteral("#ff0000"));
+    QCOMPARE(saved.value(QStringLiteral("vendor/unknown")).toString(), QStringLiteral("kept"));
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
+        QVERIFY2(!it.key().startsWith(QStringLiteral("correction")), qPrintable(it.key()));
+    Factors loaded{{QStringLiteral("old"), 2.0}};
+    QVERIFY(made.LoadCorrections(QStringLiteral("Template_4"), loaded));
+    QVERIFY(loaded.isEmpty());
+    // The template it was made from keeps its factor.
+    QVERIFY(t.LoadCorrections(QStringLiteral("Template_3"), loaded));
+    QCOMPARE(loaded, (Factors{{QStringLiteral("PP"), 1.25}}));
+    QCOMPARE(ReadTemplate(path), kTemplate3);
 }
 
 void TestMeasurementTemplate::correctionsEdgeCases()

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -328,10 +329,12 @@ struct SWindowOnY
         w.SetModel(nullptr);
         conf.currentTemplate = nullptr;
     }
-    bool Show()
+    // pe: PE's factor as the file holds it.
+    bool Show(const QVariant &pe = 2.0)
     {
-        if (!QDir().mkpath(folder)
-            || !SaveXmlSettings(FactorTemplate({{QStringLiteral("PE"), 2.0}}), file, nullptr))
+        QSettings::SettingsMap map = FactorTemplate({{QStringLiteral("PE"), 2.0}});
+        SetSettingsValue(map, QStringLiteral("correction/correction_0/correct"), pe);
+        if (!QDir().mkpath(folder) || !SaveXmlSettings(map, file, nullptr))
             return false;
         record.FillTemplateList(folder, nullptr, {});
         conf.currentTemplate = &record;
@@ -349,6 +352,27 @@ struct SWindowOnY
     CBatchResultCol model;
     CStatisticWindow w{nullptr, nullptr, nullptr};
 };
+
+// The text a cell of the window's table shows, as the view has its
+// delegate draw it.
+QString ShownText(const QTableView *view, int row, int column)
+{
+    QLocale locale = view->locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QAbstractItemDelegate *delegate = view->itemDelegateForColumn(column);
+    auto *styled = qobject_cast<QStyledItemDelegate *>(delegate ? delegate : view->itemDelegate());
+    return styled ? styled->displayText(view->model()->index(row, column).data(), locale)
+                  : QStringLiteral("<no delegate>");
+}
+
+// The view's row of a type; -1 for none.
+int RowOf(const QTableView *view, const QString &type)
+{
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        if (view->model()->index(r, 0).data().toString() == type)
+            return r;
+    return -1;
+}
 
 } // namespace
 
@@ -379,6 +403,12 @@ private slots:
     void factorsIntoTheFileAsItIs();
     void shownAgainTakesTheFactorsHeld_data();
     void shownAgainTakesTheFactorsHeld();
+    void factorCellOpenedAndLeft_data();
+    void factorCellOpenedAndLeft();
+    void unusableStoredFactor_data();
+    void unusableStoredFactor();
+    void countsInEveryDigit_data();
+    void countsInEveryDigit();
     void numberDelegate_data();
     void numberDelegate();
     void printChartAndTable();
@@ -951,6 +981,203 @@ void TestStatisticWindow::shownAgainTakesTheFactorsHeld()
     QCOMPARE(QDir(folder).entryList(QDir::Files),
              removed ? QStringList() : QStringList({QStringLiteral("Y.xml")}));
     QCOMPARE(ui.questions.size(), 0);
+}
+
+void TestStatisticWindow::factorCellOpenedAndLeft_data()
+{
+    QTest::addColumn<QString>("locale"); // the view's
+    QTest::addColumn<int>("pp");         // 0 PE (1.2345 in the file), 1 PP (none)
+    QTest::addColumn<QString>("typed");  // null: left as opened
+    QTest::addColumn<QString>("leave");  // "tab", "return" or "click" on another cell
+    QTest::addColumn<double>("factor");  // the row's factor afterwards
+    QTest::addColumn<bool>("refused");
+    const QString opened;
+    QTest::newRow("opened, Tab") << "C" << 0 << opened << "tab" << 1.2345 << false;
+    QTest::newRow("opened, Return") << "C" << 0 << opened << "return" << 1.2345 << false;
+    QTest::newRow("opened, click elsewhere") << "C" << 0 << opened << "click" << 1.2345 << false;
+    QTest::newRow("de_DE opened, Return") << "de_DE" << 0 << opened << "return" << 1.2345 << false;
+    QTest::newRow("no factor, opened") << "de_DE" << 1 << opened << "tab" << 1.0 << false;
+    QTest::newRow("typed") << "C" << 0 << "0.5" << "return" << 0.5 << false;
+    QTest::newRow("typed 0") << "C" << 1 << "0" << "click" << 0.0 << false;
+    QTest::newRow("de_DE typed") << "de_DE" << 1 << "1,2345" << "return" << 1.2345 << false;
+    QTest::newRow("de_DE typed, Tab") << "de_DE" << 0 << "0,75" << "tab" << 0.75 << false;
+    QTest::newRow("fr_FR decimal comma") << "fr_FR" << 1 << "1,5" << "return" << 1.5 << false;
+    QTest::newRow("fr_FR decimal point") << "fr_FR" << 1 << "1.5" << "return" << 1.5 << false;
+    // A point separates thousands there: "1.5" could be either.
+    QTest::newRow("de_DE point") << "de_DE" << 0 << "1.5" << "return" << 1.2345 << true;
+    QTest::newRow("C comma") << "C" << 0 << "1,5" << "return" << 1.2345 << true;
+    QTest::newRow("negative") << "C" << 0 << "-1" << "return" << 1.2345 << true;
+    QTest::newRow("nan") << "C" << 0 << "nan" << "tab" << 1.2345 << true;
+    QTest::newRow("infinite") << "C" << 1 << "inf" << "click" << 1.0 << true;
+    QTest::newRow("no number") << "de_DE" << 0 << "abc" << "return" << 1.2345 << true;
+    QTest::newRow("emptied") << "C" << 0 << "" << "return" << 1.2345 << true;
+}
+
+// The factor cell through the view's own editor: it opens on the factor
+// shown, in the view's locale; left as opened it changes nothing, and the
+// template's file is not written when the window closes; a text that is no
+// factor is refused with words and the factor in force stays.
+void TestStatisticWindow::factorCellOpenedAndLeft()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, pp);
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    QFETCH(double, factor);
+    QFETCH(bool, refused);
+    ScriptedUi ui;
+    SWindowOnY y(m_dirs->data, *m_conf);
+    QTableView *view = y.w.Form()->tableView;
+    view->setLocale(QLocale(locale));
+    QVERIFY(y.Show(1.2345));
+    QVERIFY(QTest::qWaitForWindowExposed(&y.w));
+    const QByteArray before = testutil::ReadFile(y.file);
+    const QString type = pp ? QStringLiteral("PP") : QStringLiteral("PE");
+    const double held = pp ? 1.0 : 1.2345;
+    QCOMPARE(y.model.Correction(type), held);
+    const int row = RowOf(view, type);
+    const int otherRow = RowOf(view, pp ? QStringLiteral("PE") : QStringLiteral("PP"));
+    QVERIFY(row >= 0 && otherRow >= 0);
+
+    const QModelIndex cell = view->model()->index(row, CBatchResultCol::ColCorrection);
+    const QString shown = QLocale(locale).toString(held, 'f', 4);
+    QCOMPARE(ShownText(view, row, CBatchResultCol::ColCorrection), shown);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), shown);
+    if (!typed.isNull()) {
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), typed);
+    }
+    if (leave == QLatin1String("tab")) {
+        QTest::keyClick(editor, Qt::Key_Tab);
+    } else if (leave == QLatin1String("return")) {
+        QTest::keyClick(editor, Qt::Key_Return);
+    } else {
+        const QRect other = view->visualRect(
+            view->model()->index(otherRow, CBatchResultCol::ColCounterSum));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, other.center());
+    }
+    // The view commits a Return once the event loop runs, and words follow
+    // once the editor has closed.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(y.model.Correction(type) == factor);
+    QMap<QString, double> factors;
+    y.model.GetCorrections(factors);
+    QCOMPARE(factors.contains(QStringLiteral("PP")), pp && factor != 1.0);
+    QCOMPARE(factors.value(QStringLiteral("PE")), pp ? 1.2345 : factor);
+    QCOMPARE(ui.questions.size(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(ui.questions.at(0).kind, QStringLiteral("warning"));
+        const QString &words = ui.questions.at(0).text;
+        QVERIFY2(words.contains(QStringLiteral("\"%1\" for %2").arg(typed, type))
+                     && words.contains(QStringLiteral("at least 0"))
+                     && words.contains(QStringLiteral("factor %1 stays").arg(shown)),
+                 qPrintable(words));
+    }
+
+    // Closed, only a factor the operator changed goes into the file.
+    y.w.close();
+    QCoreApplication::processEvents();
+    if (factor == held) {
+        QCOMPARE(testutil::ReadFile(y.file), before);
+    } else {
+        QMap<QString, double> expected{{QStringLiteral("PE"), 1.2345}};
+        expected.insert(type, factor);
+        QCOMPARE(testutil::ReadFile(y.file),
+                 SettingsBytes(FactorTemplate(expected), y.folder + QStringLiteral("/expected.out")));
+    }
+    QCOMPARE(ui.questions.size(), refused ? 1 : 0);
+}
+
+void TestStatisticWindow::unusableStoredFactor_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("negative") << QVariant(-1.0);
+    QTest::newRow("nan") << QVariant(QStringLiteral("nan"));
+    QTest::newRow("no number") << QVariant(QStringLiteral("abc"));
+}
+
+// A factor in the template's file that is not a finite number of at least
+// 0 is told when the window takes the template, and PE counts with factor
+// 1: the shares add up to 100 and the chart keeps its bars. Neither
+// showing the window again nor closing it writes the file.
+void TestStatisticWindow::unusableStoredFactor()
+{
+    QFETCH(QVariant, stored);
+    ScriptedUi ui;
+    SWindowOnY y(m_dirs->data, *m_conf);
+    QVERIFY(y.Show(stored));
+    const QByteArray before = testutil::ReadFile(y.file);
+    QCOMPARE(y.w.TemplateName(), QStringLiteral("Y"));
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("warning"));
+    QVERIFY2(ui.questions.at(0).text.contains(QStringLiteral("\"Y\""))
+                 && ui.questions.at(0).text.contains(
+                     QStringLiteral("PE \"%1\"").arg(stored.toString())),
+             qPrintable(ui.questions.at(0).text));
+    QVERIFY(y.model.Correction(QStringLiteral("PE")) == 1.0);
+    for (int r = 0; r < 2; ++r)
+        QCOMPARE(y.model.data(y.model.index(r, CBatchResultCol::ColOverall)).toDouble(), 50.0);
+    y.w.Form()->selOverallPercent->click();
+    QCOMPARE(Bars(y.w).values, (QVector<double>{50, 50}));
+    y.w.close();
+    y.w.show();
+    y.w.close();
+    QCOMPARE(testutil::ReadFile(y.file), before);
+    QVERIFY(y.model.Correction(QStringLiteral("PE")) == 1.0);
+}
+
+void TestStatisticWindow::countsInEveryDigit_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("de_DE") << "de_DE";
+}
+
+// Counts of a million and their sums show every digit in the window and in
+// its print, never an exponent.
+void TestStatisticWindow::countsInEveryDigit()
+{
+    QFETCH(QString, locale);
+    CBatchResultCol model;
+    model.SetCurrentFile(0);
+    model.AddValue(QStringLiteral("PE"), 1234567, true);
+    model.AddValue(QStringLiteral("PP"), 1234567, true);
+    model.SetCurrentFile(1);
+    model.AddValue(QStringLiteral("PE"), 57, true);
+    model.Recalculate();
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.Form()->tableView->setLocale(QLocale(locale));
+    w.SetModel(&model);
+    w.UpdateView();
+    const QTableView *view = w.Form()->tableView;
+    // PE: 1234624 in all, 617312 on average, 57 .. 1234567; PP: 1234567
+    // once, 0 in the other measurement.
+    const int rowPe = RowOf(view, QStringLiteral("PE"));
+    const int rowPp = RowOf(view, QStringLiteral("PP"));
+    const QStringList pe{ShownText(view, rowPe, CBatchResultCol::ColCounterSum),
+                         ShownText(view, rowPe, CBatchResultCol::ColAverageSum),
+                         ShownText(view, rowPe, CBatchResultCol::ColMinSum),
+                         ShownText(view, rowPe, CBatchResultCol::ColMaxSum)};
+    QCOMPARE(pe, (QStringList{"1234624", "617312", "57", "1234567"}));
+    const QStringList pp{ShownText(view, rowPp, CBatchResultCol::ColCounterSum),
+                         ShownText(view, rowPp, CBatchResultCol::ColMaxSum)};
+    QCOMPARE(pp, (QStringList{"1234567", "1234567"}));
+
+    const QString path = m_dirs->data + QStringLiteral("counts.pdf");
+    auto printer = PdfPrinter(path);
+    w.print(printer.get());
+    const QString printed = PdfPages(path).join(QStringLiteral("\n"));
+    for (const char *count : {"1234624", "617312", "1234567"})
+        QVERIFY2(printed.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(count))),
+                 qPrintable(printed));
+    QVERIFY2(!printed.contains(QStringLiteral("e+")), qPrintable(printed));
 }
 
 void TestStatisticWindow::numberDelegate_data()

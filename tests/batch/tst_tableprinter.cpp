@@ -86,6 +86,7 @@ private slots:
     void rowsOverPages();
     void hiddenColumnAndNoHeaders();
     void headerOnly();
+    void numbersInEveryDigit();
     void wordsStayWhole_data();
     void wordsStayWhole();
     void wordWiderThanThePage();
@@ -236,6 +237,28 @@ void TestTablePrinter::headerOnly()
     QCOMPARE(pages.size(), 1);
     QCOMPARE(Occurrences(pages, QStringLiteral("Alpha")), 1);
     QCOMPARE(Occurrences(pages, QStringLiteral("Beta")), 1);
+}
+
+// A number cell prints every digit: a million is not "1e+06".
+void TestTablePrinter::numbersInEveryDigit()
+{
+    QStandardItemModel model(1, 3);
+    model.setData(model.index(0, 0), 1000000.0);
+    model.setData(model.index(0, 1), 1234567.5);
+    model.setData(model.index(0, 2), 0.25);
+    const QString path = m_dir.filePath(QStringLiteral("numbers.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    SetUpPrinter(printer, QStringLiteral("numbers.pdf"));
+    QPainter painter(&printer);
+    CTablePrinter table(&painter, &printer);
+    QVERIFY(table.PrintTable(&model, {1, 1, 1}));
+    QVERIFY(painter.end());
+    const QStringList pages = PdfPages(path);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(Occurrences(pages, QStringLiteral("1000000")), 1);
+    QCOMPARE(Occurrences(pages, QStringLiteral("1234567.5")), 1);
+    QCOMPARE(Occurrences(pages, QStringLiteral("0.25")), 1);
+    QVERIFY2(!pages.first().contains(QStringLiteral("e+")), qPrintable(pages.first()));
 }
 
 void TestTablePrinter::wordsStayWhole_data()
