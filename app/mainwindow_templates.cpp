@@ -243,6 +243,9 @@ void MainWindow::on_actionAdd_Measurement_Template_triggered()
     // a run begun while the editor is open names its colours by: the new
     // template is made in a copy until it is written.
     CMeasurementTemplate t = m_template;
+    // Its colours come along; the selected template's correction factors,
+    // which the editor does not show, do not.
+    t.ForgetCorrections();
     t.scanValidation = m_conf.IntSetting(EKey::ScanValidation);
     t.lowLightLimit = m_conf.IntSetting(EKey::LowLightLimit);
     t.highLightLimit = m_conf.IntSetting(EKey::OverflowLimit);

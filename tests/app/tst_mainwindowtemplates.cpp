@@ -133,6 +133,7 @@ private slots:
     void editorRefusesAnAreaThatEndsBeforeItStarts();
     void addTemplate();
     void addTemplateCancelled();
+    void addTemplateStartsWithoutFactors();
     void removeTemplate_data();
     void removeTemplate();
     void namesFitTheBox();
@@ -384,6 +385,39 @@ void TestMainWindowTemplates::addTemplateCancelled()
     w.Form()->actionAdd_Measurement_Template->trigger();
     QCOMPARE(Items(w.TemplateCombo()), before);
     QVERIFY(QDir(MainWindow::TemplateFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// A template added while another is selected takes that one's colours but
+// none of its correction factors, which the editor does not show.
+void TestMainWindowTemplates::addTemplateStartsWithoutFactors()
+{
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Line"),
+                          {{QStringLiteral("MaterialColor_3"), QStringLiteral("#ff00ff")},
+                           {QStringLiteral("correction/count"), 1},
+                           {QStringLiteral("correction/correction_0/material"), QStringLiteral("PE")},
+                           {QStringLiteral("correction/correction_0/correct"), 7}}));
+    const QByteArray line = testutil::ReadFile(TemplateFile(QStringLiteral("Line")));
+    MainWindow &w = f.Make();
+    w.TemplateCombo()->setCurrentText(QStringLiteral("Line"));
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Line"));
+    f.ui.dialogs.enqueue(EditorAnswer(true, QStringLiteral("Fresh")));
+    w.Form()->actionAdd_Measurement_Template->trigger();
+    QCOMPARE(f.ui.dialogs.size(), 0);
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Fresh"));
+    const QSettings::SettingsMap fresh = ReadTemplate(QStringLiteral("Fresh"));
+    QCOMPARE(SettingsValue(fresh, "MaterialColor_3").toString(), QStringLiteral("#ff00ff"));
+    for (auto it = fresh.constBegin(); it != fresh.constEnd(); ++it)
+        QVERIFY2(!it.key().startsWith(QStringLiteral("correction")), qPrintable(it.key()));
+    QMap<QString, double> factors{{QStringLiteral("old"), 2.0}};
+    QVERIFY(w.TemplateRecord().LoadCorrections(QStringLiteral("Fresh"), factors));
+    QVERIFY(factors.isEmpty());
+    // The record in force holds none either: a colour picked now saves its
+    // store whole into the new file.
+    w.SetMaterialColor(4, QColor(1, 2, 3));
+    QVERIFY(w.TemplateRecord().LoadCorrections(QStringLiteral("Fresh"), factors));
+    QVERIFY(factors.isEmpty());
+    QCOMPARE(testutil::ReadFile(TemplateFile(QStringLiteral("Line"))), line);
 }
 
 void TestMainWindowTemplates::removeTemplate_data()
