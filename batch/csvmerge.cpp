@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
 #include <cmath>
 #include <exception>
@@ -43,15 +44,11 @@ QString CsvMergeFixed(const QLocale &l, double v, int decimals)
     return l.toString(CsvMergeFinite(v), 'f', decimals);
 }
 
-// The file's text in the encoding the measurement export writes with.
+// The file's text in the encoding the measurement export writes with (a
+// text stream's, the locale's), converted in one pass.
 QByteArray CsvMergeEncode(const QString &text)
 {
-    QByteArray bytes;
-    {
-        QTextStream out(&bytes, QIODevice::WriteOnly);
-        out << text;
-    }
-    return bytes;
+    return QTextCodec::codecForLocale()->fromUnicode(text);
 }
 
 // Opens the replacement of a file. Unbuffered, so that a short write (a
@@ -125,23 +122,22 @@ QString CsvMergeFileKey(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// Whether two names reach one file: the same file on the disk (another
-// spelling on a file system that folds letter case, a link), or, for a
-// file not there yet, the same path.
-bool CsvMergeSameFile(const QString &a, const QString &b)
-{
-    return CFileOps::Current().SameFile(a, b) || CsvMergeFileKey(a) == CsvMergeFileKey(b);
-}
-
 // The output (destination or statistics file) that is also one of the
-// inputs, empty when none is.
+// inputs, empty when none is. Two names reach one file when they are the
+// same file on the disk (another spelling on a file system that folds
+// letter case, a link), or, for a file not there yet, the same path.
 QString CsvMergeOutputAmongInputs(const QStringList &files, const QString &destination,
                                   const QString &statsPath)
 {
+    const QString outputs[] = {destination, statsPath};
+    const QString outputKeys[] = {CsvMergeFileKey(destination), CsvMergeFileKey(statsPath)};
+    // A file that is not there is no input's other name.
+    const bool there[] = {QFileInfo::exists(destination), QFileInfo::exists(statsPath)};
     for (const QString &input : files) {
-        for (const QString &output : {destination, statsPath}) {
-            if (CsvMergeSameFile(input, output))
-                return output;
+        const QString key = CsvMergeFileKey(input);
+        for (int i = 0; i < 2; ++i) {
+            if (key == outputKeys[i] || (there[i] && CFileOps::Current().SameFile(input, outputs[i])))
+                return outputs[i];
         }
     }
     return QString();
@@ -366,6 +362,11 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
         m_files.remove(index);
     }
     m_file = nullptr;
+    if (!m_rows.isEmpty()) {
+        m_previousTypes.resize(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_previousTypes[i] = m_rows.at(i).type;
+    }
     m_rows.clear();
     m_activeRows.clear();
     if (merged)
@@ -387,8 +388,15 @@ void CCsvMerge::CommitFile()
         AddToRunningStats(stats.counters, row.count);
         if (active)
             stats.active = row.active;
-        if (row.count != 0.0)
-            stats.values.Add(row.count, active);
+        // As TypeStats::Add, without the record's own figures, which
+        // ComputeOverall takes from the values.
+        if (row.count != 0.0) {
+            if (active) {
+                stats.values.active = true;
+                stats.values.activeSum += row.count;
+            }
+            AddToRunningStats(stats.values.values, row.count);
+        }
     }
 }
 
@@ -423,7 +431,13 @@ bool CCsvMerge::HandleLine(QString &line, bool header)
     // group named so), and a second line of a type, are told, not counted
     // as a value; their count stays in the file's total, so that the file's
     // other shares are not taken of a part of it.
-    const QString type = line.left(s1);
+    // The files of a series list their types alike: the name at this place
+    // in the file before is taken rather than a copy made for every line.
+    const int place = m_rows.size();
+    const QStringRef name = line.leftRef(s1);
+    const QString type = place < m_previousTypes.size() && m_previousTypes.at(place) == name
+                             ? m_previousTypes.at(place)
+                             : name.toString();
     auto entry = m_file->entries.lowerBound(type);
     const bool extra = type == kCsvMergeHeaderType
                        || (entry != m_file->entries.end() && entry.key() == type);

@@ -186,6 +186,8 @@ private:
     // active row (also of a row that counts only in its total).
     QVector<SRow> m_rows;
     QVector<QPair<double, double>> m_activeRows;
+    // The types of the last file with rows, in the order of its lines.
+    QVector<QString> m_previousTypes;
     QMap<QString, TypeStats> m_sums;
     QMap<QString, TypeStats> m_percents;
 };
