@@ -37,6 +37,36 @@ QString CsvCollectionNotMerged(const QStringList &files)
     return text;
 }
 
+// The exports whose rows do not give their total, the first few by name.
+QString CsvCollectionCutShort(const QStringList &files)
+{
+    constexpr int kListed = 10;
+    QStringList names;
+    for (int i = 0; i < files.size() && i < kListed; ++i)
+        names.append(QDir::toNativeSeparators(files.at(i)));
+    QString text = CCreateCsvCollectionTableDlg::tr(
+                       "These files are cut short (their rows do not add up to the total "
+                       "their shares are of) and are not counted:\n%1")
+                       .arg(names.join(QLatin1Char('\n')));
+    if (files.size() > kListed)
+        text += CCreateCsvCollectionTableDlg::tr("\n... and %1 more").arg(files.size() - kListed);
+    return text;
+}
+
+// The files left out of a merge, by why: no measurement, or cut short.
+QString CsvCollectionLeftOut(const SCsvMergeResult &result)
+{
+    QStringList empty = result.notMerged;
+    for (const QString &file : result.cutShort)
+        empty.removeOne(file);
+    QStringList parts;
+    if (!empty.isEmpty())
+        parts.append(CsvCollectionNotMerged(empty));
+    if (!result.cutShort.isEmpty())
+        parts.append(CsvCollectionCutShort(result.cutShort));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 // The lines of the merged files that were not counted, per file, the first
 // few files by name; empty when every line was read.
 QString CsvCollectionDropped(const QList<QPair<QString, int>> &dropped)
@@ -264,8 +294,7 @@ SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &file
                        QMessageBox::Ok);
         break;
     case EStatus::NothingRead:
-        ShowWarningBox(this, QString(), CsvCollectionNotMerged(result.notMerged),
-                       QMessageBox::Ok);
+        ShowWarningBox(this, QString(), CsvCollectionLeftOut(result), QMessageBox::Ok);
         break;
     case EStatus::Done: {
         // Only the files in the table count; the others are named, and so
@@ -277,7 +306,7 @@ SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &file
         }
         QString text = merged;
         if (!result.notMerged.isEmpty())
-            text += QStringLiteral("\n\n") + CsvCollectionNotMerged(result.notMerged);
+            text += QStringLiteral("\n\n") + CsvCollectionLeftOut(result);
         if (!result.droppedLines.isEmpty())
             text += QStringLiteral("\n\n") + CsvCollectionDropped(result.droppedLines);
         ShowWarningBox(this, QString(), text, QMessageBox::Ok);

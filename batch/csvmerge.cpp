@@ -1,6 +1,7 @@
 #include "batch/csvmerge.h"
 
 #include "batch/batchresultcol.h"
+#include "core/fileguard.h"
 #include "core/numeric.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
 #include <cmath>
 #include <exception>
@@ -42,15 +44,11 @@ QString CsvMergeFixed(const QLocale &l, double v, int decimals)
     return l.toString(CsvMergeFinite(v), 'f', decimals);
 }
 
-// The file's text in the encoding the measurement export writes with.
+// The file's text in the encoding the measurement export writes with (a
+// text stream's, the locale's), converted in one pass.
 QByteArray CsvMergeEncode(const QString &text)
 {
-    QByteArray bytes;
-    {
-        QTextStream out(&bytes, QIODevice::WriteOnly);
-        out << text;
-    }
-    return bytes;
+    return QTextCodec::codecForLocale()->fromUnicode(text);
 }
 
 // Opens the replacement of a file. Unbuffered, so that a short write (a
@@ -80,71 +78,65 @@ bool CsvMergeCommit(QSaveFile &file, const QString &text, QString *reason)
     return true;
 }
 
-// Plain digits with at most one decimal point between digits, 15 digits at
-// most: the digits as an integer divided by a power of ten are exact
-// doubles, so the one division rounds like the full conversion. Anything
-// else is left to the locale.
-bool CsvMergeFastNumber(const QStringRef &text, QChar point, double *value)
+// Plain digits, 15 at most (exact as a double); false for anything else.
+bool CsvMergeDigits(const QChar *c, const QChar *end, qint64 *value)
 {
-    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (text.isEmpty() || text.size() > 16)
+    if (c == end || end - c > 15)
         return false;
-    qint64 digits = 0;
-    int count = 0;
-    int decimals = -1;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits = digits * 10 + (c.unicode() - '0');
-            ++count;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == point && decimals < 0 && count > 0) {
-            decimals = 0;
-        } else {
+    qint64 v = 0;
+    for (; c != end; ++c) {
+        if (*c < QLatin1Char('0') || *c > QLatin1Char('9'))
             return false;
-        }
-    }
-    if (count > 15 || decimals == 0)
-        return false;
-    *value = decimals > 0 ? double(digits) / kPowers[decimals] : double(digits);
-    return true;
-}
-
-// Plain digits, 9 at most, as QStringRef::toInt reads them; anything else
-// is left to it.
-bool CsvMergeFastInt(const QStringRef &text, int *value)
-{
-    if (text.isEmpty() || text.size() > 9)
-        return false;
-    int v = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
+        v = v * 10 + (c->unicode() - '0');
     }
     *value = v;
     return true;
 }
 
-// The path by which two names of one existing file compare equal.
+// An integer as QStringRef::toInt reads it, plain digits read at once.
+bool CsvMergeInt(const QStringRef &text, int *value)
+{
+    if (!text.isEmpty() && text.size() <= 9) {
+        int v = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (digits) {
+            *value = v;
+            return true;
+        }
+    }
+    bool ok = false;
+    *value = text.toInt(&ok, 10);
+    return ok;
+}
+
+// The path by which two names of a file that is not there compare equal.
 QString CsvMergeFileKey(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 // The output (destination or statistics file) that is also one of the
-// inputs, empty when none is.
+// inputs, empty when none is. Two names reach one file when they are the
+// same file on the disk (another spelling on a file system that folds
+// letter case, a link), or, for a file not there yet, the same path.
 QString CsvMergeOutputAmongInputs(const QStringList &files, const QString &destination,
                                   const QString &statsPath)
 {
     const QString outputs[] = {destination, statsPath};
     const QString outputKeys[] = {CsvMergeFileKey(destination), CsvMergeFileKey(statsPath)};
+    // A file that is not there is no input's other name.
+    const bool there[] = {QFileInfo::exists(destination), QFileInfo::exists(statsPath)};
     for (const QString &input : files) {
         const QString key = CsvMergeFileKey(input);
         for (int i = 0; i < 2; ++i) {
-            if (key == outputKeys[i])
+            if (key == outputKeys[i] || (there[i] && CFileOps::Current().SameFile(input, outputs[i])))
                 return outputs[i];
         }
     }
@@ -162,7 +154,6 @@ CCsvMerge::CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale, CBa
     : m_options(options)
     , m_locale(locale)
     , m_model(model)
-    , m_decimalPoint(locale.decimalPoint())
 {}
 
 QLocale CCsvMerge::ReadLocale(QLocale base)
@@ -200,24 +191,102 @@ QStringList CCsvMerge::ReplacedFiles(const QStringList &files, const QString &de
     return replaced;
 }
 
-double CCsvMerge::Number(const QStringRef &text) const
+bool CCsvMerge::ReadCount(const QStringRef &text, double *value)
 {
-    double fast = 0.0;
-    if (CsvMergeFastNumber(text, m_decimalPoint, &fast))
-        return fast;
-    bool ok = false;
-    const double v = m_locale.toDouble(text, &ok);
-    // "inf" and "nan" are no counts either.
-    return ok && std::isfinite(v) ? v : 0.0;
+    qint64 digits = 0;
+    if (!CsvMergeDigits(text.begin(), text.end(), &digits))
+        return false;
+    *value = double(digits);
+    return true;
 }
 
-QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
+bool CCsvMerge::ReadShare(const QStringRef &text, double *value)
+{
+    // The mantissa: digits, one separator at most, digits on both sides.
+    const QChar *const begin = text.begin();
+    const QChar *const end = text.end();
+    const QChar *c = begin;
+    const QChar *point = nullptr;
+    const QChar *exponent = nullptr;
+    for (; c != end; ++c) {
+        if (*c >= QLatin1Char('0') && *c <= QLatin1Char('9'))
+            continue;
+        if ((*c == QLatin1Char('.') || *c == QLatin1Char(',')) && !point) {
+            point = c;
+            continue;
+        }
+        if (*c == QLatin1Char('e') || *c == QLatin1Char('E')) {
+            exponent = c;
+            break;
+        }
+        return false;
+    }
+    const QChar *const mantissaEnd = exponent ? exponent : end;
+    if (mantissaEnd == begin || point == begin || (point && point + 1 == mantissaEnd))
+        return false;
+    if (!exponent) {
+        // Up to 15 digits: the digits as an integer over a power of ten are
+        // exact doubles, so the one division rounds as the full conversion.
+        static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        qint64 whole = 0;
+        qint64 fraction = 0;
+        const QChar *wholeEnd = point ? point : end;
+        if (CsvMergeDigits(begin, wholeEnd, &whole)
+            && (!point || CsvMergeDigits(point + 1, end, &fraction))
+            && (end - begin) - (point ? 1 : 0) <= 15) {
+            const int decimals = point ? int(end - point - 1) : 0;
+            *value = double(whole * qint64(kPowers[decimals]) + fraction) / kPowers[decimals];
+            return true;
+        }
+    } else {
+        const QChar *e = exponent + 1;
+        if (e != end && (*e == QLatin1Char('+') || *e == QLatin1Char('-')))
+            ++e;
+        if (e == end)
+            return false;
+        for (const QChar *d = e; d != end; ++d) {
+            if (*d < QLatin1Char('0') || *d > QLatin1Char('9'))
+                return false;
+        }
+    }
+    QString plain = text.toString();
+    if (point)
+        plain[int(point - begin)] = QLatin1Char('.');
+    bool ok = false;
+    const double v = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool CCsvMerge::GivesItsTotal(const QVector<QPair<double, double>> &activeRows)
+{
+    double total = 0.0;
+    for (const auto &row : activeRows)
+        total += row.first;
+    // Half the last of 4 decimals, and what the division rounds beyond.
+    constexpr double kSlack = 0.5e-4 + 1e-9;
+    for (const auto &row : activeRows) {
+        const double share = total > 0.0 ? 100.0 * row.first / total : 0.0;
+        if (!(std::abs(row.second - share) <= kSlack))
+            return false;
+    }
+    return true;
+}
+
+QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutShort)
 {
     QString error;
     bool rows = false;
     int unread = 0;
     const int index = m_files.isEmpty() ? 0 : m_files.lastKey() + 1;
     m_file = &m_files[index];
+    m_rows.clear();
+    m_activeRows.clear();
+    const int tableBefore = m_table.size();
+    const bool nothingWrittenBefore = m_nothingWritten;
     try {
         QTextStream stream(in);
         bool first = true;
@@ -275,9 +344,12 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    // A file that gave no line of four fields is no measurement: it leaves
+    // A file that gave no line of four fields is no measurement, and one
+    // whose rows do not give its total is not all of one: either leaves
     // the table and the statistics as they were.
-    if (rows) {
+    const bool whole = !rows || GivesItsTotal(m_activeRows);
+    if (rows && whole) {
+        CommitFile();
         m_table += QLatin1Char('\n');
         if (m_model) {
             if (m_file->unlisted != 0.0)
@@ -285,20 +357,52 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped)
             m_model->AddMeasurement();
         }
     } else {
+        m_table.truncate(tableBefore);
+        m_nothingWritten = nothingWrittenBefore;
         m_files.remove(index);
     }
     m_file = nullptr;
+    if (!m_rows.isEmpty()) {
+        m_previousTypes.resize(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_previousTypes[i] = m_rows.at(i).type;
+    }
+    m_rows.clear();
+    m_activeRows.clear();
     if (merged)
-        *merged = rows;
+        *merged = rows && whole;
     if (dropped)
         *dropped = unread;
+    if (cutShort)
+        *cutShort = !whole;
     return error;
 }
 
-void CCsvMerge::Clean(QString &line) const
+void CCsvMerge::CommitFile()
+{
+    for (const SRow &row : qAsConst(m_rows)) {
+        const bool active = row.active != 0;
+        if (m_model)
+            m_model->AddLine(row.type, row.count, active, row.share);
+        MergeStats &stats = StatsOf(row.type);
+        AddToRunningStats(stats.counters, row.count);
+        if (active)
+            stats.active = row.active;
+        // As TypeStats::Add, without the record's own figures, which
+        // ComputeOverall takes from the values.
+        if (row.count != 0.0) {
+            if (active) {
+                stats.values.active = true;
+                stats.values.activeSum += row.count;
+            }
+            AddToRunningStats(stats.values.values, row.count);
+        }
+    }
+}
+
+void CCsvMerge::Clean(QString &line)
 {
     line.remove(QLatin1Char(' '));
-    line.remove(m_locale.groupSeparator());
 }
 
 bool CCsvMerge::HandleLine(QString &line, bool header)
@@ -311,48 +415,46 @@ bool CCsvMerge::HandleLine(QString &line, bool header)
     const int s1 = line.indexOf(QLatin1Char(';'));
     const int s2 = line.indexOf(QLatin1Char(';'), s1 + 1);
     const int s3 = line.indexOf(QLatin1Char(';'), s2 + 1);
-    if (line.leftRef(s1) == kCsvMergeHeaderType) {
-        // Below the first line, a row of counts under that name (a group
-        // named so) is no header: it is told, not passed over, and its
-        // count stays in its file's total, so that the file's other shares
-        // are not taken of a part of it.
-        if (!header) {
-            bool number = false;
-            const int active = line.midRef(s1 + 1, s2 - s1 - 1).toInt(&number, 10);
-            if (number) {
-                if (active != 0)
-                    m_file->unlisted += Number(line.midRef(s2 + 1, s3 - s2 - 1));
-                return false;
-            }
-        }
+    int active = 0;
+    const bool activeRead = CsvMergeInt(line.midRef(s1 + 1, s2 - s1 - 1), &active);
+    if (line.leftRef(s1) == kCsvMergeHeaderType && (header || !activeRead)) {
         if (m_nothingWritten)
             WriteLine(line, s1, s2);
         return true;
     }
-    // A failed conversion gives 0, as QString::toInt does.
-    const QStringRef activeText = line.midRef(s1 + 1, s2 - s1 - 1);
-    int active = 0;
-    if (!CsvMergeFastInt(activeText, &active))
-        active = activeText.toInt(nullptr, 10);
-    const double counter = Number(line.midRef(s2 + 1, s3 - s2 - 1));
-    const double percent = Number(line.midRef(s3 + 1));
-    const QString type = line.left(s1);
-    if (m_model)
-        m_model->AddLine(type, counter, active != 0, percent);
-    MergeStats &stats = StatsOf(type);
-    AddToRunningStats(stats.counters, counter);
+    double counter = 0.0;
+    double percent = 0.0;
+    if (!activeRead || !ReadCount(line.midRef(s2 + 1, s3 - s2 - 1), &counter)
+        || !ReadShare(line.midRef(s3 + 1), &percent))
+        return false;
+    // Below the first line, a row of counts named as the header's type (a
+    // group named so), and a second line of a type, are told, not counted
+    // as a value; their count stays in the file's total, so that the file's
+    // other shares are not taken of a part of it.
+    // The files of a series list their types alike: the name at this place
+    // in the file before is taken rather than a copy made for every line.
+    const int place = m_rows.size();
+    const QStringRef name = line.leftRef(s1);
+    const QString type = place < m_previousTypes.size() && m_previousTypes.at(place) == name
+                             ? m_previousTypes.at(place)
+                             : name.toString();
+    auto entry = m_file->entries.lowerBound(type);
+    const bool extra = type == kCsvMergeHeaderType
+                       || (entry != m_file->entries.end() && entry.key() == type);
     if (active != 0)
-        stats.active = active;
-    if (counter != 0.0)
-        stats.values.Add(counter, active != 0);
-    // As the model keeps a file's line: a second one of a type replaces
-    // the first.
-    FileEntry &e = m_file->entries[type];
+        m_activeRows.append({counter, percent});
+    if (extra) {
+        if (active != 0)
+            m_file->unlisted += counter;
+        return false;
+    }
+    m_rows.append({type, counter, percent, active});
+    FileEntry &e = *m_file->entries.insert(entry, type, FileEntry());
     e.value = counter;
     e.active = active != 0;
     e.hasRead = true;
     e.read = percent;
-    e.found = e.found || counter != 0.0;
+    e.found = counter != 0.0;
     WriteLine(line, s1, s2);
     return true;
 }
@@ -473,7 +575,8 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
             model->SetCurrentFile(i);
         bool merged = false;
         int dropped = 0;
-        const QString error = merge.AddFile(&in, &merged, &dropped);
+        bool cutShort = false;
+        const QString error = merge.AddFile(&in, &merged, &dropped, &cutShort);
         if (!error.isEmpty())
             result.readErrors.append({files.at(i), error});
         if (merged) {
@@ -482,6 +585,8 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
                 result.droppedLines.append({files.at(i), dropped});
         } else {
             result.notMerged.append(files.at(i));
+            if (cutShort)
+                result.cutShort.append(files.at(i));
         }
     }
     if (model)

@@ -4,6 +4,12 @@
 // material) into one collection table and a per-type statistics file beside
 // it ("<file name without .csv>-stats.csv"). Widget-free: the collection
 // dialog and the batch run's summary both use it, and the reader is fuzzed.
+//
+// An export is one measurement: its active rows' shares are of the total of
+// its active counts. An export whose rows do not give that total (cut short,
+// a row missing or cut) is left out of the table and the statistics and
+// named; so is one without a line to merge. Counts are whole numbers, shares
+// are read with a decimal point or a decimal comma whatever the locale.
 
 #include "batch/batchresultcol.h"
 
@@ -56,13 +62,14 @@ struct SCsvMergeResult
     // the file and the exception's description.
     QList<QPair<QString, QString>> readErrors;
     // The inputs in the table, and those left out: a file that cannot be
-    // opened or gives no line of four fields.
+    // opened, gives no line of four fields, or is cut short.
     int merged = 0;
     QStringList notMerged;
-    // Per file in the table, in order, the lines it gave that were no line
-    // of four fields, or rows of counts named as the header's type below
-    // the file's first line, and so are not counted; files without any are
-    // not listed.
+    // The inputs of notMerged whose rows do not give the total their shares
+    // state (an export cut short): read, but not counted.
+    QStringList cutShort;
+    // Per file in the table, in order, the lines it gave that are not
+    // counted (see CCsvMerge::AddFile); files without any are not listed.
     QList<QPair<QString, int>> droppedLines;
 };
 
@@ -92,13 +99,30 @@ public:
     // One input: its lines up to the first empty one or the end, then one
     // empty line in the table. A line ends at a line feed, at carriage
     // returns before one, or at a carriage return alone. An input without
-    // a line of four fields (not even a header) adds nothing, and *merged
-    // says so. *dropped counts the lines that were read but gave no four
-    // fields or are rows of counts named as the header's type below the
-    // first line (a header line the options leave out and a line of blanks
-    // are none of them). Returns the description of an exception that stopped
-    // the reading, empty when none did.
-    QString AddFile(QIODevice *in, bool *merged = nullptr, int *dropped = nullptr);
+    // a line of four fields (not even a header), or whose rows do not give
+    // its total (*cutShort), adds nothing, and *merged says so. *dropped
+    // counts the lines that were read but are not counted: no four fields,
+    // an Active field that is no integer, a count that is no whole number
+    // of at least 0, a share that is no number, a second line of a type
+    // (the first counts: one export is one measurement of each type), or a
+    // row of counts named as the header's type below the first line. A
+    // header line the options leave out and a line of blanks are none of
+    // them. The active count of the last two still counts in the export's
+    // total. Returns the description of an exception that stopped the
+    // reading, empty when none did.
+    QString AddFile(QIODevice *in, bool *merged = nullptr, int *dropped = nullptr,
+                    bool *cutShort = nullptr);
+
+    // A Counter field: a whole number of at least 0 in plain digits.
+    static bool ReadCount(const QStringRef &text, double *value);
+    // A % field: digits with one decimal point or decimal comma at most,
+    // and an exponent, read alike under every locale; not below 0.
+    static bool ReadShare(const QStringRef &text, double *value);
+    // Whether an export's active rows, each a count and the share the
+    // export states for it, give the total the shares are of: every share
+    // is its count over the rows' total to the 4 decimals exports are
+    // written with.
+    static bool GivesItsTotal(const QVector<QPair<double, double>> &activeRows);
 
     // The collection table so far, lines ending in "\n".
     const QString &Table() const { return m_table; }
@@ -128,19 +152,28 @@ public:
                                       const QLocale &locale = ReadLocale());
 
 private:
-    // Spaces and group separators out of a line.
-    void Clean(QString &line) const;
-    // False when the line has no four fields, or is a row of counts named
-    // as the header's type below the file's first line (header false).
+    // A counted line of the file being read, added to the statistics once
+    // the file proves whole.
+    struct SRow
+    {
+        QString type;
+        double count;
+        double share;
+        int active;
+    };
+
+    // Spaces out of a line; the numbers keep their separators.
+    static void Clean(QString &line);
+    // False for a line that is not counted (see AddFile).
     bool HandleLine(QString &line, bool header);
     void WriteLine(const QString &line, int s1, int s2);
-    double Number(const QStringRef &text) const;
     MergeStats &StatsOf(const QString &type);
+    // The file read is whole: its rows into the statistics and the model.
+    void CommitFile();
 
     SCsvMergeOptions m_options;
     QLocale m_locale;
     CBatchResultCol *m_model;
-    QChar m_decimalPoint;
     MergeStatsMap m_stats;
     // The records of m_stats by type, valid while m_stats is not shared.
     QHash<QString, MergeStats *> m_statsByType;
@@ -149,6 +182,12 @@ private:
     // Every file in the table as a measurement, and the one being read.
     QMap<int, FileResult> m_files;
     FileResult *m_file = nullptr;
+    // The file being read: its counted lines, and count and share of each
+    // active row (also of a row that counts only in its total).
+    QVector<SRow> m_rows;
+    QVector<QPair<double, double>> m_activeRows;
+    // The types of the last file with rows, in the order of its lines.
+    QVector<QString> m_previousTypes;
     QMap<QString, TypeStats> m_sums;
     QMap<QString, TypeStats> m_percents;
 };

@@ -2,8 +2,9 @@
 // picks the options and the locale, the rest is one input file. Besides not
 // crashing: every statistics line has its 13 fields with finite numbers,
 // every table line has the fields the options ask for, an input that is
-// not merged leaves nothing behind, and merging the collection table again
-// gives the same table and the same statistics.
+// not merged (none to read, or cut short) leaves nothing behind, the other
+// locale reads the same, and merging the collection table again gives the
+// same table and the same statistics.
 #include "batch/batchresultcol.h"
 #include "batch/csvmerge.h"
 
@@ -34,7 +35,11 @@ CCsvMerge FuzzCsvMergeRead(const QByteArray &bytes, const SCsvMergeOptions &opti
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    if (!merge.AddFile(&in, merged, dropped).isEmpty())
+    bool cut = false;
+    if (!merge.AddFile(&in, merged, dropped, &cut).isEmpty())
+        abort();
+    // Cut short is never merged.
+    if (cut && *merged)
         abort();
     merge.ComputeOverall();
     return merge;
@@ -62,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     options.includeHeader = data[0] & 1;
     options.firstHeaderOnly = data[0] & 2;
     options.includeActive = data[0] & 4;
-    const QLocale locale =
-        CCsvMerge::ReadLocale((data[0] & 8) ? QLocale(QLocale::German) : QLocale::c());
+    const QLocale german = CCsvMerge::ReadLocale(QLocale(QLocale::German));
+    const QLocale c = CCsvMerge::ReadLocale(QLocale::c());
+    const QLocale &locale = (data[0] & 8) ? german : c;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
 
     CBatchResultCol model;
@@ -90,6 +96,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 abort();
     }
 
+    // Numbers read alike in every locale: the same table and records.
+    bool otherMerged = false;
+    const CCsvMerge other =
+        FuzzCsvMergeRead(bytes, options, (data[0] & 8) ? c : german, nullptr, &otherMerged);
+    if (otherMerged != merged || other.Table() != merge.Table()
+        || other.Stats().keys() != merge.Stats().keys())
+        abort();
+    for (auto it = merge.Stats().cbegin(); it != merge.Stats().cend(); ++it) {
+        const MergeStats &o = other.Stats().value(it.key());
+        if (o.counters.sum != it->counters.sum || o.active != it->active)
+            abort();
+    }
+
     if (!merged) {
         if (!merge.Table().isEmpty() || !merge.Stats().isEmpty() || model.rowCount() != 0)
             abort();
@@ -104,15 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (table.at(i).split(QLatin1Char(';')).size() != fieldCount)
             abort();
 
-    // The table is read back line for line: nothing is left to clean. A
-    // row left out of the table still counted in its file's total, so the
-    // statistics agree only when no line was left out.
-    if (options.includeActive && options.firstHeaderOnly) {
+    // The table is read back line for line: nothing is left to clean, and
+    // its rows give their total. A row left out of the table may still
+    // count in its file's total, so this holds when no line was left out.
+    if (options.includeActive && options.firstHeaderOnly && dropped == 0) {
         bool againMerged = false;
         const CCsvMerge again = FuzzCsvMergeRead(FuzzCsvMergeEncode(merge.Table()), options,
                                                  locale, nullptr, &againMerged);
         if (!againMerged || again.Table() != merge.Table()
-            || (dropped == 0 && again.StatsText() != merge.StatsText()))
+            || again.StatsText() != merge.StatsText())
             abort();
     }
     return 0;

@@ -3,6 +3,7 @@
 // same files line by line with QFile.
 #include "batch/batchresultcol.h"
 #include "batch/csvmerge.h"
+#include "core/numeric.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,11 @@ namespace {
 
 constexpr int kJobs = 100;
 constexpr int kMaterials = 50;
+
+quint32 Count(int job, int material)
+{
+    return quint32((job * 31 + material * 17) % 400);
+}
 
 // The job files, written once per process as the measurement export
 // writes them.
@@ -30,10 +36,15 @@ struct SBenchCsvFiles
             QTextStream out(&f);
             out.setLocale(l);
             out << "Type;Active;Counter;%\n";
+            // Shares of the active counts, rounded as the export rounds them.
+            qint64 total = 0;
+            for (int m = 0; m < kMaterials; ++m)
+                total += m % 7 ? Count(job, m) : 0;
             for (int m = 0; m < kMaterials; ++m)
                 out << QStringLiteral("Material %1").arg(m) << ';' << (m % 7 ? 1 : 0) << ';'
-                    << quint32((job * 31 + m * 17) % 400) << ';'
-                    << double((job * 13 + m * 7) % 1000) / 37.0 << '\n';
+                    << Count(job, m) << ';'
+                    << (m % 7 ? RoundDecimals(Count(job, m) * 100.0 / double(total), 4) : 0.0)
+                    << '\n';
             files << path;
         }
         destination = dir.filePath(QStringLiteral("collection.csv"));
@@ -57,7 +68,7 @@ void BM_MergeCsvFiles(benchmark::State &state)
     SCsvMergeOptions options;
     for (auto _ : state) {
         const SCsvMergeResult r = CCsvMerge::MergeFiles(in.files, in.destination, options, &model);
-        if (r.status != SCsvMergeResult::EStatus::Done) {
+        if (r.status != SCsvMergeResult::EStatus::Done || r.merged != kJobs) {
             state.SkipWithError("merge failed");
             break;
         }
@@ -73,7 +84,7 @@ void BM_MergeCsvFilesWithoutModel(benchmark::State &state)
     SCsvMergeOptions options;
     for (auto _ : state) {
         const SCsvMergeResult r = CCsvMerge::MergeFiles(in.files, in.destination, options);
-        if (r.status != SCsvMergeResult::EStatus::Done) {
+        if (r.status != SCsvMergeResult::EStatus::Done || r.merged != kJobs) {
             state.SkipWithError("merge failed");
             break;
         }

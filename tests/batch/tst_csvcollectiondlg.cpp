@@ -334,24 +334,24 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
     QTest::addColumn<QString>("text"); // "%0", "%1", ...: the files by their place
     QTest::addColumn<QByteArray>("table"); // "-": no table written
 
-    const QByteArray good = "Type;Active;Counter;%\nPE;1;3;75\n";
+    const QByteArray good = "Type;Active;Counter;%\nPE;1;3;100\n";
     const QByteArray other = "Type;Active;Counter;%\nPP;1;4;100\n";
     const QString leftOut = QStringLiteral("These files hold no measurement and were not merged:\n");
     // A spreadsheet's classic line ends: carriage returns alone.
     QTest::newRow("carriage returns alone")
-        << QList<QByteArray>{good, "Type;Active;Counter;%\rPS;1;5;50\rPVC;0;2;0\r", other}
+        << QList<QByteArray>{good, "Type;Active;Counter;%\rPS;1;5;100\rPVC;0;2;0\r", other}
         << "information"
         << "3 files sucessfully merged!"
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPS;1;5;50\nPVC;0;2;0\n\n"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPS;1;5;100\nPVC;0;2;0\n\n"
                       "PP;1;4;100\n\n");
     QTest::newRow("random bytes")
         << QList<QByteArray>{good, QByteArray("\x89PNG\r\n\x1a\n\0\x01;\xff", 12), other}
         << "warning" << "2 files sucessfully merged!\n\n" + leftOut + "%1"
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPP;1;4;100\n\n");
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;4;100\n\n");
     QTest::newRow("empty and missing")
         << QList<QByteArray>{good, QByteArray(), "-"} << "warning"
         << "1 files sucessfully merged!\n\n" + leftOut + "%1\n%2"
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\n");
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
     QTest::newRow("none merged") << QList<QByteArray>{"PE,1,3,75\n", QByteArray(), "-"}
                                  << "warning" << leftOut + "%0\n%1\n%2" << QByteArray("-");
     const QString unread = QStringLiteral("lines of %1 could not be read and are not counted.");
@@ -359,17 +359,34 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
         << QList<QByteArray>{good, "Type;Active;Counter;%\nPE;1;3\nPP;1;4;100\nPS;1;1;1;x\n", other}
         << "warning"
         << "3 files sucessfully merged!\n\n2 " + unread
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPP;1;4;100\n\nPP;1;4;100\n\n");
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;4;100\n\nPP;1;4;100\n\n");
     QTest::newRow("a file left out, a line not read")
         << QList<QByteArray>{good + "PE;1\n", "-"} << "warning"
         << "1 files sucessfully merged!\n\n" + leftOut
                + "%1\n\n1 line of %0 could not be read and is not counted."
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\n");
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
+    // An export whose rows do not give its total is named as cut short.
+    const QString cutShort = QStringLiteral(
+        "These files are cut short (their rows do not add up to the total their shares are "
+        "of) and are not counted:\n");
+    const QByteArray scan = "Type;Active;Counter;%\nPE;1;33;18.3333\nPP;1;57;31.6667\n"
+                            "PET;1;42;23.3333\n";
+    QTest::newRow("cut at a line end")
+        << QList<QByteArray>{good, scan} << "warning"
+        << "1 files sucessfully merged!\n\n" + cutShort + "%1"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
+    QTest::newRow("cut mid-line, and a file missing")
+        << QList<QByteArray>{"-", scan + "PS;1;4", good} << "warning"
+        << "1 files sucessfully merged!\n\n" + leftOut + "%0\n\n" + cutShort + "%1"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
+    QTest::newRow("only cut exports")
+        << QList<QByteArray>{scan + "PS;1;48", scan} << "warning" << cutShort + "%0\n%1"
+        << QByteArray("-");
     // A header the options leave out and a line of blanks are not reported.
     QTest::newRow("nothing left unread")
         << QList<QByteArray>{good, "Type,Active,Counter,%\nPP;1;4;100\n  \n"} << "information"
         << "2 files sucessfully merged!"
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPP;1;4;100\n\n");
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;4;100\n\n");
 }
 
 void TestCsvCollectionDlg::filesLeftOutAreNamed()

@@ -8,16 +8,20 @@
 #include "tests/support/localechild.h"
 #include "batch/batchresultcol.h"
 #include "batch/csvmerge.h"
+#include "core/numeric.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+#include <algorithm>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace ZERAK_TEST_UNIT {
 
@@ -154,6 +158,7 @@ private slots:
     void initTestCase() { QCOMPARE(QLocale::system().name(), m_locale); }
     void roundTrip();
     void sharesOfActiveTypes();
+    void exportsOfBothLocales();
 
 private:
     QString m_locale;
@@ -170,7 +175,7 @@ void TestCsvMergeInLocale::roundTrip()
     const QString b = dir.filePath(QStringLiteral("job-2.csv"));
     QVERIFY(testutil::WriteFile(
         a, MeasurementCsv({{"PE", 1, 30, 75.0}, {"PP", 1, 10, 25.0}, {"PS", 0, 5, 0.0}})));
-    QVERIFY(testutil::WriteFile(b, MeasurementCsv({{"PE", 1, 1234, 60.5}, {"PP", 1, 766, 39.5}})));
+    QVERIFY(testutil::WriteFile(b, MeasurementCsv({{"PE", 1, 1210, 60.5}, {"PP", 1, 790, 39.5}})));
 
     const QLocale french(QLocale::French, QLocale::Switzerland);
     QLocale::setDefault(french);
@@ -183,20 +188,20 @@ void TestCsvMergeInLocale::roundTrip()
 
     QCOMPARE(testutil::ReadFile(dst), InSystemLocale("Type;Active;Counter;%\n"
                                                      "PE;1;30;75\nPP;1;10;25\nPS;0;5;0\n\n"
-                                                     "PE;1;1234;60.5\nPP;1;766;39.5\n\n"));
-    // Shares of 2040 counts: 1264 and 776. PS, found in the first file
+                                                     "PE;1;1210;60.5\nPP;1;790;39.5\n\n"));
+    // Shares of 2040 counts: 1240 and 800. PS, found in the first file
     // only, counts 0 in the second.
     QCOMPARE(testutil::ReadFile(dir.filePath(QStringLiteral("collect-stats.csv"))),
              kStatsHeader
-                 + InSystemLocale("PE;1;1264;632;30;1234;602;135.500000;67.7500;60.5000;75.0000;"
-                                  "7.25;61.9608\n"
-                                  "PP;1;776;388;10;766;378;64.500000;32.2500;25.0000;39.5000;"
-                                  "7.25;38.0392\n"
+                 + InSystemLocale("PE;1;1240;620;30;1210;590;135.500000;67.7500;60.5000;75.0000;"
+                                  "7.25;60.7843\n"
+                                  "PP;1;800;400;10;790;390;64.500000;32.2500;25.0000;39.5000;"
+                                  "7.25;39.2157\n"
                                   "PS;0;5;2;0;5;2;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"));
 
     QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(model.data(model.index(0, CBatchResultCol::ColCounterSum)).toDouble(), 1264.0);
-    QCOMPARE(model.data(model.index(1, CBatchResultCol::ColMaxSum)).toDouble(), 766.0);
+    QCOMPARE(model.data(model.index(0, CBatchResultCol::ColCounterSum)).toDouble(), 1240.0);
+    QCOMPARE(model.data(model.index(1, CBatchResultCol::ColMaxSum)).toDouble(), 790.0);
 }
 
 void TestCsvMergeInLocale::sharesOfActiveTypes()
@@ -210,6 +215,48 @@ void TestCsvMergeInLocale::sharesOfActiveTypes()
             + InSystemLocale("A;1;10;10;10;10;0;25.000000;25.0000;25.0000;25.0000;0.00;25.0000\n"
                              "B;1;30;30;30;30;0;75.000000;75.0000;75.0000;75.0000;0.00;75.0000\n"
                              "C;0;5;5;5;5;0;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"));
+}
+
+// One scan of 180 (PE 33, PP 57, PET 42, PS 48) as exported under C and
+// under de_DE, collected in every pairing: the same statistics, PE at
+// 18.3333 %, and the table holds each line as it was read.
+void TestCsvMergeInLocale::exportsOfBothLocales()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray head = "Type;Active;Counter;%\n";
+    const QByteArray cRows = "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;1;42;23.3333\nPS;1;48;26.6667\n";
+    QByteArray deRows = cRows;
+    deRows.replace('.', ',');
+    const QString c = dir.filePath(QStringLiteral("scan-c.csv"));
+    const QString de = dir.filePath(QStringLiteral("scan-de.csv"));
+    QVERIFY(testutil::WriteFile(c, head + cRows));
+    QVERIFY(testutil::WriteFile(de, head + deRows));
+
+    const QByteArray expected =
+        kStatsHeader
+        + InSystemLocale("PE;1;66;33;33;33;0;36.666600;18.3333;18.3333;18.3333;0.00;18.3333\n"
+                         "PET;1;84;42;42;42;0;46.666600;23.3333;23.3333;23.3333;0.00;23.3333\n"
+                         "PP;1;114;57;57;57;0;63.333400;31.6667;31.6667;31.6667;0.00;31.6667\n"
+                         "PS;1;96;48;48;48;0;53.333400;26.6667;26.6667;26.6667;0.00;26.6667\n");
+    const QList<QStringList> pairings = {{c, de}, {de, c}, {c, c}, {de, de}};
+    for (const QStringList &files : pairings) {
+        const QString dst = dir.filePath(QStringLiteral("collect.csv"));
+        CBatchResultCol model;
+        const SCsvMergeResult r =
+            CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model);
+        QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+        QCOMPARE(r.merged, 2);
+        QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)), expected);
+        QByteArray table = head;
+        for (const QString &file : files)
+            table += (file == c ? cRows : deRows) + "\n";
+        QCOMPARE(testutil::ReadFile(dst), table);
+        QCOMPARE(QString::number(model.Percents().value(QStringLiteral("PE")).mean, 'f', 4),
+                 QStringLiteral("18.3333"));
+        QCOMPARE(QString::number(model.Sums().value(QStringLiteral("PE")).overall, 'f', 4),
+                 QStringLiteral("18.3333"));
+    }
 }
 
 class TestCsvMerge : public QObject
@@ -234,6 +281,10 @@ private slots:
     void numbersAsTheLocaleReadsThem();
     void noNonFiniteNumbers();
     void exceptionEndsTheFile();
+    void exportsCutShortAreLeftOut_data();
+    void exportsCutShortAreLeftOut();
+    void exportsAsWrittenAreWhole();
+    void oneLinePerTypeAndExport();
     void statsPath_data();
     void statsPath();
     void statsFileBesideTheTable();
@@ -273,7 +324,7 @@ void TestCsvMerge::headerOptions_data()
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<QString>("summary");
 
-    const QByteArray data = "PE;1;3;60\nPP;0;2;40\n\nPE;1;4;100\n\n";
+    const QByteArray data = "PE;1;3;100\nPP;0;2;0\n\nPE;1;4;100\n\n";
     const QString counted = QStringLiteral("PE:2:7:1 PP:1:2:0");
     QTest::newRow("both header options")
         << true << true << true << false << ("Type;Active;Counter;%\n" + data) << counted;
@@ -285,7 +336,7 @@ void TestCsvMerge::headerOptions_data()
     QTest::newRow("no header") << false << false << true << false << data << counted;
     QTest::newRow("without the Active column")
         << true << true << false << false
-        << QByteArray("Type;Counter;%\nPE;3;60\nPP;2;40\n\nPE;4;100\n\n") << counted;
+        << QByteArray("Type;Counter;%\nPE;3;100\nPP;2;0\n\nPE;4;100\n\n") << counted;
     // Nothing written yet when the second file begins: its header leads.
     QTest::newRow("first file missing")
         << false << true << true << true << QByteArray("Type;Active;Counter;%\nPE;1;4;100\n\n")
@@ -305,7 +356,7 @@ void TestCsvMerge::headerOptions()
     const QString a = dir.filePath(QStringLiteral("a.csv"));
     const QString b = dir.filePath(QStringLiteral("b.csv"));
     if (!missingFirst)
-        QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\nPP;0;2;40\n"));
+        QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;100\nPP;0;2;0\n"));
     QVERIFY(testutil::WriteFile(b, "Type;Active;Counter;%\nPE;1;4;100\n"));
     const QString dst = dir.filePath(QStringLiteral("out.csv"));
     const SCsvMergeResult r = CCsvMerge::MergeFiles({a, b}, dst, Options(header, firstOnly, active),
@@ -331,24 +382,20 @@ void TestCsvMerge::lines_data()
     QTest::addColumn<QString>("summary");
 
     QTest::newRow("stops at an empty line")
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\nPP;1;2;40\n")
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;2;40\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n") << QStringLiteral("PE:1:3:1");
     // Nothing read: not even the file's empty line goes into the table.
     QTest::newRow("ends at the first line when it is empty")
         << QByteArray("\nPE;1;3;60\n") << QByteArray() << QString();
     QTest::newRow("only rows of four fields")
-        << QByteArray("PE;1;3\nPE;1;3;60;x\nPE;1;4;60\n;;;\n") << QByteArray("PE;1;4;60\n;;;\n\n")
-        << QStringLiteral(":1:0:0 PE:1:4:1");
-    // "P E" and "PE" are one type; "," is the group separator of C.
-    QTest::newRow("spaces and group separators removed")
-        << QByteArray("P E;1;1,234;5 0\nPE;2;6;50\n") << QByteArray("PE;1;1234;50\nPE;2;6;50\n\n")
-        << QStringLiteral("PE:2:1240:2");
-    QTest::newRow("numbers that do not convert count 0")
-        << QByteArray("PE;x;abc;zz\nPP;1;inf;nan\n") << QByteArray("PE;x;abc;zz\nPP;1;inf;nan\n\n")
-        << QStringLiteral("PE:1:0:0 PP:1:0:1");
-    QTest::newRow("the last non-zero Active field")
-        << QByteArray("PE;3;1;1\nPE;0;1;1\nPE;-2;1;1\nPE;0;1;1\n")
-        << QByteArray("PE;3;1;1\nPE;0;1;1\nPE;-2;1;1\nPE;0;1;1\n\n") << QStringLiteral("PE:4:4:-2");
+        << QByteArray("PE;1;3\nPE;1;3;60;x\nPE;1;4;100\n;;;\n") << QByteArray("PE;1;4;100\n\n")
+        << QStringLiteral("PE:1:4:1");
+    // "P E" and "PE" are one type.
+    QTest::newRow("spaces removed")
+        << QByteArray("P E;1;1 234;5 0\nPP;2;1234;50\n")
+        << QByteArray("PE;1;1234;50\nPP;2;1234;50\n\n") << QStringLiteral("PE:1:1234:1 PP:1:1234:2");
+    QTest::newRow("numbers that do not convert: no line read")
+        << QByteArray("PE;x;abc;zz\nPP;1;inf;nan\n") << QByteArray() << QString();
     QTest::newRow("a header line further down is dropped")
         << QByteArray("PE;1;3;60\nType;Active;Counter;%\nPP;1;2;40\n")
         << QByteArray("PE;1;3;60\nPP;1;2;40\n\n") << QStringLiteral("PE:1:3:1 PP:1:2:1");
@@ -358,23 +405,23 @@ void TestCsvMerge::lines_data()
         << QStringLiteral("PE:1:3:1 PP:1:2:1");
     // Read back, the table must give the same table.
     QTest::newRow("carriage return before trailing blanks")
-        << QByteArray("Type;Active;Counter;%\r \nPE;1;3;60\r  \n")
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+        << QByteArray("Type;Active;Counter;%\r \nPE;1;3;100\r  \n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n") << QStringLiteral("PE:1:3:1");
     // A spreadsheet's classic line ends: a carriage return alone.
     QTest::newRow("carriage returns alone")
         << QByteArray("Type;Active;Counter;%\rPE;1;3;60\rPP;1;2;40\r")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\n\n")
         << QStringLiteral("PE:1:3:1 PP:1:2:1");
     QTest::newRow("carriage returns alone, empty line ends the file")
-        << QByteArray("Type;Active;Counter;%\rPE;1;3;60\r\rPP;1;2;40\r")
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n") << QStringLiteral("PE:1:3:1");
+        << QByteArray("Type;Active;Counter;%\rPE;1;3;100\r\rPP;1;2;40\r")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n") << QStringLiteral("PE:1:3:1");
     QTest::newRow("carriage returns alone, no final line end")
         << QByteArray("PE;1;3;60\rPP;1;2;40")
         << QByteArray("PE;1;3;60\nPP;1;2;40\n\n") << QStringLiteral("PE:1:3:1 PP:1:2:1");
     QTest::newRow("line ends mixed")
-        << QByteArray("Type;Active;Counter;%\rPE;1;3;60\r\nPP;1;2;40\nPS;1;1;1\rPVC;1;1;1\r\r\n")
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\nPS;1;1;1\nPVC;1;1;1\n\n")
-        << QStringLiteral("PE:1:3:1 PP:1:2:1 PS:1:1:1 PVC:1:1:1");
+        << QByteArray("Type;Active;Counter;%\rPE;1;3;37.5\r\nPP;1;2;25\nPS;1;1;12.5\rPVC;1;2;25\r\r\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;37.5\nPP;1;2;25\nPS;1;1;12.5\nPVC;1;2;25\n\n")
+        << QStringLiteral("PE:1:3:1 PP:1:2:1 PS:1:1:1 PVC:1:2:1");
     QTest::newRow("no line of four fields")
         << QByteArray("Type,Active,Counter,%\nPE,1,3,60\n") << QByteArray() << QString();
     // A measurement that found nothing has its header: it is merged.
@@ -417,7 +464,7 @@ void TestCsvMerge::lineEndsOfAFileBetweenTwo()
     const QString b = dir.filePath(QStringLiteral("b.csv"));
     const QString c = dir.filePath(QStringLiteral("c.csv"));
     QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;75\nPP;1;1;25\n"));
-    QVERIFY(testutil::WriteFile(b, "Type;Active;Counter;%" + end + "PS;1;5;50" + end + "PVC;0;2;0"
+    QVERIFY(testutil::WriteFile(b, "Type;Active;Counter;%" + end + "PS;1;5;100" + end + "PVC;0;2;0"
                                        + (last ? end : QByteArray())));
     QVERIFY(testutil::WriteFile(c, "Type;Active;Counter;%\nPE;1;4;100\n"));
     const QString dst = dir.filePath(QStringLiteral("out.csv"));
@@ -428,11 +475,11 @@ void TestCsvMerge::lineEndsOfAFileBetweenTwo()
     QCOMPARE(r.merged, 3);
     QCOMPARE(r.notMerged, QStringList());
     QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;75\nPP;1;1;25\n\n"
-                                                 "PS;1;5;50\nPVC;0;2;0\n\n"
+                                                 "PS;1;5;100\nPVC;0;2;0\n\n"
                                                  "PE;1;4;100\n\n"));
     const QByteArray stats = testutil::ReadFile(CCsvMerge::StatsPath(dst));
     // Found in the middle file only: 0 in the other two.
-    QVERIFY2(stats.contains("\nPS;1;5;1;0;5;2;50.000000;16.6667;0.0000;50.0000;"),
+    QVERIFY2(stats.contains("\nPS;1;5;1;0;5;2;100.000000;33.3333;0.0000;100.0000;"),
              stats.constData());
     QVERIFY2(stats.contains("\nPVC;0;2;0;0;2;0;"), stats.constData());
     QCOMPARE(model.Files().keys(), (QList<int>{0, 1, 2}));
@@ -462,7 +509,7 @@ void TestCsvMerge::fileWithoutRowsIsLeftOut()
     const QString a = dir.filePath(QStringLiteral("a.csv"));
     const QString bad = dir.filePath(QStringLiteral("bad.csv"));
     const QString c = dir.filePath(QStringLiteral("c.csv"));
-    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;75\n"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;100\n"));
     if (bytes != "-")
         QVERIFY(testutil::WriteFile(bad, bytes));
     QVERIFY(testutil::WriteFile(c, "Type;Active;Counter;%\nPE;1;4;100\n"));
@@ -474,7 +521,7 @@ void TestCsvMerge::fileWithoutRowsIsLeftOut()
     QCOMPARE(r.merged, 2);
     QCOMPARE(r.notMerged, QStringList{bad});
     QCOMPARE(testutil::ReadFile(dst),
-             QByteArray("Type;Active;Counter;%\nPE;1;3;75\n\nPE;1;4;100\n\n"));
+             QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPE;1;4;100\n\n"));
     QCOMPARE(model.Files().keys(), (QList<int>{0, 2}));
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 7.0);
 }
@@ -489,38 +536,52 @@ void TestCsvMerge::unreadableLinesAreCounted_data()
     QTest::addColumn<QList<QByteArray>>("inputs");
     QTest::addColumn<QStringList>("dropped"); // "input:lines"
 
-    const QByteArray good = "Type;Active;Counter;%\nPE;1;3;60\n";
+    const QByteArray good = "Type;Active;Counter;%\nPE;1;3;100\n";
     QTest::newRow("three fields and five")
         << true << true
-        << QList<QByteArray>{"Type;Active;Counter;%\nPE;1;3\nPP;1;2;40;x\nPS;1;1;1\n",
+        << QList<QByteArray>{"Type;Active;Counter;%\nPE;1;3\nPP;1;2;40;x\nPS;1;1;100\n",
                              "Type;Active;Counter;%\nPE,1,4,100\nPE;1;4;100\n"}
         << QStringList{"0:2", "1:1"};
     QTest::newRow("headers left out by the options")
         << false << false
-        << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;60\n", "PE;1;3\n" + good}
+        << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;100\n", "PE;1;3\n" + good}
         << QStringList();
     QTest::newRow("a later header under first header only")
         << true << true << QList<QByteArray>{good, "Type,Active,Counter,%\nPE;1;4;100\n"}
         << QStringList();
     QTest::newRow("a header the options keep")
-        << true << true << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;60\n"}
+        << true << true << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;100\n"}
         << QStringList{"0:1"};
     QTest::newRow("blanks, and lines after the end")
-        << true << true << QList<QByteArray>{good + "   \nPP;1;2;40\n\nbroken\n"} << QStringList();
+        << true << true << QList<QByteArray>{good + "   \nPP;1;0;0\n\nbroken\n"} << QStringList();
     QTest::newRow("a file left out")
         << true << true << QList<QByteArray>{good, "no measurement\nat all\n"} << QStringList();
     // Only a file's first line is its header: a row of that type further
     // down (a group named so) is told, not passed over; other letters are
     // a type of their own.
+    const QByteArray head = "Type;Active;Counter;%\n";
     QTest::newRow("a row named as the header's type")
-        << true << true << QList<QByteArray>{good, good + "Type;1;90;50\nPP;1;90;50\n"}
+        << true << true
+        << QList<QByteArray>{good, head + "PE;1;20;10\nType;1;90;45\nPP;1;90;45\n"}
         << QStringList{"1:1"};
     QTest::newRow("such a row under every header")
-        << true << false << QList<QByteArray>{good + "Type;1;90;50\n", good} << QStringList{"0:1"};
+        << true << false << QList<QByteArray>{head + "PE;1;10;10\nType;1;90;90\n", good}
+        << QStringList{"0:1"};
     QTest::newRow("such a row, no header kept")
-        << false << false << QList<QByteArray>{good + "T y pe;1;90;50\n"} << QStringList{"0:1"};
+        << false << false << QList<QByteArray>{head + "PE;1;10;10\nT y pe;1;90;90\n"}
+        << QStringList{"0:1"};
     QTest::newRow("the type in other letters")
-        << true << true << QList<QByteArray>{good + "type;1;90;50\n"} << QStringList();
+        << true << true << QList<QByteArray>{head + "PE;1;10;10\ntype;1;90;90\n"}
+        << QStringList();
+    // Lines whose numbers are none, and a second line of a type: told.
+    QTest::newRow("numbers that are none")
+        << true << true
+        << QList<QByteArray>{head + "PE;1;3;100\nPP;1;-5;0\nPS;1;2.5;0\nPET;1;1,234;0\n"
+                                    "PVC;x;0;0\nABS;1;0;\nPA;1;0;n/a\nPC;1;0;-1\n"}
+        << QStringList{"0:7"};
+    QTest::newRow("a second line of a type")
+        << true << true << QList<QByteArray>{head + "PE;1;1;50\nPE;1;1;50\nPE;0;7;0\n"}
+        << QStringList{"0:2"};
 }
 
 void TestCsvMerge::unreadableLinesAreCounted()
@@ -576,34 +637,54 @@ void TestCsvMerge::nothingReadWritesNothing()
 
 void TestCsvMerge::numbersAsTheLocaleReadsThem_data()
 {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("number");
-    for (const char *locale : {"C", "de_DE"}) {
-        const bool german = QLatin1String(locale) == QLatin1String("de_DE");
-        const QString point = german ? QStringLiteral(",") : QStringLiteral(".");
-        for (QString n : {"0", "007", "42", "0.1", "0.3", "2.675", "33.3333", "1e-05",
-                          "123456789012345", "1234567890123456", "12345678901234.5",
-                          "0.000000000000001", "1.", ".5", "1..5", "-12.5", "+3", "1.2.3", "٣"})
-            QTest::addRow("%s %s", locale, qPrintable(n))
-                << QString::fromLatin1(locale) << n.replace(QLatin1Char('.'), point);
-    }
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("count"); // read as a count
+    QTest::addColumn<bool>("share"); // read as a share
+    QTest::addColumn<double>("value");
+    const auto row = [](const char *text, bool count, bool share, double value) {
+        QTest::addRow("%s", text) << QString::fromLatin1(text) << count << share << value;
+    };
+    row("0", true, true, 0.0);
+    row("007", true, true, 7.0);
+    row("123456789012345", true, true, 123456789012345.0);
+    row("1234567890123456", false, true, 1234567890123456.0);
+    row("18.3333", false, true, 18.3333);
+    row("18,3333", false, true, 18.3333);
+    row("2.675", false, true, 2.675);
+    row("0,000000000000001", false, true, 1e-15);
+    row("1e-05", false, true, 1e-05);
+    row("1,5E+2", false, true, 150.0);
+    row("1.234,5", false, false, 0.0);
+    row("1,234.5", false, false, 0.0);
+    row("1.", false, false, 0.0);
+    row(".5", false, false, 0.0);
+    row("-12.5", false, false, 0.0);
+    row("-3", false, false, 0.0);
+    row("+3", false, false, 0.0);
+    row("1e", false, false, 0.0);
+    row("1e400", false, false, 0.0);
+    row("inf", false, false, 0.0);
+    row("nan", false, false, 0.0);
+    row("", false, false, 0.0);
+    QTest::addRow("arabic digit") << QStringLiteral("\u0663") << false << false << 0.0;
 }
 
-// Every Counter and % field gives exactly the double the locale reads, or 0.
+// Counts are whole numbers in digits, shares numbers with a decimal point
+// or a decimal comma, alike under every locale; anything else is no number.
 void TestCsvMerge::numbersAsTheLocaleReadsThem()
 {
-    QFETCH(QString, locale);
-    QFETCH(QString, number);
-    const QLocale l = CCsvMerge::ReadLocale(QLocale(locale));
-    bool ok = false;
-    double expected = l.toDouble(number, &ok);
-    if (!ok)
-        expected = 0.0;
-    const CCsvMerge merge = MergeBytes(QStringLiteral("PE;1;%1;%1\n").arg(number).toUtf8(), l);
-    const MergeStats s = merge.Stats().value(QStringLiteral("PE"));
-    QCOMPARE(QString::number(s.counters.sum, 'g', 17), QString::number(expected, 'g', 17));
-    QCOMPARE(QString::number(merge.Percents().value(QStringLiteral("PE")).sum, 'g', 17),
-             QString::number(expected, 'g', 17));
+    QFETCH(QString, text);
+    QFETCH(bool, count);
+    QFETCH(bool, share);
+    QFETCH(double, value);
+    double read = -1.0;
+    QCOMPARE(CCsvMerge::ReadCount(QStringRef(&text), &read), count);
+    if (count)
+        QCOMPARE(read, value);
+    read = -1.0;
+    QCOMPARE(CCsvMerge::ReadShare(QStringRef(&text), &read), share);
+    if (share)
+        QCOMPARE(QString::number(read, 'g', 17), QString::number(value, 'g', 17));
 }
 
 // Zero denominators give 0, and sums past the double range or counts past
@@ -617,7 +698,7 @@ void TestCsvMerge::noNonFiniteNumbers()
                    "PP;1;0;0;0;0;0;0.000000;0.0000;0.0000;0.0000;0.00;0.0000\n");
 
     const QString text =
-        MergeBytes("PE;1;1e308;1e308\nPE;1;1e308;1e308\nPP;1;5e9;-5e9\nPS;1;-5e9;1\n", c)
+        MergeBytes("PE;1;999999999999999;50\nPP;1;999999999999999;50\nPS;1;0;0\n", c)
             .StatsText();
     QVERIFY2(!text.contains(QLatin1String("nan")) && !text.contains(QLatin1String("inf")),
              qPrintable(text));
@@ -626,7 +707,7 @@ void TestCsvMerge::noNonFiniteNumbers()
     for (const QString &line : lines)
         QCOMPARE(line.count(QLatin1Char(';')), 12);
     QVERIFY(lines.at(2).startsWith(QLatin1String("PP;1;2147483647;2147483647;2147483647;")));
-    QVERIFY(lines.at(3).startsWith(QLatin1String("PS;1;-2147483648;")));
+    QVERIFY(lines.at(3).startsWith(QLatin1String("PS;1;0;0;0;0;0;0.000000;")));
 }
 
 // A device that gives its data once, then fails the way an exhausted
@@ -657,19 +738,197 @@ private:
     QByteArray m_data;
 };
 
-// The rest of the file is skipped, its empty line still written, and the
-// next file read as usual.
+// The rest of the file is skipped, and the next file read as usual. What
+// was read counts when it gives its total; a file cut off before its rows
+// do is left out, as an export cut short.
 void TestCsvMerge::exceptionEndsTheFile()
 {
     CCsvMerge merge(Options(true, true, true), CCsvMerge::ReadLocale(QLocale::c()));
+    CThrowingDevice whole("Type;Active;Counter;%\nPE;1;3;100\nPP;0;2;0\nPS;0;1;0");
+    bool merged = false;
+    bool cut = true;
+    QCOMPARE(merge.AddFile(&whole, &merged, nullptr, &cut), QStringLiteral("out of memory"));
+    QVERIFY(merged);
+    QVERIFY(!cut);
     CThrowingDevice broken("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;4");
-    QCOMPARE(merge.AddFile(&broken), QStringLiteral("out of memory"));
+    QCOMPARE(merge.AddFile(&broken, &merged, nullptr, &cut), QStringLiteral("out of memory"));
+    QVERIFY(!merged);
+    QVERIFY(cut);
     QBuffer next;
     next.setData("Type;Active;Counter;%\nPE;1;4;100\n");
     QVERIFY(next.open(QIODevice::ReadOnly));
     QVERIFY(merge.AddFile(&next).isEmpty());
-    QCOMPARE(merge.Table(), QStringLiteral("Type;Active;Counter;%\nPE;1;3;60\n\nPE;1;4;100\n\n"));
-    QCOMPARE(Summary(merge.Stats()), QStringLiteral("PE:2:7:1"));
+    QCOMPARE(merge.Table(),
+             QStringLiteral("Type;Active;Counter;%\nPE;1;3;100\nPP;0;2;0\n\nPE;1;4;100\n\n"));
+    QCOMPARE(Summary(merge.Stats()), QStringLiteral("PE:2:7:1 PP:1:2:0"));
+}
+
+// One scan of 180 (PE 33, PP 57, PET 42, PS 48) collected with a copy cut
+// short: the copy is named and left out, the figures are the whole
+// export's alone.
+void TestCsvMerge::exportsCutShortAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<QByteArray>("cut");
+
+    const QByteArray head = "Type;Active;Counter;%\n";
+    const QByteArray scan = head + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;1;42;23.3333\n";
+    const QByteArray whole = scan + "PS;1;48;26.6667\n";
+    QTest::newRow("at a line end") << whole << scan;
+    QTest::newRow("mid-line") << whole << scan + "PS;1;4";
+    QTest::newRow("to three fields") << whole << scan + "PS;1;48";
+    QTest::newRow("share cut off") << whole << scan + "PS;1;48;";
+    QTest::newRow("in the share") << whole << scan + "PS;1;48;26.66";
+    QTest::newRow("first row missing")
+        << whole << head + "PP;1;57;31.6667\nPET;1;42;23.3333\nPS;1;48;26.6667\n";
+    // The group's line is the part of the total its members make.
+    const QByteArray grouped = head + "PE;0;33;0\nPP;0;57;0\nPET;1;42;23.3333\nPS;1;48;26.6667\n";
+    QTest::newRow("a group's line missing") << grouped + "PE+PP;1;90;50\n" << grouped;
+    // Found only: rows of 0 left out, the shares still of the whole total.
+    QTest::newRow("found only, cut")
+        << head + "PE;1;33;18.3333\nPP;1;147;81.6667\n" << head + "PE;1;33;18.3333\n";
+    QTest::newRow("Type row missing")
+        << head + "PE;1;33;18.3333\nType;1;147;81.6667\n" << head + "PE;1;33;18.3333\n";
+}
+
+void TestCsvMerge::exportsCutShortAreLeftOut()
+{
+    QFETCH(QByteArray, whole);
+    QFETCH(QByteArray, cut);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString a = dir.filePath(QStringLiteral("whole.csv"));
+    const QString b = dir.filePath(QStringLiteral("cut.csv"));
+    QVERIFY(testutil::WriteFile(a, whole));
+    QVERIFY(testutil::WriteFile(b, cut));
+    const QLocale c = CCsvMerge::ReadLocale(QLocale::c());
+
+    const QString alone = dir.filePath(QStringLiteral("alone.csv"));
+    CBatchResultCol aloneModel;
+    const SCsvMergeResult wholeAlone =
+        CCsvMerge::MergeFiles({a}, alone, Options(true, true, true), &aloneModel, c);
+    QCOMPARE(int(wholeAlone.status), int(SCsvMergeResult::EStatus::Done));
+
+    for (const QStringList &files : {QStringList{a, b}, QStringList{b, a}}) {
+        const QString dst = dir.filePath(QStringLiteral("out.csv"));
+        CBatchResultCol model;
+        const SCsvMergeResult r =
+            CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model, c);
+        QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+        QCOMPARE(r.merged, 1);
+        QCOMPARE(r.notMerged, QStringList{b});
+        QCOMPARE(r.cutShort, QStringList{b});
+        QCOMPARE(r.droppedLines, wholeAlone.droppedLines);
+        QCOMPARE(testutil::ReadFile(dst), testutil::ReadFile(alone));
+        QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
+                 testutil::ReadFile(CCsvMerge::StatsPath(alone)));
+        QCOMPARE(model.rowCount(), aloneModel.rowCount());
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(ModelFigures(model, row), ModelFigures(aloneModel, row));
+    }
+
+    // Alone, the cut export leaves both files as they were.
+    const QString dst = dir.filePath(QStringLiteral("only-cut.csv"));
+    const SCsvMergeResult r = CCsvMerge::MergeFiles({b}, dst, Options(true, true, true), nullptr, c);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::NothingRead));
+    QCOMPARE(r.cutShort, QStringList{b});
+    QVERIFY(!QFile::exists(dst));
+}
+
+// Exports as the measurement export writes them (shares rounded to 4
+// decimals, written with six digits; group members and unticked types
+// inactive at 0 %; found only or not) are whole, whatever the counts; one
+// without a row of a share the rounding cannot hide is not.
+void TestCsvMerge::exportsAsWrittenAreWhole()
+{
+    QRandomGenerator random(81);
+    for (int round = 0; round < 300; ++round) {
+        const int types = 1 + int(random.bounded(12));
+        const quint32 scale = round % 3 == 0 ? 10u : round % 3 == 1 ? 1000u : 5000000u;
+        QVector<int> active(types);
+        QVector<quint32> counts(types);
+        qint64 total = 0;
+        for (int t = 0; t < types; ++t) {
+            active[t] = random.bounded(4) != 0 ? 1 : 0;
+            counts[t] = random.bounded(scale + 1);
+            if (active.at(t))
+                total += counts.at(t);
+        }
+        const bool foundOnly = round % 2 == 0;
+        QByteArray text = "Type;Active;Counter;%\n";
+        QVector<QPair<double, double>> rows;
+        int dropAt = -1;
+        for (int t = 0; t < types; ++t) {
+            if (foundOnly && counts.at(t) == 0)
+                continue;
+            const double share = active.at(t) && total > 0
+                                     ? RoundDecimals(counts.at(t) * 100.0 / double(total), 4)
+                                     : 0.0;
+            QByteArray line;
+            QTextStream out(&line);
+            out << "T" << t << ';' << active.at(t) << ';' << counts.at(t) << ';' << share << '\n';
+            out.flush();
+            text += line;
+            if (active.at(t))
+                rows.append({double(counts.at(t)), share});
+            if (active.at(t) && share >= 0.01)
+                dropAt = rows.size() - 1;
+        }
+        const QString at = QStringLiteral("round %1: %2").arg(round).arg(QString::fromLatin1(text));
+        bool merged = false;
+        bool cut = true;
+        CCsvMerge merge(Options(true, true, true), CCsvMerge::ReadLocale(QLocale::c()));
+        QBuffer in;
+        in.setData(text);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        merge.AddFile(&in, &merged, nullptr, &cut);
+        QVERIFY2(merged && !cut, qPrintable(at));
+        // Rows of 0 alone say nothing of the total they are of.
+        if (dropAt >= 0) {
+            rows.remove(dropAt);
+            const bool shares = std::any_of(rows.cbegin(), rows.cend(),
+                                            [](const QPair<double, double> &r) { return r.second > 0.0; });
+            if (shares)
+                QVERIFY2(!CCsvMerge::GivesItsTotal(rows), qPrintable(at));
+        }
+    }
+}
+
+// One export is one measurement of each type: a second line of a type is
+// told and not counted as a value, its active count stays in the export's
+// total. The type's Active value is its last non-zero one.
+void TestCsvMerge::oneLinePerTypeAndExport()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray head = "Type;Active;Counter;%\n";
+    const QList<QByteArray> inputs = {head + "PE;3;10;50\nPE;1;10;50\nPE;0;5;0\n",
+                                      head + "PP;1;4;100\n", head + "PE;-2;4;100\n"};
+    QStringList files;
+    for (int i = 0; i < inputs.size(); ++i) {
+        files << dir.filePath(QStringLiteral("in-%1.csv").arg(i));
+        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
+    }
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
+                                                    CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(r.merged, 3);
+    QCOMPARE(r.droppedLines, (QList<QPair<QString, int>>{{files.at(0), 2}}));
+    QCOMPARE(testutil::ReadFile(dst),
+             head + "PE;3;10;50\n\nPP;1;4;100\n\nPE;-2;4;100\n\n");
+    // PE: 10, 0 and 4 over three measurements; 50 % of the first export's
+    // 20, which the share of all counts keeps: 14 of 28.
+    const QByteArray stats = testutil::ReadFile(CCsvMerge::StatsPath(dst));
+    QVERIFY2(stats.contains(
+                 "\nPE;-2;14;4;0;10;4;150.000000;50.0000;0.0000;100.0000;40.82;50.0000\n"),
+             stats.constData());
+    const TypeStats pe = model.Sums().value(QStringLiteral("PE"));
+    QCOMPARE(pe.count, 3.0);
+    QCOMPARE(pe.sum, 14.0);
+    QCOMPARE(pe.overall, 50.0);
+    QCOMPARE(model.Percents().value(QStringLiteral("PE")).sum, 150.0);
 }
 
 void TestCsvMerge::statsPath_data()
@@ -715,7 +974,7 @@ void TestCsvMerge::statsFileBesideTheTable()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString a = dir.filePath(QStringLiteral("a.csv"));
-    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\n"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;100\n"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x.csv")));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
     const QString dst = dir.filePath(QStringLiteral("x.csv/out.csv"));
@@ -733,15 +992,30 @@ void TestCsvMerge::refusesInputAsDestination_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("link"); // named made a link of this kind to input
     QTest::newRow("the destination") << "out.csv"
                                      << "out.csv"
-                                     << "out.csv";
+                                     << "out.csv" << "";
     QTest::newRow("spelt another way") << "out.csv"
                                        << "./sub/../out.csv"
-                                       << "./sub/../out.csv";
+                                       << "./sub/../out.csv" << "";
     QTest::newRow("the statistics file") << "out-stats.csv"
                                          << "out.csv"
-                                         << "out-stats.csv";
+                                         << "out-stats.csv" << "";
+    // Another name of one file, as a file system that folds letter case
+    // gives one: the same file however it is named.
+    QTest::newRow("a hard link") << "in.csv"
+                                 << "out.csv"
+                                 << "out.csv"
+                                 << "hard";
+    QTest::newRow("a symbolic link") << "in.csv"
+                                     << "out.csv"
+                                     << "out.csv"
+                                     << "symbolic";
+    QTest::newRow("the statistics file as a hard link") << "in.csv"
+                                                        << "out.csv"
+                                                        << "out-stats.csv"
+                                                        << "hard";
 }
 
 void TestCsvMerge::refusesInputAsDestination()
@@ -749,13 +1023,20 @@ void TestCsvMerge::refusesInputAsDestination()
     QFETCH(QString, input);
     QFETCH(QString, destination);
     QFETCH(QString, named);
+    QFETCH(QString, link);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const QByteArray bytes = "Type;Active;Counter;%\nPE;1;3;60\n";
+    const QByteArray bytes = "Type;Active;Counter;%\nPE;1;3;100\n";
     const QString other = dir.filePath(QStringLiteral("other.csv"));
     QVERIFY(testutil::WriteFile(other, bytes));
     QVERIFY(testutil::WriteFile(dir.filePath(input), bytes));
+    if (link == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(dir.filePath(input)).constData(),
+                        QFile::encodeName(dir.filePath(named)).constData()),
+                 0);
+    else if (link == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(dir.filePath(input), dir.filePath(named)));
     CBatchResultCol model;
     model.AddValue(QStringLiteral("kept"), 1.0, true);
     const QStringList before = FilesIn(dir.path());
@@ -929,13 +1210,6 @@ void TestCsvMerge::eachSpectrumCountsOnce_data()
                       "PP;0;90;45;30;60;15;0.000000;0.0000;n.a.;n.a.;0.00;0.0000\n"
                       "PS;1;145;72;70;75;2;53.000000;26.5000;25.0000;28.0000;1.50;26.3636\n")
         << true << true;
-    // Totals cut to whole counts after each type: 4 + 5.3 gives 9.
-    QTest::newRow("no groups, counts with decimals")
-        << QList<QByteArray>{head + "PE;1;2.5;40\nPP;1;3.7;60\n",
-                             head + "PE;1;1.6;50\nPP;1;1.6;50\n"}
-        << QByteArray("PE;1;4;2;1;2;0;90.000000;45.0000;40.0000;50.0000;5.00;45.5556\n"
-                      "PP;1;5;2;1;3;1;110.000000;55.0000;50.0000;60.0000;5.00;58.8889\n")
-        << false << true;
     // 600 spectra, each in one active line; CounterSum still sums every line.
     // PE is 25 % of its scan in both files, inside PE+PP in the first. A
     // group is 0 % of the file that does not list it.
@@ -1134,7 +1408,7 @@ void TestCsvMerge::unwritableDestination()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString a = dir.filePath(QStringLiteral("a.csv"));
-    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\n"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;100\n"));
 
     const QString noFolder = dir.filePath(QStringLiteral("missing/out.csv"));
     SCsvMergeResult r = CCsvMerge::MergeFiles({a}, noFolder, Options(true, true, true));
@@ -1151,7 +1425,7 @@ void TestCsvMerge::unwritableDestination()
     QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::StatsFailed));
     QCOMPARE(r.file, CCsvMerge::StatsPath(dst));
     QVERIFY(!r.reason.isEmpty());
-    QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n"));
+    QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n"));
     QCOMPARE(model.Sums().value(QStringLiteral("PE")).sum, 3.0);
     QVERIFY(model.Percents().isEmpty());
     QCOMPARE(FilesIn(dir.path()),
@@ -1165,7 +1439,7 @@ void TestCsvMerge::fullDiskKeepsOldFiles()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString a = dir.filePath(QStringLiteral("a.csv"));
-    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;60\n"));
+    QVERIFY(testutil::WriteFile(a, "Type;Active;Counter;%\nPE;1;3;100\n"));
     const QString dst = dir.filePath(QStringLiteral("out.csv"));
     const QString stats = CCsvMerge::StatsPath(dst);
     QVERIFY(testutil::WriteFile(dst, "old table\n"));
@@ -1181,13 +1455,13 @@ void TestCsvMerge::fullDiskKeepsOldFiles()
     QCOMPARE(testutil::ReadFile(dst), QByteArray("old table\n"));
     QCOMPARE(testutil::ReadFile(stats), QByteArray("old stats\n"));
     {
-        // Room for the table (33 bytes), not for the statistics file.
+        // Room for the table (34 bytes), not for the statistics file.
         CFileSizeLimit full(100);
         const SCsvMergeResult r = CCsvMerge::MergeFiles({a}, dst, Options(true, true, true));
         QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::StatsFailed));
         QCOMPARE(r.file, stats);
     }
-    QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;60\n\n"));
+    QCOMPARE(testutil::ReadFile(dst), QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n"));
     QCOMPARE(testutil::ReadFile(stats), QByteArray("old stats\n"));
     QCOMPARE(FilesIn(dir.path()),
              (QStringList{QStringLiteral("a.csv"), QStringLiteral("out-stats.csv"),
