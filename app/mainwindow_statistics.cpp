@@ -49,11 +49,10 @@ void MainWindow::ShowBatchResultJobs(const QList<int> &jobs)
     for (const int job : jobs)
         numbers.append(QString::number(job));
     const int count = m_batch.TemplateCount();
-    const QString held = jobs.isEmpty()      ? tr("no job of %1").arg(count)
-                         : jobs.size() == 1 ? tr("job %1 of %2").arg(numbers.first()).arg(count)
-                                            : tr("jobs %1 of %2")
-                                                  .arg(numbers.join(QStringLiteral(", ")))
-                                                  .arg(count);
+    const QString held =
+        jobs.isEmpty()     ? tr("no job of %1").arg(count)
+        : jobs.size() == 1 ? tr("job %1 of %2").arg(numbers.first()).arg(count)
+                           : tr("jobs %1 of %2").arg(numbers.join(QStringLiteral(", "))).arg(count);
     // An area check has no run stamp of its own.
     const QString run = BatchRunning() ? QFileInfo(BatchBaseName()).fileName() : m_batchRun.name;
     m_statistics->setWindowTitle(tr("Measurement Statistics - %1: %2").arg(run, held));
@@ -70,8 +69,8 @@ void MainWindow::WriteBatchSummary()
     // export options. The batch results are refilled from the same reading
     // of the job files, so that the window and the summary count the same
     // jobs, also when a job file has gone since it was written.
-    const SCsvMergeResult result = CCsvMerge::MergeFiles(m_batchRun.csvFiles, summary,
-                                                         SCsvMergeOptions(), &m_batchResults);
+    const SCsvMergeResult result =
+        CCsvMerge::MergeFiles(m_batchRun.csvFiles, summary, SCsvMergeOptions(), &m_batchResults);
     if (result.status != EStatus::NothingToDo && result.status != EStatus::SameAsInput) {
         // Done recalculates; a merge that failed later leaves it to us.
         if (result.status != EStatus::Done)
@@ -121,8 +120,7 @@ void MainWindow::WriteBatchSummary()
         told << partly.join(QLatin1Char('\n'));
     if (told.isEmpty())
         return;
-    ShowWarningBox(this, QStringLiteral("WQM"), told.join(QStringLiteral("\n\n")),
-                   QMessageBox::Ok);
+    ShowWarningBox(this, QStringLiteral("WQM"), told.join(QStringLiteral("\n\n")), QMessageBox::Ok);
 }
 
 void MainWindow::on_actionCreate_Measurement_Collection_triggered()
