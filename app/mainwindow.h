@@ -883,11 +883,12 @@ public slots:
 private:
     // Ends the batch with a warning, keeping every file already written.
     void AbortBatch(const QString &reason);
-    // The finished job's counts into the batch result model and the
-    // statistics window.
+    // The finished job's counts into the batch results and their window.
     void AddJobResults();
-    // The job CSV files merged into the run's summary.
+    // The job CSV files merged into the run's summary and the batch results.
     void WriteBatchSummary();
+    // The statistics window's title names the jobs (from 1) its figures hold.
+    void ShowBatchResultJobs(const QList<int> &jobs);
     // Selects the template of the current entry and starts its measurement
     // (or its area check); hold is released before anything is asked.
     void StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold);

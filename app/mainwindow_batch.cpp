@@ -60,6 +60,7 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchStatus->SetKeepOpen(true);
     m_batchStatus->show();
     m_batchRun.csvFiles.clear();
+    m_batchRun.csvJobs.clear();
     ui->actionNext_Template->setVisible(true);
 
     m_batch.SetFolders(BatchFolder(), TemplateFolder());
@@ -137,8 +138,10 @@ void MainWindow::playNextBatchSlot()
         m_batchStatus->MarkTemplateDone(m_batchRun.entry);
     const QString name = m_batch.NextTemplateName(m_batchRun.entry);
     m_runStamp.templateName = name;
-    if (m_batchRun.entry == 0)
+    if (m_batchRun.entry == 0) {
         m_batchResults.Clear();
+        ShowBatchResultJobs({});
+    }
     m_batchResults.SetCurrentFile(m_batchRun.entry);
     SetInfoText(23, QString::number(m_batchRun.entry + 1), true, 0);
 
@@ -229,9 +232,12 @@ bool MainWindow::SaveBatchJobFiles()
         return false;
     if (m_batch.IsSaveExcel()) {
         const QString csv = base + QStringLiteral(".csv");
-        m_batchRun.csvFiles.append(csv);
         QString error;
-        if (!ExportMeasureResults(csv, true, &error)) {
+        // Only a table written goes into the summary.
+        if (ExportMeasureResults(csv, true, &error)) {
+            m_batchRun.csvFiles.append(csv);
+            m_batchRun.csvJobs.append(m_batchRun.entry + 1);
+        } else {
             ShowWarningBox(this, QStringLiteral("WQM"),
                            tr("Unable to write %1.\n\n%2").arg(QDir::toNativeSeparators(csv), error),
                            QMessageBox::Ok);

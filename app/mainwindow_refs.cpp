@@ -17,9 +17,11 @@ const char kRefsDeviceRoot[] = "/vesk";
 const char kRefsDeviceSpectra[] = "/vesk/spectra";
 const char kRefsDeviceUser[] = "root";
 
+// The value the detector counts with, as stored: signed, so that a stored
+// negative value reads as the number it is.
 QString RefsThresholdText(bool quality, int value)
 {
-    return QString::asprintf(quality ? "HitQ\n%u%%" : "HitD\n%u%%", unsigned(value));
+    return QString::asprintf(quality ? "HitQ\n%d%%" : "HitD\n%d%%", value);
 }
 
 } // namespace

@@ -418,6 +418,8 @@ private slots:
     void threeJobs_data() { sites_data(); }
     void threeJobs();
     void jobThatFoundNothing();
+    void jobFileGoneBeforeTheSummary_data();
+    void jobFileGoneBeforeTheSummary();
     void linkDropsDuringJob2_data() { sites_data(); }
     void linkDropsDuringJob2();
     void destinationFillsUpDuringJob2();
@@ -576,6 +578,8 @@ void TestMainWindowBatch::threeJobs()
     QCOMPARE(summary.count(summary.value(0)), 1);
     QCOMPARE(w.BatchResults().Files().size(), 3);
     QCOMPARE(w.Statistics().Model(), &w.BatchResults());
+    QCOMPARE(w.Statistics().windowTitle(),
+             QStringLiteral("Measurement Statistics - Run(%1): jobs 1, 2, 3 of 3").arg(site.stamp));
     // Each job found one material: the window counts it 0 in the other
     // two jobs, as the summary's statistics file does.
     const CBatchResultCol &results = w.BatchResults();
@@ -636,6 +640,103 @@ void TestMainWindowBatch::jobThatFoundNothing()
         QStringLiteral("^%1;").arg(QRegularExpression::escape(results.TypeAt(0)))));
     QCOMPARE(line.size(), 1);
     QCOMPARE(WindowFigures(results, 0), StatsFileFigures(line.first()));
+}
+
+void TestMainWindowBatch::jobFileGoneBeforeTheSummary_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("removed") << "removed";
+    QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("no read permission") << "unreadable";
+}
+
+// Job 2's table goes after it was written, before the summary reads it:
+// the summary and the batch's window both hold jobs 1 and 3, the window
+// says so, and the operator is told which job file was left out.
+void TestMainWindowBatch::jobFileGoneBeforeTheSummary()
+{
+    QFETCH(QString, how);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "T2", "T3"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QByteArrayList sent;
+    QVERIFY(site.RunFirstJob(&sent));
+    QVERIFY(site.MeasureJob(1));
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    QVERIFY(site.Step(&sent));
+    const QString titleWhileRunning = w.Statistics().windowTitle();
+    const QString job2 = site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".csv");
+    QVERIFY(QFileInfo(job2).size() > 0);
+    if (how == QLatin1String("unreadable")) {
+        QVERIFY(QFile(job2).setPermissions(QFileDevice::Permissions()));
+        QFile probe(job2);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission");
+    } else {
+        QVERIFY(QFile::remove(job2));
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(job2));
+    }
+    QVERIFY(site.MeasureJob(2));
+    const int asked = ui.questions.size();
+    ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(site.Step(&sent));
+    QVERIFY(!w.BatchRunning());
+
+    // Told once, naming the job and its file.
+    QCOMPARE(ui.questions.size() - asked, 1);
+    QCOMPARE(ui.questions.last().kind, QStringLiteral("warning"));
+    QCOMPARE(ui.questions.last().text,
+             QStringLiteral("These job files could not be read; the batch summary and the "
+                            "statistics window leave them out:\nJob 2: %1")
+                 .arg(QDir::toNativeSeparators(job2)));
+    QCOMPARE(ui.Unanswered(), 0);
+
+    // The summary counts jobs 1 and 3: each type's CounterSum is the sum of
+    // its counts in those two tables.
+    QMap<QString, qint64> counts;
+    for (const QString &base : {site.JobBase(QStringLiteral("T1"), 1),
+                                site.JobBase(QStringLiteral("T3"), 3)}) {
+        const QStringList lines =
+            QString::fromUtf8(testutil::ReadFile(base + QStringLiteral(".csv")))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines.mid(1))
+            counts[line.section(QLatin1Char(';'), 0, 0)] +=
+                line.section(QLatin1Char(';'), 2, 2).toLongLong();
+    }
+    const QStringList stats =
+        QString::fromUtf8(testutil::ReadFile(QStringLiteral("%1/Run(%2)-summary-stats.csv")
+                                                 .arg(site.dest, site.stamp)))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(stats.size() - 1, counts.size());
+    for (const QString &line : stats.mid(1))
+        QCOMPARE(line.section(QLatin1Char(';'), 2, 2),
+                 QString::number(counts.value(line.section(QLatin1Char(';'), 0, 0), -1)));
+
+    // The window holds the same two jobs, figure for figure, and says so;
+    // a type that neither job found has no row there.
+    const CBatchResultCol &results = w.BatchResults();
+    QCOMPARE(results.Files().size(), 2);
+    QStringList shown;
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QStringList line = stats.filter(QRegularExpression(
+            QStringLiteral("^%1;").arg(QRegularExpression::escape(results.TypeAt(row)))));
+        QCOMPARE(line.size(), 1);
+        QCOMPARE(WindowFigures(results, row), StatsFileFigures(line.first()));
+        shown << line.first();
+    }
+    for (const QString &line : stats.mid(1)) {
+        if (!shown.contains(line))
+            QCOMPARE(line.section(QLatin1Char(';'), 2, 2), QStringLiteral("0"));
+    }
+    QVERIFY(results.rowCount() >= 2);
+    QCOMPARE(w.Statistics().Model(), &w.BatchResults());
+    QCOMPARE(titleWhileRunning,
+             QStringLiteral("Measurement Statistics - Run(%1): jobs 1, 2 of 3").arg(site.stamp));
+    QCOMPARE(w.Statistics().windowTitle(),
+             QStringLiteral("Measurement Statistics - Run(%1): jobs 1, 3 of 3").arg(site.stamp));
 }
 
 // The link drops while job 2 measures: job 2 is stopped with a message,
@@ -718,6 +819,10 @@ void TestMainWindowBatch::destinationFillsUpDuringJob2()
     for (auto it = job1.begin(); it != job1.end(); ++it)
         QCOMPARE(testutil::ReadFile(site.dest + '/' + it.key()), it.value());
     QVERIFY(!QFileInfo::exists(QStringLiteral("%1/Run(%2)-summary.csv").arg(site.dest, site.stamp)));
+    // The window holds job 1 alone, and says so.
+    QCOMPARE(w.BatchResults().Files().size(), 1);
+    QCOMPARE(w.Statistics().windowTitle(),
+             QStringLiteral("Measurement Statistics - Run(%1): job 1 of 3").arg(site.stamp));
 }
 
 // A job file that cannot be written is told in a box; the device begins a

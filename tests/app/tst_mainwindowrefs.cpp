@@ -110,6 +110,10 @@ void TestMainWindowRefs::thresholds_data()
                                        << "HitQ\n0%" << 0;
     QTest::newRow("stored above range") << QVariant(150) << "btnHqDec"
                                         << "HitQ\n150%" << 100;
+    QTest::newRow("quality stored below range") << QVariant(-5) << "btnHqInc"
+                                                << "HitQ\n-5%" << 0;
+    QTest::newRow("difference stored below range") << QVariant(-5) << "btnHdDec"
+                                                   << "HitD\n-5%" << 0;
     QTest::newRow("default, difference down") << QVariant() << "btnHdDec"
                                               << "HitD\n10%" << 9;
     QTest::newRow("difference up at 100") << QVariant(100) << "btnHdInc"
@@ -135,6 +139,10 @@ void TestMainWindowRefs::thresholds()
     MainWindow &w = f.Make();
     QLabel *label = quality ? w.Form()->lblHitQuality : w.Form()->lblHitDiff;
     QCOMPARE(label->text(), initial);
+    // The label shows the value the detector counts with.
+    QCOMPARE(label->text().section(QLatin1Char('\n'), 1),
+             QString::number(quality ? w.PlsDetector().hitQuality : w.PlsDetector().hitDifference)
+                 + QLatin1Char('%'));
 
     w.findChild<QPushButton *>(button)->click();
 
