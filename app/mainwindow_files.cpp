@@ -181,18 +181,22 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
     // The pins go with their measurement; a side file left there by an
     // earlier measurement of that name would show on this one. Saved over
     // itself, the file keeps its own side file as it is.
+    QString words;
     if (decision != CMeasurementFiles::ESave::SameFile) {
         const CPinFiles::SOutcome pins = CPinFiles::Write(
             ui->spectralView->resultMap, {CShownMeasurement::SideFile(m_shown.SavedPath())}, true);
-        QString words = pins.Words();
+        words = pins.Words();
         if (!pins.Ok())
             words += QLatin1Char('\n') + tr("The pins on show are not stored with it.");
-        if (!words.isEmpty())
-            ShowWarningBox(this, QStringLiteral("WQM"),
-                           tr("The measurement was saved to %1.\n%2")
-                               .arg(QDir::toNativeSeparators(m_shown.SavedPath()), words),
-                           QMessageBox::Ok);
     }
+    // The file holds what is on show, but not all that was measured.
+    if (m_shown.Incomplete())
+        words += (words.isEmpty() ? QString() : QStringLiteral("\n")) + m_shown.IncompleteWords();
+    if (!words.isEmpty())
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("The measurement was saved to %1.\n%2")
+                           .arg(QDir::toNativeSeparators(m_shown.SavedPath()), words),
+                       QMessageBox::Ok);
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     if (asked)
         m_conf.SetSetting(EKey::LastMapName, info.fileName());
@@ -230,6 +234,9 @@ bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by, const QString &avoid)
                   "before closing the program?");
         break;
     }
+    // The records it lacks are lost already; saving keeps the rest.
+    if (m_shown.Incomplete())
+        text += QLatin1Char('\n') + m_shown.IncompleteWords();
     const int shown = m_shown.Generation();
     const int answer =
         ShowQuestionBox(this, QStringLiteral("WQM"), text,
