@@ -287,8 +287,17 @@ bool MainWindow::AutoSaveMeasurement()
     }
     base = free;
     // No picture without its measurement.
-    if (SaveMeasurement(base + QStringLiteral(".msr")))
-        SaveResultImage(base + QStringLiteral(".png"), true);
+    if (!SaveMeasurement(base + QStringLiteral(".msr")))
+        return true;
+    const QString png = base + QStringLiteral(".png");
+    QString error;
+    if (!SaveResultImage(png, true, &error))
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("Error saving the result picture to %1 (%2). The measurement was saved "
+                          "to %3.")
+                           .arg(QDir::toNativeSeparators(png), error,
+                                QDir::toNativeSeparators(base + QStringLiteral(".msr"))),
+                       QMessageBox::Ok);
     return true;
 }
 
@@ -300,7 +309,7 @@ void MainWindow::SetStartTexts(const QString &templateName, const QString &date,
     m_runStamp.time = time;
 }
 
-bool MainWindow::SaveResultImage(const QString &path, bool withTable)
+bool MainWindow::SaveResultImage(const QString &path, bool withTable, QString *error)
 {
     QSpectrumWidget *view = ui->spectralView;
     int firstX = 0, yLow = 0, columns = 0, yHigh = 0, xStep = 0;
@@ -321,6 +330,8 @@ bool MainWindow::SaveResultImage(const QString &path, bool withTable)
     // Out of memory gives null images; nothing is drawn or written then.
     if (result.isNull() || map.isNull() || (withTable && table.isNull())) {
         qWarning() << "no memory for the result picture" << w << "x" << h;
+        if (error)
+            *error = tr("not enough memory for a picture of %1 x %2 pixels").arg(t + w).arg(h);
         return false;
     }
     result.fill(Qt::white);
@@ -343,9 +354,11 @@ bool MainWindow::SaveResultImage(const QString &path, bool withTable)
             painter.drawImage(0, 0, table);
         painter.drawImage(t, 0, map);
     }
-    QString error;
-    if (!CMeasurementFiles::SaveImage(result, path, &error)) {
-        qWarning() << "result picture not written:" << path << error;
+    QString reason;
+    if (!CMeasurementFiles::SaveImage(result, path, &reason)) {
+        qWarning() << "result picture not written:" << path << reason;
+        if (error)
+            *error = reason;
         return false;
     }
     return true;
