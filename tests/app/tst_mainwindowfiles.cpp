@@ -112,6 +112,8 @@ private slots:
     void autoSave();
     void autoSavesOfOneMinuteKeepEach();
     void autoSavedPictureFailureTold();
+    void startRemovesSaveLeftovers_data();
+    void startRemovesSaveLeftovers();
     void resultImage_data();
     void resultImage();
     void addPin_data();
@@ -227,7 +229,8 @@ void TestMainWindowFiles::saveOntoItself()
         QCOMPARE(w.Conf().LastMapName(), QStringLiteral("Run.msr"));
     }
     QCOMPARE(Kinds(f.ui), (QStringList{"save", "save"}));
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Run.msr")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Run.msr")});
 }
 
 void TestMainWindowFiles::secondSaveCopiesTheSavedCopy()
@@ -298,7 +301,7 @@ void TestMainWindowFiles::failedCopy()
         QCOMPARE(testutil::ReadFile(path), before);
     QVERIFY(QFileInfo(out.filePath(QStringLiteral("Folder.msr"))).isDir());
     // No half-written copy left beside it.
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
              before.isEmpty()
                  ? QStringList{QStringLiteral("Loaded.msr")}
                  : (QStringList{QStringLiteral("Loaded.msr"), QStringLiteral("Run.msr")}));
@@ -367,7 +370,8 @@ void TestMainWindowFiles::largeSaveShowsItsProgress()
              qPrintable(QString::number(shown.value(0))));
     for (int i = 1; i < shown.size(); ++i)
         QVERIFY(shown[i] > shown[i - 1]);
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Run.msr")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Run.msr")});
     if (told.isEmpty()) {
         QCOMPARE(shown.last(), 100);
         QCOMPARE(Kinds(f.ui), QStringList{"save"});
@@ -665,6 +669,35 @@ void TestMainWindowFiles::autoSavedPictureFailureTold()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("T-2016-03-01-09-05.msr")});
     QCOMPARE(w.CurrentMeasurementPath(), base + QStringLiteral(".msr"));
+}
+
+void TestMainWindowFiles::startRemovesSaveLeftovers_data()
+{
+    QTest::addColumn<bool>("saved"); // a measurement was saved before, elsewhere
+    QTest::newRow("nothing saved yet: the data folder") << false;
+    QTest::newRow("beside the last save") << true;
+}
+
+// A save the end of the program cut off left its copy beside the target:
+// the next start removes it, and leaves the operator's look-alike.
+void TestMainWindowFiles::startRemovesSaveLeftovers()
+{
+    QFETCH(bool, saved);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString folder = saved ? out.path() : MainWindowFixture::DataDir();
+    QVERIFY(QDir().mkpath(folder));
+    MainWindowFixture f;
+    if (saved)
+        QVERIFY(f.StoreConf({{QStringLiteral("last_map_path"), out.path()}}));
+    const QString leftover = folder + QStringLiteral("/.Run.msr.saving.k2Jx9Q");
+    const QString lookAlike = folder + QStringLiteral("/Run.msr.k2Jx9Q");
+    QVERIFY(testutil::WriteFile(leftover, testutil::RandomBytes(3000, 4)));
+    QVERIFY(testutil::WriteFile(lookAlike, "the operator's"));
+
+    f.Make();
+    QVERIFY(!QFile::exists(leftover));
+    QCOMPARE(testutil::ReadFile(lookAlike), QByteArray("the operator's"));
 }
 
 void TestMainWindowFiles::resultImage_data()
