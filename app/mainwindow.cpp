@@ -3,6 +3,7 @@
 
 #include "app/appfolders.h"
 #include "app/mainform.h"
+#include "app/measurementfiles.h"
 #include "core/settingskeys.h"
 #include "core/timersource.h"
 #include "dialogs/messagebox.h"
@@ -124,6 +125,9 @@ void MainWindow::Construct()
     NetSyncDialog::SweepLeftovers(
         DataFolder() + QLatin1Char('/') + m_conf.Setting(EKey::NetFile).toString(),
         DataFolder() + QStringLiteral("/net"));
+    // Copies a save was writing when the last run ended, beside the last one.
+    CMeasurementFiles::RemoveSaveLeftovers(m_conf.LastMapPath().isEmpty() ? DataFolder()
+                                                                          : m_conf.LastMapPath());
     const SProcessValues &once = ProcessValues(&m_conf);
     QGuiApplication::setApplicationDisplayName(once.appDisplayName);
     // The statistics reach the template record through the configuration.

@@ -161,8 +161,8 @@ public:
     bool AutoSaveMeasurement();
     // The start's texts as a start or a batch job leaves them; for tests.
     void SetStartTexts(const QString &templateName, const QString &date, const QString &time);
-    // False when nothing was written (a null image or a failed write).
-    bool SaveResultImage(const QString &path, bool withTable);
+    // False when nothing was written (no memory or a failed write): *error.
+    bool SaveResultImage(const QString &path, bool withTable, QString *error = nullptr);
     void AddMapPin(int type);
 private:
     // The map's pins into every side file of the measurement on show; with

@@ -8,10 +8,12 @@
 #include "app/signalcheck.h"
 #include "app/slotrules.h"
 #include "app/soundsink.h"
+#include "dialogs/messagebox.h"
 #include "ui_mainwindow.h"
 #include "view/paintingcontainer.h"
 #include "view/spectrumwidget.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QThread>
@@ -120,12 +122,37 @@ void MainWindow::EvaluateSpectrum(CSpectrum *spectrum, int index, int yFrom, int
     // Only the device's spectra (or a replay's records) belong to the
     // measurement; a spectrum shown again during a scan would otherwise
     // land in its recording, its runs and its counts.
-    const bool mapped = !transient && !displayed;
-    // A save taken during the run lacks the record: the title says so.
-    if (mapped && m_recordWriter.IsOpen()
-        && m_recordWriter.WriteRecord(spectrum, index, yFrom, yTo, x) && m_shown.RecordArrived()
-        && QThread::currentThread() == thread())
-        UpdateWindowTitle(QString());
+    bool mapped = !transient && !displayed;
+    if (mapped && m_recordWriter.IsOpen() && !m_recordWriter.Stopped()) {
+        const bool onGuiThread = QThread::currentThread() == thread();
+        // A save taken during the run lacks the record: the title says so.
+        if (m_recordWriter.WriteRecord(spectrum, index, yFrom, yTo, x)) {
+            if (m_shown.RecordArrived() && onGuiThread)
+                UpdateWindowTitle(QString());
+        } else if (m_recordWriter.Stopped()) {
+            const QString file = QDir::toNativeSeparators(MeasureFilePath());
+            const int held = m_recordWriter.Records();
+            m_shown.SetIncomplete(
+                tr("The measurement is incomplete: spectrum %1 of the run could not be "
+                   "written to %2 (%3). The recording holds the %4 spectra before it and "
+                   "takes no more; the spectra measured after them are shown but not "
+                   "counted.")
+                    .arg(held + 1)
+                    .arg(file, m_recordWriter.LastError())
+                    .arg(held));
+            if (onGuiThread) {
+                UpdateWindowTitle(QString());
+                ShowStatusMessage(tr("Recording stopped: %1 holds %2 spectra.").arg(file).arg(held),
+                                  10000);
+                ShowWarningBox(this, QStringLiteral("WQM"), m_shown.IncompleteWords(),
+                               QMessageBox::Ok);
+            }
+        }
+    }
+    // Once the recording stopped, the counts and the map stay what the file
+    // holds: a save or a recompute shows what the window showed.
+    if (m_recordWriter.IsOpen() && m_recordWriter.Stopped())
+        mapped = false;
 
     // The record is reused for every package and the package carries no
     // quality figure: the stored one belongs to the previous spectrum, so

@@ -181,18 +181,22 @@ bool MainWindow::SaveMeasurement(const QString &name, const QString &avoid)
     // The pins go with their measurement; a side file left there by an
     // earlier measurement of that name would show on this one. Saved over
     // itself, the file keeps its own side file as it is.
+    QString words;
     if (decision != CMeasurementFiles::ESave::SameFile) {
         const CPinFiles::SOutcome pins = CPinFiles::Write(
             ui->spectralView->resultMap, {CShownMeasurement::SideFile(m_shown.SavedPath())}, true);
-        QString words = pins.Words();
+        words = pins.Words();
         if (!pins.Ok())
             words += QLatin1Char('\n') + tr("The pins on show are not stored with it.");
-        if (!words.isEmpty())
-            ShowWarningBox(this, QStringLiteral("WQM"),
-                           tr("The measurement was saved to %1.\n%2")
-                               .arg(QDir::toNativeSeparators(m_shown.SavedPath()), words),
-                           QMessageBox::Ok);
     }
+    // The file holds what is on show, but not all that was measured.
+    if (m_shown.Incomplete())
+        words += (words.isEmpty() ? QString() : QStringLiteral("\n")) + m_shown.IncompleteWords();
+    if (!words.isEmpty())
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("The measurement was saved to %1.\n%2")
+                           .arg(QDir::toNativeSeparators(m_shown.SavedPath()), words),
+                       QMessageBox::Ok);
     m_conf.SetSetting(EKey::LastMapPath, info.absolutePath());
     if (asked)
         m_conf.SetSetting(EKey::LastMapName, info.fileName());
@@ -230,6 +234,9 @@ bool MainWindow::CheckUnsavedMeasurement(EReplacedBy by, const QString &avoid)
                   "before closing the program?");
         break;
     }
+    // The records it lacks are lost already; saving keeps the rest.
+    if (m_shown.Incomplete())
+        text += QLatin1Char('\n') + m_shown.IncompleteWords();
     const int shown = m_shown.Generation();
     const int answer =
         ShowQuestionBox(this, QStringLiteral("WQM"), text,
@@ -280,8 +287,17 @@ bool MainWindow::AutoSaveMeasurement()
     }
     base = free;
     // No picture without its measurement.
-    if (SaveMeasurement(base + QStringLiteral(".msr")))
-        SaveResultImage(base + QStringLiteral(".png"), true);
+    if (!SaveMeasurement(base + QStringLiteral(".msr")))
+        return true;
+    const QString png = base + QStringLiteral(".png");
+    QString error;
+    if (!SaveResultImage(png, true, &error))
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("Error saving the result picture to %1 (%2). The measurement was saved "
+                          "to %3.")
+                           .arg(QDir::toNativeSeparators(png), error,
+                                QDir::toNativeSeparators(base + QStringLiteral(".msr"))),
+                       QMessageBox::Ok);
     return true;
 }
 
@@ -293,7 +309,7 @@ void MainWindow::SetStartTexts(const QString &templateName, const QString &date,
     m_runStamp.time = time;
 }
 
-bool MainWindow::SaveResultImage(const QString &path, bool withTable)
+bool MainWindow::SaveResultImage(const QString &path, bool withTable, QString *error)
 {
     QSpectrumWidget *view = ui->spectralView;
     int firstX = 0, yLow = 0, columns = 0, yHigh = 0, xStep = 0;
@@ -314,6 +330,8 @@ bool MainWindow::SaveResultImage(const QString &path, bool withTable)
     // Out of memory gives null images; nothing is drawn or written then.
     if (result.isNull() || map.isNull() || (withTable && table.isNull())) {
         qWarning() << "no memory for the result picture" << w << "x" << h;
+        if (error)
+            *error = tr("not enough memory for a picture of %1 x %2 pixels").arg(t + w).arg(h);
         return false;
     }
     result.fill(Qt::white);
@@ -336,9 +354,11 @@ bool MainWindow::SaveResultImage(const QString &path, bool withTable)
             painter.drawImage(0, 0, table);
         painter.drawImage(t, 0, map);
     }
-    QString error;
-    if (!CMeasurementFiles::SaveImage(result, path, &error)) {
-        qWarning() << "result picture not written:" << path << error;
+    QString reason;
+    if (!CMeasurementFiles::SaveImage(result, path, &reason)) {
+        qWarning() << "result picture not written:" << path << reason;
+        if (error)
+            *error = reason;
         return false;
     }
     return true;

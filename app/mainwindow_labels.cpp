@@ -53,5 +53,7 @@ void MainWindow::UpdateWindowTitle(const QString &name)
     }
     if (m_recompute.Partial())
         shown += tr(" (partial: recompute cancelled)");
+    if (m_shown.Incomplete())
+        shown += tr(" (incomplete)");
     setWindowTitle(QStringLiteral("Zerak Communication Module 3.3.6 -   ") + shown);
 }

@@ -261,6 +261,18 @@ void MainWindow::Recompute(const QString &path)
     // title until the counts on show change, and export, save and print
     // refuse them.
     m_recompute.On(CRecomputeRun::EEvent::End);
+    // A write the disk did not take whole: what was recorded before it
+    // shows, and the rest is said to be missing.
+    QString tornWords;
+    if (reader.TornBytes() > 0) {
+        tornWords = tr("%1 ends in a spectrum cut short (%2 bytes): the %3 whole spectra before "
+                       "it are shown; the rest of the measurement was cut off when the file was "
+                       "written.")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(reader.TornBytes())
+                        .arg(reader.Records());
+        m_shown.SetIncomplete(tornWords);
+    }
     UpdateWindowTitle(m_shown.Name());
     if (m_recompute.Partial())
         ShowStatusMessage(m_recompute.Stats().disturbed
@@ -268,6 +280,12 @@ void MainWindow::Recompute(const QString &path)
                                    "show are partial.")
                               : tr("Recompute cancelled: the results on show are partial."),
                           5000);
+    if (!tornWords.isEmpty()) {
+        if (m_applyingUiSync)
+            ShowStatusMessage(tornWords, 10000);
+        else
+            ShowWarningBox(this, QStringLiteral("WQM"), tornWords, QMessageBox::Ok);
+    }
     view->repaint();
     Beep(500);
     PlayVoice(QStringLiteral("re_finished"));

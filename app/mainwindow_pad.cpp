@@ -52,9 +52,17 @@ void MainWindow::on_btnSavePad_clicked()
             if (refusedAfterDialog())
                 return;
         }
-        // A pad that cannot be written is left out without a word.
-        CLockGuard guard(m_detector);
-        CResultPad::Write(path, *m_detector.GetMaterials());
+        QString error;
+        bool written = false;
+        {
+            CLockGuard guard(m_detector);
+            written = CResultPad::Write(path, *m_detector.GetMaterials(), &error);
+        }
+        if (!written)
+            ShowWarningBox(this, QString(),
+                           tr("The results could not be saved to\n%1\n\n%2")
+                               .arg(QDir::toNativeSeparators(path), error),
+                           QMessageBox::Ok);
         return;
     }
 }

@@ -11,9 +11,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const QString CMeasurementFiles::kDefaultPattern = QStringLiteral("{n}-{d}-{t}");
+const QString CMeasurementFiles::kSaveMark = QStringLiteral(".saving.");
 
 namespace {
 
@@ -33,15 +36,36 @@ QString FillFields(QString text, const QString &name, const QString &date, const
     return text;
 }
 
-// Six letters or digits, as the stale-temporary clean-up of the settings
-// guard expects of names left behind.
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kRandomChars = 6;
+
+// "." + the target's name + kSaveMark + six letters or digits, beside the
+// target: hidden, and marked as a copy of ours, so that what a save cut
+// off by the end of the program leaves is found again and removed.
 QString TemporaryName(const QString &path)
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = path + QLatin1Char('.');
-    for (int i = 0; i < 6; ++i)
-        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    const QFileInfo target(path);
+    QString name =
+        target.dir().filePath(QLatin1Char('.') + target.fileName() + CMeasurementFiles::kSaveMark);
+    for (int i = 0; i < kRandomChars; ++i)
+        name +=
+            QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
     return name;
+}
+
+// Whether a file name is one TemporaryName makes.
+bool IsTemporaryName(const QString &name)
+{
+    const int mark = name.size() - kRandomChars - CMeasurementFiles::kSaveMark.size();
+    if (mark < 2 || !name.startsWith(QLatin1Char('.'))
+        || name.midRef(mark, CMeasurementFiles::kSaveMark.size()) != CMeasurementFiles::kSaveMark)
+        return false;
+    for (const QChar c : name.midRef(mark + CMeasurementFiles::kSaveMark.size())) {
+        const ushort u = c.unicode();
+        if (u >= 0x80 || !std::strchr(kLetters, char(u)))
+            return false;
+    }
+    return true;
 }
 
 // A dangling link is taken too: writing through it would land elsewhere.
@@ -138,6 +162,9 @@ bool CMeasurementFiles::CopyReplacing(const QString &source, const QString &targ
     }
     const qint64 size = readable.size();
     readable.close();
+    // What an earlier save there could not finish is as large as its
+    // measurement: gone before this one needs the room.
+    RemoveSaveLeftovers(QFileInfo(target).absolutePath());
     QString temp;
     CFileOps::ECreate created = CFileOps::ECreate::NameTaken;
     for (int attempt = 0; attempt < 16 && created == CFileOps::ECreate::NameTaken; ++attempt) {
@@ -155,6 +182,26 @@ bool CMeasurementFiles::CopyReplacing(const QString &source, const QString &targ
     }
     ops.SyncFolder(QFileInfo(target).absolutePath());
     return true;
+}
+
+int CMeasurementFiles::RemoveSaveLeftovers(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    CFileOps &ops = CFileOps::Current();
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString &name : ops.Files(folder)) {
+        if (!IsTemporaryName(name))
+            continue;
+        const QString path = dir.filePath(name);
+        // Only this user's own files, and none a save is still writing
+        // (another window's, or one of this program still running).
+        if (QFileInfo(path).ownerId() != ::getuid() || ops.BeingWritten(path))
+            continue;
+        removed += ops.Remove(path, nullptr) ? 1 : 0;
+    }
+    return removed;
 }
 
 QSize CMeasurementFiles::PictureMapSize(int columnCount, int yLow, int yHigh)

@@ -67,9 +67,19 @@ public:
     // does not exist yet).
     static bool SamePlace(const QString &a, const QString &b);
 
+    // Marks the copies a save writes beside its target: "." + the target's
+    // name + this mark + six letters or digits.
+    static const QString kSaveMark; // ".saving."
+    // Removes from folder the copies that saves began and never finished
+    // (the program ended meanwhile): files of this user named as such
+    // copies whose save no longer writes them. Nothing else is touched.
+    // Answers how many were removed.
+    static int RemoveSaveLeftovers(const QString &folder);
+
     // Replaces target with a byte copy of source. The copy is written
     // beside target first and then renamed over it, so a failed copy leaves
-    // an existing target as it was. The file operations go through
+    // an existing target as it was; leftovers of earlier saves there go
+    // first. The file operations go through
     // CFileOps. *error says why it failed. The copy holds the bytes source
     // had when it began (a recording that grows meanwhile adds whole
     // records behind them); step, when set, is told its progress between

@@ -126,13 +126,21 @@ QList<CResultPad::SLine> CResultPad::Parse(const QByteArray &data)
     return lines;
 }
 
-bool CResultPad::Write(const QString &path, const CMaterialMap &materials)
+bool CResultPad::Write(const QString &path, const CMaterialMap &materials, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QByteArray data = Format(LinesOf(materials));
-    return file.write(data) == data.size() && file.flush();
+    // Written beside the pad and put in its place when whole: a full disk
+    // leaves the earlier pad as it was. Unbuffered, so that a short write
+    // shows in write()'s count.
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                    && file.write(data) == data.size() && file.commit();
+    if (!ok && error) {
+        *error = file.errorString();
+        if (error->isEmpty())
+            *error = QStringLiteral("the file could not be written whole");
+    }
+    return ok;
 }
 
 bool CResultPad::Read(const QString &path, QList<SLine> *lines)

@@ -67,7 +67,9 @@ public:
     // white space; other lines and negative counts are passed over.
     static QList<SLine> Parse(const QByteArray &data);
 
-    static bool Write(const QString &path, const CMaterialMap &materials);
+    // Replaces the file in one step: a failed write leaves the old one whole
+    // and error (when given) says why.
+    static bool Write(const QString &path, const CMaterialMap &materials, QString *error = nullptr);
     static bool Read(const QString &path, QList<SLine> *lines);
     // Sets (never adds) each known material's run count and active flag; a
     // material named twice keeps the last line. Returns the lines applied.

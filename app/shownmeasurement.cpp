@@ -28,6 +28,7 @@ void CShownMeasurement::Started(bool opened)
     m_source = opened ? m_working : QString();
     m_savedPath.clear();
     m_name.clear();
+    m_incomplete.clear();
     m_records = 0;
     m_savedRecords = 0;
     m_recording = opened;
@@ -63,6 +64,7 @@ void CShownMeasurement::Loaded(const QString &path)
 {
     m_source = Clean(path);
     m_savedPath = m_source;
+    m_incomplete.clear();
     m_records = 0;
     m_savedRecords = 0;
     m_recording = false;

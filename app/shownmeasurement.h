@@ -32,6 +32,13 @@ public:
     void Saved(const QString &target, int records = -1);
     // A measurement file is on show; its records are read from it.
     void Loaded(const QString &path);
+    // What is on show lacks records it was measured with: the working
+    // recording stopped taking them (a write failed), or the file loaded
+    // ends in a record cut short. words say so in the saves and the close
+    // question; a start or a load clears them.
+    void SetIncomplete(const QString &words) { m_incomplete = words; }
+    bool Incomplete() const { return !m_incomplete.isEmpty(); }
+    QString IncompleteWords() const { return m_incomplete; }
 
     // The template whose material colours the rows on show take: the one
     // in force when the measurement came on show, or one the operator
@@ -72,6 +79,7 @@ private:
     QString m_savedPath;
     QString m_name;
     QString m_template;
+    QString m_incomplete;
     int m_records = 0;
     int m_savedRecords = 0;
     int m_generation = 0;

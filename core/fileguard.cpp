@@ -3,12 +3,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +121,9 @@ CFileOps::ECreate CFileOps::CreateCopy(const QString &path, const QString &sourc
         SetError(error, code);
         return code == EEXIST ? ECreate::NameTaken : ECreate::Failed;
     }
+    // Held until closed, also when the process dies: a clean-up of
+    // leftovers tells a copy still being written from one left behind.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     qint64 done = 0;
     int code = 0;
     QString reason;
@@ -162,6 +167,34 @@ bool CFileOps::Remove(const QString &path, QString *error)
         return true;
     SetError(error, errno);
     return false;
+}
+
+bool CFileOps::Append(QFileDevice &file, const QByteArray &data, QString *error)
+{
+    if (file.write(data) == data.size())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+bool CFileOps::Truncate(QFileDevice &file, qint64 size, QString *error)
+{
+    if (file.resize(size))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+bool CFileOps::BeingWritten(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 bool CFileOps::Exists(const QString &path)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QFileDevice;
+
 // The file operations of the guard, one call per step that changes the disk,
 // so that tests can make any step fail (a full disk) or cut a save off after
 // it (a killed process). The base class works on the real files; tests
@@ -39,6 +41,14 @@ public:
     // Whether both paths reach one existing file: another spelling of its
     // name on a file system that folds letter case, or a hard link.
     virtual bool SameFile(const QString &a, const QString &b);
+    // Appends all of data to a file open for writing; false with the
+    // reason when it did not all go (a part of it may have).
+    virtual bool Append(QFileDevice &file, const QByteArray &data, QString *error);
+    // Cuts a file open for writing back to its first size bytes.
+    virtual bool Truncate(QFileDevice &file, qint64 size, QString *error);
+    // Whether a copy of CreateCopy is being written into path right now:
+    // it holds a lock on its file until it is done.
+    virtual bool BeingWritten(const QString &path);
     // Forces the folder's entries to disk; best effort.
     virtual void SyncFolder(const QString &dir);
     // Names of the regular files of a folder (no links, no folders).

@@ -1,5 +1,6 @@
 #include "core/recordingfile.h"
 
+#include "core/fileguard.h"
 #include "core/spectrumfile.h"
 
 #include <QtEndian>
@@ -8,6 +9,12 @@
 namespace {
 
 constexpr qint32 kWriterVersion = 4;
+
+// Four integers, then per pixel an integer and a double.
+qint64 RecordSize(int pixelCount)
+{
+    return 16 + qint64(pixelCount) * 12;
+}
 
 // The data-stream form of one value, written straight into a record.
 char *Put(char *p, qint32 v)
@@ -38,6 +45,10 @@ CRecordWriter::~CRecordWriter()
 bool CRecordWriter::Open(const QString &path, const CRecordHeader &header)
 {
     Close();
+    m_stopped = false;
+    m_error.clear();
+    m_records = 0;
+    m_wholeSize = 0;
     if (!ValidPixelCount(header.pixelCount))
         return false;
     if (QFile::exists(path))
@@ -46,8 +57,10 @@ bool CRecordWriter::Open(const QString &path, const CRecordHeader &header)
     // Truncate as well, in case the old file could not be removed: an old
     // measurement is never appended to. Unbuffered: every write below is one
     // call into the system, so nothing waits in a buffer of ours.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_error = m_file.errorString();
         return false;
+    }
     m_version = kWriterVersion;
     m_pixelCount = header.pixelCount;
     QByteArray head;
@@ -58,24 +71,25 @@ bool CRecordWriter::Open(const QString &path, const CRecordHeader &header)
                   header.signalQuality, header.stepX, header.referenceLevel, header.intensityPixel,
                   header.scanSpeed})
         out << static_cast<qint32>(v);
-    if (out.status() != QDataStream::Ok || m_file.write(head) != head.size()) {
+    if (out.status() != QDataStream::Ok || !CFileOps::Current().Append(m_file, head, &m_error)) {
         m_file.close();
         return false;
     }
+    m_wholeSize = head.size();
     m_open = true;
     return true;
 }
 
 bool CRecordWriter::WriteRecord(CSpectrum *spectrum, int index, int yFrom, int yTo, int x)
 {
-    if (!m_open || !spectrum)
+    if (!m_open || !spectrum || m_stopped)
         return false;
     // The record is put together in memory and handed over in one write:
     // streaming its ~70 small values into the file one by one cost more
     // than identifying the spectrum. Every record carries the header's pixel
     // count, whatever the spectrum holds (missing pixels as zeros), so that
     // the records after it stay readable.
-    m_record.resize(16 + m_pixelCount * 12);
+    m_record.resize(int(RecordSize(m_pixelCount)));
     char *p = m_record.data();
     for (int v : {index, yFrom, yTo, x})
         p = Put(p, static_cast<qint32>(v));
@@ -90,7 +104,21 @@ bool CRecordWriter::WriteRecord(CSpectrum *spectrum, int index, int yFrom, int y
     }
     // Each record goes to the system at once: the file is the measurement,
     // and a crash must not take the last points with it.
-    return m_file.write(m_record) == m_record.size();
+    CFileOps &ops = CFileOps::Current();
+    if (ops.Append(m_file, m_record, &m_error)) {
+        m_wholeSize += m_record.size();
+        ++m_records;
+        return true;
+    }
+    // A full disk may have taken a part of the record: the file is cut back
+    // to its whole records, and no later record may follow a gap.
+    m_stopped = true;
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("the record was not written whole");
+    QString cut;
+    if (!ops.Truncate(m_file, m_wholeSize, &cut))
+        m_error += QStringLiteral("; the part written could not be removed (%1)").arg(cut);
+    return false;
 }
 
 void CRecordWriter::Close()
@@ -114,6 +142,8 @@ bool CRecordReader::Open(const QString &path)
     m_valid = false;
     m_progress = 0;
     m_size = 0;
+    m_tornBytes = 0;
+    m_records = 0;
     m_version = 0;
     m_header = CRecordHeader();
 
@@ -161,6 +191,14 @@ bool CRecordReader::ReadRecord(CSpectrum *spectrum, int *index, int *yFrom, int 
 {
     if (!m_valid || !spectrum || m_stream.atEnd())
         return false;
+    // Measured against what is left before anything is read: a record the
+    // disk did not take whole is no measured point.
+    const qint64 left = m_size - m_file.pos();
+    if (left < RecordSize(m_header.pixelCount)) {
+        m_tornBytes = qMax<qint64>(left, 0);
+        m_valid = false;
+        return false;
+    }
     qint32 r[4] = {0, 0, 0, 0};
     for (qint32 &v : r)
         m_stream >> v;
@@ -177,6 +215,7 @@ bool CRecordReader::ReadRecord(CSpectrum *spectrum, int *index, int *yFrom, int 
         *yTo = r[2];
     if (x)
         *x = r[3];
+    ++m_records;
     if (m_size > 0)
         m_progress = static_cast<int>(m_file.pos() * 100 / m_size);
     return true;

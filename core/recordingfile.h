@@ -46,20 +46,32 @@ public:
     bool Open(const QString &path, const CRecordHeader &header);
     // Appends one record of exactly the header's pixel count of pixels and
     // hands it to the system at once. False when not open, without a
-    // spectrum or when the write failed.
+    // spectrum, or when the write failed or an earlier one did.
+    // A failed write stops the recording: the file is cut back to its
+    // whole records (never ending in a torn one) and takes no more; it
+    // stays open until Close.
     bool WriteRecord(CSpectrum *spectrum, int index, int yFrom, int yTo, int x);
     void Close();
 
     // Read by the evaluation to decide whether to append.
     bool IsOpen() const { return m_open; }
     int Version() const { return m_version; }
+    // Since the last Open: whether a write failed, why, and the whole
+    // records the file holds.
+    bool Stopped() const { return m_stopped; }
+    const QString &LastError() const { return m_error; }
+    int Records() const { return m_records; }
 
 private:
     QFile m_file;
     QByteArray m_record; // reused: no allocation per record
+    QString m_error;
+    qint64 m_wholeSize = 0; // bytes up to the end of the last whole record
     int m_version = 1;
     int m_pixelCount = kMaxPixelCount;
+    int m_records = 0;
     bool m_open = false;
+    bool m_stopped = false;
 };
 
 // Reads a recording file back for replay.
@@ -77,11 +89,16 @@ public:
     // pixel count outside 1..32. The header values read stay available.
     bool Open(const QString &path);
     // Reads the next record into the spectrum, whose pixel count becomes the
-    // header's. A truncated last record reads the missing values as zeros and
-    // is returned; the next call returns false. False at the end of the file.
+    // header's. False at the end of the file, and at a last record cut
+    // short (a write that the disk did not take whole), which is not read:
+    // TornBytes says how much of it there is.
     bool ReadRecord(CSpectrum *spectrum, int *index, int *yFrom, int *yTo, int *x);
     void Close();
 
+    // The bytes of a last record cut short, once ReadRecord met it; else 0.
+    qint64 TornBytes() const { return m_tornBytes; }
+    // The whole records read since Open.
+    int Records() const { return m_records; }
     int Version() const { return m_version; }
     const CRecordHeader &Header() const { return m_header; }
     // Position after the last record read, in percent of the file size.
@@ -92,6 +109,8 @@ private:
     QFile m_file;
     QDataStream m_stream;
     qint64 m_size = 0;
+    qint64 m_tornBytes = 0;
+    int m_records = 0;
     int m_progress = 0;
     int m_version = 0;
     CRecordHeader m_header;

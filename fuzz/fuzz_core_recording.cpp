@@ -1,6 +1,7 @@
 // Reader of measurement recording files (".msr"). Besides not crashing:
 // an accepted header has a pixel count of 1..32, every record read leaves
-// the spectrum at that count, and progress stays within 0..100.
+// the spectrum at that count, progress stays within 0..100, and only whole
+// records are read: the records read and a torn rest fit in the file.
 #include "core/recordingfile.h"
 #include "fuzz/inputfile.h"
 
@@ -30,5 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (++records > int(size))
             abort();
     }
+    const qint64 record = 16 + qint64(n) * 12;
+    if (reader.Records() != records || reader.TornBytes() < 0
+        || (ok
+            && (reader.TornBytes() >= record
+                || qint64(records) * record + reader.TornBytes() > qint64(size))))
+        abort();
     return 0;
 }

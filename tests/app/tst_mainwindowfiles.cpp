@@ -6,6 +6,7 @@
 #include "app/shownmeasurement.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/support/faultyfileops.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 #include "view/resultmap.h"
@@ -110,6 +111,9 @@ private slots:
     void autoSave_data();
     void autoSave();
     void autoSavesOfOneMinuteKeepEach();
+    void autoSavedPictureFailureTold();
+    void startRemovesSaveLeftovers_data();
+    void startRemovesSaveLeftovers();
     void resultImage_data();
     void resultImage();
     void addPin_data();
@@ -225,7 +229,8 @@ void TestMainWindowFiles::saveOntoItself()
         QCOMPARE(w.Conf().LastMapName(), QStringLiteral("Run.msr"));
     }
     QCOMPARE(Kinds(f.ui), (QStringList{"save", "save"}));
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Run.msr")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Run.msr")});
 }
 
 void TestMainWindowFiles::secondSaveCopiesTheSavedCopy()
@@ -296,7 +301,7 @@ void TestMainWindowFiles::failedCopy()
         QCOMPARE(testutil::ReadFile(path), before);
     QVERIFY(QFileInfo(out.filePath(QStringLiteral("Folder.msr"))).isDir());
     // No half-written copy left beside it.
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
              before.isEmpty()
                  ? QStringList{QStringLiteral("Loaded.msr")}
                  : (QStringList{QStringLiteral("Loaded.msr"), QStringLiteral("Run.msr")}));
@@ -365,7 +370,8 @@ void TestMainWindowFiles::largeSaveShowsItsProgress()
              qPrintable(QString::number(shown.value(0))));
     for (int i = 1; i < shown.size(); ++i)
         QVERIFY(shown[i] > shown[i - 1]);
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("Run.msr")});
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Run.msr")});
     if (told.isEmpty()) {
         QCOMPARE(shown.last(), 100);
         QCOMPARE(Kinds(f.ui), QStringList{"save"});
@@ -627,6 +633,71 @@ void TestMainWindowFiles::autoSavesOfOneMinuteKeepEach()
     QCOMPARE(w.CurrentMeasurementPath(), names[2] + QStringLiteral(".msr"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 6);
     QCOMPARE(testutil::ReadFile(names[2] + QStringLiteral(".msr")), recordings[2]);
+}
+
+// The picture of an automatic save that the disk does not take is told as
+// a failed save of the measurement is; the measurement stays saved.
+void TestMainWindowFiles::autoSavedPictureFailureTold()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    const QByteArray bytes = testutil::RandomBytes(100, 5);
+    QVERIFY(testutil::WriteFile(w.MeasureFilePath(), bytes));
+    w.SpectrumView()->resultMap.SetArea(1, 1000, 50, 9000, 1);
+    w.Form()->resultTable->setRowCount(2);
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), out.path(), false);
+    w.SetStartTexts(QStringLiteral("T"), QStringLiteral("2016-03-01"), QStringLiteral("09-05"));
+    const QString base = out.filePath(QStringLiteral("T-2016-03-01-09-05"));
+
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    {
+        // Room for the measurement, not for a picture of 1175 x 800 pixels.
+        CFileSizeLimit full(1000);
+        QVERIFY(w.AutoSaveMeasurement());
+    }
+    QCOMPARE(Kinds(f.ui), QStringList{QStringLiteral("warning")});
+    const QString text = f.ui.questions[0].text;
+    const QString start = QStringLiteral("Error saving the result picture to %1.png (").arg(base);
+    const QString end = QStringLiteral("). The measurement was saved to %1.msr.").arg(base);
+    QVERIFY2(text.startsWith(start) && text.endsWith(end)
+                 && text.size() > start.size() + end.size(),
+             qPrintable(text));
+    QCOMPARE(testutil::ReadFile(base + QStringLiteral(".msr")), bytes);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("T-2016-03-01-09-05.msr")});
+    QCOMPARE(w.CurrentMeasurementPath(), base + QStringLiteral(".msr"));
+}
+
+void TestMainWindowFiles::startRemovesSaveLeftovers_data()
+{
+    QTest::addColumn<bool>("saved"); // a measurement was saved before, elsewhere
+    QTest::newRow("nothing saved yet: the data folder") << false;
+    QTest::newRow("beside the last save") << true;
+}
+
+// A save the end of the program cut off left its copy beside the target:
+// the next start removes it, and leaves the operator's look-alike.
+void TestMainWindowFiles::startRemovesSaveLeftovers()
+{
+    QFETCH(bool, saved);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString folder = saved ? out.path() : MainWindowFixture::DataDir();
+    QVERIFY(QDir().mkpath(folder));
+    MainWindowFixture f;
+    if (saved)
+        QVERIFY(f.StoreConf({{QStringLiteral("last_map_path"), out.path()}}));
+    const QString leftover = folder + QStringLiteral("/.Run.msr.saving.k2Jx9Q");
+    const QString lookAlike = folder + QStringLiteral("/Run.msr.k2Jx9Q");
+    QVERIFY(testutil::WriteFile(leftover, testutil::RandomBytes(3000, 4)));
+    QVERIFY(testutil::WriteFile(lookAlike, "the operator's"));
+
+    f.Make();
+    QVERIFY(!QFile::exists(leftover));
+    QCOMPARE(testutil::ReadFile(lookAlike), QByteArray("the operator's"));
 }
 
 void TestMainWindowFiles::resultImage_data()

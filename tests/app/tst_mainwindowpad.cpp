@@ -287,13 +287,16 @@ void TestMainWindowPad::refusedNames()
 void TestMainWindowPad::overwrite_data()
 {
     QTest::addColumn<bool>("yes");
-    QTest::newRow("Yes overwrites") << true;
-    QTest::newRow("No asks again") << false;
+    QTest::addColumn<bool>("full"); // the disk takes 4 bytes
+    QTest::newRow("Yes overwrites") << true << false;
+    QTest::newRow("No asks again") << false << false;
+    QTest::newRow("Yes into a full disk: told, the earlier pad kept") << true << true;
 }
 
 void TestMainWindowPad::overwrite()
 {
     QFETCH(bool, yes);
+    QFETCH(bool, full);
     MainWindowFixture f;
     MainWindow &w = f.Make();
     FillTable(w);
@@ -309,12 +312,27 @@ void TestMainWindowPad::overwrite()
     if (!yes)
         steps << Keyboard(&again, QStringLiteral("lot"), false);
     Script(steps, &done);
-    w.on_btnSavePad_clicked();
+    {
+        std::unique_ptr<CFileSizeLimit> limit;
+        if (full)
+            limit = std::make_unique<CFileSizeLimit>(4);
+        w.on_btnSavePad_clicked();
+    }
     QCOMPARE(done, steps.size());
     QCOMPARE(message.text, QStringLiteral("File already exists! Overwrite?"));
     QCOMPARE(message.timeout, 0);
     QCOMPARE(message.buttons, int(QDialogButtonBox::Yes | QDialogButtonBox::No));
-    QCOMPARE(ReadAll(path), yes ? kPad : QByteArray("1\t1\t1\r\n"));
+    QCOMPARE(ReadAll(path), yes && !full ? kPad : QByteArray("1\t1\t1\r\n"));
+    QCOMPARE(QDir(PadFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("lot.SMR")});
+    QCOMPARE(f.ui.questions.size(), full ? 1 : 0);
+    if (full) {
+        QCOMPARE(f.ui.questions[0].kind, QStringLiteral("warning"));
+        const QString start = QStringLiteral("The results could not be saved to\n%1\n\n").arg(path);
+        QVERIFY2(f.ui.questions[0].text.startsWith(start)
+                     && f.ui.questions[0].text.size() > start.size(),
+                 qPrintable(f.ui.questions[0].text));
+    }
     if (!yes)
         QCOMPARE(again.shown, QStringLiteral("lot"));
 }

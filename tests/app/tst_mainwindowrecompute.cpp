@@ -4,6 +4,7 @@
 // that cannot be taken.
 #include "link/devicepackage.h"
 #include "tests/app/recomputefixture.h"
+#include "tests/support/faultyfileops.h"
 #include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 
@@ -19,6 +20,8 @@ namespace ZERAK_TEST_UNIT {
 using namespace recompute;
 
 namespace {
+
+const QString kTitle = QStringLiteral("Zerak Communication Module 3.3.6 -   ");
 
 // Runs act once the recompute shows its first progress, inside the run.
 void DuringRun(MainWindow &w, const std::function<void()> &act)
@@ -88,6 +91,8 @@ private slots:
     void refused_data();
     void refused();
     void truncatedLastRecord();
+    void fullDiskMidScan_data();
+    void fullDiskMidScan();
 };
 
 void TestMainWindowRecompute::init()
@@ -805,8 +810,9 @@ void TestMainWindowRecompute::refused()
     QVERIFY(w.SpectrumView()->resultMap.Points().empty());
 }
 
-// A last record cut short reads its missing values as zeros, as the reader
-// defines, and the run ends normally.
+// A last record cut short (a write the disk did not take whole) is not
+// read: the whole records before it show, and the operator learns the rest
+// was cut.
 void TestMainWindowRecompute::truncatedLastRecord()
 {
     QTemporaryDir dir;
@@ -817,11 +823,110 @@ void TestMainWindowRecompute::truncatedLastRecord()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    f.ui.buttons.enqueue(QMessageBox::Ok);
     Load(f, w, file);
-    QCOMPARE(w.RecomputeStats().records, kRecords);
+    QCOMPARE(w.RecomputeStats().records, kRecords - 1);
     VerifyIdle(w);
     QVERIFY(RunCount(w, kIdA) > 10);
     QCOMPARE(Voices(f, QStringLiteral("re_finished")), 1);
+    QCOMPARE(f.ui.questions.size(), 2); // the chooser, then the words
+    const ScriptedUi::Question &told = f.ui.questions[1];
+    QCOMPARE(told.kind, QStringLiteral("warning"));
+    QCOMPARE(told.text, QStringLiteral("%1 ends in a spectrum cut short (300 bytes): the %2 whole "
+                                       "spectra before it are shown; the rest of the measurement "
+                                       "was cut off when the file was written.")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg(kRecords - 1));
+    QVERIFY(w.ShownMeasurement().Incomplete());
+    QVERIFY2(w.windowTitle().endsWith(QStringLiteral("scan (incomplete)")),
+             qPrintable(w.windowTitle()));
+
+    // The same counts as a file holding only those records.
+    const QString whole = Result(w);
+    const QString shorter = dir.filePath(QStringLiteral("shorter.msr"));
+    QVERIFY(WriteScan(shorter, kRecords - 1));
+    w.Conf().SetValue(QStringLiteral("show_save_warning"), false, false);
+    Load(f, w, shorter);
+    QCOMPARE(Result(w), whole);
+    QVERIFY(!w.ShownMeasurement().Incomplete());
+    QCOMPARE(f.ui.questions.size(), 3);
+}
+
+void TestMainWindowRecompute::fullDiskMidScan_data()
+{
+    QTest::addColumn<int>("taken"); // records the disk takes whole
+    QTest::newRow("first spectrum") << 0;
+    QTest::newRow("mid-scan") << 57;
+    QTest::newRow("last spectrum") << kRecords - 1;
+}
+
+// The disk of the working recording fills during a scan: the operator is
+// told at once, the counts on show stay what the file holds, and a save
+// and the close question say the measurement is incomplete.
+void TestMainWindowRecompute::fullDiskMidScan()
+{
+    QFETCH(int, taken);
+    QTemporaryDir dir;
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    const QString words =
+        QStringLiteral("The measurement is incomplete: spectrum %1 of the run could not be "
+                       "written to %2 (No space left on device). The recording holds the %3 "
+                       "spectra before it and takes no more; the spectra measured after them are "
+                       "shown but not counted.")
+            .arg(taken + 1)
+            .arg(QDir::toNativeSeparators(w.MeasureFilePath()))
+            .arg(taken);
+    {
+        CFaultyFileOps ops;
+        ops.FailAppendsAfter(1 + taken); // the header, then the records
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+        ReceiveLive(w);
+    }
+    QCOMPARE(f.ui.questions.size(), 1);
+    QCOMPARE(f.ui.questions[0].kind, QStringLiteral("warning"));
+    QCOMPARE(f.ui.questions[0].text, words);
+    QCOMPARE(w.windowTitle(), kTitle + QStringLiteral("New Measurement (incomplete)"));
+    // The file holds the whole records only, and the counts are theirs.
+    QCOMPARE(QFileInfo(w.MeasureFilePath()).size(), 60 + taken * 400);
+    QCOMPARE(w.ShownMeasurement().Records(), taken);
+    const QString live = Result(w);
+    QCOMPARE(w.ValidCount() == 0, taken == 0);
+
+    // Closing asks (when something was recorded), and says why.
+    if (taken > 0)
+        f.ui.buttons.enqueue(QMessageBox::Cancel);
+    QCOMPARE(w.CheckUnsavedMeasurement(MainWindow::EReplacedBy::Close), taken == 0);
+    if (taken > 0) {
+        QCOMPARE(f.ui.questions.size(), 2);
+        QCOMPARE(f.ui.questions[1].kind, QStringLiteral("question"));
+        QCOMPARE(f.ui.questions[1].text,
+                 QStringLiteral("The active measurement is not saved yet. Do you want to save "
+                                "the measurement before closing the program?\n")
+                     + words);
+    } else {
+        f.ui.questions.append(ScriptedUi::Question{}); // keeps the numbering below
+    }
+
+    // The save says the file is incomplete.
+    const QString saved = dir.filePath(QStringLiteral("Run.msr"));
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    QVERIFY(w.SaveMeasurement(saved));
+    QCOMPARE(f.ui.questions.size(), 3);
+    QCOMPARE(f.ui.questions[2].kind, QStringLiteral("warning"));
+    QCOMPARE(
+        f.ui.questions[2].text,
+        QStringLiteral("The measurement was saved to %1.\n").arg(QDir::toNativeSeparators(saved))
+            + words);
+    QCOMPARE(w.windowTitle(), kTitle + QStringLiteral("Run (incomplete)"));
+
+    // Loaded back it shows what the window showed.
+    Load(f, w, saved);
+    QCOMPARE(Result(w), live);
+    QCOMPARE(f.ui.questions.size(), 4); // the chooser only
+    QCOMPARE(w.windowTitle(), kTitle + QStringLiteral("Run"));
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 #include "tst_mainwindowrecompute.moc"

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace ZERAK_TEST_UNIT {
@@ -39,6 +41,7 @@ private slots:
     void copyInPieces();
     void failedCopyKeepsTarget_data();
     void failedCopyKeepsTarget();
+    void saveLeftoversRemoved();
     void pictureMapSize_data();
     void pictureMapSize();
     void saveImage();
@@ -421,7 +424,7 @@ void TestMeasurementFiles::copyReplacesTarget()
     QCOMPARE(testutil::ReadFile(target), bytes);
     QCOMPARE(testutil::ReadFile(source), bytes);
     // Nothing left beside it.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("measure.msr"), QStringLiteral("run.msr")}));
 }
 
@@ -468,7 +471,7 @@ void TestMeasurementFiles::copyInPieces()
     QCOMPARE(done.size(), stopAt == 0 ? 3 : stopAt);
     for (int i = 1; i < done.size(); ++i)
         QVERIFY(done[i] > done[i - 1]);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("measure.msr"), QStringLiteral("run.msr")}));
     if (copied) {
         QCOMPARE(done.last(), qint64(bytes.size()));
@@ -483,9 +486,9 @@ void TestMeasurementFiles::failedCopyKeepsTarget_data()
 {
     QTest::addColumn<int>("failingStep");
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("writing the copy") << 1 << QStringList{"create run.msr", "remove run.msr"};
+    QTest::newRow("writing the copy") << 1 << QStringList{"create .run.msr", "remove .run.msr"};
     QTest::newRow("renaming it over")
-        << 2 << QStringList{"create run.msr", "rename run.msr", "remove run.msr"};
+        << 2 << QStringList{"create .run.msr", "rename run.msr", "remove .run.msr"};
 }
 
 void TestMeasurementFiles::failedCopyKeepsTarget()
@@ -504,13 +507,87 @@ void TestMeasurementFiles::failedCopyKeepsTarget()
     QString error;
     QVERIFY(!CMeasurementFiles::CopyReplacing(source, target, &error));
     QVERIFY(!error.isEmpty());
-    // Temporary names end in six random letters or digits.
+    // Temporary names end in a mark and six random letters or digits.
     QStringList log = ops.Log();
-    log.replaceInStrings(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$")), QString());
+    log.replaceInStrings(QRegularExpression(QStringLiteral("\\.saving(\\.[A-Za-z0-9]{6})?$")),
+                         QString());
     QCOMPARE(log, steps);
     QCOMPARE(testutil::ReadFile(target), QByteArray("the earlier save"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("measure.msr"), QStringLiteral("run.msr")}));
+}
+
+// A save cut off by the end of the program leaves its copy beside the
+// target; the next save there, or a call at the start, removes such copies
+// and nothing else: no copy a save still writes, no file of the operator's
+// that merely looks like one.
+void TestMeasurementFiles::saveLeftoversRemoved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("measure.msr"));
+    const QString target = dir.filePath(QStringLiteral("run.msr"));
+    const QByteArray bytes = testutil::RandomBytes(5000, 9);
+    QVERIFY(testutil::WriteFile(source, bytes));
+    QVERIFY(testutil::WriteFile(target, "the earlier save"));
+
+    // The program ends once the copy is written, before it is put in place.
+    {
+        CFaultyFileOps ops;
+        ops.Arm(CFaultyFileOps::EFault::KillAfter, 1);
+        QString error;
+        QVERIFY(!CMeasurementFiles::CopyReplacing(source, target, &error));
+    }
+    const QStringList left =
+        QDir(dir.path())
+            .entryList({QStringLiteral(".run.msr.saving.*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0].size(), QStringLiteral(".run.msr.saving.").size() + 6);
+    QCOMPARE(testutil::ReadFile(dir.filePath(left[0])), bytes);
+
+    const QStringList lookAlikes{
+        "run.msr.AbC123",          // a name with six letters after a dot
+        "run.msr.saving.AbC123",   // not hidden
+        ".run.msr.saving.AbC12",   // five letters
+        ".run.msr.saving.AbC1234", // seven
+        ".run.msr.saving.AbC-23",  // not a letter or digit
+        ".run.msr.Saving.AbC123",  // another mark
+        ".saving.AbC123",          // no target's name
+    };
+    for (const QString &name : lookAlikes)
+        QVERIFY(testutil::WriteFile(dir.filePath(name), "the operator's"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".folder.msr.saving.AbC123")));
+    QVERIFY(QFile::link(source, dir.filePath(QStringLiteral(".link.msr.saving.AbC123"))));
+    // Another save still writes this one: it holds its lock.
+    const QString busy = dir.filePath(QStringLiteral(".busy.msr.saving.Busy99"));
+    QVERIFY(testutil::WriteFile(busy, "being written"));
+    const int fd = ::open(QFile::encodeName(busy).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    QVERIFY(testutil::WriteFile(dir.filePath(QStringLiteral(".other.msr.saving.Zz0099")), "x"));
+
+    const auto all = [&dir] {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    QStringList expected = all();
+    expected.removeOne(left[0]);
+    expected.removeOne(QStringLiteral(".other.msr.saving.Zz0099"));
+
+    // The next save removes them before it copies.
+    QString error;
+    QVERIFY2(CMeasurementFiles::CopyReplacing(source, target, &error), qPrintable(error));
+    QCOMPARE(testutil::ReadFile(target), bytes);
+    QCOMPARE(all(), expected);
+    for (const QString &name : lookAlikes)
+        QCOMPARE(testutil::ReadFile(dir.filePath(name)), QByteArray("the operator's"));
+
+    // Once its save is done, the busy one is a leftover too.
+    QCOMPARE(CMeasurementFiles::RemoveSaveLeftovers(dir.path()), 0);
+    ::close(fd);
+    QCOMPARE(CMeasurementFiles::RemoveSaveLeftovers(dir.path()), 1);
+    QVERIFY(!QFile::exists(busy));
+    QCOMPARE(CMeasurementFiles::RemoveSaveLeftovers(QString()), 0);
 }
 
 void TestMeasurementFiles::pictureMapSize_data()

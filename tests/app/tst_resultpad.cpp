@@ -4,6 +4,7 @@
 #include "identification/materialdetector.h"
 #include "tests/support/filesizelimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -238,11 +239,22 @@ void TestResultPad::unwritableAndMissing()
     QVERIFY(!CResultPad::Write(inMissing, *d.GetMaterials()));
     QVERIFY(!QFile::exists(inMissing));
 
-    // A disk that fills up mid-write is a failure, not a short pad.
+    // A disk that fills up mid-write is a failure, not a short pad, and the
+    // earlier pad stays as it was.
+    const QString earlier = dir.filePath(QStringLiteral("full.SMR"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("5\t1\t1\r\n") == 7);
+    }
     {
         CFileSizeLimit full(4);
-        QVERIFY(!CResultPad::Write(dir.filePath(QStringLiteral("full.SMR")), *d.GetMaterials()));
+        QString error;
+        QVERIFY(!CResultPad::Write(earlier, *d.GetMaterials(), &error));
+        QVERIFY(!error.isEmpty());
     }
+    QCOMPARE(ReadAll(earlier), QByteArray("5\t1\t1\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("full.SMR")});
 
     QList<CResultPad::SLine> lines{{1, 1, true}};
     QVERIFY(!CResultPad::Read(dir.filePath(QStringLiteral("none.SMR")), &lines));

@@ -1,4 +1,5 @@
 #include "core/recordingfile.h"
+#include "tests/support/faultyfileops.h"
 #include "tests/support/testutil.h"
 
 #include <QDataStream>
@@ -90,6 +91,8 @@ private slots:
     void writerKeepsRecordSize();
     void recordBytesAsDataStream();
     void writerFailures();
+    void writerStopsAtFailedWrite_data();
+    void writerStopsAtFailedWrite();
     void nonLatin1Path();
 
 private:
@@ -234,6 +237,8 @@ void TestRecordingFile::headerWithoutRecords()
 
 void TestRecordingFile::truncatedLastRecord()
 {
+    // A record the disk took only a part of is no measured point: the
+    // reader stops before it, reads nothing of it and says how much is left.
     QVector<qint32> header{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3};
     const QByteArray whole = Record(1, 2, 3, 4, {{10, 0.5}, {20, 0.25}});
     const QByteArray cut = Record(5, 6, 7, 8, {{30, 0.125}, {40, 1.0}}).left(16 + 12 + 6);
@@ -243,29 +248,33 @@ void TestRecordingFile::truncatedLastRecord()
     CRecordReader r;
     QVERIFY(r.Open(path));
     CSpectrum s(2);
-    QVERIFY(r.ReadRecord(&s, nullptr, nullptr, nullptr, nullptr));
-    QCOMPARE(*s.raw.At(1), 20u);
     int index = 0, x = 0;
     QVERIFY(r.ReadRecord(&s, &index, nullptr, nullptr, &x));
-    QCOMPARE(index, 5);
-    QCOMPARE(x, 8);
-    QCOMPARE(*s.raw.At(0), 30u);
-    QCOMPARE(*s.normalized.At(0), 0.125f);
-    QCOMPARE(*s.raw.At(1), 40u);         // the raw value was complete
-    QCOMPARE(*s.normalized.At(1), 0.0f); // the value cut off reads 0
-    QCOMPARE(r.Progress(), 100);
+    QCOMPARE(index, 1);
+    QCOMPARE(*s.raw.At(1), 20u);
+    QCOMPARE(r.TornBytes(), qint64(0));
+    QVERIFY(!r.ReadRecord(&s, &index, nullptr, nullptr, &x));
+    QCOMPARE(index, 1); // nothing of the torn record reached the caller
+    QCOMPARE(*s.raw.At(0), 10u);
+    QCOMPARE(r.Records(), 1);
+    QCOMPARE(r.TornBytes(), qint64(cut.size()));
     QVERIFY(!r.ReadRecord(&s, &index, nullptr, nullptr, &x));
 
     // Cut inside the four record integers.
     QVERIFY(testutil::WriteFile(path, HandMade(4, header, whole + Record(9, 9, 9, 9, {}).left(6))));
     QVERIFY(r.Open(path));
+    QCOMPARE(r.TornBytes(), qint64(0));
     QVERIFY(r.ReadRecord(&s, nullptr, nullptr, nullptr, nullptr));
-    int yFrom = -1;
-    QVERIFY(r.ReadRecord(&s, &index, &yFrom, nullptr, &x));
-    QCOMPARE(index, 9);
-    QCOMPARE(yFrom, 0);
-    QCOMPARE(*s.raw.At(0), 0u);
     QVERIFY(!r.ReadRecord(&s, &index, nullptr, nullptr, &x));
+    QCOMPARE(r.Records(), 1);
+    QCOMPARE(r.TornBytes(), qint64(6));
+
+    // Only a torn record: the header is all there is.
+    QVERIFY(testutil::WriteFile(path, HandMade(4, header, cut)));
+    QVERIFY(r.Open(path));
+    QVERIFY(!r.ReadRecord(&s, &index, nullptr, nullptr, &x));
+    QCOMPARE(r.Records(), 0);
+    QCOMPARE(r.TornBytes(), qint64(cut.size()));
 }
 
 void TestRecordingFile::refusesBadHeaders_data()
@@ -415,6 +424,66 @@ void TestRecordingFile::writerFailures()
     w.Close();
     QCOMPARE(testutil::ReadFile(Path("null.msr")).size(), 60); // nothing half-written
     QVERIFY(!w.WriteRecord(&s, 0, 0, 0, 0));
+}
+
+void TestRecordingFile::writerStopsAtFailedWrite_data()
+{
+    QTest::addColumn<int>("taken"); // whole records before the disk fills
+    QTest::newRow("first record") << 0;
+    QTest::newRow("after one") << 1;
+    QTest::newRow("after three") << 3;
+}
+
+void TestRecordingFile::writerStopsAtFailedWrite()
+{
+    QFETCH(int, taken);
+    const QString path = Path("full.msr");
+    CFaultyFileOps ops;
+    ops.FailAppendsAfter(1 + taken); // the header, then the records
+    CRecordWriter w;
+    QVERIFY(w.Open(path, SampleHeader()));
+    CSpectrum s(32);
+    for (int k = 0; k < taken; ++k) {
+        Fill(s, 10u * unsigned(k));
+        QVERIFY(w.WriteRecord(&s, k, 0, 0, k));
+    }
+    QVERIFY(!w.Stopped());
+    QVERIFY(!w.WriteRecord(&s, taken, 0, 0, taken));
+    QVERIFY(w.Stopped());
+    QVERIFY(w.IsOpen());
+    QCOMPARE(w.LastError(), QStringLiteral("No space left on device"));
+    QCOMPARE(w.Records(), taken);
+    // Cut back: the half of the record the disk took is gone.
+    QCOMPARE(testutil::ReadFile(path).size(), 60 + taken * 400);
+
+    // Room again: still nothing after the gap.
+    ops.FailAppendsAfter(-1);
+    QVERIFY(!w.WriteRecord(&s, taken + 1, 0, 0, 0));
+    w.Close();
+    QCOMPARE(testutil::ReadFile(path).size(), 60 + taken * 400);
+
+    CRecordReader r;
+    QVERIFY(r.Open(path));
+    int index = -1;
+    for (int k = 0; k < taken; ++k) {
+        QVERIFY(r.ReadRecord(&s, &index, nullptr, nullptr, nullptr));
+        QCOMPARE(index, k);
+    }
+    QVERIFY(!r.ReadRecord(&s, &index, nullptr, nullptr, nullptr));
+    QCOMPARE(r.TornBytes(), qint64(0));
+
+    // The next run records again.
+    QVERIFY(w.Open(path, SampleHeader()));
+    QVERIFY(!w.Stopped());
+    QVERIFY(w.LastError().isEmpty());
+    QVERIFY(w.WriteRecord(&s, 0, 0, 0, 0));
+    QCOMPARE(w.Records(), 1);
+
+    // A header the disk does not take opens nothing.
+    ops.FailAppendsAfter(0);
+    QVERIFY(!w.Open(path, SampleHeader()));
+    QVERIFY(!w.IsOpen());
+    QCOMPARE(w.LastError(), QStringLiteral("No space left on device"));
 }
 
 void TestRecordingFile::nonLatin1Path()

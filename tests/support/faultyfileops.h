@@ -45,6 +45,15 @@ public:
     // root would not feel); empty: every file reads again.
     void SetUnreadable(const QString &fileName) { m_unreadable = fileName; }
 
+    // Appends (not counted as steps): the first n go through, the next one
+    // takes half of its data and fails, and every later one fails, as the
+    // disk stays full. Negative: none fails.
+    void FailAppendsAfter(int n)
+    {
+        m_appendsLeft = n;
+        m_appendTorn = false;
+    }
+
     int Steps() const { return m_count; }
     bool Dead() const { return m_dead; }
     // One entry per step, e.g. "create conf.xml.bak", "rename conf.xml.bak".
@@ -122,6 +131,23 @@ public:
         return ok;
     }
 
+    bool Append(QFileDevice &file, const QByteArray &data, QString *error) override
+    {
+        if (m_dead)
+            return Gone(error);
+        if (m_appendsLeft < 0)
+            return CFileOps::Append(file, data, error);
+        if (m_appendsLeft > 0) {
+            --m_appendsLeft;
+            return CFileOps::Append(file, data, error);
+        }
+        if (!m_appendTorn) {
+            m_appendTorn = true;
+            CFileOps::Append(file, data.left(data.size() / 2), nullptr);
+        }
+        return Refuse(error);
+    }
+
     void SyncFolder(const QString &dir) override
     {
         if (!m_dead)
@@ -167,4 +193,6 @@ private:
     bool m_full = false;
     QString m_unreadable;
     QStringList m_log;
+    int m_appendsLeft = -1;
+    bool m_appendTorn = false;
 };
