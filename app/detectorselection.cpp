@@ -7,6 +7,7 @@
 #include "identification/materialdetector.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace DetectorSelection {
 
@@ -123,6 +124,7 @@ QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf,
     QList<int> ids;
     conf.GetKeyIndices(QStringLiteral("Groups/Grp_"), ids);
     QList<int> created;
+    QSet<int> skipped;
     CLockGuard guard(detector);
     for (int n : qAsConst(ids)) {
         if (created.contains(n))
@@ -149,6 +151,7 @@ QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf,
         if (!same) {
             if (notRestored)
                 notRestored->append(name);
+            skipped.insert(n);
             continue;
         }
         CMaterialGroup *group = detector.CreateMaterialGroup(name, n);
@@ -161,6 +164,10 @@ QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf,
         }
         created.append(n);
     }
+    // The skipped group's record (and its colour) stays for the
+    // configuration it belongs to: a new group must not take its id and
+    // store itself over it.
+    detector.SetReservedGroupIds(skipped);
     return created;
 }
 

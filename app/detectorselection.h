@@ -101,8 +101,9 @@ void ApplySpecialColours(CMaterialDetectorBase &detector);
 // only where every id still holds a material of that name: a configuration
 // that numbers its materials otherwise would group other materials under
 // its name. Such a group is not made, stays stored and is named in
-// *notRestored. One stored with ids alone (older files), or met by a
-// detector without any material, is taken by its ids.
+// *notRestored; the detector is told to keep its id free, so that a new
+// group does not store itself over it. One stored with ids alone (older
+// files), or met by a detector without any material, is taken by its ids.
 QList<int> RestorePolymerGroups(CMaterialDetector &detector, CVeskConf &conf,
                                 QStringList *notRestored = nullptr);
 

@@ -3,6 +3,7 @@
 // the clock check and the stepper dialog. The logic lives in CDeviceCycle;
 // the slots here delegate.
 #include "app/mainwindow.h"
+#include "app/slotrules.h"
 
 #include "core/settingskeys.h"
 #include "core/timersource.h"
@@ -39,6 +40,9 @@ public:
     void UpdateSpectrumInfo(CSpectrum *target, const QString &text, const QString &info) override
     {
         m_window->UpdateSpectrumInfo(target, text, info);
+        // The cycle has filled its target: the window follows it on the GUI
+        // thread (the signal is queued).
+        ThreadUpdate();
     }
     void ThreadUpdate() override { emit m_window->threadUpdate(); }
     void SendStatus() override { m_window->SendStatusDatagram(false); }
@@ -111,7 +115,20 @@ void MainWindow::updateDataSlot()
     });
 }
 
-void MainWindow::on_threadUpdate() {}
+void MainWindow::on_threadUpdate()
+{
+    // The acquisition cycle fills its target slot without the window (on
+    // the worker, if it runs): the average on show follows the slots here.
+    CSpectrum &average = AverageSpectrum();
+    if (!average.visible)
+        return;
+    {
+        // The cycle holds the painting lock while it writes a slot.
+        CLockGuard guard(SpectrumView()->paintLock);
+        FollowShownSlots(average, m_slotList);
+    }
+    SpectrumView()->RepaintInGuiThread();
+}
 
 void MainWindow::SetSleepMode(bool sleep, bool force)
 {

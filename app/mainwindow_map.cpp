@@ -132,6 +132,19 @@ void MainWindow::RefreshMeasurement()
             Refused(ERefuse::Running, tr("counting the measurement again"));
         return;
     }
+    // The operator's save of a large measurement lets the events run under
+    // the progress box: a recompute begun there would take the box over and
+    // hide it, and the rest of the save could no longer be cancelled. Not
+    // kept for later either: the save may end in a new run.
+    if (m_progress.isVisible()) {
+        const QString words = tr("A measurement is being saved: it is not counted again now. "
+                                 "Refresh once the save has ended.");
+        if (m_applyingUiSync)
+            ShowStatusMessage(words, 5000);
+        else
+            ShowWarningBox(this, QStringLiteral("WQM"), words, QMessageBox::Ok);
+        return;
+    }
     Recompute(m_shown.Source());
 }
 

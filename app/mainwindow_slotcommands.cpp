@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/slotrules.h"
 #include "core/settingskeys.h"
+#include "dialogs/messagebox.h"
 #include "dialogs/screenmessage.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
@@ -156,13 +157,29 @@ void MainWindow::on_actionSelectPrevSpectrum_triggered()
 
 void MainWindow::on_actionSave_current_Spektrum_triggered()
 {
-    if (CSpectrum *s = m_conf.Highlighted())
-        ExecuteSlotCommand(nullptr, s, QStringLiteral("save"));
+    CSpectrum *s = m_conf.Highlighted();
+    if (!s)
+        return;
+    // The slot commands act on slots; the average has a save of its own.
+    if (s == &AverageSpectrum()) {
+        ShowWarningBox(this, QString(),
+                       tr("The average spectrum is the mean of the slots on show, not a slot: "
+                          "save it with \"Save Average-Spectrum...\"."),
+                       QMessageBox::Ok);
+        return;
+    }
+    ExecuteSlotCommand(nullptr, s, QStringLiteral("save"));
 }
 
 void MainWindow::on_actionLoad_into_current_Spektrum_triggered()
 {
-    if (CSpectrum *s = m_conf.Highlighted())
+    CSpectrum *s = m_conf.Highlighted();
+    if (!s)
+        return;
+    // The load into the average is refused there, with words.
+    if (s == &AverageSpectrum())
+        OpenSpectraIntoSlots(s);
+    else
         ExecuteSlotCommand(nullptr, s, QStringLiteral("open"));
 }
 

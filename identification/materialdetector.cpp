@@ -121,7 +121,7 @@ CMaterialGroup *CMaterialDetector::CreateMaterialGroup(const QString &name, int 
 {
     if (id == -1) {
         id = 200;
-        while (m_materials.contains(id))
+        while (m_materials.contains(id) || m_reservedGroupIds.contains(id))
             ++id;
     }
     auto *group = new CMaterialGroup(this);

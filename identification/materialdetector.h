@@ -3,6 +3,7 @@
 #include "identification/materialdetectorbase.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -54,8 +55,14 @@ public:
     void RemoveMaterialGroup(int id) override;
     CMaterial *FindMaterialByName(const QString &name) override;
     CMaterial *FindMaterialById(int id) override;
-    // id -1 takes the smallest free id from 200 upwards.
+    // id -1 takes the smallest free id from 200 upwards that is not
+    // reserved.
     virtual CMaterialGroup *CreateMaterialGroup(const QString &name, int id);
+    // Ids a new group (id -1) is not given: stored groups that the loaded
+    // definition did not take keep their records. Replaced by each call;
+    // Load and Clear leave them, as the stored records outlive a load.
+    void SetReservedGroupIds(const QSet<int> &ids) { m_reservedGroupIds = ids; }
+    const QSet<int> &ReservedGroupIds() const { return m_reservedGroupIds; }
 
     CMaterial *GetResultMaterial(bool finalResult) override;
     bool GetResultModifierState() override;
@@ -119,4 +126,5 @@ private:
     CMaterialMap m_materials;
     // Materials replaced in the table, destroyed with the table.
     QVector<CMaterial *> m_replaced;
+    QSet<int> m_reservedGroupIds;
 };

@@ -71,6 +71,7 @@ private slots:
     void restorePolymerGroups();
     void groupsOnlyForTheSameMaterials_data();
     void groupsOnlyForTheSameMaterials();
+    void newGroupLeavesASkippedOneStored();
 };
 
 void TestDetectorSelection::planNetButtons_data()
@@ -367,6 +368,93 @@ void TestDetectorSelection::groupsOnlyForTheSameMaterials()
         QCOMPARE(now.MaterialById(7)->groupId, restored ? 200 : -1);
     // Kept for the configuration it was made with.
     QCOMPARE(m_dirs->LoadConf(), stored);
+}
+
+namespace {
+
+// Stored keys below a group's id and its colour, as their text's bytes.
+QMap<QString, QByteArray> GroupRecord(const Map &conf, int id)
+{
+    QMap<QString, QByteArray> record;
+    const QString group = PolymerGroups::Key(id);
+    for (auto it = conf.begin(); it != conf.end(); ++it) {
+        if (it.key() == group || it.key().startsWith(group + QLatin1Char('/'))
+            || it.key() == MaterialColorKey(id))
+            record.insert(it.key(), it.value().toString().toUtf8());
+    }
+    return record;
+}
+
+} // namespace
+
+// A group kept for another configuration holds its id while its record is
+// stored: a group made meanwhile takes another id, so neither its record nor
+// its colour is written over, and the first configuration finds its group
+// again when it comes back.
+void TestDetectorSelection::newGroupLeavesASkippedOneStored()
+{
+    // Configuration A numbers PE 3 and PP 7; B has PET under 7.
+    const auto configuration = [](const QString &seven) {
+        return [seven](CMaterial *m) { m->name = m->id == 7 ? seven : QStringLiteral("PE"); };
+    };
+    MakeConf({{MaterialColorKey(200), QStringLiteral("#445566")}}, {3, 7},
+             configuration(QStringLiteral("PP")));
+    CMaterialGroup *mine = PolymerGroups::Create(
+        *m_detector, QStringLiteral("Mine"),
+        {m_detector->MaterialById(3), m_detector->MaterialById(7)});
+    QVERIFY(mine);
+    QCOMPARE(mine->id, 200);
+    mine->colour = QColor(0x11, 0x22, 0x33);
+    QVERIFY(PolymerGroups::Store(*m_conf, *mine, {3, 7}, m_detector->GetMaterials()));
+    const QMap<QString, QByteArray> record = GroupRecord(m_dirs->LoadConf(), 200);
+    // Name, colour, two ids, two names, and the id's material colour.
+    QCOMPARE(record.size(), 7);
+    QVERIFY(record.contains(MaterialColorKey(200)));
+
+    // B loaded: the group is not restored; one made now keeps off its id.
+    CVeskConf confB(m_dirs->app, m_dirs->data);
+    CMaterialDetector b(&confB);
+    for (int id : {3, 7}) {
+        auto *m = new CMaterial;
+        m->id = id;
+        configuration(QStringLiteral("PET"))(m);
+        b.AddMaterial(m);
+    }
+    QStringList notRestored;
+    QCOMPARE(RestorePolymerGroups(b, confB, &notRestored), QList<int>());
+    QCOMPARE(notRestored, QStringList{"Mine"});
+    CMaterialGroup *other = PolymerGroups::Create(b, QStringLiteral("Other"), {b.MaterialById(7)});
+    QVERIFY(other);
+    other->colour = QColor(0x77, 0x88, 0x99);
+    QVERIFY(PolymerGroups::Store(confB, *other, {7}, b.GetMaterials()));
+    const Map afterB = m_dirs->LoadConf();
+    QCOMPARE(GroupRecord(afterB, 200), record);
+    QVERIFY(other->id != 200);
+    QCOMPARE(afterB.value(PolymerGroups::Key(other->id) + QStringLiteral("/name")).toString(),
+             QStringLiteral("Other"));
+
+    // Back to A: its group comes back with its members and colour; B's
+    // group names PET, which A does not have under 7.
+    CVeskConf confA(m_dirs->app, m_dirs->data);
+    CMaterialDetector a(&confA);
+    for (int id : {3, 7}) {
+        auto *m = new CMaterial;
+        m->id = id;
+        configuration(QStringLiteral("PP"))(m);
+        a.AddMaterial(m);
+    }
+    notRestored.clear();
+    QCOMPARE(RestorePolymerGroups(a, confA, &notRestored), QList<int>{200});
+    QCOMPARE(notRestored, QStringList{"Other"});
+    const CMaterial *back = a.MaterialById(200);
+    QVERIFY(back && back->IsGroup());
+    QCOMPARE(back->name, QStringLiteral("Mine"));
+    QCOMPARE(back->colour, QColor(0x11, 0x22, 0x33));
+    QCOMPARE(a.MaterialById(3)->groupId, 200);
+    QCOMPARE(a.MaterialById(7)->groupId, 200);
+    // And now B's group keeps its id in turn.
+    CMaterialGroup *third = PolymerGroups::Create(a, QStringLiteral("Third"), {});
+    QVERIFY(third && third->id != 200 && third->id != other->id);
 }
 
 #include "tst_detectorselection.moc"

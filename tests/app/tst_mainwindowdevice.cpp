@@ -1,6 +1,6 @@
 // The device role inside the desktop window: idle GPIO, no worker, the
-// keyboard stand-ins of the device keys, the motor test and closing with a
-// running worker.
+// keyboard stand-ins of the device keys, the motor test, closing with a
+// running worker, and the average on show following the acquisition.
 #include "dialogs/stepperctrldlg.h"
 #include "tests/app/mainwindowfixture.h"
 #include "ui_mainwindow.h"
@@ -27,6 +27,7 @@ private slots:
     void closeStopsARunningWorker();
     void longCycleEndsWithTheWindow_data();
     void longCycleEndsWithTheWindow();
+    void averageFollowsTheAcquisition();
 };
 
 void TestMainWindowDevice::init()
@@ -171,6 +172,40 @@ void TestMainWindowDevice::longCycleEndsWithTheWindow()
     }
     f.window.reset();
     QVERIFY(worker.isNull());
+}
+
+// The acquisition cycle fills its target slot without the window (on the
+// worker, on the device); the average on show follows that slot once the
+// cycle's queued report reaches the GUI thread.
+void TestMainWindowDevice::averageFollowsTheAcquisition()
+{
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    const QList<CSpectrum *> list = w.SlotList();
+    QVERIFY(list.size() >= 2);
+    const auto fill = [](CSpectrum *s, unsigned raw, bool visible) {
+        for (int i = 0; i < s->PixelCount(); ++i)
+            s->raw.Set(i, raw);
+        s->visible = visible;
+    };
+    fill(list[0], 100, true);
+    fill(list[1], 300, false); // left over in the free slot the cycle fills
+    w.on_btnAvg_clicked(true);
+    CSpectrum &average = w.AverageSpectrum();
+    QVERIFY(average.visible);
+    QCOMPARE(*average.raw.At(0), 100u);
+
+    w.Form()->actionSet_Online_Mode->setChecked(true); // measures without the trigger
+    w.SetScanCount(2, false);
+    w.AcquisitionCycle(false, false);
+    // The desktop's converter reads nothing: the slot now holds zeros.
+    QVERIFY(list[1]->visible);
+    QCOMPARE(*list[1]->raw.At(0), 0u);
+    QTRY_COMPARE(*average.raw.At(0), 50u);
+    for (int i = 0; i < average.PixelCount(); ++i)
+        QCOMPARE(*average.raw.At(i), 50u);
+    QVERIFY(average.visible);
 }
 
 #include "tst_mainwindowdevice.moc"

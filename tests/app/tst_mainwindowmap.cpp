@@ -1,13 +1,18 @@
 // Clicks and moves on the result map: what the map tools make the window
 // send to a scripted device on loopback, whether the view repaints, the
-// zoom steps, showing a point's spectrum, and Refresh when the device does
-// the evaluation.
+// zoom steps, showing a point's spectrum, Refresh when the device does the
+// evaluation, and Refresh asked for while a large measurement is saved.
+#include "app/measurementfiles.h"
+#include "dialogs/screenmessage.h"
 #include "tests/app/linkedwindow.h"
+#include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QProgressBar>
 #include <QtTest>
 
 namespace ZERAK_TEST_UNIT {
@@ -106,6 +111,17 @@ QVector<float> Normalized(CSpectrum *s)
     return v;
 }
 
+// The text of the screen message on show; empty without one.
+QString ShownMessageText()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *message = qobject_cast<CScreenMessage *>(widget);
+        if (message && message->isVisible())
+            return message->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestMainWindowMap : public QObject
@@ -122,6 +138,8 @@ private slots:
     void mapSpectrumHasTheRecordingsPixels_data();
     void mapSpectrumHasTheRecordingsPixels();
     void refreshOnTheDevice();
+    void refreshDuringALargeSave_data();
+    void refreshDuringALargeSave();
 };
 
 void TestMainWindowMap::init()
@@ -322,6 +340,87 @@ void TestMainWindowMap::refreshOnTheDevice()
         &frames));
     QCOMPARE(frames, QByteArrayList());
     QCOMPARE(int(w.SpectrumView()->resultMap.Points().size()), 6);
+}
+
+void TestMainWindowMap::refreshDuringALargeSave_data()
+{
+    QTest::addColumn<bool>("byDevice"); // else the operator's Refresh
+    QTest::addColumn<bool>("cancel");   // Cancel at the next figure
+    QTest::newRow("the device asks, the save ends") << true << false;
+    QTest::newRow("the device asks, then Cancel") << true << true;
+    QTest::newRow("the operator asks, the save ends") << false << false;
+}
+
+// The operator's save of a large measurement shows its progress box and lets
+// the events run. A Refresh asked for meanwhile starts no recompute inside
+// it (which would take the box over and hide it): it is refused with words,
+// the box stays, and the save can still be cancelled or runs to its end.
+void TestMainWindowMap::refreshDuringALargeSave()
+{
+    QFETCH(bool, byDevice);
+    QFETCH(bool, cancel);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(w.Form()->actionAnalyse_Measures_in_WQM->isChecked());
+    const QByteArray bytes =
+        testutil::RandomBytes(int(CMeasurementFiles::kSaveProgressBytes) * 3 / 2, 5);
+    QVERIFY(testutil::WriteFile(w.MeasureFilePath(), bytes));
+    const QString target = out.filePath(QStringLiteral("Run.msr"));
+
+    auto *bar = w.Progress().findChild<QProgressBar *>();
+    QVERIFY(bar);
+    QList<int> shown; // the figures while the box is on screen
+    bool stayed = false;
+    bool recomputed = false;
+    QString told;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (!w.Progress().isVisible())
+            return;
+        shown << value;
+        if (shown.size() == 2) {
+            if (byDevice)
+                w.HandleDeviceControl(VSK_CTRL_REFRESH, DeviceControlPayload());
+            else
+                w.Form()->actionRefresh->trigger();
+            stayed = w.Progress().isVisible();
+            recomputed = w.Recomputing() || w.RecomputeStats().eventTurns != 0;
+            told = byDevice ? ShownMessageText() : f.ui.questions.last().text;
+        } else if (shown.size() == 3 && cancel) {
+            w.Progress().findChild<QAbstractButton *>(QStringLiteral("btnCancel"))->click();
+        }
+    });
+    f.ui.files.enqueue({target});
+    for (int n = !byDevice + cancel; n > 0; --n)
+        f.ui.buttons.enqueue(QMessageBox::Ok);
+
+    const bool saved = w.SaveMeasurement(QString());
+
+    QVERIFY(stayed);
+    QVERIFY(!recomputed);
+    QCOMPARE(told, QStringLiteral("A measurement is being saved: it is not counted again now. "
+                                  "Refresh once the save has ended."));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QVERIFY(!w.Progress().isVisible());
+    QCOMPARE(saved, !cancel);
+    QStringList kinds;
+    for (const ScriptedUi::Question &q : f.ui.questions)
+        kinds << q.kind;
+    QStringList expected{QStringLiteral("save")};
+    if (!byDevice)
+        expected << QStringLiteral("warning");
+    if (cancel) {
+        expected << QStringLiteral("warning");
+        QVERIFY(shown.last() < 100);
+        QVERIFY(f.ui.questions.last().text.startsWith(QStringLiteral("Saving was cancelled: ")));
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QCOMPARE(shown.last(), 100);
+        QVERIFY(testutil::ReadFile(target) == bytes);
+        QCOMPARE(w.CurrentMeasurementPath(), target);
+    }
+    QCOMPARE(kinds, expected);
 }
 
 #include "tst_mainwindowmap.moc"

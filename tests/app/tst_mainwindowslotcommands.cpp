@@ -77,6 +77,8 @@ private slots:
     void circularFillsEmptySlot();
     void neighbours();
     void menuCommandsOnSelected();
+    void menuCommandsOnTheAverage_data();
+    void menuCommandsOnTheAverage();
     void viewSelection();
     void spectrumInfoLabelsReset_data();
     void spectrumInfoLabelsReset();
@@ -323,6 +325,45 @@ void TestMainWindowSlotCommands::menuCommandsOnSelected()
     QCOMPARE(Kinds(f.ui), (QStringList{"save", "dialog"}));
     ui->actionSelectedSave->trigger();
     QCOMPARE(Kinds(f.ui), (QStringList{"save", "dialog", "save"}));
+}
+
+void TestMainWindowSlotCommands::menuCommandsOnTheAverage_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("Save current")
+        << "actionSave_current_Spektrum"
+        << "The average spectrum is the mean of the slots on show, not a slot: save it with "
+           "\"Save Average-Spectrum...\".";
+    QTest::newRow("Load into current")
+        << "actionLoad_into_current_Spektrum"
+        << "The average spectrum is the mean of the slots on show: load the files into a slot.";
+}
+
+// The average highlighted is no slot: the menu's slot commands say so
+// instead of doing nothing, and neither asks for a file nor touches a slot.
+void TestMainWindowSlotCommands::menuCommandsOnTheAverage()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, told);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.SetMode(1);
+    CSpectrum *s = w.SlotList()[2];
+    Fill(s, 30);
+    w.on_btnAvg_clicked(true);
+    QCOMPARE(w.Conf().Highlighted(), &w.AverageSpectrum());
+    const int asked = f.ui.questions.size();
+    const int unanswered = f.ui.Unanswered();
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    w.findChild<QAction *>(action)->trigger();
+    QCOMPARE(f.ui.questions.size(), asked + 1);
+    QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
+    QCOMPARE(f.ui.questions.last().text, told);
+    QCOMPARE(f.ui.Unanswered(), unanswered);
+    QCOMPARE(w.Conf().Highlighted(), &w.AverageSpectrum());
+    QVERIFY(s->visible);
+    QCOMPARE(*s->raw.At(0), 30u);
 }
 
 // A curve picked in the view selects its slot and checks its button.

@@ -137,20 +137,29 @@ void TestMaterial::findByName()
 void TestMaterial::groupIds_data()
 {
     QTest::addColumn<QList<int>>("present");
+    QTest::addColumn<QList<int>>("reserved");
     QTest::addColumn<int>("next");
-    QTest::newRow("empty") << QList<int>{} << 200;
-    QTest::newRow("gap after 200") << QList<int>{200, 202} << 201;
-    QTest::newRow("200 to 202 used") << QList<int>{200, 201, 202} << 203;
-    QTest::newRow("gap at 202") << QList<int>{200, 201, 203} << 202;
-    QTest::newRow("only higher ones") << QList<int>{201, 500} << 200;
-    QTest::newRow("ids below 200 do not count") << QList<int>{1, 199} << 200;
+    const QList<int> none;
+    QTest::newRow("empty") << none << none << 200;
+    QTest::newRow("gap after 200") << QList<int>{200, 202} << none << 201;
+    QTest::newRow("200 to 202 used") << QList<int>{200, 201, 202} << none << 203;
+    QTest::newRow("gap at 202") << QList<int>{200, 201, 203} << none << 202;
+    QTest::newRow("only higher ones") << QList<int>{201, 500} << none << 200;
+    QTest::newRow("ids below 200 do not count") << QList<int>{1, 199} << none << 200;
+    // Held by a stored group that the loaded definition did not take.
+    QTest::newRow("200 reserved") << none << QList<int>{200} << 201;
+    QTest::newRow("reserved and used mixed") << QList<int>{200, 202} << QList<int>{201, 203}
+                                             << 204;
+    QTest::newRow("a reserved gap") << QList<int>{200, 201} << QList<int>{202} << 203;
 }
 
 void TestMaterial::groupIds()
 {
     QFETCH(QList<int>, present);
+    QFETCH(QList<int>, reserved);
     QFETCH(int, next);
     CMaterialDetector detector(nullptr);
+    detector.SetReservedGroupIds(QSet<int>(reserved.begin(), reserved.end()));
     for (int id : present) {
         if (id >= 200)
             detector.CreateMaterialGroup("G", id);
@@ -164,6 +173,16 @@ void TestMaterial::groupIds()
     QCOMPARE(group->groupId, -1);
     QVERIFY(group->IsGroup());
     QCOMPARE(detector.FindMaterialById(next), group);
+    // A reserved id is still taken when asked for by name: the stored group
+    // comes back when its configuration is loaded.
+    for (int id : reserved) {
+        CMaterialGroup *back = detector.CreateMaterialGroup("Back", id);
+        QCOMPARE(back->id, id);
+        QCOMPARE(detector.FindMaterialById(id), back);
+    }
+    // Kept across a load: the records stay stored meanwhile.
+    detector.Clear();
+    QCOMPARE(detector.ReservedGroupIds(), QSet<int>(reserved.begin(), reserved.end()));
 }
 
 void TestMaterial::replacedEntryStaysValid()
