@@ -213,9 +213,10 @@ void MainWindow::on_actionPrint_triggered()
     printer->setPageOrientation(QPageLayout::Portrait);
     QStringList table, settings;
     BuildReportLines(table, settings);
+    QString reason;
     if (!ui->spectralView->PrintReport(printer.get(), remarks, &table, &settings, m_summaryText,
-                                       graphics))
-        WarnReportNotPrinted(printer.get());
+                                       graphics, &reason))
+        WarnReportNotPrinted(printer.get(), reason);
     m_conf.SetSetting(EKey::PrintGraphics, graphics ? 1 : 0);
 }
 
@@ -225,14 +226,16 @@ void MainWindow::PrintRemoteReport(const QString &text)
     std::unique_ptr<QPagedPaintDevice> printer = CPrinterSource::Current().CreateReportPrinter();
     if (printer)
         printer->setPageOrientation(QPageLayout::Portrait);
-    if (!ui->spectralView->PrintReport(printer.get(), text, nullptr, nullptr, QString(), true))
-        WarnReportNotPrinted(printer.get());
+    QString reason;
+    if (!ui->spectralView->PrintReport(printer.get(), text, nullptr, nullptr, QString(), true,
+                                       &reason))
+        WarnReportNotPrinted(printer.get(), reason);
 }
 
-void MainWindow::WarnReportNotPrinted(QPaintDevice *printer)
+void MainWindow::WarnReportNotPrinted(QPaintDevice *printer, const QString &known)
 {
     const QString target = ReportsTargetName(printer);
-    const QString reason = ReportsFailureReason(printer);
+    const QString reason = known.isEmpty() ? ReportsFailureReason(printer) : known;
     qWarning() << "report not printed on" << target << ":" << reason;
     ShowWarningBox(this, QString(),
                    QStringLiteral("The report could not be printed on %1:\n%2").arg(target, reason),

@@ -16,6 +16,7 @@
 #include "view/barlabels.h"
 #include "view/chartlegend.h"
 #include "view/coloredbars.h"
+#include "view/printfile.h"
 
 #include <QAction>
 #include <QDebug>
@@ -640,14 +641,23 @@ void CStatisticWindow::print(QPrinter *printer)
 {
     if (!printer)
         return;
+    // A file printed into is put in place only when it is whole.
+    CPrintFile file(printer);
+    QString reason;
+    if (!file.Start(&reason)) {
+        PrintFailed(printer, reason);
+        return;
+    }
     QPainter painter;
     if (!painter.begin(printer)) {
         qWarning() << "can't start printer";
+        file.Cancel();
         PrintFailed(printer, QStringLiteral("the printer could not be started"));
         return;
     }
     if (!m_proxy || !m_model) {
         painter.end();
+        file.Cancel();
         PrintFailed(printer, QStringLiteral("there are no statistics to print"));
         return;
     }
@@ -685,11 +695,13 @@ void CStatisticWindow::print(QPrinter *printer)
     if (!table.PrintTable(&shown, stretch, headers)) {
         qWarning() << table.LastError();
         painter.end();
+        file.Cancel();
         PrintFailed(printer, table.LastError());
         return;
     }
-    if (!painter.end())
-        PrintFailed(printer, QStringLiteral("the printout could not be finished"));
+    const bool ended = painter.end();
+    if (!file.Finish(ended, &reason))
+        PrintFailed(printer, reason);
 }
 
 void CStatisticWindow::PreparePage(QPainter *painter)

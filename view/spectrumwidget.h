@@ -138,9 +138,12 @@ public:
     // footer wrap, their boxes growing to hold them; a table that runs past
     // the right edge goes on to a new page when the device has pages.
     // False when nothing was printed: no device, not the GUI thread, or the
-    // device could not be painted on.
+    // device could not be painted on; or when a printout into a file could
+    // not be put in place whole (CPrintFile), the earlier file kept and the
+    // reason in error.
     bool PrintReport(QPaintDevice *device, const QString &remarks, const QStringList *results,
-                     const QStringList *settings, const QString &footer, bool printGraphics);
+                     const QStringList *settings, const QString &footer, bool printGraphics,
+                     QString *error = nullptr);
     // One titled table of tab-separated lines (the first is the header
     // row) in column blocks; widths holds kMaxTableColumns entries. outRect,
     // when given, receives the area used.

@@ -3,6 +3,8 @@
 // text keeps its physical size while the fixed distances do not.
 #include "view/spectrumwidget.h"
 
+#include "view/printfile.h"
+
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QImage>
@@ -394,7 +396,7 @@ QImage QSpectrumWidget::ReadLogo(const QString &path, QString *error)
 
 bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
                                   const QStringList *results, const QStringList *settings,
-                                  const QString &footer, bool printGraphics)
+                                  const QString &footer, bool printGraphics, QString *error)
 {
     if (!device)
         return false;
@@ -402,6 +404,10 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     if (!IsGuiThread())
         return false;
 
+    // A file printed into is put in place only when it is whole.
+    CPrintFile file(device);
+    if (!file.Start(error))
+        return false;
     printMode = true;
     QPainter painter;
     if (!painter.begin(device)) {
@@ -532,9 +538,9 @@ bool QSpectrumWidget::PrintReport(QPaintDevice *device, const QString &remarks,
     if (!footer.isEmpty())
         painter.drawText(QRect(kMargin, tablesBottom, w - 200, footerBand), kWrapFlags, footer);
 
-    painter.end();
+    const bool ended = painter.end();
     m_scale.offset = 0;
     m_scale.size = m_lastScreenRect.height();
     printMode = false;
-    return true;
+    return file.Finish(ended, error);
 }

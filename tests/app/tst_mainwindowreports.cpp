@@ -1,13 +1,15 @@
 // Reports and receipts of the main window: the receipt as device control 5
 // to a scripted device, the texts read from the result table and the scan
 // settings, the remarks each action remembers, the printed report through
-// the print dialog into a PDF, failed prints, the logo choice and the
-// keyboard's print request, and the printed page read back from the PDF.
+// the print dialog into a PDF, failed prints (the earlier file kept when
+// the disk fills), the logo choice and the keyboard's print request, and
+// the printed page read back from the PDF.
 #include "app/receipttext.h"
 #include "core/spectrum.h"
 #include "dialogs/printersource.h"
 #include "dialogs/selectlogodlg.h"
 #include "tests/app/linkedwindow.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/identification/netfixture.h"
 #include "tests/support/pdfwords.h"
 #include "tests/support/widgets/modaldriver.h"
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <algorithm>
+#include <optional>
 
 namespace ZERAK_TEST_UNIT {
 
@@ -927,33 +930,69 @@ void TestMainWindowReports::newMeasurementWhileAsked()
 void TestMainWindowReports::failedPrintsWarn_data()
 {
     QTest::addColumn<bool>("remote");
-    QTest::newRow("report") << false;
-    QTest::newRow("remote report") << true;
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("report, no folder") << false << false;
+    QTest::newRow("remote report, no folder") << true << false;
+    QTest::newRow("report over an earlier one, disk full") << false << true;
+    QTest::newRow("remote report over an earlier one, disk full") << true << true;
 }
 
 void TestMainWindowReports::failedPrintsWarn()
 {
     QFETCH(bool, remote);
+    QFETCH(bool, diskFull);
+    // Room for the settings the print stores, not for the report; the cap
+    // stands for a full disk the way root feels one too.
+    constexpr qint64 kRoom = 32 * 1024;
     MainWindowFixture f;
     MainWindow &w = f.Make();
+    FillResults(w);
     PdfPrinters printers;
-    const QString target = printers.dir.filePath(QStringLiteral("no folder/out.pdf"));
-    (remote ? printers.remotePdf : printers.dialogPdf) = target;
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QString &target = remote ? printers.remotePdf : printers.dialogPdf;
+    if (!diskFull)
+        target = printers.dir.filePath(QStringLiteral("no folder/out.pdf"));
+    const auto print = [&] {
+        if (remote) {
+            w.PrintRemoteReport(QStringLiteral("from the device"));
+        } else {
+            f.ui.texts.enqueue({true, QStringLiteral("r"), true});
+            f.ui.prints.enqueue(true);
+            w.on_actionPrint_triggered();
+        }
+    };
+    QByteArray before;
+    if (diskFull) {
+        print();
+        QVERIFY(PdfPrinters::IsPdf(target));
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        before = earlier.readAll();
+        QVERIFY2(before.size() > kRoom, qPrintable(QString::number(before.size())));
+        QCOMPARE(Asked(f.ui, QStringLiteral("warning")).size(), 0);
+    }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("report not printed")));
-    if (remote) {
-        w.PrintRemoteReport(QStringLiteral("from the device"));
-    } else {
-        f.ui.texts.enqueue({true, QStringLiteral("r"), true});
-        f.ui.prints.enqueue(true);
-        w.on_actionPrint_triggered();
+    {
+        std::optional<CFileSizeLimit> cap;
+        if (diskFull)
+            cap.emplace(kRoom);
+        print();
     }
     const QList<ScriptedUi::Question> warnings = Asked(f.ui, QStringLiteral("warning"));
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings[0].text.contains(target), qPrintable(warnings[0].text));
-    QVERIFY2(warnings[0].text.contains(QStringLiteral("No such file or directory")),
-             qPrintable(warnings[0].text));
-    QVERIFY(!QFile::exists(target));
+    const QString reason =
+        diskFull ? QStringLiteral("File too large") : QStringLiteral("No such file or directory");
+    QVERIFY2(warnings[0].text.contains(reason), qPrintable(warnings[0].text));
+    if (!diskFull) {
+        QVERIFY(!QFile::exists(target));
+        return;
+    }
+    // The earlier report as it was, and no temporary left beside it.
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == before);
+    const QStringList beside = QDir(printers.dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(beside, QStringList{QFileInfo(target).fileName()});
 }
 
 void TestMainWindowReports::logo_data()

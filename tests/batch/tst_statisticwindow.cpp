@@ -13,6 +13,8 @@
 #include "identification/materialdetector.h"
 #include "identification/materialproviders.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/faultyfileops.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/pdftext.h"
 #include "tests/support/pdfwords.h"
 #include "tests/support/testutil.h"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace ZERAK_TEST_UNIT {
 
@@ -416,6 +420,8 @@ private slots:
     void printedPageLayout_data();
     void printedPageLayout();
     void printFailureTold();
+    void printKeepsTheEarlierFile_data();
+    void printKeepsTheEarlierFile();
     void wideLogoCut();
     void groupBarColour_data();
     void groupBarColour();
@@ -1368,11 +1374,12 @@ void TestStatisticWindow::printFailureTold()
     w.SetModel(&model);
     const QString path = m_dirs->data + QStringLiteral("missing/stats.pdf");
     auto printer = PdfPrinter(path);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
     w.print(printer.get());
     QCOMPARE(ui.questions.size(), 1);
     QCOMPARE(ui.questions.at(0).kind, QStringLiteral("warning"));
     QVERIFY2(ui.questions.at(0).text.contains(QDir::toNativeSeparators(path)),
+             qPrintable(ui.questions.at(0).text));
+    QVERIFY2(ui.questions.at(0).text.contains(QStringLiteral("No such file or directory")),
              qPrintable(ui.questions.at(0).text));
     QVERIFY(!QFile::exists(path));
 
@@ -1388,6 +1395,94 @@ void TestStatisticWindow::printFailureTold()
              qPrintable(ui.questions.at(1).text));
     QVERIFY2(ui.questions.at(1).text.contains(QStringLiteral("wrong stretch")),
              qPrintable(ui.questions.at(1).text));
+}
+
+void TestStatisticWindow::printKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    // The file size cap stands for a full disk the way root feels one too.
+    QTest::newRow("disk full while printing") << "full"
+                                              << "File too large";
+    QTest::newRow("no room beside the file") << "create"
+                                             << "No space left on device";
+    QTest::newRow("not put in place") << "rename"
+                                      << "No space left on device";
+}
+
+void TestStatisticWindow::printKeepsTheEarlierFile()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    constexpr qint64 kRoom = 4096;
+    const QString folder = m_dirs->data + QStringLiteral("prints");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/stats.pdf");
+    const QStringList onlyTheStats{QStringLiteral("stats.pdf")};
+    const auto besideIt = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+    QVERIFY(testutil::WriteFile(path, "earlier"));
+    StatsPdfSource source(path);
+    CBatchResultCol model;
+    FillStats(model);
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.SetModel(&model);
+    ScriptedUi ui;
+    int previewPages = 0;
+    QStringList duringPreview;
+    QByteArray fileDuringPreview;
+    const auto print = [&] {
+        ui.dialogs.enqueue([&](QDialog *d) {
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(d)) {
+                // The preview paints its pages, never into the file.
+                auto *pages = preview->findChild<QPrintPreviewWidget *>();
+                if (pages) {
+                    pages->updatePreview();
+                    previewPages = pages->pageCount();
+                }
+                duringPreview = besideIt();
+                fileDuringPreview = testutil::ReadFile(path);
+                emit preview->paintRequested(preview->printer());
+            }
+            d->reject();
+            return d->result();
+        });
+        w.Form()->btnPrint->click();
+    };
+
+    // Over an earlier file: the new printout in its place, nothing beside it.
+    print();
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(ui.questions.at(0).kind, QStringLiteral("dialog"));
+    QVERIFY(previewPages >= 1);
+    QCOMPARE(duringPreview, onlyTheStats);
+    QCOMPARE(fileDuringPreview, QByteArray("earlier"));
+    QCOMPARE(besideIt(), onlyTheStats);
+    const QStringList pages = PdfPages(path);
+    QVERIFY2(pages.value(0).contains(QStringLiteral("Overall")),
+             qPrintable(pages.join(QLatin1Char('\n'))));
+    const QByteArray before = testutil::ReadFile(path);
+    QVERIFY2(before.size() > kRoom, qPrintable(QString::number(before.size())));
+
+    // A printout that cannot get into the file whole leaves the earlier one,
+    // and says so.
+    {
+        std::optional<CFileSizeLimit> cap;
+        CFaultyFileOps ops;
+        if (fault == QLatin1String("full"))
+            cap.emplace(kRoom);
+        else if (fault == QLatin1String("create"))
+            ops.SetFull(true);
+        else
+            ops.Arm(CFaultyFileOps::EFault::FailOne, 2);
+        print();
+    }
+    QCOMPARE(ui.questions.size(), 3);
+    QCOMPARE(ui.questions.at(2).kind, QStringLiteral("warning"));
+    const QString told = ui.questions.at(2).text;
+    QVERIFY2(told.contains(QDir::toNativeSeparators(path)) && told.contains(reason),
+             qPrintable(told));
+    QVERIFY(testutil::ReadFile(path) == before);
+    QCOMPARE(besideIt(), onlyTheStats);
 }
 
 void TestStatisticWindow::wideLogoCut()

@@ -1,13 +1,19 @@
 // The printed measurement report: the page layout with and without the
 // graphics, tables in column blocks and on further pages, the colour
 // swatch, the footer band, degenerate sizes, the logo, the view's state
-// around printing, and a real PDF printer.
+// around printing, and a real PDF printer: a file printed into is put in
+// place whole, or the earlier file stays (a full disk, no room beside it, a
+// rename refused).
 #include "core/spectrumcontainer.h"
+#include "tests/support/faultyfileops.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/pdftext.h"
 #include "tests/support/widgets/recordingpaintdevice.h"
 #include "tests/support/widgets/widgettest.h"
 #include "view/spectrumwidget.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +22,7 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace ZERAK_TEST_UNIT {
@@ -275,6 +282,8 @@ private slots:
     void stateAroundPrinting();
     void nothingPrintedWithoutDeviceOrOffThread();
     void printsToPdf();
+    void printedFileWholeOrNotAtAll_data();
+    void printedFileWholeOrNotAtAll();
 };
 
 void TestSpectrumReport::initTestCase()
@@ -1189,13 +1198,89 @@ void TestSpectrumReport::printsToPdf()
         bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page/");
     QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
 
-    // A file that cannot be written is no report.
+    // A file that cannot be written is no report, and says why.
     QPrinter nowhere(QPrinter::HighResolution);
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(dir.filePath(QStringLiteral("missing/folder/report.pdf")));
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    QVERIFY(!view.PrintReport(&nowhere, QStringLiteral("r"), nullptr, nullptr, QString(), true));
+    QString error;
+    QVERIFY(!view.PrintReport(&nowhere, QStringLiteral("r"), nullptr, nullptr, QString(), true,
+                              &error));
+    QCOMPARE(error, QStringLiteral("No such file or directory"));
     QVERIFY(!QFile::exists(nowhere.outputFileName()));
+}
+
+void TestSpectrumReport::printedFileWholeOrNotAtAll_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    // The file size cap stands for a full disk the way root feels one too.
+    QTest::newRow("disk full while printing") << "full"
+                                              << "File too large";
+    QTest::newRow("no room beside the file") << "create"
+                                             << "No space left on device";
+    QTest::newRow("not put in place") << "rename"
+                                      << "No space left on device";
+}
+
+void TestSpectrumReport::printedFileWholeOrNotAtAll()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    constexpr qint64 kRoom = 4096;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    QSpectrumWidget view;
+    RedMap(view.resultMap);
+    view.showMap = true;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(path);
+    const QStringList results = Table(QStringLiteral("res"), 5);
+    const QStringList onlyTheReport{QStringLiteral("report.pdf")};
+
+    // Over an earlier file: the new report in its place, nothing beside it.
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    }
+    QString error;
+    QVERIFY2(view.PrintReport(&printer, QStringLiteral("Lot 7 washed"), &results, nullptr,
+                              QString(), true, &error),
+             qPrintable(error));
+    QCOMPARE(printer.outputFileName(), path);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), onlyTheReport);
+    const QString text = PdfPages(path).join(QString());
+    QVERIFY2(text.contains(kTitle) && text.contains(QStringLiteral("Lot 7 washed")),
+             qPrintable(text));
+    QFile printed(path);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const QByteArray before = printed.readAll();
+    printed.close();
+    QVERIFY2(before.size() > kRoom, qPrintable(QString::number(before.size())));
+
+    // A report that cannot get into the file whole leaves the earlier one.
+    bool done = true;
+    {
+        std::optional<CFileSizeLimit> cap;
+        CFaultyFileOps ops;
+        if (fault == QLatin1String("full"))
+            cap.emplace(kRoom);
+        else if (fault == QLatin1String("create"))
+            ops.SetFull(true);
+        else
+            ops.Arm(CFaultyFileOps::EFault::FailOne, 2);
+        done = view.PrintReport(&printer, QStringLiteral("Lot 8 washed"), &results, nullptr,
+                                QString(), true, &error);
+    }
+    QVERIFY(!done);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(!view.printMode);
+    QCOMPARE(printer.outputFileName(), path);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.readAll() == before);
+    printed.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), onlyTheReport);
 }
 
 #include "tst_spectrumreport.moc"
