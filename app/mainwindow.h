@@ -398,8 +398,7 @@ public slots:
     void on_actionPrintViaPC_triggered();
     void on_btnRemotePrint2_clicked();
 private:
-    // Tells the operator that a report did not come out, naming the target
-    // and the reason (found out from the printer when none is given).
+    // Tells that a report did not come out: target and reason (else asked).
     void WarnReportNotPrinted(QPaintDevice *printer, const QString &reason = QString());
     SReceiptSettings ReportSettings();
 public:
