@@ -398,7 +398,7 @@ public slots:
     void on_actionPrintViaPC_triggered();
     void on_btnRemotePrint2_clicked();
 private:
-    // Tells that a report did not come out: target and reason (else asked).
+    // Tells that a report did not come out, naming its target and the reason.
     void WarnReportNotPrinted(QPaintDevice *printer, const QString &reason = QString());
     SReceiptSettings ReportSettings();
 public:
