@@ -267,6 +267,7 @@ void MainWindow::Construct()
     SetupNetwork(0);
     InitPlsThresholds();
     LoadMeasureModifiers();
+    RestoreRelaisAssignments();
     SetSleepMode(0, 0);
     m_windowReady = true;
 }

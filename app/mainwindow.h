@@ -692,6 +692,7 @@ public:
     // The device's keys step through the net buttons.
     void ClickUserButton(bool forward);
     void LoadPolymerGroups();
+    void RestoreRelaisAssignments(); // after each configuration load
     void NetButtonClicked(QWidget *widget);
     void DeviceConfig_currentIndexChanged(int index);
     CMaterialDetectorBase *CurrentDetector() const { return m_currentDetector; }

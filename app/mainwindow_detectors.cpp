@@ -176,6 +176,7 @@ void MainWindow::ReapplyOperatorChoices()
     // take a stored one's id and overwrite it.
     LoadPolymerGroups();
     LoadMeasureModifiers();
+    RestoreRelaisAssignments();
 }
 
 void MainWindow::SetupNetButtons()

@@ -4,6 +4,7 @@
 
 #include "dialogs/editledrelaydlg.h"
 #include "dialogs/editplsgroupsdlg.h"
+#include "dialogs/usergroupedits.h"
 
 namespace {
 
@@ -23,25 +24,34 @@ private:
 
 // An output's user groups are chosen in the user groups editor, checked
 // like the window's own group button: not while a run counts with them.
-// Without the detector: the group list edited here is dropped, so no
-// members are edited for it, and the samples in use stay as they are.
+// Without the detector no members are edited; the group edits are stored
+// as from the window's button, the outputs follow them, and the window
+// then reloads the groups in use.
 class CWindowGroupEditor : public CRelaisGroupEditor
 {
 public:
-    explicit CWindowGroupEditor(std::function<bool()> refused)
-        : m_refused(std::move(refused))
+    CWindowGroupEditor(CBeagleGpio &gpio, std::function<bool()> refused,
+                       std::function<void()> stored)
+        : m_gpio(gpio)
+        , m_refused(std::move(refused))
+        , m_stored(std::move(stored))
     {}
     int EditGroups(CVeskConf *conf, QStringList &groups, QStringList &current,
                    const QString &folder, QWidget *parent, CBeeper *beeper) override
     {
         if (m_refused())
             return 0;
-        return CEditPlsGroupsDlg::EditGroups(conf, nullptr, groups, current, folder, parent,
-                                             beeper, m_refused);
+        const int result = CEditPlsGroupsDlg::EditGroups(conf, nullptr, groups, current, folder,
+                                                         parent, beeper, m_refused, &m_gpio);
+        if (result == 1)
+            m_stored();
+        return result;
     }
 
 private:
+    CBeagleGpio &m_gpio;
     std::function<bool()> m_refused;
+    std::function<void()> m_stored;
 };
 
 } // namespace
@@ -64,7 +74,14 @@ void MainWindow::on_actionSetLedRelay_triggered()
     Beep(0);
     CEditLedRelayDlg dlg(DataFolder(), this, this);
     CWindowGroupEditor groupEditor(
-        [this] { return Refused(ERefuse::Counting, tr("changing the sample groups")); });
+        Gpio(), [this] { return Refused(ERefuse::Counting, tr("changing the sample groups")); },
+        [this] {
+            // A renamed or deleted group in use: the stored current groups
+            // followed it.
+            m_plsGroups = CUserGroupEdits::StoredGroups(m_conf);
+            m_conf.CurrentGroups(m_plsCurrentGroups);
+            ReloadUserSamples();
+        });
     dlg.SetGroupEditor(&groupEditor);
     bool enabled = m_conf.IntSetting(EKey::EnableRelais) != 0;
     dlg.EditAssignments(&Gpio(), *m_detector.GetMaterials(), &m_conf, enabled);
@@ -73,4 +90,22 @@ void MainWindow::on_actionSetLedRelay_triggered()
     // A run counts its measurements with what it began with.
     if (!CountingNow())
         ReevaluateSpectra();
+}
+
+void MainWindow::RestoreRelaisAssignments()
+{
+    QStringList held;
+    {
+        // The acquisition cycle reads the assignments under the work lock.
+        CLockGuard lock(WorkThread().lock);
+        CLockGuard detectorLock(m_detector);
+        held = Gpio().RestoreRelaisMaterials(*m_detector.GetMaterials());
+    }
+    if (!held.isEmpty()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("These stored LED/relay assignments name materials that the loaded "
+                          "configuration numbers otherwise, so they are not in use: %1")
+                           .arg(held.join(QStringLiteral(", "))),
+                       QMessageBox::Ok);
+    }
 }

@@ -9,6 +9,7 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/netsyncdialog.h"
 #include "dialogs/uiservices.h"
+#include "dialogs/usergroupedits.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -83,23 +84,19 @@ void MainWindow::on_btnPlsGrp_clicked()
     const QString doing = tr("changing the sample groups");
     if (Refused(ERefuse::Counting, doing))
         return;
-    m_plsGroups.clear();
-    m_conf.GetStringList(QLatin1String(kListUserGroups), m_plsGroups, false);
-    if (m_plsGroups.isEmpty())
-        m_plsGroups << CPlsDetector::kAllSamples;
+    m_plsGroups = CUserGroupEdits::StoredGroups(m_conf);
     QStringList current = m_plsCurrentGroups;
     // A run begun while the editor was open keeps the groups it began with:
-    // nothing of the editor is stored then.
+    // nothing of the editor is stored then. Accepted, the editor stores the
+    // lists, the members and the outputs' groups.
     const bool accepted = CEditPlsGroupsDlg::EditGroups(
         &m_conf, &m_plsDetector, m_plsGroups, current, DataFolder(), this, this,
-        [this, &doing] { return Refused(ERefuse::Counting, doing); });
+        [this, &doing] { return Refused(ERefuse::Counting, doing); }, &Gpio());
     if (!accepted)
         return;
     m_plsCurrentGroups = current;
     // The groups in use, or their members, may have changed.
     ReloadUserSamples();
-    m_conf.SetStringList(QLatin1String(kListCurrentGroups), m_plsCurrentGroups, true);
-    m_conf.SetStringList(QLatin1String(kListUserGroups), m_plsGroups, true);
 }
 
 void MainWindow::on_actionDelete_PLS_Samples_triggered()

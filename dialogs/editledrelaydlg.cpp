@@ -6,6 +6,7 @@
 #include "dialogs/screenmessage.h"
 #include "dialogs/sortselectdlg.h"
 #include "dialogs/uiservices.h"
+#include "dialogs/usergroupedits.h"
 #include "hardware/beaglegpio.h"
 
 #include <QDialogButtonBox>
@@ -119,17 +120,27 @@ void CEditLedRelayDlg::buttonClicked(QWidget *w)
         return;
 
     if (ui->btnPlsNet->isChecked()) {
-        if (!m_groupEditor)
+        if (!m_groupEditor || !m_conf)
             return;
-        QStringList groups;
-        if (m_conf)
-            m_conf->GetStringList(QStringLiteral("pls/grp_list"), groups, false);
-        // The edited group list stays the editor's: only the window stores it.
+        // The editor stores its group edits (and the outputs follow them)
+        // in the same save as the output's groups.
+        CVeskConf::CSaveHold hold(*m_conf);
+        QStringList groups = CUserGroupEdits::StoredGroups(*m_conf);
         if (m_groupEditor->EditGroups(m_conf, groups, relais->groups, m_folder, this, m_beeper)
-            == 1) {
-            m_gpio->SaveRelaisConfig();
-            SetGroupNames(button, relais);
+            != 1)
+            return;
+        // Only groups of the stored list: one known to the editor alone
+        // would name nothing.
+        const QStringList stored = CUserGroupEdits::StoredGroups(*m_conf);
+        QStringList kept;
+        for (const QString &g : qAsConst(relais->groups)) {
+            if (stored.contains(g) && !kept.contains(g))
+                kept << g;
         }
+        relais->groups = kept;
+        m_gpio->SaveRelaisConfig();
+        UpdateButtons();
+        TellFailedSave(hold.Release());
         return;
     }
 
@@ -138,9 +149,25 @@ void CEditLedRelayDlg::buttonClicked(QWidget *w)
     CSortSelectDlg select(this, m_beeper);
     if (select.SelectMaterials(*m_materials, relais->materials, false,
                                QStringLiteral("Select Polymer(s) for ") + name)) {
-        m_gpio->SaveRelaisConfig();
+        // Stored with their names: another configuration may number them
+        // otherwise.
+        relais->materialNames.clear();
+        for (int id : qAsConst(relais->materials)) {
+            if (const CMaterial *material = m_materials->value(id, nullptr))
+                relais->materialNames.insert(id, material->name);
+        }
+        TellFailedSave(m_gpio->SaveRelaisConfig());
         SetMaterialNames(button, relais);
     }
+}
+
+void CEditLedRelayDlg::TellFailedSave(bool saved)
+{
+    if (saved || !m_conf)
+        return;
+    CScreenMessage::ShowMessage(QStringLiteral("The LED/Relay configuration could not be saved: ")
+                                    + m_conf->LastSaveError(),
+                                0, int(QDialogButtonBox::Ok));
 }
 
 void CEditLedRelayDlg::buttonClickedBeep(QWidget *)
@@ -170,7 +197,7 @@ void CEditLedRelayDlg::on_btnClear_clicked()
     Beep();
     if (answer != 1 || !m_gpio)
         return;
-    m_gpio->ClearRelaisAssignments();
+    TellFailedSave(m_gpio->ClearRelaisAssignments());
     UpdateButtons();
 }
 

@@ -26,7 +26,8 @@ class CRelaisGroupEditor
 public:
     virtual ~CRelaisGroupEditor() = default;
     // groups: the groups to offer; current: in and out, the output's
-    // groups. 1 when confirmed.
+    // groups. 1 when confirmed; the group list and what its edits mean for
+    // the stored groups and every output are then stored by the editor.
     virtual int EditGroups(CVeskConf *conf, QStringList &groups, QStringList &current,
                            const QString &folder, QWidget *parent, CBeeper *beeper) = 0;
 };
@@ -71,6 +72,8 @@ private:
     void SetMaterialNames(CRelaisBtn *button, const CRelais *relais);
     static void SetGroupNames(CRelaisBtn *button, const CRelais *relais);
     void Beep();
+    // A failed save of the assignments is told.
+    void TellFailedSave(bool saved);
 
     const CMaterialMap *m_materials = nullptr;
     QString m_folder;

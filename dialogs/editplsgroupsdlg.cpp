@@ -1,10 +1,12 @@
 #include "dialogs/editplsgroupsdlg.h"
 
+#include "core/veskconf.h"
 #include "dialogs/beeper.h"
 #include "dialogs/fileopendlg.h"
 #include "dialogs/screenmessage.h"
 #include "dialogs/textinputdlg.h"
 #include "dialogs/uiservices.h"
+#include "hardware/beaglegpio.h"
 #include "identification/plsdetector.h"
 
 #include <QDialogButtonBox>
@@ -156,16 +158,36 @@ CEditPlsGroupsDlg::~CEditPlsGroupsDlg() = default;
 
 int CEditPlsGroupsDlg::EditGroups(CVeskConf *conf, CPlsDetector *detector, QStringList &groups,
                                   QStringList &current, const QString &folder, QWidget *parent,
-                                  CBeeper *beeper, const std::function<bool()> &refused)
+                                  CBeeper *beeper, const std::function<bool()> &refused,
+                                  CBeagleGpio *relais)
 {
     CEditPlsGroupsDlg dlg(parent);
     dlg.Setup(conf, detector, groups, current, folder, beeper);
     if (CUiServices::Current().Exec(&dlg) <= 0 || (refused && refused()))
         return 0;
-    dlg.StoreMembers();
-    groups = dlg.m_groups;
+    if (conf)
+        dlg.Store(*conf, relais);
+    groups = dlg.m_edits.Groups();
     current = dlg.m_current;
     return 1;
+}
+
+bool CEditPlsGroupsDlg::Store(CVeskConf &conf, CBeagleGpio *relais)
+{
+    CVeskConf::CSaveHold hold(conf);
+    // Without the detector the current groups are an output's: the ones in
+    // use follow the edits.
+    m_edits.Store(conf, m_detector ? &m_current : nullptr);
+    if (relais && m_edits.FollowRelais(*relais))
+        relais->SaveRelaisConfig();
+    StoreMembers();
+    conf.Save();
+    if (hold.Release())
+        return true;
+    CScreenMessage::ShowMessage(QStringLiteral("The user groups could not be saved: ")
+                                    + conf.LastSaveError(),
+                                0, QDialogButtonBox::Ok);
+    return false;
 }
 
 void CEditPlsGroupsDlg::Setup(CVeskConf *conf, CPlsDetector *detector, const QStringList &groups,
@@ -174,8 +196,14 @@ void CEditPlsGroupsDlg::Setup(CVeskConf *conf, CPlsDetector *detector, const QSt
     m_conf = conf;
     m_detector = detector;
     m_beeper = beeper;
-    m_groups = groups;
-    m_current = current;
+    m_edits = CUserGroupEdits(groups);
+    // Only groups of the list can be current: one out of sight could not
+    // be unticked.
+    m_current.clear();
+    for (const QString &g : current) {
+        if (groups.contains(g) && !m_current.contains(g))
+            m_current << g;
+    }
     m_folder = folder;
     m_members.clear();
     m_pageStart = 0;
@@ -189,7 +217,7 @@ void CEditPlsGroupsDlg::StoreMembers()
     // The detector saves its own list: it gets the groups in use back.
     const QStringList inUse = m_detector->SampleList();
     for (auto it = m_members.constBegin(); it != m_members.constEnd(); ++it) {
-        if (!m_groups.contains(it.key()))
+        if (!m_edits.Groups().contains(it.key()))
             continue; // only groups of the list handed back
         m_detector->SampleList() = it.value();
         m_detector->SaveGroup(m_conf, it.key());
@@ -207,9 +235,10 @@ void CEditPlsGroupsDlg::AddButton(QAbstractButton *button, bool beep)
 
 void CEditPlsGroupsDlg::UpdateButtons()
 {
+    const QStringList &groups = m_edits.Groups();
     int i = 0;
-    for (; i < m_buttons.size() && m_pageStart + i < m_groups.size(); ++i) {
-        const QString &name = m_groups.at(m_pageStart + i);
+    for (; i < m_buttons.size() && m_pageStart + i < groups.size(); ++i) {
+        const QString &name = groups.at(m_pageStart + i);
         QPushButton *b = m_buttons.at(i);
         // The caption is the name as it is: '&' would make a mnemonic.
         b->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -233,7 +262,7 @@ void CEditPlsGroupsDlg::PageUp()
 void CEditPlsGroupsDlg::PageDown()
 {
     const int start = m_pageStart + kPageSize;
-    if (start < m_groups.size()) {
+    if (start < m_edits.Groups().size()) {
         m_pageStart = start;
         UpdateButtons();
     }
@@ -241,14 +270,14 @@ void CEditPlsGroupsDlg::PageDown()
 
 bool CEditPlsGroupsDlg::NameTaken(const QString &name, const QString &renamed)
 {
-    if (m_groups.contains(name)) {
+    if (m_edits.Groups().contains(name)) {
         CScreenMessage::ShowMessage(QStringLiteral("This group already exits!"), 0,
                                     QDialogButtonBox::Ok);
         return true;
     }
     // The stored members of "abc" and "ABC" cannot be told apart (their keys
     // are removed ignoring letter case): one would wipe the other's.
-    for (const QString &other : qAsConst(m_groups)) {
+    for (const QString &other : m_edits.Groups()) {
         if (other != renamed && other.compare(name, Qt::CaseInsensitive) == 0) {
             CScreenMessage::ShowMessage(
                 QStringLiteral("The group \"%1\" differs from this name only in letter case: "
@@ -280,7 +309,8 @@ void CEditPlsGroupsDlg::on_btnNew_clicked()
         return;
     if (NameTaken(name, QString()) || !AcceptName(name))
         return;
-    m_groups.append(name);
+    // Starts empty: keys a former group of this name left are not its.
+    m_edits.Create(name);
     UpdateButtons();
 }
 
@@ -341,10 +371,11 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
         if (CScreenMessage::ShowMessage(QStringLiteral("Are you sure to delete group: ") + caption,
                                         0, QDialogButtonBox::Yes | QDialogButtonBox::No)
             == 1) {
-            m_groups.removeOne(group);
-            // Its members chosen in this session go with it.
-            if (!m_groups.contains(group))
-                m_members.remove(group);
+            // It leaves the current groups; its members, stored or chosen
+            // in this session, go with it.
+            m_edits.Delete(group);
+            m_current.removeAll(group);
+            m_members.remove(group);
             UpdateButtons();
         }
         Beep();
@@ -360,11 +391,12 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
             return;
         if (NameTaken(name, group) || !AcceptName(name))
             return;
-        const int at = m_groups.indexOf(group);
+        // Its members and its place among the current groups go with it,
+        // not with its old name, which a later group may take.
+        m_edits.Rename(group, name);
+        const int at = m_current.indexOf(group);
         if (at >= 0)
-            m_groups[at] = name;
-        // Members chosen in this session belong to the group, not its old
-        // name, which a later group may take.
+            m_current[at] = name;
         if (m_members.contains(group))
             m_members.insert(name, m_members.take(group));
         UpdateButtons();
@@ -374,9 +406,13 @@ void CEditPlsGroupsDlg::buttonClicked(QWidget *w)
         // Chosen in a list of their own: the detector keeps the groups in
         // use, which a run the device begins meanwhile counts with. A group
         // edited before in this editor shows that edit.
-        QStringList chosen = m_members.contains(group)
-                                 ? m_members.value(group)
-                                 : m_detector->StoredGroupSamples(m_conf, group);
+        // A renamed group shows the members it takes along, a new one none.
+        const QString origin = m_edits.Origin(group);
+        QStringList chosen;
+        if (m_members.contains(group))
+            chosen = m_members.value(group);
+        else if (!origin.isEmpty())
+            chosen = m_detector->StoredGroupSamples(m_conf, origin);
         if (CFileOpenDlg::ChooseFiles(
                 m_folder + QStringLiteral("/spectra/"), QStringLiteral("Select User-Samples"),
                 chosen, this, m_beeper, 1, QStringLiteral("Select User-Samples"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/usergroupedits.h"
+
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CBeagleGpio;
 class CBeeper;
 class CPlsDetector;
 class CVeskConf;
@@ -19,6 +22,11 @@ class QPushButton;
 // delete, and (with a detector) the member samples of a group, which are
 // kept until the editor is accepted. "ALL SAMPLES" cannot be deleted,
 // renamed or edited. Callers use the static EditGroups.
+//
+// With a detector (the window's group button) the current groups are the
+// ones identification uses; without (an LED/relay output) they are the
+// output's groups. Either way an accepted editor stores the group list and
+// what renames and deletes mean for the stored groups (CUserGroupEdits).
 class CEditPlsGroupsDlg : public QDialog
 {
     Q_OBJECT
@@ -30,12 +38,16 @@ public:
     ~CEditPlsGroupsDlg() override;
 
     // 1 when accepted and `refused` (asked only then, when given) says
-    // no: the member edits are stored, groups and current hold the dialog's
-    // lists. 0 otherwise: nothing stored, both untouched. The detector's
-    // sample list is left as it was throughout.
+    // no: stored in conf are the group list, the member keys, the current
+    // groups (with a detector: the dialog's; without: the stored ones
+    // followed) and the member edits, and relais' outputs follow renames
+    // and deletes; groups and current hold the dialog's lists. A failed
+    // save is told. 0 otherwise: nothing stored, both untouched. The
+    // detector's sample list is left as it was throughout.
     static int EditGroups(CVeskConf *conf, CPlsDetector *detector, QStringList &groups,
                           QStringList &current, const QString &folder, QWidget *parent,
-                          CBeeper *beeper, const std::function<bool()> &refused = {});
+                          CBeeper *beeper, const std::function<bool()> &refused = {},
+                          CBeagleGpio *relais = nullptr);
 
     void Setup(CVeskConf *conf, CPlsDetector *detector, const QStringList &groups,
                const QStringList &current, const QString &folder, CBeeper *beeper);
@@ -44,7 +56,7 @@ public:
     void PageUp();
     void PageDown();
 
-    QStringList Groups() const { return m_groups; }
+    QStringList Groups() const { return m_edits.Groups(); }
     QStringList CurrentGroups() const { return m_current; }
     int PageStart() const { return m_pageStart; }
     const QList<QPushButton *> &GroupButtons() const { return m_buttons; }
@@ -70,8 +82,10 @@ private:
     bool NameTaken(const QString &name, const QString &renamed);
     // Stores the member edits through the detector's sample list.
     void StoreMembers();
+    // Everything an accepted editor stores, saved once; a failure is told.
+    bool Store(CVeskConf &conf, CBeagleGpio *relais);
 
-    QStringList m_groups;
+    CUserGroupEdits m_edits;
     QStringList m_current;
     CPlsDetector *m_detector = nullptr;
     CVeskConf *m_conf = nullptr;

@@ -255,6 +255,11 @@ bool CBeagleGpio::ExtQuery10() { CLockGuard lock(*this); return true; }
 
 // --- LED and relay outputs ---
 
+QString CBeagleGpio::RelayMaterialNameKey(unsigned relay, unsigned n)
+{
+    return QStringLiteral("relais/relais_%1/materials/name_%2").arg(relay).arg(n);
+}
+
 void CBeagleGpio::LoadRelaisConfig()
 {
     if (!m_conf)
@@ -267,8 +272,20 @@ void CBeagleGpio::LoadRelaisConfig()
             if (pin > 0)
                 relais->pins.append(pin);
         }
-        for (unsigned j = 0; m_conf->HasConfValue(RelayMaterialKey(i, j)); ++j)
-            relais->materials.append(m_conf->GetConfValue(RelayMaterialKey(i, j), 0).toInt());
+        for (unsigned j = 0; m_conf->HasConfValue(RelayMaterialKey(i, j)); ++j) {
+            const int id = m_conf->GetConfValue(RelayMaterialKey(i, j), 0).toInt();
+            const QString material =
+                m_conf->GetConfValue(RelayMaterialNameKey(i, j), QString()).toString();
+            // The same id twice: stored for two configurations; the table
+            // decides which is in use.
+            if (relais->materials.contains(id)) {
+                relais->heldMaterials.append({id, material});
+                continue;
+            }
+            relais->materials.append(id);
+            if (!material.isEmpty())
+                relais->materialNames.insert(id, material);
+        }
         for (unsigned j = 0; m_conf->HasConfValue(RelayUserGroupKey(i, j)); ++j)
             relais->groups.append(m_conf->GetConfValue(RelayUserGroupKey(i, j), QString()).toString());
         m_relais.push_back(std::move(relais));
@@ -285,8 +302,18 @@ bool CBeagleGpio::SaveRelaisConfig()
             continue;
         const unsigned n = unsigned(i);
         m_conf->RemoveWithPrefix(QStringLiteral("relais/relais_%1/materials").arg(n));
-        for (int j = 0; j < relais->materials.size(); ++j)
-            m_conf->SetValue(RelayMaterialKey(n, unsigned(j)), relais->materials[j], false);
+        unsigned j = 0;
+        for (int id : relais->materials) {
+            const QString material = relais->materialNames.value(id);
+            if (!material.isEmpty())
+                m_conf->SetValue(RelayMaterialNameKey(n, j), material, false);
+            m_conf->SetValue(RelayMaterialKey(n, j++), id, false);
+        }
+        for (const auto &held : relais->heldMaterials) {
+            if (!held.second.isEmpty())
+                m_conf->SetValue(RelayMaterialNameKey(n, j), held.second, false);
+            m_conf->SetValue(RelayMaterialKey(n, j++), held.first, false);
+        }
         m_conf->RemoveWithPrefix(QStringLiteral("relais/relais_%1/plsgroups").arg(n));
         for (int j = 0; j < relais->groups.size(); ++j)
             m_conf->SetValue(RelayUserGroupKey(n, unsigned(j)), relais->groups[j], false);
@@ -295,11 +322,52 @@ bool CBeagleGpio::SaveRelaisConfig()
     return m_conf->Save();
 }
 
+QStringList CBeagleGpio::RestoreRelaisMaterials(const CMaterialMap &table)
+{
+    QStringList held;
+    if (table.isEmpty())
+        return held;
+    for (auto &relais : m_relais) {
+        if (!relais)
+            continue;
+        QList<QPair<int, QString>> stored;
+        for (int id : qAsConst(relais->materials))
+            stored.append({id, relais->materialNames.value(id)});
+        stored += relais->heldMaterials;
+        relais->materials.clear();
+        relais->materialNames.clear();
+        relais->heldMaterials.clear();
+        for (const auto &entry : qAsConst(stored)) {
+            const int id = entry.first;
+            const CMaterial *material = table.value(id, nullptr);
+            QString name = entry.second;
+            // Pseudo-materials mean the same under every configuration; an
+            // id stored alone is taken by its id.
+            const bool same = id < 0 || name.isEmpty() || (material && material->name == name);
+            if (!same) {
+                held << relais->name + QStringLiteral(": ") + name;
+                relais->heldMaterials.append(entry);
+                continue;
+            }
+            if (relais->materials.contains(id))
+                continue; // the same material twice
+            if (name.isEmpty() && material)
+                name = material->name;
+            relais->materials.append(id);
+            if (!name.isEmpty())
+                relais->materialNames.insert(id, name);
+        }
+    }
+    return held;
+}
+
 bool CBeagleGpio::ClearRelaisAssignments()
 {
     for (auto &relais : m_relais) {
         if (relais) {
             relais->materials.clear();
+            relais->materialNames.clear();
+            relais->heldMaterials.clear();
             relais->groups.clear();
         }
     }

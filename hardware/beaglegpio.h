@@ -2,9 +2,12 @@
 
 #include "hardware/gpioport.h"
 #include "hardware/irchipdriver.h"
+#include "identification/material.h"
 
 #include <QList>
+#include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -16,10 +19,20 @@ class CVeskConf;
 // One LED or relay output: its name and pins come from "init_wqm.xml", the
 // materials and user groups assigned to it from "conf.xml". Material ids
 // -1, -2 and -3 stand for no result, low NIR intensity and a bad signal.
+//
+// A material is stored by its id with its name beside it: another
+// configuration may give the id to another material. An assignment whose
+// id holds another material under the loaded configuration is held: kept
+// stored, not in use (see RestoreRelaisMaterials).
 struct CRelais
 {
     QString name;
-    QList<int> materials;
+    QList<int> materials; // in use
+    // The names of the materials in use, by id; none for an id stored
+    // alone (older files) until a configuration names it.
+    QMap<int, QString> materialNames;
+    // Stored for another configuration: (id, name), in stored order.
+    QList<QPair<int, QString>> heldMaterials;
     QStringList groups;
     QList<int> pins; // header pin indices, none of them 0
 };
@@ -119,12 +132,23 @@ public:
     virtual bool ExtQuery10();
 
     // --- LED and relay outputs ---
+    // "relais/relais_%u/materials/name_%u": the name of material n.
+    static QString RelayMaterialNameKey(unsigned relay, unsigned n);
     void LoadRelaisConfig();
+    // Puts the stored material assignments to the loaded configuration's
+    // table: one stored with a name is in use only where its id holds a
+    // material of that name, otherwise held (still stored) and answered as
+    // "<output>: <name>". Held ones whose id holds their material again
+    // come back. One stored by its id alone (older files) is taken by its
+    // id and named after the material the table gives it, stored so with
+    // the next save; pseudo-materials (negative ids) are always in use. An
+    // empty table (no configuration) changes nothing.
+    QStringList RestoreRelaisMaterials(const CMaterialMap &table);
     // Writes every output's materials and groups to "conf.xml", saved once
     // at the end; false when that save failed.
     bool SaveRelaisConfig();
-    // Empties every output's materials and groups and saves; names and pins
-    // stay.
+    // Empties every output's materials (held ones too) and groups and
+    // saves; names and pins stay.
     bool ClearRelaisAssignments();
     void SetRelaisEnabled(bool on) { relaisEnabled = on; }
     bool RelaisEnabled() const { return relaisEnabled; }

@@ -1,6 +1,7 @@
 // The reference-spectrum controls of the window: the thresholds at their
 // bounds, the group editor's ending (lists stored, samples reloaded) with
-// names that are no XML names, and the user-sample chooser. The commands
+// names that are no XML names, groups renamed and deleted in use by either
+// way into the editor, and the user-sample chooser. The commands
 // that change what the device holds wait until its run or a batch is over.
 #include "core/settingskeys.h"
 #include "core/spectrumfile.h"
@@ -14,9 +15,11 @@
 #include "tests/app/measuresite.h"
 #include "tests/support/link/decodepackage.h"
 #include "tests/support/link/flakesscan.h"
+#include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -70,6 +73,56 @@ bool DeviceBeginsRun(CMeasureSite &site)
            && QTest::qWaitFor([&] { return started == 1 && site.W().MeasuringOnDevice(); }, 20000);
 }
 
+// What the reference detector names a spectrum of level, "" for no hit.
+QString Identified(MainWindow &w, float level)
+{
+    CSpectrum s;
+    for (int i = 0; i < s.PixelCount(); ++i) {
+        s.raw.Set(i, 1000u);
+        s.normalized.Set(i, level);
+    }
+    const CMaterial *m = w.PlsDetector().Detect(&s);
+    return m ? m->name : QString();
+}
+
+// In an open user groups editor: "rename <group> <name>", "delete
+// <group>" (confirmed), "new <name>", "tick <group>".
+void EditorSteps(QDialog *d, const QStringList &steps)
+{
+    auto *dlg = static_cast<CEditPlsGroupsDlg *>(d);
+    auto press = [dlg](const QString &group) {
+        for (QPushButton *b : dlg->GroupButtons()) {
+            if (!b->isHidden() && b->property("group").toString() == group)
+                b->click();
+        }
+    };
+    auto type = [](const QString &text) {
+        CModalDriver::WhenModal([text](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("textInput"))->setText(text);
+            CModalDriver::Click(w->findChild<QPushButton *>(QStringLiteral("btnOk")));
+        });
+    };
+    for (const QString &step : steps) {
+        const QStringList w = step.split(QLatin1Char(' '));
+        if (w[0] == QLatin1String("rename")) {
+            d->findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
+            type(w[2]);
+            press(w[1]);
+        } else if (w[0] == QLatin1String("delete")) {
+            d->findChild<QPushButton *>(QStringLiteral("btnDel"))->click();
+            CModalDriver::WhenModal([](QWidget *box) {
+                CModalDriver::Click(CModalDriver::ButtonByText(box, QStringLiteral("Yes")));
+            });
+            press(w[1]);
+        } else if (w[0] == QLatin1String("new")) {
+            type(w[1]);
+            d->findChild<QPushButton *>(QStringLiteral("btnNew"))->click();
+        } else {
+            press(w[1]);
+        }
+    }
+}
+
 } // namespace
 
 class TestMainWindowRefs : public QObject
@@ -82,6 +135,8 @@ private slots:
     void thresholds();
     void groupEditorCancelled();
     void groupEditorAccepted();
+    void groupsRenamedAndDeletedInUse_data();
+    void groupsRenamedAndDeletedInUse();
     void deleteSamplesChooser();
     void deviceCommandsWaitForTheRun_data();
     void deviceCommandsWaitForTheRun();
@@ -220,6 +275,91 @@ void TestMainWindowRefs::groupEditorAccepted()
     QVERIFY(!stored.contains(QStringLiteral("pls/cur_group/v_2")));
     QCOMPARE(Text(stored.value(QStringLiteral("pls/grp_list/v_3"))), russian);
     QCOMPARE(Text(stored.value(UserGroupSampleKey(russian, 0))), QString::fromUtf8("Проба.SPC"));
+}
+
+void TestMainWindowRefs::groupsRenamedAndDeletedInUse_data()
+{
+    QTest::addColumn<bool>("fromRelayMenu");
+    QTest::newRow("the window's group button") << false;
+    QTest::newRow("the LED/relay menu") << true;
+}
+
+// GA = {PS1} and GB = {PP1}, both in use and on the output "Green"; GA is
+// renamed GR and GB deleted. The deleted group no longer identifies, the
+// renamed one keeps its members, its tick and its output, and a group made
+// later under GB's name starts without GB's members.
+void TestMainWindowRefs::groupsRenamedAndDeletedInUse()
+{
+    QFETCH(bool, fromRelayMenu);
+    MainWindowFixture f;
+    WriteSample(QStringLiteral("PS1.SPC"), 0.5f);
+    WriteSample(QStringLiteral("PP1.SPC"), 0.25f);
+    QVERIFY(f.SetInitValues({{QStringLiteral("relais/relais_0/name"), QStringLiteral("Green")}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("pls/grp_list/v_0"), kAll},
+                         {QStringLiteral("pls/grp_list/v_1"), QStringLiteral("GA")},
+                         {QStringLiteral("pls/grp_list/v_2"), QStringLiteral("GB")},
+                         {QStringLiteral("pls/cur_group/v_0"), QStringLiteral("GA")},
+                         {QStringLiteral("pls/cur_group/v_1"), QStringLiteral("GB")},
+                         {UserGroupSampleKey(QStringLiteral("GA"), 0), QStringLiteral("PS1.SPC")},
+                         {UserGroupSampleKey(QStringLiteral("GB"), 0), QStringLiteral("PP1.SPC")},
+                         {RelayUserGroupKey(0, 0), QStringLiteral("GA")},
+                         {RelayUserGroupKey(0, 1), QStringLiteral("GB")}}));
+    MainWindow &w = f.Make();
+    QCOMPARE(Identified(w, 0.5f), QStringLiteral("PS1"));
+    QCOMPARE(Identified(w, 0.25f), QStringLiteral("PP1"));
+
+    const QStringList steps{"rename GA GR", "delete GB"};
+    if (fromRelayMenu) {
+        f.ui.dialogs.enqueue([](QDialog *d) {
+            auto *led = static_cast<CEditLedRelayDlg *>(d);
+            led->Form()->btnPlsNet->click();
+            led->RelaisButtons().at(0)->click();
+            d->accept();
+            return d->result();
+        });
+    }
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        EditorSteps(d, steps);
+        d->accept();
+        return d->result();
+    });
+    if (fromRelayMenu)
+        w.Form()->actionSetLedRelay->trigger();
+    else
+        w.Form()->btnPlsGrp->click();
+    QVERIFY(!CModalDriver::Failed());
+    QCOMPARE(f.ui.dialogs.size(), 0);
+
+    QCOMPARE(w.PlsCurrentGroups(), QStringList{"GR"});
+    QCOMPARE(w.PlsDetector().SampleList(), QStringList{"PS1.SPC"});
+    QCOMPARE(Identified(w, 0.5f), QStringLiteral("PS1"));
+    QCOMPARE(Identified(w, 0.25f), QString());
+    QCOMPARE(w.Gpio().FindRelais(QStringLiteral("Green"))->groups, QStringList{"GR"});
+    auto stored = MainWindowFixture::StoredConf();
+    QStringList keys;
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        if (it.key().startsWith(QLatin1String("pls/")) || it.key().startsWith("relais/"))
+            keys << it.key() + "=" + Text(it.value());
+    }
+    keys.sort();
+    const QStringList after{"pls/cur_group/v_0=GR", "pls/grp/GR/spc_0=PS1.SPC",
+                            "pls/grp_list/v_0=" + kAll, "pls/grp_list/v_1=GR",
+                            "relais/relais_0/plsgroups/plsgrp_0=GR"};
+    QCOMPARE(keys, after);
+
+    // A new group under the deleted one's name, ticked: nothing of GB's.
+    f.ui.dialogs.enqueue([](QDialog *d) {
+        EditorSteps(d, {"new GB", "tick GB"});
+        d->accept();
+        return d->result();
+    });
+    w.Form()->btnPlsGrp->click();
+    QVERIFY(!CModalDriver::Failed());
+    QCOMPARE(w.PlsCurrentGroups(), (QStringList{"GR", "GB"}));
+    QCOMPARE(w.PlsDetector().SampleList(), QStringList{"PS1.SPC"});
+    QCOMPARE(Identified(w, 0.25f), QString());
+    stored = MainWindowFixture::StoredConf();
+    QVERIFY(!stored.contains(UserGroupSampleKey(QStringLiteral("GB"), 0)));
 }
 
 void TestMainWindowRefs::deleteSamplesChooser()
@@ -500,8 +640,8 @@ void TestMainWindowRefs::relayGroupsWaitForTheRun_data()
 
 // The LED/relay menu's way into the group editor is checked like the
 // window's own: no editor while a run counts, nothing taken from one begun
-// while it was open. It has no member editing: its group list is dropped,
-// so a press in member mode chooses the group for the output.
+// while it was open. It has no member editing: a press in member mode
+// chooses the group for the output.
 void TestMainWindowRefs::relayGroupsWaitForTheRun()
 {
     QFETCH(QString, run);

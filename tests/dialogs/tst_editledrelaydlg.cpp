@@ -1,10 +1,12 @@
 // The LED/relay assignment dialog: outputs paired with the ten buttons, the
 // names shown per mode, the relays-enabled switch on OK, ESC and Escape,
-// assignment edits and clearing stored at once (removals included), a kill
-// during that save, the user-group edits, and the fitted names of a button.
+// assignment edits and clearing stored at once (removals included) with the
+// materials' names, a kill during that save, the user-group edits stored as
+// from the window's editor, and the fitted names of a button.
 #include "core/veskconf.h"
 #include "dialogs/editledrelaydlg.h"
 #include "dialogs/editledrelaydlg_form.h"
+#include "dialogs/editplsgroupsdlg.h"
 #include "dialogs/sortselectdlg.h"
 #include "hardware/beaglegpio.h"
 #include "tests/support/conffolders.h"
@@ -14,6 +16,7 @@
 #include "tests/support/widgets/scriptedui.h"
 #include "ui_sortselectdlg.h"
 
+#include <QLineEdit>
 #include <QtTest>
 #include <memory>
 #include <vector>
@@ -74,6 +77,24 @@ public:
     QWidget *seenParent = nullptr;
 };
 
+// The user groups editor as the window's LED/relay menu runs it.
+class RealGroupEditor : public CRelaisGroupEditor
+{
+public:
+    explicit RealGroupEditor(CBeagleGpio *gpio)
+        : m_gpio(gpio)
+    {}
+    int EditGroups(CVeskConf *conf, QStringList &groups, QStringList &current,
+                   const QString &folder, QWidget *parent, CBeeper *beeper) override
+    {
+        return CEditPlsGroupsDlg::EditGroups(conf, nullptr, groups, current, folder, parent, beeper,
+                                             {}, m_gpio);
+    }
+
+private:
+    CBeagleGpio *m_gpio;
+};
+
 QStringList ButtonNames(const CEditLedRelayDlg &dlg)
 {
     QStringList all;
@@ -115,6 +136,7 @@ private slots:
     void clearAsks();
     void killDuringSaveLeavesOldOrNew();
     void userGroupEdits();
+    void groupEditsStoredAndFollowed();
     void fittedNames_data();
     void fittedNames();
 
@@ -350,6 +372,11 @@ void TestEditLedRelayDlg::materialEditStoredAtOnceKeptOnEscape()
     QCOMPARE(namesAfter.mid(0, 2), QStringList({"M2|None", "M3"}));
     QCOMPARE(before, QStringList({"/", "3/"}));
     QCOMPARE(StoredAssignments(), QStringList({"2,-1/", "3/"}));
+    // With their names: another configuration may number them otherwise.
+    const CConfFolders::Map disk = m_dirs->LoadConf();
+    QCOMPARE(disk.value("relais/relais_0/materials/name_0").toString(), QStringLiteral("M2"));
+    QCOMPARE(disk.value("relais/relais_0/materials/name_1").toString(), QStringLiteral("None"));
+    QVERIFY(!disk.contains("relais/relais_1/materials/name_0")); // stored before, by id
     QVERIFY(enabled); // ESC drops the switch, not the assignment
 }
 
@@ -446,12 +473,22 @@ void TestEditLedRelayDlg::killDuringSaveLeavesOldOrNew()
     const SOutputs outputs{3, {{0, {1, 2}}, {2, {3, -1}}}, {{1, {"Films", "Bottles"}}}};
     const QStringList before{"1,2/", "/Films,Bottles", "3,-1/"};
     const QStringList after{"/", "/", "/"};
-    const auto clear = [this] {
+    // cut: the save is cut short, which is told.
+    QString told;
+    const auto clear = [this, &told](bool cut) {
+        told.clear();
         ScriptedUi ui;
         CEditLedRelayDlg dlg(m_dirs->data, nullptr, nullptr);
         ui.dialogs.enqueue([&](QDialog *d) {
-            CModalDriver::WhenModal(
-                [](QWidget *box) { CModalDriver::Click(CModalDriver::ButtonByText(box, "Yes")); });
+            CModalDriver::WhenModal([cut, &told](QWidget *box) {
+                CModalDriver::Click(CModalDriver::ButtonByText(box, "Yes"));
+                if (cut) {
+                    CModalDriver::WhenModal([&told](QWidget *notice) {
+                        told = notice->findChild<QLabel *>("lblMessage")->text();
+                        CModalDriver::Click(CModalDriver::ButtonByText(notice, "OK"));
+                    });
+                }
+            });
             dlg.Form()->btnClear->click();
             d->reject();
             return d->result();
@@ -465,7 +502,7 @@ void TestEditLedRelayDlg::killDuringSaveLeavesOldOrNew()
         CFaultyFileOps ops;
         Setup(outputs);
         ops.Arm(CFaultyFileOps::EFault::None, 0);
-        clear();
+        clear(false);
         steps = ops.Steps();
     }
     QCOMPARE(StoredAssignments(), after);
@@ -478,8 +515,11 @@ void TestEditLedRelayDlg::killDuringSaveLeavesOldOrNew()
         Setup(outputs);
         QCOMPARE(StoredAssignments(), before);
         ops.Arm(CFaultyFileOps::EFault::KillAfter, step);
-        clear();
+        clear(step < steps);
         QVERIFY(ops.Dead());
+        if (step < steps)
+            QVERIFY2(told.startsWith("The LED/Relay configuration could not be saved: "),
+                     qPrintable(told));
         // Gone: nothing of this run reaches the disk any more.
         m_gpio.reset();
         m_conf.reset();
@@ -522,9 +562,9 @@ void TestEditLedRelayDlg::userGroupEdits()
     QCOMPARE(editor.shown, QStringList());
     QCOMPARE(editor.seenFolder, m_dirs->data);
     QCOMPARE(editor.seenParent, &dlg);
-    QCOMPARE(names.mid(0, 2), QStringList({"Bottles|Created", ""}));
-    QCOMPARE(StoredAssignments(), QStringList({"/Bottles,Created", "/"}));
-    // A group made in the editor is not added to the list of groups.
+    // A group the stored list does not hold names nothing: not assigned.
+    QCOMPARE(names.mid(0, 2), QStringList({"Bottles", ""}));
+    QCOMPARE(StoredAssignments(), QStringList({"/Bottles", "/"}));
     QStringList groups;
     m_conf->GetStringList("pls/grp_list", groups, false);
     QCOMPARE(groups, QStringList({"Bottles", "Films"}));
@@ -542,7 +582,80 @@ void TestEditLedRelayDlg::userGroupEdits()
     });
     dlg.EditAssignments(m_gpio.get(), m_materials.map, m_conf.get(), enabled);
     QCOMPARE(beepsWithoutEditor, 1);
-    QCOMPARE(StoredAssignments(), QStringList({"/Bottles,Created", "/"}));
+    QCOMPARE(StoredAssignments(), QStringList({"/Bottles", "/"}));
+}
+
+// The user groups editor opened for an output stores its group edits as
+// the window's does: a renamed group keeps its members, its place among the
+// groups in use and on every output; a deleted one leaves them; a new one
+// can be assigned and is in the stored list.
+void TestEditLedRelayDlg::groupEditsStoredAndFollowed()
+{
+    Setup({2, {}, {{0, {"Films"}}, {1, {"Bottles", "Films"}}}});
+    m_conf->SetStringList("pls/cur_group", {"Bottles", "Films"}, false);
+    m_conf->SetValue("pls/grp/Films/spc_0", "f.SPC", false);
+    m_conf->SetValue("pls/grp/Bottles/spc_0", "b.SPC", false);
+    QVERIFY(m_conf->Save());
+    ScriptedUi ui;
+    RealGroupEditor editor(m_gpio.get());
+    CEditLedRelayDlg dlg(m_dirs->data, nullptr, nullptr);
+    dlg.SetGroupEditor(&editor);
+    QStringList names, offered, failed;
+    ui.dialogs.enqueue([&](QDialog *d) {
+        dlg.Form()->btnPlsNet->click();
+        dlg.RelaisButtons()[0]->click();
+        names = ButtonNames(dlg);
+        d->accept();
+        return d->result();
+    });
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *groups = static_cast<CEditPlsGroupsDlg *>(d);
+        offered = groups->Groups();
+        auto press = [groups](const QString &name) {
+            for (QPushButton *b : groups->GroupButtons()) {
+                if (!b->isHidden() && b->property("group").toString() == name)
+                    b->click();
+            }
+        };
+        auto type = [](const QString &text) {
+            CModalDriver::WhenModal([text](QWidget *w) {
+                w->findChild<QLineEdit *>(QStringLiteral("textInput"))->setText(text);
+                CModalDriver::Click(w->findChild<QPushButton *>(QStringLiteral("btnOk")));
+            });
+        };
+        d->findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
+        type(QStringLiteral("Foils"));
+        press(QStringLiteral("Films"));
+        d->findChild<QPushButton *>(QStringLiteral("btnDel"))->click();
+        CModalDriver::WhenModal(
+            [](QWidget *box) { CModalDriver::Click(CModalDriver::ButtonByText(box, "Yes")); });
+        press(QStringLiteral("Bottles"));
+        type(QStringLiteral("Caps"));
+        d->findChild<QPushButton *>(QStringLiteral("btnNew"))->click();
+        press(QStringLiteral("Caps")); // assigned to the output
+        if (CModalDriver::Failed())
+            failed << QStringLiteral("a keyboard or question did not come");
+        d->accept();
+        return d->result();
+    });
+    bool enabled = false;
+    dlg.EditAssignments(m_gpio.get(), m_materials.map, m_conf.get(), enabled);
+
+    QCOMPARE(failed, QStringList());
+    QCOMPARE(ui.dialogs.size(), 0);
+    QCOMPARE(offered, QStringList({"Bottles", "Films"}));
+    QCOMPARE(names.mid(0, 2), QStringList({"Foils|Caps", "Foils"}));
+    QCOMPARE(StoredAssignments(), QStringList({"/Foils,Caps", "/Foils"}));
+    const CConfFolders::Map disk = m_dirs->LoadConf();
+    QCOMPARE(disk.value("pls/grp_list/v_0").toString(), QStringLiteral("Foils"));
+    QCOMPARE(disk.value("pls/grp_list/v_1").toString(), QStringLiteral("Caps"));
+    QVERIFY(!disk.contains("pls/grp_list/v_2"));
+    QCOMPARE(disk.value("pls/cur_group/v_0").toString(), QStringLiteral("Foils"));
+    QVERIFY(!disk.contains("pls/cur_group/v_1"));
+    QCOMPARE(disk.value("pls/grp/Foils/spc_0").toString(), QStringLiteral("f.SPC"));
+    QVERIFY(!disk.contains("pls/grp/Films/spc_0"));
+    QVERIFY(!disk.contains("pls/grp/Bottles/spc_0"));
+    QVERIFY(!disk.contains("pls/grp/Caps/spc_0"));
 }
 
 void TestEditLedRelayDlg::fittedNames_data()

@@ -1,12 +1,14 @@
 // The user groups editor: paging, the current groups, new, rename and
-// delete with their refusals, the read-only group, and member edits stored
-// (read back from the file) only when the editor is accepted and not refused.
+// delete with their refusals, the read-only group, member edits stored
+// (read back from the file) only when the editor is accepted and not
+// refused, and what renames and deletes mean for the stored groups.
 #include "core/settingskeys.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
 #include "core/veskconf.h"
 #include "dialogs/editplsgroupsdlg.h"
 #include "dialogs/fileopendlg.h"
+#include "hardware/beaglegpio.h"
 #include "identification/plsdetector.h"
 #include "tests/support/conffolders.h"
 #include "tests/support/widgets/modaldriver.h"
@@ -92,6 +94,77 @@ void TypeWhenModal(const QString &text, QString *start, QString *message = nullp
     });
 }
 
+// Runs steps in an open editor: "members <group> <sample>" (the chooser
+// then has sample alone chosen, and *shown gets what it offered as chosen),
+// "rename <group> <name>", "delete <group>" (confirmed), "new <name>".
+// Answers the steps whose group button, keyboard or question did not come.
+QStringList RunSteps(ScriptedUi &ui, CEditPlsGroupsDlg *d, const QStringList &steps,
+                     QStringList *shown)
+{
+    QStringList failed;
+    auto press = [d](const QString &group) {
+        for (QPushButton *b : d->GroupButtons()) {
+            if (!b->isHidden() && b->property("group").toString() == group) {
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const QString &step : steps) {
+        const QStringList w = step.split(QLatin1Char(' '));
+        QString start, text;
+        bool pressed = true;
+        if (w[0] == "members") {
+            const QString sample = w[2];
+            ui.dialogs.enqueue([shown, sample](QDialog *c) {
+                QStringList chosen;
+                for (QPushButton *b : static_cast<CFileOpenDlg *>(c)->FileButtons()) {
+                    if (b->isHidden())
+                        continue;
+                    if (b->isChecked())
+                        chosen << b->property("filename").toString();
+                    if (b->isChecked() != (b->property("filename").toString() == sample))
+                        b->click();
+                }
+                if (shown)
+                    *shown << chosen.join(',');
+                c->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                return c->result();
+            });
+            Button(d, "btnSlct")->click();
+            pressed = press(w[1]);
+        } else if (w[0] == "rename") {
+            Button(d, "btnEdit")->click();
+            TypeWhenModal(w[2], &start);
+            pressed = press(w[1]);
+        } else if (w[0] == "delete") {
+            Button(d, "btnDel")->click();
+            MessageWhenModal(&text, QStringLiteral("Yes"));
+            pressed = press(w[1]);
+        } else {
+            TypeWhenModal(w[1], &start);
+            Button(d, "btnNew")->click();
+        }
+        if (!pressed || CModalDriver::Failed())
+            failed << step;
+    }
+    return failed;
+}
+
+// Every key of a settings map that starts with prefix, as "key=value",
+// prefix left off.
+QStringList Keys(const Map &map, const QString &prefix)
+{
+    QStringList found;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.key().startsWith(prefix))
+            found << it.key().mid(prefix.size()) + "=" + it.value().toString();
+    }
+    found.sort();
+    return found;
+}
+
 } // namespace
 
 class TestEditPlsGroupsDlg : public QObject
@@ -118,6 +191,8 @@ private slots:
     void membersStoredOnceAccepted();
     void memberEditsFollowTheGroup_data();
     void memberEditsFollowTheGroup();
+    void storedGroupsFollowTheEdits_data();
+    void storedGroupsFollowTheEdits();
     void acceptedRunHandsListsBack();
 };
 
@@ -176,14 +251,16 @@ void TestEditPlsGroupsDlg::deleteAsks_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("groups");
-    QTest::newRow("yes") << "Yes" << QStringList{kAll, "PET"};
-    QTest::newRow("no") << "No" << QStringList{kAll, "PE", "PET"};
+    QTest::addColumn<QStringList>("current");
+    QTest::newRow("yes") << "Yes" << QStringList{kAll, "PET"} << QStringList();
+    QTest::newRow("no") << "No" << QStringList{kAll, "PE", "PET"} << QStringList{"PE"};
 }
 
 void TestEditPlsGroupsDlg::deleteAsks()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, groups);
+    QFETCH(QStringList, current);
     CEditPlsGroupsDlg dlg;
     dlg.Setup(nullptr, nullptr, {kAll, "PE", "PET"}, {"PE"}, QString(), nullptr);
     Button(&dlg, "btnDel")->click();
@@ -193,8 +270,9 @@ void TestEditPlsGroupsDlg::deleteAsks()
     QVERIFY(CModalDriver::ActionRan());
     QCOMPARE(text, QStringLiteral("Are you sure to delete group: PE"));
     QCOMPARE(dlg.Groups(), groups);
-    // The current groups keep a deleted one; the mode ends with the press.
-    QCOMPARE(dlg.CurrentGroups(), QStringList{"PE"});
+    // A deleted group leaves the current groups; the mode ends with the
+    // press.
+    QCOMPARE(dlg.CurrentGroups(), current);
     QVERIFY(!Button(&dlg, "btnDel")->isChecked());
     const QStringList page =
         answer == "Yes" ? QStringList{kAll, "PET"} : QStringList{kAll, "PE*", "PET"};
@@ -220,15 +298,20 @@ void TestEditPlsGroupsDlg::rename_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("current");
     const QStringList before{kAll, "PE", "PET"};
-    QTest::newRow("new name") << "PP" << QStringList{kAll, "PP", "PET"} << "";
-    QTest::newRow("same name") << "PE" << before << "";
-    QTest::newRow("taken") << "PET" << before << "This group already exits!";
-    QTest::newRow("empty") << "" << before << "A user group needs a name.";
-    QTest::newRow("slash") << "P/E" << before << "A user group name must not contain \"/\".";
+    const QStringList unchanged{"PE", "PET"};
+    QTest::newRow("new name") << "PP" << QStringList{kAll, "PP", "PET"} << ""
+                              << QStringList{"PP", "PET"};
+    QTest::newRow("same name") << "PE" << before << "" << unchanged;
+    QTest::newRow("taken") << "PET" << before << "This group already exits!" << unchanged;
+    QTest::newRow("empty") << "" << before << "A user group needs a name." << unchanged;
+    QTest::newRow("slash") << "P/E" << before << "A user group name must not contain \"/\"."
+                           << unchanged;
     // Stored members of "pet" and "PET" could not be told apart.
-    QTest::newRow("another's case") << "pet" << before << kCaseOnly.arg("PET");
-    QTest::newRow("own case") << "pe" << QStringList{kAll, "pe", "PET"} << "";
+    QTest::newRow("another's case") << "pet" << before << kCaseOnly.arg("PET") << unchanged;
+    QTest::newRow("own case") << "pe" << QStringList{kAll, "pe", "PET"} << ""
+                              << QStringList{"pe", "PET"};
 }
 
 void TestEditPlsGroupsDlg::rename()
@@ -236,8 +319,9 @@ void TestEditPlsGroupsDlg::rename()
     QFETCH(QString, name);
     QFETCH(QStringList, groups);
     QFETCH(QString, message);
+    QFETCH(QStringList, current);
     CEditPlsGroupsDlg dlg;
-    dlg.Setup(nullptr, nullptr, {kAll, "PE", "PET"}, {"PE"}, QString(), nullptr);
+    dlg.Setup(nullptr, nullptr, {kAll, "PE", "PET"}, {"PE", "PET"}, QString(), nullptr);
     Button(&dlg, "btnEdit")->click();
     QString start, text;
     TypeWhenModal(name, &start, message.isEmpty() ? nullptr : &text);
@@ -246,8 +330,8 @@ void TestEditPlsGroupsDlg::rename()
     QCOMPARE(start, QStringLiteral("PE"));
     QCOMPARE(text, message);
     QCOMPARE(dlg.Groups(), groups);
-    QCOMPARE(dlg.CurrentGroups(),
-             QStringList{"PE"}); // a renamed group stays current by its old name
+    // A renamed group stays current, in its place, under its new name.
+    QCOMPARE(dlg.CurrentGroups(), current);
     QVERIFY(!Button(&dlg, "btnEdit")->isChecked());
     // The press itself changes no check.
     QPushButton *pressed = dlg.GroupButtons().at(1);
@@ -504,52 +588,7 @@ void TestEditPlsGroupsDlg::memberEditsFollowTheGroup()
         QStringList shown; // what the chooser offered as chosen, per edit
         QStringList failed; // steps whose keyboard or question did not come
         ui.dialogs.enqueue([&](QDialog *d) {
-            auto *dlg = static_cast<CEditPlsGroupsDlg *>(d);
-            auto press = [dlg](const QString &group) {
-                for (QPushButton *b : dlg->GroupButtons()) {
-                    if (!b->isHidden() && b->property("group").toString() == group) {
-                        b->click();
-                        return;
-                    }
-                }
-                QFAIL(qPrintable("no button for " + group));
-            };
-            for (const QString &step : steps) {
-                const QStringList w = step.split(QLatin1Char(' '));
-                QString start, text;
-                if (w[0] == "members") {
-                    const QString sample = w[2];
-                    ui.dialogs.enqueue([&shown, sample](QDialog *c) {
-                        QStringList chosen;
-                        for (QPushButton *b : static_cast<CFileOpenDlg *>(c)->FileButtons()) {
-                            if (b->isHidden())
-                                continue;
-                            if (b->isChecked())
-                                chosen << b->property("filename").toString();
-                            if (b->isChecked() != (b->property("filename").toString() == sample))
-                                b->click();
-                        }
-                        shown << chosen.join(',');
-                        c->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-                        return c->result();
-                    });
-                    Button(d, "btnSlct")->click();
-                    press(w[1]);
-                } else if (w[0] == "rename") {
-                    Button(d, "btnEdit")->click();
-                    TypeWhenModal(w[2], &start);
-                    press(w[1]);
-                } else if (w[0] == "delete") {
-                    Button(d, "btnDel")->click();
-                    MessageWhenModal(&text, QStringLiteral("Yes"));
-                    press(w[1]);
-                } else {
-                    TypeWhenModal(w[1], &start);
-                    Button(d, "btnNew")->click();
-                }
-                if (CModalDriver::Failed())
-                    failed << step;
-            }
+            failed = RunSteps(ui, static_cast<CEditPlsGroupsDlg *>(d), steps, &shown);
             d->accept();
             return d->result();
         });
@@ -576,6 +615,119 @@ void TestEditPlsGroupsDlg::memberEditsFollowTheGroup()
     }
     found.sort();
     QCOMPARE(found, stored);
+    QCOMPARE(dirs.Check("conf.xml"), 1);
+}
+
+void TestEditPlsGroupsDlg::storedGroupsFollowTheEdits_data()
+{
+    // Before: groups GA = {PS1}, GB = {PP1}, both current, and "Gone", a
+    // group no longer listed, still current; "GX" left member keys of a
+    // former group. The output "Green" has GB, GA and Gone.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("groups");  // "pls/grp_list" after
+    QTest::addColumn<QStringList>("current"); // "pls/cur_group" after
+    QTest::addColumn<QStringList>("members"); // group/spc_n=sample after
+    QTest::addColumn<QStringList>("relay");   // the output's groups after
+    const QString left = QStringLiteral("GX/spc_0=PP1.SPC"); // no group's until one takes GX
+    const QStringList both{"GA/spc_0=PS1.SPC", "GB/spc_0=PP1.SPC", left};
+    QTest::newRow("no edit") << QStringList() << QStringList{kAll, "GA", "GB"}
+                             << QStringList{"GA", "GB"} << both << QStringList{"GB", "GA"};
+    QTest::newRow("renamed in use") << QStringList{"rename GA GR"}
+                                    << QStringList{kAll, "GR", "GB"} << QStringList{"GR", "GB"}
+                                    << QStringList{"GB/spc_0=PP1.SPC", "GR/spc_0=PS1.SPC", left}
+                                    << QStringList{"GB", "GR"};
+    QTest::newRow("deleted in use") << QStringList{"delete GB"} << QStringList{kAll, "GA"}
+                                    << QStringList{"GA"} << QStringList{"GA/spc_0=PS1.SPC", left}
+                                    << QStringList{"GA"};
+    QTest::newRow("renamed and deleted")
+        << QStringList{"rename GA GR", "delete GB"} << QStringList{kAll, "GR"}
+        << QStringList{"GR"} << QStringList{"GR/spc_0=PS1.SPC", left} << QStringList{"GR"};
+    QTest::newRow("a deleted name taken again")
+        << QStringList{"delete GB", "new GB"} << QStringList{kAll, "GA", "GB"}
+        << QStringList{"GA"} << QStringList{"GA/spc_0=PS1.SPC", left} << QStringList{"GA"};
+    QTest::newRow("a renamed one's name taken again")
+        << QStringList{"rename GA GR", "new GA"} << QStringList{kAll, "GR", "GB", "GA"}
+        << QStringList{"GR", "GB"}
+        << QStringList{"GB/spc_0=PP1.SPC", "GR/spc_0=PS1.SPC", left} << QStringList{"GB", "GR"};
+    QTest::newRow("left keys' name taken")
+        << QStringList{"new GX"} << QStringList{kAll, "GA", "GB", "GX"} << QStringList{"GA", "GB"}
+        << QStringList(both.mid(0, 2)) << QStringList{"GB", "GA"};
+    QTest::newRow("names swapped")
+        << QStringList{"rename GA X", "rename GB GA", "rename X GB"}
+        << QStringList{kAll, "GB", "GA"} << QStringList{"GB", "GA"}
+        << QStringList{"GA/spc_0=PP1.SPC", "GB/spc_0=PS1.SPC", left} << QStringList{"GA", "GB"};
+    QTest::newRow("members of a renamed one")
+        << QStringList{"rename GA GR", "members GR zz.SPC"} << QStringList{kAll, "GR", "GB"}
+        << QStringList{"GR", "GB"} << QStringList{"GB/spc_0=PP1.SPC", "GR/spc_0=zz.SPC", left}
+        << QStringList{"GB", "GR"};
+}
+
+// The editor of the window's button, accepted: the group list, the current
+// groups, the member keys and the output's groups as read back from the
+// file.
+void TestEditPlsGroupsDlg::storedGroupsFollowTheEdits()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, current);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, relay);
+    CConfFolders dirs;
+    QVERIFY(dirs.WriteInit(Map{{"pixel_count", 32}, {"relais/relais_0/name", "Green"}}));
+    QVERIFY(QDir().mkpath(dirs.data + "spectra"));
+    for (const char *name : {"PS1.SPC", "PP1.SPC", "zz.SPC"})
+        WriteSample(dirs.data + "spectra/" + name);
+    {
+        CVeskConf conf(dirs.app, dirs.data);
+        conf.SetStringList(QLatin1String(kListUserGroups), {kAll, "GA", "GB"}, false);
+        conf.SetStringList(QLatin1String(kListCurrentGroups), {"GA", "GB", "Gone"}, false);
+        conf.SetValue(UserGroupSampleKey("GA", 0), "PS1.SPC", false);
+        conf.SetValue(UserGroupSampleKey("GB", 0), "PP1.SPC", false);
+        conf.SetValue(UserGroupSampleKey("GX", 0), "PP1.SPC", false);
+        for (int j = 0; j < 3; ++j)
+            conf.SetValue(RelayUserGroupKey(0, unsigned(j)), QStringList{"GB", "GA", "Gone"}[j],
+                          false);
+        QVERIFY(conf.Save());
+        CBeagleGpio gpio(&conf);
+        gpio.LoadRelaisConfig();
+        CPlsDetector pls(&conf);
+        pls.SetFolder(dirs.data + "spectra/");
+        ScriptedUi ui;
+        QStringList failed;
+        QStringList shownCurrent;
+        ui.dialogs.enqueue([&](QDialog *d) {
+            auto *dlg = static_cast<CEditPlsGroupsDlg *>(d);
+            // A current group out of sight could not be unticked.
+            shownCurrent = dlg->CurrentGroups();
+            failed = RunSteps(ui, dlg, steps, nullptr);
+            d->accept();
+            return d->result();
+        });
+        QStringList list{kAll, "GA", "GB"};
+        QStringList inUse{"GA", "GB", "Gone"};
+        QCOMPARE(CEditPlsGroupsDlg::EditGroups(&conf, &pls, list, inUse, dirs.data, nullptr,
+                                               nullptr, {}, &gpio),
+                 1);
+        QCOMPARE(failed, QStringList());
+        QCOMPARE(ui.dialogs.size(), 0);
+        QCOMPARE(shownCurrent, (QStringList{"GA", "GB"}));
+        QCOMPARE(list, groups);
+        QCOMPARE(inUse, current);
+        QCOMPARE(gpio.RelaisAt(0)->groups, relay);
+        CVeskConf::ResetCurrent();
+    }
+    const Map file = dirs.LoadConf();
+    QCOMPARE(Keys(file, "pls/grp/"), members);
+    QStringList storedGroups, storedCurrent, storedRelay;
+    for (int n = 0; file.contains(QStringLiteral("pls/grp_list/v_%1").arg(n)); ++n)
+        storedGroups << file.value(QStringLiteral("pls/grp_list/v_%1").arg(n)).toString();
+    for (int n = 0; file.contains(QStringLiteral("pls/cur_group/v_%1").arg(n)); ++n)
+        storedCurrent << file.value(QStringLiteral("pls/cur_group/v_%1").arg(n)).toString();
+    for (unsigned n = 0; file.contains(RelayUserGroupKey(0, n)); ++n)
+        storedRelay << file.value(RelayUserGroupKey(0, n)).toString();
+    QCOMPARE(storedGroups, groups);
+    QCOMPARE(storedCurrent, current);
+    QCOMPARE(storedRelay, relay);
     QCOMPARE(dirs.Check("conf.xml"), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/simulatedpinbank.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace ZERAK_TEST_UNIT {
@@ -126,6 +127,8 @@ private slots:
     void sampleLookupFollowsCurrentGroups();
     void relaisKeysOnDisk();
     void removalsAndClearReachTheFile();
+    void relaisMaterialsKeptToTheirConfiguration_data();
+    void relaisMaterialsKeptToTheirConfiguration();
     void relaisTestOrder();
 
 private:
@@ -585,6 +588,85 @@ void TestBeagleGpio::removalsAndClearReachTheFile()
     QCOMPARE(gpio.RelaisAt(0)->name, QString("Red"));
     QCOMPARE(gpio.RelaisAt(0)->pins, QList<int>{60});
     QVERIFY(gpio.RelaisAt(0)->materials.isEmpty());
+}
+
+void TestBeagleGpio::relaisMaterialsKeptToTheirConfiguration_data()
+{
+    // Stored for "Red": PE as 3, PP as 7, the pseudo-material -2, and 9
+    // and 11 by their ids alone (older files). A table: id=name, ...
+    QTest::addColumn<QStringList>("table");
+    QTest::addColumn<QList<int>>("inUse");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("stored"); // id:name after a save, in order
+    const QStringList same{"3=PE", "7=PP", "9=PS"};
+    QTest::newRow("no configuration")
+        << QStringList() << QList<int>{3, 7, -2, 9, 11} << QStringList()
+        << QStringList{"3:PE", "7:PP", "-2:", "9:", "11:"};
+    QTest::newRow("the same configuration")
+        << same << QList<int>{3, 7, -2, 9, 11} << QStringList()
+        << QStringList{"3:PE", "7:PP", "-2:", "9:PS", "11:"};
+    QTest::newRow("the ids hold other materials")
+        << QStringList{"3=PP", "7=PE", "9=PS"} << QList<int>{-2, 9, 11}
+        << QStringList{"Red: PE", "Red: PP"}
+        << QStringList{"-2:", "9:PS", "11:", "3:PE", "7:PP"};
+    QTest::newRow("an id the table lacks")
+        << QStringList{"3=PE", "9=PS"} << QList<int>{3, -2, 9, 11} << QStringList{"Red: PP"}
+        << QStringList{"3:PE", "-2:", "9:PS", "11:", "7:PP"};
+}
+
+// Materials are stored with their names: under a configuration whose ids
+// hold other materials they are not in use and are told, stay stored, and
+// come back with their configuration. Ids stored alone are taken by their
+// ids and then keep the name they were taken for.
+void TestBeagleGpio::relaisMaterialsKeptToTheirConfiguration()
+{
+    QFETCH(QStringList, table);
+    QFETCH(QList<int>, inUse);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, stored);
+    MakeConf({{"relais/relais_0/name", "Red"}},
+             {{"relais/relais_0/materials/material_0", 3},
+              {"relais/relais_0/materials/name_0", "PE"},
+              {"relais/relais_0/materials/material_1", 7},
+              {"relais/relais_0/materials/name_1", "PP"},
+              {"relais/relais_0/materials/material_2", -2},
+              {"relais/relais_0/materials/material_3", 9},
+              {"relais/relais_0/materials/material_4", 11}});
+    std::vector<std::unique_ptr<CMaterial>> owned;
+    auto tableOf = [&owned](const QStringList &entries) {
+        CMaterialMap map;
+        for (const QString &entry : entries) {
+            auto m = std::make_unique<CMaterial>();
+            m->id = entry.section('=', 0, 0).toInt();
+            m->name = entry.section('=', 1);
+            map.insert(m->id, m.get());
+            owned.push_back(std::move(m));
+        }
+        return map;
+    };
+    CBeagleGpio gpio(m_conf.get(), &m_bankStore);
+    gpio.LoadPinConfig();
+    gpio.SetRelaisEnabled(true);
+    QCOMPARE(gpio.RestoreRelaisMaterials(tableOf(table)), told);
+    QCOMPARE(gpio.RelaisAt(0)->materials, inUse);
+    QCOMPARE(gpio.IsMaterialOnRelais(3), inUse.contains(3));
+    QCOMPARE(gpio.IsMaterialOnRelais(7), inUse.contains(7));
+
+    QVERIFY(gpio.SaveRelaisConfig());
+    const Map disk = m_dirs->LoadConf();
+    QStringList onDisk;
+    for (unsigned j = 0; disk.contains(RelayMaterialKey(0, j)); ++j)
+        onDisk << disk.value(RelayMaterialKey(0, j)).toString() + ":"
+                      + disk.value(CBeagleGpio::RelayMaterialNameKey(0, j)).toString();
+    QCOMPARE(onDisk, stored);
+
+    // Read again and put to the first configuration: all are in use again.
+    CBeagleGpio again(m_conf.get(), &m_bankStore);
+    again.LoadRelaisConfig();
+    QCOMPARE(again.RestoreRelaisMaterials(tableOf({"3=PE", "7=PP", "9=PS"})), QStringList());
+    QList<int> back = again.RelaisAt(0)->materials;
+    std::sort(back.begin(), back.end());
+    QCOMPARE(back, (QList<int>{-2, 3, 7, 9, 11}));
 }
 
 void TestBeagleGpio::relaisTestOrder()
