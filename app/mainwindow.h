@@ -410,7 +410,8 @@ public:
     CMaterial *MaterialAtRow(int row);
     CMaterial *MaterialByRow(int row) { return MaterialAtRow(row); } // as the result table says
     QPushButton *CreateMaterialActiveButton(int row, int id, bool checked);
-    void SetMaterialColor(int id, const QColor &color);
+    // False, told, when the current template's file has gone.
+    bool SetMaterialColor(int id, const QColor &color);
     void UpdatePolymerGroupTooltip(int nRow, int nGroupID);
     void SetCircularMode(int mode);
     int CircularMode() const { return m_circularMode; }
@@ -426,7 +427,7 @@ public slots:
     void on_actionMapMeasure_triggered(bool checked);
     void on_btnMode_clicked(bool checked);
 private:
-    void ApplyRowColor(CMaterial *material, int row, const QColor &color);
+    bool ApplyRowColor(CMaterial *material, int row, const QColor &color);
     bool RefusedRowColour(int shown, const QString &templateName);
     int m_validCount = 0; // counted spectra of active materials outside groups
     int m_circularMode = 0;

@@ -285,15 +285,21 @@ QVariant CMeasurementTemplate::Value(const QString &key, const QVariant &default
     return SettingsValue(m_store, key, defaultValue);
 }
 
-void CMeasurementTemplate::SetValue(const QString &key, const QVariant &value, bool save)
+CMeasurementTemplate::ESetValue CMeasurementTemplate::SetValue(const QString &key,
+                                                              const QVariant &value, bool save)
 {
-    SetSettingsValue(m_store, key, value);
     // A record that holds no template's values (a file that could not be
     // read) is no template's to write.
-    if (save && !m_name.isEmpty()) {
-        QString name;
-        SaveNamed(name);
-    }
+    const bool write = save && !m_name.isEmpty();
+    // The value alone would bring back a template that was removed or
+    // renamed, and a batch naming it would run it again.
+    if (write && m_name != kTemplateDefaultName && !CFileOps::Current().Exists(FilePath(m_name)))
+        return ESetValue::TemplateGone;
+    SetSettingsValue(m_store, key, value);
+    if (!write)
+        return ESetValue::Stored;
+    QString name;
+    return SaveNamed(name) ? ESetValue::Stored : ESetValue::NotWritten;
 }
 
 bool CMeasurementTemplate::RemoveFromAll(const QString &key)

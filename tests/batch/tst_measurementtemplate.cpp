@@ -168,6 +168,8 @@ private slots:
     void loadCorrections();
     void correctionsEdgeCases();
     void correctionsOfLoadedTemplateSurviveItsSave();
+    void valueWrittenOnlyIntoAFileThatIsThere_data();
+    void valueWrittenOnlyIntoAFileThatIsThere();
     void editFlows_data();
     void editFlows();
     void editHandsValuesAndNets();
@@ -701,6 +703,49 @@ void TestMeasurementTemplate::correctionsOfLoadedTemplateSurviveItsSave()
     QCOMPARE(loaded, factors);
     QCOMPARE(ReadTemplate(t.FilePath(QStringLiteral("Template_3"))).value(QStringLiteral("MaterialColor_9")).toString(),
              QStringLiteral("#0000ff"));
+}
+
+void TestMeasurementTemplate::valueWrittenOnlyIntoAFileThatIsThere_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed"); // the file removed after the load
+    QTest::addColumn<QString>("fileAfter"); // empty: no file
+    QTest::newRow("file there") << "Template_3" << false << "#00ff00";
+    QTest::newRow("file gone") << "Template_3" << true << "";
+    // "Default" is offered without a file: its values make one.
+    QTest::newRow("Default without a file") << "Default" << true << "#00ff00";
+}
+
+// A value saved into the loaded template never brings back a file removed
+// or renamed since: the record keeps nothing and the caller hears of it.
+void TestMeasurementTemplate::valueWrittenOnlyIntoAFileThatIsThere()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QFETCH(QString, fileAfter);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString path = t.FilePath(name);
+    QVERIFY(WriteTemplate(path, kTemplate3));
+    QVERIFY(t.Load(name));
+    if (removed)
+        QVERIFY(QFile::remove(path));
+    const Map store = t.Store();
+
+    const auto result = t.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("#00ff00"), true);
+
+    const bool kept = !fileAfter.isEmpty();
+    QCOMPARE(result, kept ? CMeasurementTemplate::ESetValue::Stored
+                          : CMeasurementTemplate::ESetValue::TemplateGone);
+    QCOMPARE(QFile::exists(path), kept);
+    if (kept)
+        QCOMPARE(ReadTemplate(path).value(QStringLiteral("MaterialColor_1")).toString(), fileAfter);
+    else
+        QCOMPARE(t.Store(), store);
+    QCOMPARE(t.Value(QStringLiteral("MaterialColor_1"), QString()).toString(), fileAfter);
+    QCOMPARE(t.Name(), name);
+    QVERIFY(ui.questions.isEmpty()); // the caller tells in its own words
 }
 
 void TestMeasurementTemplate::editFlows_data()
