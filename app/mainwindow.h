@@ -207,6 +207,10 @@ public:
 
     // --- State for tests and the later features ---
     bool WindowReady() const { return m_windowReady; }
+    // Started on the settings another window of this program keeps: the
+    // operator was told, nothing was set up or written, and the program
+    // ends without showing this window.
+    bool SecondWindow() const { return m_secondWindow; }
     int ScanActive() const { return m_scanActive; }
     void SetScanActive(int value) { m_scanActive = value; }
     void SetLatestMapPoint(int index) { m_latestMapPoint = index; }
@@ -611,6 +615,7 @@ private:
     CStopWatch m_linkWatch;
     int m_displayMax = 3400;
     bool m_windowReady = false;
+    bool m_secondWindow = false;
     QStringList m_plsGroups;
     QStringList m_plsCurrentGroups;
     CCalibrator m_calibrator;

@@ -494,6 +494,10 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     dlg.SetNetList(m_netList);
     dlg.LoadValues();
 
+    CFileOps &ops = CFileOps::Current();
+    // A new template's name was free when it was proposed; another window
+    // may save a template of that name while this editor is open.
+    const bool existedAtOpen = !name.isEmpty() && IsSafeEntryName(name) && ops.Exists(FilePath(name));
     if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
         return false;
     // A name another template holds would replace that template's file:
@@ -501,7 +505,6 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     // ignores a typed name.
     const bool renamed =
         !name.isEmpty() && name != kTemplateDefaultName && dlg.templateName != name;
-    CFileOps &ops = CFileOps::Current();
     // Where letter case is folded, a name differing only in case is this
     // template's own file: it is renamed, not replaced and then removed.
     const QString &typed = dlg.templateName;
@@ -509,12 +512,16 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
                           && typed.compare(name, Qt::CaseInsensitive) == 0
                           && typed.compare(kTemplateDefaultName, Qt::CaseInsensitive) != 0
                           && ops.SameFile(FilePath(name), FilePath(typed));
-    if (renamed && !caseOnly && IsSafeEntryName(dlg.templateName)
-        && ops.Exists(FilePath(dlg.templateName))
+    const bool appeared = !renamed && !existedAtOpen && !name.isEmpty() && IsSafeEntryName(name)
+                          && ops.Exists(FilePath(name));
+    const QString replaced = renamed ? dlg.templateName : name;
+    if (((renamed && !caseOnly && IsSafeEntryName(dlg.templateName)
+          && ops.Exists(FilePath(dlg.templateName)))
+         || appeared)
         && ShowQuestionBox(parent ? parent : m_parent, QStringLiteral("WQM"),
                            QObject::tr("The template \"%1\" exists already. Do you want to "
                                        "replace it?")
-                               .arg(dlg.templateName),
+                               .arg(replaced),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return false;

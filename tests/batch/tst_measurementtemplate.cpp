@@ -183,6 +183,8 @@ private slots:
     void editKeepsTheDamagedFile_data();
     void editKeepsTheDamagedFile();
     void editLeavesAnUnreadableTemplate();
+    void editNameTakenWhileOpen_data();
+    void editNameTakenWhileOpen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1166,6 +1168,54 @@ void TestMeasurementTemplate::editLeavesAnUnreadableTemplate()
     QCOMPARE(ui.dialogs.size(), 1);
     QCOMPARE(Files(m_folder), QStringList{QStringLiteral("P.xml")});
     QVERIFY(QFileInfo(t.FilePath(QStringLiteral("Q"))).isDir());
+}
+
+void TestMeasurementTemplate::editNameTakenWhileOpen_data()
+{
+    QTest::addColumn<QString>("name"); // free when the editor opens
+    QTest::addColumn<int>("answer");   // to "exists already"
+    QTest::newRow("new template, replaced") << "Template_2" << int(QMessageBox::Yes);
+    QTest::newRow("new template, kept") << "Template_2" << int(QMessageBox::No);
+    QTest::newRow("Default without a file, kept") << "Default" << int(QMessageBox::No);
+}
+
+// Another window saves a template under the name this editor was opened on
+// (free then) while it is open: Ok here asks before it replaces that file.
+void TestMeasurementTemplate::editNameTakenWhileOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString path = t.FilePath(name);
+    QVERIFY(!QFile::exists(path));
+    bool written = false;
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        written = WriteTemplate(path, {{QStringLiteral("light_distance"), QStringLiteral("111")}});
+        dlg->Form()->spin_light_diff->setValue(222);
+        dlg->Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return d->result();
+    });
+    ui.buttons.enqueue(QMessageBox::StandardButton(answer));
+    const bool replaced = answer == QMessageBox::Yes;
+
+    QString edited = name;
+    QCOMPARE(t.Edit(edited, nullptr, nullptr), replaced);
+
+    QVERIFY(written);
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(ui.questions.size(), 2);
+    QCOMPARE(ui.questions.at(1).text,
+             QStringLiteral("The template \"%1\" exists already. Do you want to replace it?")
+                 .arg(name));
+    QCOMPARE(edited, name);
+    QCOMPARE(ReadTemplate(path).value(QStringLiteral("light_distance")).toString(),
+             replaced ? QStringLiteral("222") : QStringLiteral("111"));
+    QCOMPARE(Files(m_folder), QStringList{name + QStringLiteral(".xml")});
 }
 
 void TestMeasurementTemplate::editRenameWithFullDisk()
