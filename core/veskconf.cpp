@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QLockFile>
+#include <QSysInfo>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -116,15 +119,22 @@ void CVeskConf::TakeFolderLock()
     qint64 pid = 0;
     QString host;
     QString application;
-    if (!m_lock->getLockInfo(&pid, &host, &application)) {
+    bool named = m_lock->getLockInfo(&pid, &host, &application);
+    if (!named) {
         // A lock names its process right after it is made: one that still
         // names none a moment later was cut off by the end of its process.
         CTimerSource::Current().Sleep(kTornLockSettleMs);
-        if (!m_lock->getLockInfo(&pid, &host, &application) && m_lock->removeStaleLockFile()
-            && (m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError))
-            return;
-        m_lock->getLockInfo(&pid, &host, &application);
+        named = m_lock->getLockInfo(&pid, &host, &application);
     }
+    // The lock's own take-over of a lock whose process has gone needs room
+    // for a second file, which a full disk does not give: such a lock is
+    // removed here, and the folder is used unlocked when no new one fits.
+    const bool thisHost = host.isEmpty() || host == QSysInfo::machineHostName();
+    const bool alive =
+        named && (!thisHost || (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)));
+    if (!alive && m_lock->removeStaleLockFile()
+        && (m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError))
+        return;
     m_heldElsewhere =
         QStringLiteral("The settings in %1 are in use by another window of this program "
                        "(process %2 on %3).")

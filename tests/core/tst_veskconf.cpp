@@ -616,6 +616,7 @@ void TestVeskConf::oneWriterPerFolder_data()
     QTest::newRow("one that has ended") << "ended";
     QTest::newRow("a process that crashed") << "crashed";
     QTest::newRow("a process cut off making its lock") << "torn";
+    QTest::newRow("a process that crashed, the disk full") << "crashed, full";
 }
 
 // Two windows of the program on one data folder: the second settings object
@@ -634,7 +635,8 @@ void TestVeskConf::oneWriterPerFolder()
     if (holder != QLatin1String("live"))
         first.reset();
     QVERIFY(QFile::exists(lockPath) == (holder == QLatin1String("live")));
-    if (holder == QLatin1String("crashed")) {
+    const bool full = holder.endsWith(QLatin1String(", full"));
+    if (holder.startsWith(QLatin1String("crashed"))) {
         // The lock as a process leaves it when it is killed, its pid one
         // that no process has (above any pid the system hands out).
         QLockFile probe(lockPath);
@@ -654,6 +656,20 @@ void TestVeskConf::oneWriterPerFolder()
     QVERIFY(WriteFile(d.data + "conf.xml.Ab12Cd", "<Settings>"));
     const QMap<QString, QByteArray> before = d.DataFiles();
 
+    if (full) {
+        // No room for a file of a few bytes: the lock cannot be taken over
+        // the usual way (a second lock file) nor made anew. The crashed
+        // process's lock goes all the same; the folder is used unlocked.
+        std::unique_ptr<CVeskConf> second;
+        {
+            CFileSizeLimit noRoom(8);
+            second = std::make_unique<CVeskConf>(d.app, d.data);
+        }
+        QVERIFY(second->HeldElsewhere().isEmpty());
+        QVERIFY(!QFile::exists(lockPath));
+        QVERIFY(!QFile::exists(lockPath + ".rmlock"));
+        return;
+    }
     auto second = std::make_unique<CVeskConf>(d.app, d.data);
     QVERIFY(second->InitSucceeded());
     if (holder != QLatin1String("live")) {
