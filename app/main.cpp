@@ -16,8 +16,14 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window;
-        window.show();
-        result = app.exec();
+        // A second window on the settings of a running one was told why it
+        // does not open.
+        if (window.SecondWindow()) {
+            result = 1;
+        } else {
+            window.show();
+            result = app.exec();
+        }
     }
 #ifdef ZERAK_EXECUTING_RUNNER
     CCommandRunner::Install(nullptr);

@@ -107,6 +107,20 @@ void SetUpMainForm(Ui::MainWindow &form, QMainWindow *window)
 void MainWindow::Construct()
 {
     SetUpMainForm(*ui, this);
+    // Two windows on one settings folder would overwrite each other's
+    // settings, templates, batches and working recording, and both would
+    // keep reaching for the device: the second one is told and ends before
+    // it sets anything up.
+    if (!m_conf.HeldElsewhere().isEmpty()) {
+        m_secondWindow = true;
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("%1\nOnly one window can work with these settings at a time: this "
+                          "window closes without changing anything. Please use the window "
+                          "that is open.")
+                           .arg(m_conf.HeldElsewhere()),
+                       QMessageBox::Ok);
+        return;
+    }
     if (!m_conf.InitSucceeded()) {
         // Without the device constants nothing is stored during this run;
         // the operator learns why instead of losing settings silently.

@@ -207,6 +207,10 @@ public:
 
     // --- State for tests and the later features ---
     bool WindowReady() const { return m_windowReady; }
+    // Started on the settings another window of this program keeps: the
+    // operator was told, nothing was set up or written, and the program
+    // ends without showing this window.
+    bool SecondWindow() const { return m_secondWindow; }
     int ScanActive() const { return m_scanActive; }
     void SetScanActive(int value) { m_scanActive = value; }
     void SetLatestMapPoint(int index) { m_latestMapPoint = index; }
@@ -410,7 +414,8 @@ public:
     CMaterial *MaterialAtRow(int row);
     CMaterial *MaterialByRow(int row) { return MaterialAtRow(row); } // as the result table says
     QPushButton *CreateMaterialActiveButton(int row, int id, bool checked);
-    void SetMaterialColor(int id, const QColor &color);
+    // False, told, when the current template's file has gone.
+    bool SetMaterialColor(int id, const QColor &color);
     void UpdatePolymerGroupTooltip(int nRow, int nGroupID);
     void SetCircularMode(int mode);
     int CircularMode() const { return m_circularMode; }
@@ -426,7 +431,7 @@ public slots:
     void on_actionMapMeasure_triggered(bool checked);
     void on_btnMode_clicked(bool checked);
 private:
-    void ApplyRowColor(CMaterial *material, int row, const QColor &color);
+    bool ApplyRowColor(CMaterial *material, int row, const QColor &color);
     bool RefusedRowColour(int shown, const QString &templateName);
     int m_validCount = 0; // counted spectra of active materials outside groups
     int m_circularMode = 0;
@@ -610,6 +615,7 @@ private:
     CStopWatch m_linkWatch;
     int m_displayMax = 3400;
     bool m_windowReady = false;
+    bool m_secondWindow = false;
     QStringList m_plsGroups;
     QStringList m_plsCurrentGroups;
     CCalibrator m_calibrator;

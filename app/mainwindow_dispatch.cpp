@@ -683,6 +683,14 @@ void MainWindow::SetRemoteNetButtons(const QStringList &entries)
 
 void MainWindow::SaveRemoteScreenCapture(const QHostAddress &address, const QString &devicePath)
 {
+    // The device names no picture when its capture could not be saved.
+    if (devicePath.isEmpty()) {
+        ShowWarningBox(this, QStringLiteral("WQM"),
+                       tr("The device could not take the screenshot: no picture came. Please "
+                          "try again."),
+                       QMessageBox::Ok);
+        return;
+    }
     const QString file = CUiServices::Current().SaveFilePath(
         this, QStringLiteral("Save Screencapture"),
         CFileDialogRules::StartFolder(QString(), DataFolder()),

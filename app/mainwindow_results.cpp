@@ -369,15 +369,18 @@ void MainWindow::on_resultTable_itemSelectionChanged()
     ui->actionUngroup_Polymers->setEnabled(plain == 0 && groups > 0);
 }
 
-void MainWindow::ApplyRowColor(CMaterial *m, int row, const QColor &color)
+bool MainWindow::ApplyRowColor(CMaterial *m, int row, const QColor &color)
 {
+    // A colour its template cannot keep is not shown either.
+    if (!SetMaterialColor(m->id, color))
+        return false;
     m->colour = color;
-    SetMaterialColor(m->id, color);
     ui->spectralView->resultMap.SetKeyColor(m->id, color);
     // The text follows the new background, as for a new row.
     const QColor text = CResultRows::TextColor(color);
     PaintRow(ui->resultTable, row, color, &text);
     ui->resultTable->clearSelection();
+    return true;
 }
 
 bool MainWindow::RefusedRowColour(int shown, const QString &templateName)
@@ -417,8 +420,8 @@ void MainWindow::on_resultTable_doubleClicked(const QModelIndex &index)
     m = MaterialByRow(index.row());
     if (!m || m->id != id)
         return;
-    m_pickedColor = color;
-    ApplyRowColor(m, index.row(), color);
+    if (ApplyRowColor(m, index.row(), color))
+        m_pickedColor = color;
 }
 
 void MainWindow::on_resultTable_itemClicked(QTableWidgetItem *item)
@@ -437,10 +440,18 @@ void MainWindow::on_resultTable_itemClicked(QTableWidgetItem *item)
         ApplyRowColor(m, item->row(), m_pickedColor);
 }
 
-void MainWindow::SetMaterialColor(int id, const QColor &color)
+bool MainWindow::SetMaterialColor(int id, const QColor &color)
 {
     // The colours belong to the current template.
-    m_template.SetValue(QStringLiteral("MaterialColor_") + QString::number(id), color.name(), true);
+    if (m_template.SetValue(MaterialColorKey(id), color.name(), true)
+        != CMeasurementTemplate::ESetValue::TemplateGone)
+        return true;
+    ShowWarningBox(this, QStringLiteral("WQM"),
+                   tr("The colour was not stored: the template \"%1\" does not exist any "
+                      "more.")
+                       .arg(m_template.Name()),
+                   QMessageBox::Ok);
+    return false;
 }
 
 void MainWindow::UpdatePolymerGroupTooltip(int nRow, int nGroupID)

@@ -95,13 +95,16 @@ void MainWindow::SaveWindowState()
 
 MainWindow::~MainWindow()
 {
-    SaveWindowState();
+    // A second window set nothing up (its settings are another's).
+    if (!m_secondWindow)
+        SaveWindowState();
     if (m_workThread)
         m_workThread->Stop(1000, 10000);
     // The template record goes before the configuration that points to it,
     // the result model before the window that shows it.
     m_conf.currentTemplate = nullptr;
-    m_statistics->SetModel(nullptr);
+    if (m_statistics)
+        m_statistics->SetModel(nullptr);
     // The form's widgets go with the window; the form object itself first,
     // before the members it was built beside.
     delete ui;

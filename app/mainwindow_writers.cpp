@@ -3,13 +3,16 @@
 #include "app/mainwindow.h"
 
 #include "app/appfolders.h"
+#include "app/measurementfiles.h"
 #include "dialogs/messagebox.h"
 #include "link/linkendpoints.h"
 #include "ui_mainwindow.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTextStream>
 
@@ -167,8 +170,17 @@ void MainWindow::SendScreenCapture()
     // fixed path another program may own.
     const QString path = QDir::tempPath() + QStringLiteral("/image.png");
     QWidget *window = QApplication::activeWindow() ? QApplication::activeWindow() : this;
-    window->grab().save(path, "PNG");
-    SendFilePackage(VSK_PKG_SCREEN_CAPTURE, 0, path, nullptr);
+    const QImage image = window->grab().toImage();
+    QString error;
+    if (!image.isNull() && CMeasurementFiles::SaveImage(image, path, &error)) {
+        SendFilePackage(VSK_PKG_SCREEN_CAPTURE, 0, path, nullptr);
+        return;
+    }
+    // The picture of an earlier capture must never pass for this one: it
+    // goes, and the desktop is told that none came (no path).
+    QFile::remove(path);
+    qWarning() << "screenshot not saved:" << path << error;
+    SendFilePackage(VSK_PKG_SCREEN_CAPTURE, 0, QString(), nullptr);
 }
 
 void MainWindow::SendInitFile()

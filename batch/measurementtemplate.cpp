@@ -288,15 +288,21 @@ QVariant CMeasurementTemplate::Value(const QString &key, const QVariant &default
     return SettingsValue(m_store, key, defaultValue);
 }
 
-void CMeasurementTemplate::SetValue(const QString &key, const QVariant &value, bool save)
+CMeasurementTemplate::ESetValue CMeasurementTemplate::SetValue(const QString &key,
+                                                              const QVariant &value, bool save)
 {
-    SetSettingsValue(m_store, key, value);
     // A record that holds no template's values (a file that could not be
     // read) is no template's to write.
-    if (save && !m_name.isEmpty()) {
-        QString name;
-        SaveNamed(name);
-    }
+    const bool write = save && !m_name.isEmpty();
+    // The value alone would bring back a template that was removed or
+    // renamed, and a batch naming it would run it again.
+    if (write && m_name != kTemplateDefaultName && !CFileOps::Current().Exists(FilePath(m_name)))
+        return ESetValue::TemplateGone;
+    SetSettingsValue(m_store, key, value);
+    if (!write)
+        return ESetValue::Stored;
+    QString name;
+    return SaveNamed(name) ? ESetValue::Stored : ESetValue::NotWritten;
 }
 
 void CMeasurementTemplate::ForgetCorrections()
@@ -517,6 +523,10 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     dlg.SetNetList(m_netList);
     dlg.LoadValues();
 
+    CFileOps &ops = CFileOps::Current();
+    // A new template's name was free when it was proposed; another window
+    // may save a template of that name while this editor is open.
+    const bool existedAtOpen = !name.isEmpty() && IsSafeEntryName(name) && ops.Exists(FilePath(name));
     if (CUiServices::Current().Exec(&dlg) != QDialog::Accepted)
         return false;
     // A name another template holds would replace that template's file:
@@ -524,7 +534,6 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     // ignores a typed name.
     const bool renamed =
         !name.isEmpty() && name != kTemplateDefaultName && dlg.templateName != name;
-    CFileOps &ops = CFileOps::Current();
     // Where letter case is folded, a name differing only in case is this
     // template's own file: it is renamed, not replaced and then removed.
     const QString &typed = dlg.templateName;
@@ -532,12 +541,16 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
                           && typed.compare(name, Qt::CaseInsensitive) == 0
                           && typed.compare(kTemplateDefaultName, Qt::CaseInsensitive) != 0
                           && ops.SameFile(FilePath(name), FilePath(typed));
-    if (renamed && !caseOnly && IsSafeEntryName(dlg.templateName)
-        && ops.Exists(FilePath(dlg.templateName))
+    const bool appeared = !renamed && !existedAtOpen && !name.isEmpty() && IsSafeEntryName(name)
+                          && ops.Exists(FilePath(name));
+    const QString replaced = renamed ? dlg.templateName : name;
+    if (((renamed && !caseOnly && IsSafeEntryName(dlg.templateName)
+          && ops.Exists(FilePath(dlg.templateName)))
+         || appeared)
         && ShowQuestionBox(parent ? parent : m_parent, QStringLiteral("WQM"),
                            QObject::tr("The template \"%1\" exists already. Do you want to "
                                        "replace it?")
-                               .arg(dlg.templateName),
+                               .arg(replaced),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return false;

@@ -41,9 +41,13 @@ public:
     QString NewTemplateName() const;
     void Remove(const QString &name);
     QVariant Value(const QString &key, const QVariant &defaultValue) const;
+    enum class ESetValue { Stored, TemplateGone, NotWritten };
     // save writes the record's template; a record without a name (no
-    // template's values) writes nothing.
-    void SetValue(const QString &key, const QVariant &value, bool save);
+    // template's values) writes nothing. A value never creates a template's
+    // file ("Default" aside, which is offered without one): for a template
+    // whose file has gone nothing is stored and TemplateGone comes back, for
+    // the caller to tell. NotWritten: the write failed (warned).
+    ESetValue SetValue(const QString &key, const QVariant &value, bool save);
     // Takes key out of the record and out of every template file of the
     // folder that holds it (a value that belonged to something now gone, a
     // dissolved group's colour). A file that cannot be read is left as it

@@ -1,15 +1,22 @@
 #include "core/veskconf.h"
 
 #include "core/spectrumfile.h"
+#include "core/timersource.h"
 #include "core/xmlsettings.h"
 
 #include <QBuffer>
+#include <QLockFile>
+#include <QSysInfo>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
 const QString kConfName = QStringLiteral("conf.xml");
 const QString kVersionKey = QStringLiteral("veskver");
+const QString kLockName = QStringLiteral("conf.xml.lock");
+constexpr int kTornLockSettleMs = 200;
 
 std::atomic<CVeskConf *> g_current{nullptr};
 
@@ -65,6 +72,7 @@ bool CVeskConf::Init(const QString &deviceDir, const QString &confDir)
         return false;
     m_deviceDir = WithSlash(deviceDir);
     m_confDir = WithSlash(confDir);
+    TakeFolderLock();
     m_guard.SetDirectories(m_confDir, m_deviceDir);
     // A "conf.xml" that fails its checksum but reads completely is a save
     // whose seal was cut off, newer than the backup: it is kept.
@@ -74,9 +82,15 @@ bool CVeskConf::Init(const QString &deviceDir, const QString &confDir)
         return false;
     m_started = true;
     LoadXmlSettings(m_deviceMap, DevicePath());
-    m_guard.RemoveStaleTemporaries(kConfName); // left by saves that were cut off
-    CheckConfig(true);
-    Save();
+    if (m_heldElsewhere.isEmpty()) {
+        m_guard.RemoveStaleTemporaries(kConfName); // left by saves that were cut off
+        CheckConfig(true);
+        Save();
+    } else {
+        // The holder's temporaries may be its save in progress, and a
+        // restore would write: the settings are only read.
+        LoadXmlSettings(m_confMap, ConfPath());
+    }
     LoadOrgPair();
     LoadRefPair();
     workingSpectrum->SetPixelCount(PixelCount());
@@ -89,10 +103,54 @@ bool CVeskConf::Init(const QString &deviceDir, const QString &confDir)
     return true;
 }
 
+void CVeskConf::TakeFolderLock()
+{
+    const QString path = m_confDir + kLockName;
+    if (m_lock && m_lock->isLocked() && m_lockPath == path)
+        return; // Init again on the folder this object holds
+    m_lock = std::make_unique<QLockFile>(path);
+    m_lockPath = path;
+    m_heldElsewhere.clear();
+    // A lock is stale only when its process is gone, never by its age: the
+    // holder may run for weeks.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError)
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    bool named = m_lock->getLockInfo(&pid, &host, &application);
+    if (!named) {
+        // A lock names its process right after it is made: one that still
+        // names none a moment later was cut off by the end of its process.
+        CTimerSource::Current().Sleep(kTornLockSettleMs);
+        named = m_lock->getLockInfo(&pid, &host, &application);
+    }
+    // The lock's own take-over of a lock whose process has gone needs room
+    // for a second file, which a full disk does not give: such a lock is
+    // removed here, and the folder is used unlocked when no new one fits.
+    const bool thisHost = host.isEmpty() || host == QSysInfo::machineHostName();
+    const bool alive =
+        named && (!thisHost || (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)));
+    if (!alive && m_lock->removeStaleLockFile()
+        && (m_lock->tryLock(0) || m_lock->error() != QLockFile::LockFailedError))
+        return;
+    m_heldElsewhere =
+        QStringLiteral("The settings in %1 are in use by another window of this program "
+                       "(process %2 on %3).")
+            .arg(m_confDir, QString::number(pid), host.isEmpty() ? QStringLiteral("?") : host);
+}
+
+QString CVeskConf::HeldElsewhere() const
+{
+    CLockGuard lock(const_cast<CVeskConf *>(this));
+    return m_heldElsewhere;
+}
+
 void CVeskConf::CheckConfig(bool checkChecksum)
 {
     CLockGuard lock(*this);
-    if (!m_started)
+    if (!m_started || !m_heldElsewhere.isEmpty())
         return;
     const QString path = ConfPath();
     auto version = [this]() {
@@ -166,6 +224,10 @@ bool CVeskConf::Save()
     }
     if (m_noSave) {
         m_lastSaveError = QStringLiteral("Saving is switched off until the next start");
+        return false;
+    }
+    if (!m_heldElsewhere.isEmpty()) {
+        m_lastSaveError = m_heldElsewhere + QStringLiteral(" Nothing is saved here.");
         return false;
     }
     if (!m_started) {

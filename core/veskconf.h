@@ -16,6 +16,7 @@
 #include <memory>
 
 class CMeasurementTemplate;
+class QLockFile;
 class QObject;
 
 // The configuration of the application: the three settings files
@@ -79,6 +80,14 @@ public:
     private:
         CVeskConf *m_conf;
     };
+    // Init takes the lock of the per-user data folder ("conf.xml.lock"),
+    // held for the object's life: one window of this program keeps its
+    // settings there. When another live process (or another object of this
+    // one) holds it, these are the words for the operator, and the object
+    // only reads: no file is written, restored or removed, and Save fails.
+    // A lock whose process is gone is taken over; a folder where no lock
+    // can be made is used unlocked.
+    QString HeldElsewhere() const;
     // Set by the reset of the application settings; never cleared.
     void SetNoSave() { m_noSave = true; }
     bool NoSave() const { return m_noSave; }
@@ -192,6 +201,7 @@ public:
     CMeasurementTemplate *currentTemplate = nullptr;
 
 private:
+    void TakeFolderLock();
     QVariant ReadSetting(EKey key);
     int FillIntSlot(EKey key);
     float FillFloatSlot(EKey key);
@@ -209,6 +219,9 @@ private:
     int m_saveHolds = 0;
     bool m_saveDue = false;
     bool m_started = false; // "init_wqm.xml" loaded: only then is conf.xml written
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_lockPath;
+    QString m_heldElsewhere;
     QString m_lastSaveError;
     QString m_confReadError;
     CFileGuard m_guard;

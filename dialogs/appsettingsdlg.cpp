@@ -1,6 +1,7 @@
 #include "dialogs/appsettingsdlg.h"
 
 #include "core/filedialogrules.h"
+#include "core/settingskeys.h"
 #include "core/veskconf.h"
 #include "dialogs/uiservices.h"
 #include "ui_appsettingsdlg.h"
@@ -22,11 +23,63 @@ CAppSettingsDlg::CAppSettingsDlg(CVeskConf *conf, QWidget *parent)
 
 CAppSettingsDlg::~CAppSettingsDlg() = default;
 
-QString CAppSettingsDlg::CheckAutosave(bool autosave, const QString &folder, const QString &pattern,
-                                       const QString &dataFolder)
+namespace {
+
+// The longest name of the templates in folder; "Default" is always offered.
+QString LongestTemplateName(const QString &folder)
+{
+    QString longest = QStringLiteral("Default");
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden);
+    for (const QString &file : files) {
+        const QString name = file.chopped(4);
+        if (name.toUtf8().size() > longest.toUtf8().size())
+            longest = name;
+    }
+    return longest;
+}
+
+} // namespace
+
+QString CAppSettingsDlg::CheckFileName(const QString &pattern, const QString &templateName)
 {
     if (pattern.contains(QLatin1Char('/')) || pattern.contains(QLatin1Char('\\')))
         return tr("The file name template may not contain \"/\" or \"\\\".");
+    QString name =
+        pattern.isEmpty() ? SettingDefault(EKey::AutosaveFilename).toString() : pattern;
+    const bool named = name.contains(QLatin1String("{n}"));
+    // The automatic save puts "_" for a separator in the template name: one
+    // byte for one.
+    name.replace(QStringLiteral("{n}"), templateName, Qt::CaseSensitive);
+    name.replace(QStringLiteral("{d}"), QStringLiteral("yyyy-MM-dd"), Qt::CaseSensitive);
+    name.replace(QStringLiteral("{t}"), QStringLiteral("hh-mm"), Qt::CaseSensitive);
+    name += QStringLiteral("-9999.msr");
+    const int bytes = name.toUtf8().size();
+    if (bytes <= kMaxNameBytes)
+        return QString();
+    // One pass, so that a "%" in the template name stays as it is.
+    if (named)
+        return tr("The file name template makes file names too long: with the template \"%1\" "
+                  "a saved measurement would be named with %2 bytes, and a file name may have "
+                  "at most %3. Please shorten the file name template.")
+            .arg(templateName, QString::number(bytes), QString::number(kMaxNameBytes));
+    return tr("The file name template makes file names too long: a saved measurement would be "
+              "named with %1 bytes, and a file name may have at most %2. Please shorten the "
+              "file name template.")
+        .arg(bytes)
+        .arg(kMaxNameBytes);
+}
+
+QString CAppSettingsDlg::CheckAutosave(bool autosave, const QString &folder, const QString &pattern,
+                                       const QString &dataFolder)
+{
+    const QString templates =
+        dataFolder.isEmpty() ? QString() : dataFolder + QStringLiteral("/templates");
+    const QString problem =
+        CheckFileName(pattern, templates.isEmpty() ? QStringLiteral("Default")
+                                                   : LongestTemplateName(templates));
+    if (!problem.isEmpty())
+        return problem;
     if (!autosave)
         return QString();
     if (folder.isEmpty())

@@ -29,8 +29,18 @@ public:
     // and writable the way the automatic save uses it: place-holders filled
     // in, a relative folder under dataFolder, and only its last level made
     // when missing.
+    // The template is also checked by CheckFileName with the longest name
+    // of the templates in dataFolder's "templates" ("Default" at least).
     static QString CheckAutosave(bool autosave, const QString &folder, const QString &pattern,
                                  const QString &dataFolder);
+    // What is wrong with a file name template, or empty when it may be
+    // stored: a path separator, or a name too long for the file system
+    // (kMaxNameBytes in UTF-8) once "{n}" is templateName, "{d}" and "{t}"
+    // the date and time at their full width, and the counter of a taken
+    // name and the suffix are added (as "-9999.msr"). An empty template
+    // stands for the default one.
+    static QString CheckFileName(const QString &pattern, const QString &templateName);
+    static constexpr int kMaxNameBytes = 255;
 
     // Asked on Ok when the automatic save's options were changed: true
     // refuses them (it says why), and nothing is stored.

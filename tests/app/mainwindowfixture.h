@@ -64,6 +64,9 @@ public:
 
     MainWindow &Make()
     {
+        // The window before goes first: a second window on one settings
+        // folder would only read them.
+        window.reset();
         window = std::make_unique<MainWindow>();
         return *window;
     }

@@ -9,13 +9,16 @@
 #include "link/zerakclient.h"
 #include "tests/app/linkedwindow.h"
 #include "tests/support/link/decodepackage.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/link/flakesscan.h"
+#include "tests/support/testutil.h"
 #include "ui_mainwindow.h"
 #include "view/spectrumwidget.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -106,6 +109,8 @@ private slots:
     void testCommandsWaitForTheRun();
     void screenCaptureTimesOut_data();
     void screenCaptureTimesOut();
+    void screenCaptureSentOnlyWhenSaved_data();
+    void screenCaptureSentOnlyWhenSaved();
     void aboutNamesTheConnectedDevice();
     void aboutOnlyTheDeviceLinkedNow_data();
     void aboutOnlyTheDeviceLinkedNow();
@@ -754,6 +759,7 @@ void TestMainWindowDeviceActions::screenCaptureTimesOut_data()
     QTest::newRow("answered") << "in time";
     QTest::newRow("answered after the time-out") << "late";
     QTest::newRow("answered, the download fails") << "fails";
+    QTest::newRow("answered without a picture") << "none";
 }
 
 // A screenshot the device never sends is told once the time-out is over;
@@ -794,6 +800,22 @@ void TestMainWindowDeviceActions::screenCaptureTimesOut()
     };
 
     QVERIFY(capture());
+    if (answer == QLatin1String("none")) {
+        // The device's capture could not be saved: no path, nothing offered.
+        const int asked = ui.questions.size();
+        ui.buttons.enqueue(QMessageBox::Ok);
+        QVERIFY(l.peer.SendPackage(DevicePackage::FilePackage(VSK_PKG_SCREEN_CAPTURE, 0, QString())));
+        QVERIFY(QTest::qWaitFor([&] { return ui.questions.size() > asked; }, 10000));
+        QCOMPARE(ui.questions.size(), asked + 1);
+        QCOMPARE(ui.questions.at(asked).kind, QStringLiteral("warning"));
+        QCOMPARE(ui.questions.at(asked).text,
+                 QStringLiteral("The device could not take the screenshot: no picture came. "
+                                "Please try again."));
+        l.f.timers.Advance(30000);
+        QCOMPARE(told(), 0);
+        QCOMPARE(ui.Unanswered(), 0);
+        return;
+    }
     if (answer == QLatin1String("in time")) {
         QVERIFY(offered(QString())); // the save chooser cancelled
         l.f.timers.Advance(30000);
@@ -848,6 +870,49 @@ void TestMainWindowDeviceActions::screenCaptureTimesOut()
     QVERIFY(offered(QString()));
     QCOMPARE(told(), 1);
     QCOMPARE(ui.Unanswered(), 0);
+}
+
+void TestMainWindowDeviceActions::screenCaptureSentOnlyWhenSaved_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("saved") << false;
+    QTest::newRow("disk full") << true;
+}
+
+// The window as the device: asked for a screenshot it answers with the path
+// of the picture it saved; a picture it could not save is never sent, the
+// one of an earlier capture least of all: the answer names no path.
+void TestMainWindowDeviceActions::screenCaptureSentOnlyWhenSaved()
+{
+    QFETCH(bool, diskFull);
+    CLinkedWindow l;
+    QVERIFY(l.Ready());
+    QVERIFY(l.MakeLinked());
+    const QString path = QDir::tempPath() + QStringLiteral("/image.png");
+    const QByteArray earlier = "the picture of an earlier capture";
+    QVERIFY(testutil::WriteFile(path, earlier));
+
+    QByteArrayList sent;
+    {
+        std::unique_ptr<CFileSizeLimit> full;
+        if (diskFull)
+            full = std::make_unique<CFileSizeLimit>(64);
+        QVERIFY(l.Collect(
+            [&] {
+                QVERIFY(l.peer.SendPackage(DevicePackage::Request(VSK_PKG_SCREEN_CAPTURE_REQUEST)));
+                QVERIFY(QTest::qWaitFor([&] { return !l.frames.isEmpty(); }, 10000));
+            },
+            &sent));
+    }
+    QCOMPARE(sent, QByteArrayList{DevicePackage::FilePackage(VSK_PKG_SCREEN_CAPTURE, 0,
+                                                             diskFull ? QString() : path)});
+    if (diskFull) {
+        QVERIFY(!QFile::exists(path));
+    } else {
+        QImage picture;
+        QVERIFY(picture.load(path, "PNG"));
+        QCOMPARE(picture.size(), l.f.window->grab().size());
+    }
 }
 
 // The about box names the device the window is linked to: its version

@@ -270,6 +270,8 @@ private slots:
     void colourByDoubleClick();
     void colourByClick_data();
     void colourByClick();
+    void colourForATemplateThatHasGone_data();
+    void colourForATemplateThatHasGone();
     void longNameKeepsTheChart_data();
     void longNameKeepsTheChart();
 };
@@ -791,6 +793,64 @@ void TestMainWindowResults::colourByClick()
              applied ? picked : before);
     QCOMPARE(StoredColour(id).toString(), applied ? picked.name() : QString());
     QVERIFY(f.ui.questions.isEmpty());
+}
+
+void TestMainWindowResults::colourForATemplateThatHasGone_data()
+{
+    QTest::addColumn<bool>("byClick"); // else the colour dialog of a double click
+    QTest::newRow("double click") << false;
+    QTest::newRow("click with the selector") << true;
+}
+
+// The template in force was removed (by hand, by another window) after it
+// was selected: a colour picked for its rows is refused with words, does
+// not bring the file back and is neither kept nor shown.
+void TestMainWindowResults::colourForATemplateThatHasGone()
+{
+    QFETCH(bool, byClick);
+    MainWindowFixture f;
+    MainWindow &w = MakeWithOwnColours(f);
+    w.show();
+    QVERIFY(MainWindowFixture::ListTemplate(w, QStringLiteral("T")));
+    const QString path = w.TemplateRecord().FilePath(QStringLiteral("T"));
+    const QColor before(255, 200, 0);
+    const int id = 5;
+    CMaterial *m = Add(w, id, QStringLiteral("PET"), 1, before);
+    w.UpdateResultView(true);
+    Ui::MainWindow *ui = w.Form();
+    QColor picked(10, 20, 30);
+    if (byClick) {
+        ui->btnSelectColors->setChecked(true);
+        w.on_btnSelectColors_clicked(true);
+        ui->colBtn3->click();
+        picked = w.PickedColor();
+        QVERIFY(picked.isValid() && picked != before);
+    } else {
+        f.ui.colors.enqueue(picked);
+    }
+    QVERIFY(QFile::remove(path));
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    const int asked = f.ui.questions.size();
+
+    QTableWidget *t = Table(w);
+    if (byClick)
+        emit t->itemClicked(t->item(0, 3));
+    else
+        emit t->doubleClicked(t->model()->index(0, 2));
+
+    QVERIFY(!QFile::exists(path));
+    const ScriptedUi::Question told = f.ui.questions.value(f.ui.questions.size() - 1);
+    QCOMPARE(f.ui.questions.size(), asked + (byClick ? 1 : 2));
+    QCOMPARE(told.kind, QStringLiteral("warning"));
+    QCOMPARE(told.text, QStringLiteral("The colour was not stored: the template \"T\" does not "
+                                       "exist any more."));
+    QCOMPARE(f.ui.Unanswered(), 0);
+    QCOMPARE(m->colour, before);
+    QCOMPARE(t->item(0, 3)->data(Qt::BackgroundRole).value<QColor>(), before);
+    QCOMPARE(w.MaterialColor(id), QColor(Qt::white));
+    QVERIFY(!w.TemplateRecord().Value(QStringLiteral("MaterialColor_5"), QVariant()).isValid());
+    if (!byClick)
+        QVERIFY(w.PickedColor() != picked);
 }
 
 void TestMainWindowResults::longNameKeepsTheChart_data()

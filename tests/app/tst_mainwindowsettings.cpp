@@ -31,7 +31,9 @@ QStringList Tree(const QString &root)
         QString name = QDir(root).relativeFilePath(it.filePath());
         if (it.fileInfo().isDir())
             name += QLatin1Char('/');
-        names << name;
+        // The lock a live window holds on its settings goes with the window.
+        if (name != QLatin1String("conf.xml.lock"))
+            names << name;
     }
     names.sort();
     return names;

@@ -6,6 +6,7 @@
 #include "view/spectrumwidget.h"
 
 #include <QActionGroup>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QStandardPaths>
@@ -67,6 +68,7 @@ private slots:
     void init();
 
     void createsDataFolderAndSettings();
+    void secondWindowOnTheSameSettings();
     void emptyDataFolderGivesDefaultGeometry();
     void infoLabels_data();
     void infoLabels();
@@ -119,6 +121,70 @@ void TestMainWindowStartup::createsDataFolderAndSettings()
         QFile file(data.filePath(QStringLiteral("conf.xml")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }()));
+}
+
+namespace {
+
+// Every file of the data folder with its bytes, the window's lock aside.
+QMap<QString, QByteArray> DataFolderFiles()
+{
+    QMap<QString, QByteArray> files;
+    const QString data = MainWindowFixture::DataDir();
+    QDirIterator it(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!path.endsWith(QLatin1String("/conf.xml.lock")) && file.open(QIODevice::ReadOnly))
+            files.insert(QDir(data).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+// A window started on the settings of a running one is told at its start
+// and ends: nothing of the folder changes, neither by what it is asked to
+// store nor when it goes, and it sets nothing up (no link to the device).
+void TestMainWindowStartup::secondWindowOnTheSameSettings()
+{
+    MainWindowFixture f;
+    MainWindow &first = f.Make();
+    QVERIFY(!first.SecondWindow());
+    first.Conf().SetValue(QStringLiteral("show_table"), 1, true);
+    const QMap<QString, QByteArray> before = DataFolderFiles();
+    QVERIFY(before.contains(QStringLiteral("conf.xml")));
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    const int asked = f.ui.questions.size();
+    {
+        MainWindow second;
+        QVERIFY(second.SecondWindow());
+        QVERIFY(!second.WindowReady());
+        QCOMPARE(f.ui.questions.size(), asked + 1);
+        const ScriptedUi::Question &told = f.ui.questions.at(asked);
+        QCOMPARE(told.kind, QStringLiteral("warning"));
+        const QString start =
+            QStringLiteral("The settings in %1/ are in use by another window of this program "
+                           "(process %2 on ")
+                .arg(MainWindowFixture::DataDir())
+                .arg(QCoreApplication::applicationPid());
+        QVERIFY2(told.text.startsWith(start), qPrintable(told.text));
+        QVERIFY2(told.text.endsWith(QStringLiteral(").\nOnly one window can work with these "
+                                                   "settings at a time: this window closes "
+                                                   "without changing anything. Please use the "
+                                                   "window that is open.")),
+                 qPrintable(told.text));
+        second.Conf().SetValue(QStringLiteral("show_table"), 0, true);
+        QVERIFY(!second.Conf().SetSetting(EKey::LastTemplate, QStringLiteral("Other")));
+        QVERIFY(!second.Link().Up());
+        QCOMPARE(DataFolderFiles(), before);
+    }
+    QCOMPARE(DataFolderFiles(), before);
+    QCOMPARE(f.ui.Unanswered(), 0);
+    // The first window keeps its settings and their saves.
+    QCOMPARE(first.Conf().GetConfValue(QStringLiteral("show_table"), 0).toInt(), 1);
+    QVERIFY(first.Conf().SetSetting(EKey::LastTemplate, QStringLiteral("Mine")));
+    QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_template")).toString(),
+             QStringLiteral("Mine"));
 }
 
 void TestMainWindowStartup::emptyDataFolderGivesDefaultGeometry()

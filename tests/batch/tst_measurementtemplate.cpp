@@ -171,6 +171,8 @@ private slots:
     void newTemplateWithoutFactors();
     void correctionsEdgeCases();
     void correctionsOfLoadedTemplateSurviveItsSave();
+    void valueWrittenOnlyIntoAFileThatIsThere_data();
+    void valueWrittenOnlyIntoAFileThatIsThere();
     void editFlows_data();
     void editFlows();
     void editHandsValuesAndNets();
@@ -184,6 +186,8 @@ private slots:
     void editKeepsTheDamagedFile_data();
     void editKeepsTheDamagedFile();
     void editLeavesAnUnreadableTemplate();
+    void editNameTakenWhileOpen_data();
+    void editNameTakenWhileOpen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -785,6 +789,49 @@ void TestMeasurementTemplate::correctionsOfLoadedTemplateSurviveItsSave()
              QStringLiteral("#0000ff"));
 }
 
+void TestMeasurementTemplate::valueWrittenOnlyIntoAFileThatIsThere_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed"); // the file removed after the load
+    QTest::addColumn<QString>("fileAfter"); // empty: no file
+    QTest::newRow("file there") << "Template_3" << false << "#00ff00";
+    QTest::newRow("file gone") << "Template_3" << true << "";
+    // "Default" is offered without a file: its values make one.
+    QTest::newRow("Default without a file") << "Default" << true << "#00ff00";
+}
+
+// A value saved into the loaded template never brings back a file removed
+// or renamed since: the record keeps nothing and the caller hears of it.
+void TestMeasurementTemplate::valueWrittenOnlyIntoAFileThatIsThere()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QFETCH(QString, fileAfter);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString path = t.FilePath(name);
+    QVERIFY(WriteTemplate(path, kTemplate3));
+    QVERIFY(t.Load(name));
+    if (removed)
+        QVERIFY(QFile::remove(path));
+    const Map store = t.Store();
+
+    const auto result = t.SetValue(QStringLiteral("MaterialColor_1"), QStringLiteral("#00ff00"), true);
+
+    const bool kept = !fileAfter.isEmpty();
+    QCOMPARE(result, kept ? CMeasurementTemplate::ESetValue::Stored
+                          : CMeasurementTemplate::ESetValue::TemplateGone);
+    QCOMPARE(QFile::exists(path), kept);
+    if (kept)
+        QCOMPARE(ReadTemplate(path).value(QStringLiteral("MaterialColor_1")).toString(), fileAfter);
+    else
+        QCOMPARE(t.Store(), store);
+    QCOMPARE(t.Value(QStringLiteral("MaterialColor_1"), QString()).toString(), fileAfter);
+    QCOMPARE(t.Name(), name);
+    QVERIFY(ui.questions.isEmpty()); // the caller tells in its own words
+}
+
 void TestMeasurementTemplate::editFlows_data()
 {
     QTest::addColumn<QString>("name");       // the name given to Edit
@@ -1203,6 +1250,54 @@ void TestMeasurementTemplate::editLeavesAnUnreadableTemplate()
     QCOMPARE(ui.dialogs.size(), 1);
     QCOMPARE(Files(m_folder), QStringList{QStringLiteral("P.xml")});
     QVERIFY(QFileInfo(t.FilePath(QStringLiteral("Q"))).isDir());
+}
+
+void TestMeasurementTemplate::editNameTakenWhileOpen_data()
+{
+    QTest::addColumn<QString>("name"); // free when the editor opens
+    QTest::addColumn<int>("answer");   // to "exists already"
+    QTest::newRow("new template, replaced") << "Template_2" << int(QMessageBox::Yes);
+    QTest::newRow("new template, kept") << "Template_2" << int(QMessageBox::No);
+    QTest::newRow("Default without a file, kept") << "Default" << int(QMessageBox::No);
+}
+
+// Another window saves a template under the name this editor was opened on
+// (free then) while it is open: Ok here asks before it replaces that file.
+void TestMeasurementTemplate::editNameTakenWhileOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    ScriptedUi ui;
+    CMeasurementTemplate t;
+    t.FillTemplateList(m_folder, nullptr, {});
+    const QString path = t.FilePath(name);
+    QVERIFY(!QFile::exists(path));
+    bool written = false;
+    ui.dialogs.enqueue([&](QDialog *d) {
+        auto *dlg = qobject_cast<QSettingsDlgPaldDesktop *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        written = WriteTemplate(path, {{QStringLiteral("light_distance"), QStringLiteral("111")}});
+        dlg->Form()->spin_light_diff->setValue(222);
+        dlg->Form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return d->result();
+    });
+    ui.buttons.enqueue(QMessageBox::StandardButton(answer));
+    const bool replaced = answer == QMessageBox::Yes;
+
+    QString edited = name;
+    QCOMPARE(t.Edit(edited, nullptr, nullptr), replaced);
+
+    QVERIFY(written);
+    QCOMPARE(ui.Unanswered(), 0);
+    QCOMPARE(ui.questions.size(), 2);
+    QCOMPARE(ui.questions.at(1).text,
+             QStringLiteral("The template \"%1\" exists already. Do you want to replace it?")
+                 .arg(name));
+    QCOMPARE(edited, name);
+    QCOMPARE(ReadTemplate(path).value(QStringLiteral("light_distance")).toString(),
+             replaced ? QStringLiteral("222") : QStringLiteral("111"));
+    QCOMPARE(Files(m_folder), QStringList{name + QStringLiteral(".xml")});
 }
 
 void TestMeasurementTemplate::editRenameWithFullDisk()

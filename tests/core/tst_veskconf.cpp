@@ -1,9 +1,11 @@
 #include "core/spectrumfile.h"
 #include "core/veskconf.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/faketimers.h"
 #include "tests/support/faultyfileops.h"
 #include "tests/support/filesizelimit.h"
 
+#include <QLockFile>
 #include <QtTest>
 #include <memory>
 
@@ -79,6 +81,8 @@ private slots:
     void pixelCountFollowsInitMapAtOnce();
     void loadSpectrumFile();
     void currentConfiguration();
+    void oneWriterPerFolder_data();
+    void oneWriterPerFolder();
 
 private:
     std::unique_ptr<CConfFolders> m_dirs;
@@ -603,6 +607,105 @@ void TestVeskConf::currentConfiguration()
         QCOMPARE(CVeskConf::Current(), nullptr);
     }
     QCOMPARE(CVeskConf::Current(), nullptr);
+}
+
+void TestVeskConf::oneWriterPerFolder_data()
+{
+    QTest::addColumn<QString>("holder"); // of the lock when the second object starts
+    QTest::newRow("a live settings object") << "live";
+    QTest::newRow("one that has ended") << "ended";
+    QTest::newRow("a process that crashed") << "crashed";
+    QTest::newRow("a process cut off making its lock") << "torn";
+    QTest::newRow("a process that crashed, the disk full") << "crashed, full";
+}
+
+// Two windows of the program on one data folder: the second settings object
+// is told the folder is another's and writes nothing there, neither while
+// it lives nor when it goes; a lock whose process has gone is taken over.
+void TestVeskConf::oneWriterPerFolder()
+{
+    QFETCH(QString, holder);
+    CConfFolders &d = *m_dirs;
+    QVERIFY(d.WriteInit({}));
+    QVERIFY(d.WriteSealed("conf.xml", kUser));
+    const QString lockPath = d.data + "conf.xml.lock";
+    auto first = std::make_unique<CVeskConf>(d.app, d.data);
+    QVERIFY(first->HeldElsewhere().isEmpty());
+    QVERIFY(QFile::exists(lockPath));
+    if (holder != QLatin1String("live"))
+        first.reset();
+    QVERIFY(QFile::exists(lockPath) == (holder == QLatin1String("live")));
+    const bool full = holder.endsWith(QLatin1String(", full"));
+    if (holder.startsWith(QLatin1String("crashed"))) {
+        // The lock as a process leaves it when it is killed, its pid one
+        // that no process has (above any pid the system hands out).
+        QLockFile probe(lockPath);
+        QVERIFY(probe.tryLock(0));
+        QList<QByteArray> lines = ReadFile(lockPath).split('\n');
+        probe.unlock();
+        lines[0] = "2147483600";
+        QVERIFY(WriteFile(lockPath, lines.join('\n')));
+    }
+    // Created, but ended before it named its process.
+    if (holder == QLatin1String("torn"))
+        QVERIFY(WriteFile(lockPath, QByteArray()));
+    FakeTimers timers;
+    // The holder's save caught between its new file and the seal, its
+    // temporary beside it: a start that checked or cleaned would write.
+    QVERIFY(d.WriteUnsealed("conf.xml", With(kUser, "show_table", "7")));
+    QVERIFY(WriteFile(d.data + "conf.xml.Ab12Cd", "<Settings>"));
+    const QMap<QString, QByteArray> before = d.DataFiles();
+
+    if (full) {
+        // No room for a file of a few bytes: the lock cannot be taken over
+        // the usual way (a second lock file) nor made anew. The crashed
+        // process's lock goes all the same; the folder is used unlocked.
+        std::unique_ptr<CVeskConf> second;
+        {
+            CFileSizeLimit noRoom(8);
+            second = std::make_unique<CVeskConf>(d.app, d.data);
+        }
+        QVERIFY(second->HeldElsewhere().isEmpty());
+        QVERIFY(!QFile::exists(lockPath));
+        QVERIFY(!QFile::exists(lockPath + ".rmlock"));
+        return;
+    }
+    auto second = std::make_unique<CVeskConf>(d.app, d.data);
+    QVERIFY(second->InitSucceeded());
+    if (holder != QLatin1String("live")) {
+        QVERIFY(second->HeldElsewhere().isEmpty());
+        QVERIFY(!QFile::exists(d.data + "conf.xml.Ab12Cd"));
+        second->SetValue("show_table", 9, true);
+        QVERIFY2(second->LastSaveError().isEmpty(), qPrintable(second->LastSaveError()));
+        QCOMPARE(d.LoadConf().value("show_table"), QVariant("9"));
+        QVERIFY(ReadFile(lockPath).startsWith(QByteArray::number(QCoreApplication::applicationPid())
+                                              + '\n'));
+        // Only a lock that names no process is given a moment to name one.
+        QCOMPARE(timers.sleeps.size(), size_t(holder == QLatin1String("torn") ? 1 : 0));
+        return;
+    }
+    const QString told = QStringLiteral("The settings in %1 are in use by another window of this "
+                                        "program (process %2 on ")
+                             .arg(d.data)
+                             .arg(QCoreApplication::applicationPid());
+    QVERIFY2(second->HeldElsewhere().startsWith(told), qPrintable(second->HeldElsewhere()));
+    QCOMPARE(second->GetConfValue("show_table", 0).toInt(), 7); // it reads what is there
+    second->SetValue("show_table", 9, true);
+    QVERIFY2(second->LastSaveError().startsWith(told), qPrintable(second->LastSaveError()));
+    QVERIFY(!second->SetSetting(EKey::LastMapPath, "x"));
+    QVERIFY(!second->Save());
+    second->CheckConfig(true);
+    QVERIFY(timers.sleeps.empty());
+    QCOMPARE(d.DataFiles(), before);
+    second.reset();
+    QCOMPARE(d.DataFiles(), before);
+    // The holder keeps its lock and its saves.
+    QVERIFY(QFile::exists(lockPath));
+    first->SetValue("show_table", 8, true);
+    QVERIFY2(first->LastSaveError().isEmpty(), qPrintable(first->LastSaveError()));
+    QCOMPARE(d.LoadConf().value("show_table"), QVariant("8"));
+    first.reset();
+    QVERIFY(!QFile::exists(lockPath));
 }
 
 #include "tst_veskconf.moc"

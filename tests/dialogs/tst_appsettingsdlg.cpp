@@ -91,6 +91,8 @@ private slots:
     void cancelStoresNothing();
     void check_data();
     void check();
+    void checkFileName_data();
+    void checkFileName();
     void folderChooser_data();
     void folderChooser();
     void modalRun();
@@ -172,6 +174,19 @@ void TestAppSettingsDlg::ok_data()
     QTest::newRow("autosave on, missing folder")
         << "<ok>/no/such"
         << "{n}" << true << true << "The destination folder cannot be written:\n<ok>/no/such";
+    // Every later automatic save would fail at the end of its run.
+    QTest::newRow("264 characters") << "<ok>" << QString(264, QLatin1Char('a')) << true << true
+                                    << "The file name template makes file names too long: a "
+                                       "saved measurement would be named with 273 bytes, and a "
+                                       "file name may have at most 255. Please shorten the file "
+                                       "name template.";
+    // The longest template held counts, even with the automatic save off.
+    QTest::newRow("with the longest template")
+        << "" << QString(200, QLatin1Char('a')) + "{n}" << true << false
+        << "The file name template makes file names too long: with the template \""
+               + QString(50, QLatin1Char('T')) + "\" a saved measurement would be named with "
+               "259 bytes, and a file name may have at most 255. Please shorten the file name "
+               "template.";
 }
 
 void TestAppSettingsDlg::ok()
@@ -185,6 +200,12 @@ void TestAppSettingsDlg::ok()
     folder.replace(QLatin1String("<ok>"), f.dirs.data + QStringLiteral("auto"));
     refusal.replace(QLatin1String("<ok>"), f.dirs.data + QStringLiteral("auto"));
     QVERIFY(QDir().mkpath(f.dirs.data + QStringLiteral("auto")));
+    QVERIFY(QDir().mkpath(f.dirs.data + QStringLiteral("templates")));
+    QVERIFY(testutil::WriteFile(f.dirs.data + QStringLiteral("templates/")
+                                    + QString(50, QLatin1Char('T')) + QStringLiteral(".xml"),
+                                "<Settings/>"));
+    QVERIFY(testutil::WriteFile(f.dirs.data + QStringLiteral("templates/Short.xml"),
+                                "<Settings/>"));
     f.Store(QStringLiteral("old"), QStringLiteral("old-{n}"), !warn, !autosave);
     const QVariantMap before = f.Stored();
     ScriptedUi ui;
@@ -273,6 +294,59 @@ void TestAppSettingsDlg::check()
     folder.replace(QLatin1String("<data>"), data.path());
     QCOMPARE(CAppSettingsDlg::CheckAutosave(autosave, folder, pattern, data.path()).isEmpty(),
              accepted);
+}
+
+void TestAppSettingsDlg::checkFileName_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<int>("bytes"); // 0: accepted; -1: refused for a separator
+    const QString a(246, QLatin1Char('a')); // with "-9999.msr" 255 bytes
+    QTest::newRow("default") << "{n}-{d}-{t}" << "Default" << 0;
+    QTest::newRow("empty is the default") << "" << "Default" << 0;
+    QTest::newRow("empty with a long template") << "" << QString(238, QLatin1Char('T')) << 264;
+    QTest::newRow("fits exactly") << a << "Default" << 0;
+    QTest::newRow("one byte over") << a + "b" << "Default" << 256;
+    QTest::newRow("264 characters") << QString(264, QLatin1Char('a')) << "Default" << 273;
+    QTest::newRow("date and time at full width")
+        << QString(231, QLatin1Char('a')) + "{d}{t}" << "Default" << 0;
+    QTest::newRow("date and time one over")
+        << QString(232, QLatin1Char('a')) + "{d}{t}" << "Default" << 256;
+    QTest::newRow("fields match case only") << QString(240, QLatin1Char('a')) + "{D}{T}"
+                                            << "Default" << 0;
+    QTest::newRow("template name counts") << "{n}" << QString(246, QLatin1Char('T')) << 0;
+    QTest::newRow("template name one over") << "{n}" << QString(247, QLatin1Char('T')) << 256;
+    QTest::newRow("template name twice") << "{n}{n}" << QString(124, QLatin1Char('T')) << 257;
+    // Bytes in UTF-8, not characters.
+    QTest::newRow("two-byte letters fit") << QString(123, QChar(0xe4)) << "Default" << 0;
+    QTest::newRow("two-byte letters over") << QString(124, QChar(0xe4)) << "Default" << 257;
+    QTest::newRow("slash") << "sub/{n}" << "Default" << -1;
+    QTest::newRow("back-slash") << "a\\b" << "Default" << -1;
+}
+
+void TestAppSettingsDlg::checkFileName()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, templateName);
+    QFETCH(int, bytes);
+    const QString problem = CAppSettingsDlg::CheckFileName(pattern, templateName);
+    if (bytes == 0)
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    else if (bytes < 0)
+        QCOMPARE(problem, QStringLiteral("The file name template may not contain \"/\" or \"\\\"."));
+    else if (pattern.contains(QLatin1String("{n}")) || pattern.isEmpty())
+        QVERIFY2(problem.startsWith(QStringLiteral("The file name template makes file names too "
+                                                   "long: with the template \"%1\" a saved "
+                                                   "measurement would be named with %2 bytes")
+                                        .arg(templateName)
+                                        .arg(bytes)),
+                 qPrintable(problem));
+    else
+        QVERIFY2(problem.startsWith(QStringLiteral("The file name template makes file names too "
+                                                   "long: a saved measurement would be named "
+                                                   "with %1 bytes")
+                                        .arg(bytes)),
+                 qPrintable(problem));
 }
 
 void TestAppSettingsDlg::folderChooser_data()

@@ -56,7 +56,8 @@ public:
     Map LoadConf() const { return Load(data + "conf.xml"); }
     int Check(const QString &name) const { return Guard().CheckFileChecksum(name); }
 
-    // Every file below the data folder with its bytes.
+    // Every file below the data folder with its bytes, but the lock a
+    // settings object holds while it lives (no setting; it names a process).
     QMap<QString, QByteArray> DataFiles() const
     {
         QMap<QString, QByteArray> files;
@@ -64,7 +65,9 @@ public:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            files.insert(QDir(data).relativeFilePath(path), testutil::ReadFile(path));
+            const QString name = QDir(data).relativeFilePath(path);
+            if (name != QLatin1String("conf.xml.lock"))
+                files.insert(name, testutil::ReadFile(path));
         }
         return files;
     }
