@@ -74,10 +74,9 @@ namespace Ui {
 class MainWindow;
 }
 
-// The one window of the program. It owns every long-lived part as a plain
-// member, built in declaration order and destroyed in reverse. One class
-// over several files, by concern: each section below names its file, and
-// docs/ARCHITECTURE.md has the whole table.
+// The one window of the program: every long-lived part is a plain member,
+// built in declaration order and destroyed in reverse. One class over
+// files by concern: each section names its file (docs/ARCHITECTURE.md).
 class MainWindow : public QMainWindow,
                    public CCalibStateChangedHandler,
                    public CBeeper,
@@ -204,12 +203,9 @@ public slots:
     void on_actionAddPinRed_triggered();
     void on_actionClear_all_Map_Pins_triggered();
 public:
-
     // --- State for tests and the later features ---
     bool WindowReady() const { return m_windowReady; }
-    // Started on the settings another window of this program keeps: the
-    // operator was told, nothing was set up or written, and the program
-    // ends without showing this window.
+    // Another window keeps these settings: told, nothing set up or written.
     bool SecondWindow() const { return m_secondWindow; }
     int ScanActive() const { return m_scanActive; }
     void SetScanActive(int value) { m_scanActive = value; }
@@ -266,9 +262,8 @@ public:
     QUdpSocket &DiscoverySocket() { return m_udp; }
 
     // --- Package dispatcher (mainwindow_dispatch.cpp) ---
-    // Acts on every package of one received buffer; a datagram carries
-    // only discovery and status, and the desktop takes it only from a
-    // device address.
+    // Acts on every package of one received buffer; a datagram (discovery
+    // and status only) is taken only from a device address.
     void ProcessPackage(const QByteArray &data, const QHostAddress &sender, bool datagram);
     void HandlePackage(const DevicePackage &package, const QHostAddress &sender);
     void HandleInfoLabelPackage(const InfoLabelPayload &label, int operation);
@@ -314,9 +309,8 @@ public:
 
     // --- Result pad and CSV export (mainwindow_pad.cpp) ---
     // False when the options were cancelled or the file could not be
-    // written; only the latter sets error, and unless silent it is shown.
-    // shown: the generation of the measurement on show when the operator
-    // asked (before a file chooser); -1 takes the present one.
+    // written (only that sets error; shown unless silent). shown: the
+    // generation on show when the operator asked; -1 takes the present one.
     bool ExportMeasureResults(const QString &path, bool silent, QString *error = nullptr,
                               int shown = -1);
 public slots:
@@ -324,7 +318,6 @@ public slots:
     void on_btnLoadPad_clicked();
     void on_actionExport_Measurement_Results_triggered();
 public:
-
     // --- Operations the window's parts call on each other ---
     void SetupResultTable();
     void FitResultTableWidth();
