@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +67,13 @@ void MainWindow::ApplyUiSettings()
         m_plsGroups << QStringLiteral("ALL SAMPLES");
     m_plsCurrentGroups.clear();
     m_conf.CurrentGroups(m_plsCurrentGroups);
+    // A current group missing from the list has no button to untick it: it
+    // was deleted or renamed by an older program and counts no more.
+    m_plsCurrentGroups.erase(std::remove_if(m_plsCurrentGroups.begin(), m_plsCurrentGroups.end(),
+                                            [this](const QString &group) {
+                                                return !m_plsGroups.contains(group);
+                                            }),
+                             m_plsCurrentGroups.end());
     m_chipDriver->SetRelaisEnabled(m_conf.Setting(EKey::EnableRelais).toInt() != 0);
     m_chipDriver->SetAllRelais(false);
     m_chipDriver->SetButtonsEnabled(m_conf.Setting(EKey::EnableButtons).toBool());

@@ -137,6 +137,7 @@ private slots:
     void groupEditorAccepted();
     void groupsRenamedAndDeletedInUse_data();
     void groupsRenamedAndDeletedInUse();
+    void currentGroupsOutsideTheListAtStart();
     void deleteSamplesChooser();
     void deviceCommandsWaitForTheRun_data();
     void deviceCommandsWaitForTheRun();
@@ -360,6 +361,29 @@ void TestMainWindowRefs::groupsRenamedAndDeletedInUse()
     QCOMPARE(Identified(w, 0.25f), QString());
     stored = MainWindowFixture::StoredConf();
     QVERIFY(!stored.contains(UserGroupSampleKey(QStringLiteral("GB"), 0)));
+}
+
+// Settings an older program left: GA renamed GR and GB deleted in the list
+// only, both still current with their members. At the start neither counts:
+// a group without a button could never be unticked.
+void TestMainWindowRefs::currentGroupsOutsideTheListAtStart()
+{
+    MainWindowFixture f;
+    WriteSample(QStringLiteral("PS1.SPC"), 0.5f);
+    WriteSample(QStringLiteral("PP1.SPC"), 0.25f);
+    QVERIFY(f.StoreConf({{QStringLiteral("pls/grp_list/v_0"), kAll},
+                         {QStringLiteral("pls/grp_list/v_1"), QStringLiteral("GR")},
+                         {QStringLiteral("pls/cur_group/v_0"), QStringLiteral("GA")},
+                         {QStringLiteral("pls/cur_group/v_1"), QStringLiteral("GB")},
+                         {QStringLiteral("pls/cur_group/v_2"), QStringLiteral("GR")},
+                         {UserGroupSampleKey(QStringLiteral("GA"), 0), QStringLiteral("PS1.SPC")},
+                         {UserGroupSampleKey(QStringLiteral("GB"), 0), QStringLiteral("PP1.SPC")},
+                         {UserGroupSampleKey(QStringLiteral("GR"), 0), QStringLiteral("PS1.SPC")}}));
+    MainWindow &w = f.Make();
+    QCOMPARE(w.PlsCurrentGroups(), QStringList{"GR"});
+    QCOMPARE(w.PlsDetector().SampleList(), QStringList{"PS1.SPC"});
+    QCOMPARE(Identified(w, 0.5f), QStringLiteral("PS1"));
+    QCOMPARE(Identified(w, 0.25f), QString());
 }
 
 void TestMainWindowRefs::deleteSamplesChooser()
