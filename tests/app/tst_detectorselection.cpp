@@ -412,6 +412,9 @@ void TestDetectorSelection::newGroupLeavesASkippedOneStored()
     QVERIFY(record.contains(MaterialColorKey(200)));
 
     // B loaded: the group is not restored; one made now keeps off its id.
+    // One settings object at a time writes the folder: A's goes first.
+    m_detector.reset();
+    m_conf.reset();
     CVeskConf confB(m_dirs->app, m_dirs->data);
     CMaterialDetector b(&confB);
     for (int id : {3, 7}) {
