@@ -171,8 +171,16 @@ bool CFileOps::Remove(const QString &path, QString *error)
 
 bool CFileOps::Append(QFileDevice &file, const QByteArray &data, QString *error)
 {
-    if (file.write(data) == data.size())
+    const qint64 written = file.write(data);
+    if (written == data.size())
         return true;
+    // A disk that fills inside the write takes part of it without an error;
+    // writing the rest says why (or it fits after all).
+    if (written >= 0 && file.error() == QFileDevice::NoError) {
+        const qint64 rest = data.size() - written;
+        if (file.write(data.constData() + written, rest) == rest)
+            return true;
+    }
     if (error)
         *error = file.errorString();
     return false;

@@ -1,10 +1,13 @@
 #include "core/recordingfile.h"
 #include "tests/support/faultyfileops.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
 
 #include <QDataStream>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 namespace ZERAK_TEST_UNIT {
 
@@ -93,6 +96,7 @@ private slots:
     void writerFailures();
     void writerStopsAtFailedWrite_data();
     void writerStopsAtFailedWrite();
+    void writerTellsWhyTheDiskRefused();
     void nonLatin1Path();
 
 private:
@@ -484,6 +488,26 @@ void TestRecordingFile::writerStopsAtFailedWrite()
     QVERIFY(!w.Open(path, SampleHeader()));
     QVERIFY(!w.IsOpen());
     QCOMPARE(w.LastError(), QStringLiteral("No space left on device"));
+}
+
+// A real full disk (the file-size cap stands in for it) takes part of a
+// record without an error; the operator reads why the rest did not fit.
+void TestRecordingFile::writerTellsWhyTheDiskRefused()
+{
+    const QString path = Path("capped.msr");
+    CRecordWriter w;
+    QVERIFY(w.Open(path, SampleHeader()));
+    CSpectrum s(32);
+    QVERIFY(w.WriteRecord(&s, 0, 0, 0, 0));
+    {
+        CFileSizeLimit cap(60 + 400 + 200); // half of the second record
+        QVERIFY(!w.WriteRecord(&s, 1, 0, 0, 0));
+    }
+    QVERIFY(w.Stopped());
+    QCOMPARE(w.LastError(), QString::fromLocal8Bit(strerror(EFBIG)));
+    QCOMPARE(w.Records(), 1);
+    w.Close();
+    QCOMPARE(testutil::ReadFile(path).size(), 60 + 400);
 }
 
 void TestRecordingFile::nonLatin1Path()
