@@ -17,20 +17,39 @@
 
 #include <optional>
 
+namespace {
+
+void TellTemplateMissing(QWidget *parent, const QString &name)
+{
+    ShowInformationBox(parent, QStringLiteral("WQM"),
+                       QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
+                       QMessageBox::NoButton);
+}
+
+} // namespace
+
 void MainWindow::on_actionEdit_Batch_triggered()
 {
     // The status box, with its Stop, Pause and Next, is found here again,
     // its done and current marks as they stand: the editor refuses while a
     // batch runs, and the box keeps the running batch's list.
     const bool running = BatchActive();
-    if (running) {
-        m_batchStatus->show();
-        m_batchStatus->raise();
-        m_batchStatus->activateWindow();
-    }
-    m_batch.Edit(this, this, BatchFolder(), TemplateFolder(), &m_conf);
-    if (!running)
+    if (!running) {
+        m_batch.Edit(this, this, BatchFolder(), TemplateFolder(), &m_conf);
         m_batchStatus->Init(&m_batch, &m_template);
+        return;
+    }
+    m_batchStatus->show();
+    m_batchStatus->raise();
+    m_batchStatus->activateWindow();
+    // The refusal alone: a step due while it is open comes after it.
+    m_batchJob.SetBoxOpen(true);
+    m_batch.Edit(this, this, BatchFolder(), TemplateFolder(), &m_conf);
+    m_batchJob.SetBoxOpen(false);
+    if (m_batchJob.BoxClosedStep())
+        playNextBatchSlot();
+    else if (m_batchJob.BoxClosedTell())
+        TellTemplateMissing(this, m_runStamp.templateName);
 }
 
 bool MainWindow::BatchStartRefused()
@@ -113,7 +132,7 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
 void MainWindow::playNextBatchSlot()
 {
     // A step scheduled before the batch was stopped finds nothing to do.
-    if (!BatchActive())
+    if (!BatchActive() || m_batchJob.StepWaits())
         return;
     // The job's files and the next template change several settings: one
     // save of them for the step. Released before the step asks or tells
@@ -194,9 +213,9 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
         // A job held to start again stays held: Next or Stop goes on.
         m_batchJob.TemplateMissing();
         ShowBatchJobState();
-        ShowInformationBox(this, QStringLiteral("WQM"),
-                           QStringLiteral("Template entry not found: ") + name, QMessageBox::Ok,
-                           QMessageBox::NoButton);
+        m_batchStatus->MarkTemplateMissing(m_batchRun.entry);
+        if (!m_batchJob.TellWaits())
+            TellTemplateMissing(this, name);
         return;
     }
     if (AreaCheckRunning()) {

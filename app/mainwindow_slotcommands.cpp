@@ -12,6 +12,29 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+namespace {
+
+// The menu's "Save current" and "Load into current" act on the slot
+// selected: with none, or with a spectrum that is no slot (the live one),
+// the operator is told why nothing happens.
+void TellNoSlotSelected(QWidget *parent, const CSpectrum *selected, bool save)
+{
+    QString text;
+    if (!selected && save)
+        text = MainWindow::tr("No spectrum is selected: select the slot to save first.");
+    else if (!selected)
+        text = MainWindow::tr("No spectrum is selected: select the slot to load into first.");
+    else if (save)
+        text = MainWindow::tr("The spectrum selected is not a slot: select the slot to save "
+                              "first.");
+    else
+        text = MainWindow::tr("The spectrum selected is not a slot: select the slot to load "
+                              "into first.");
+    ShowWarningBox(parent, QString(), text, QMessageBox::Ok);
+}
+
+} // namespace
+
 void MainWindow::SpecButtonClicked(QWidget *widget)
 {
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -158,27 +181,28 @@ void MainWindow::on_actionSelectPrevSpectrum_triggered()
 void MainWindow::on_actionSave_current_Spektrum_triggered()
 {
     CSpectrum *s = m_conf.Highlighted();
-    if (!s)
-        return;
     // The slot commands act on slots; the average has a save of its own.
-    if (s == &AverageSpectrum()) {
+    if (s && s == &AverageSpectrum()) {
         ShowWarningBox(this, QString(),
                        tr("The average spectrum is the mean of the slots on show, not a slot: "
                           "save it with \"Save Average-Spectrum...\"."),
                        QMessageBox::Ok);
         return;
     }
-    ExecuteSlotCommand(nullptr, s, QStringLiteral("save"));
+    if (!s || !m_slotList.contains(s))
+        TellNoSlotSelected(this, s, true);
+    else
+        ExecuteSlotCommand(nullptr, s, QStringLiteral("save"));
 }
 
 void MainWindow::on_actionLoad_into_current_Spektrum_triggered()
 {
     CSpectrum *s = m_conf.Highlighted();
-    if (!s)
-        return;
     // The load into the average is refused there, with words.
-    if (s == &AverageSpectrum())
+    if (s && s == &AverageSpectrum())
         OpenSpectraIntoSlots(s);
+    else if (!s || !m_slotList.contains(s))
+        TellNoSlotSelected(this, s, false);
     else
         ExecuteSlotCommand(nullptr, s, QStringLiteral("open"));
 }

@@ -2,6 +2,8 @@
 
 #include "core/timersource.h"
 
+#include <utility>
+
 CBatchJob::CBatchJob(std::function<void()> onGiveUp) : m_onGiveUp(std::move(onGiveUp)) {}
 
 void CBatchJob::Begin(bool areaCheck)
@@ -12,6 +14,7 @@ void CBatchJob::Begin(bool areaCheck)
     m_restartDue = false;
     m_dropLateEnd = false;
     m_startNotReported = false;
+    m_stepWaiting = false;
     Enter(EState::Idle);
 }
 
@@ -33,6 +36,7 @@ CBatchJob::EAction CBatchJob::End()
     m_active = false;
     m_held = false;
     m_restartDue = false;
+    m_stepWaiting = false;
     Enter(EState::Idle);
     return held ? EAction::Drop : EAction::None;
 }
@@ -81,6 +85,39 @@ void CBatchJob::TemplateMissing()
     } else {
         Enter(EState::Missing);
     }
+}
+
+void CBatchJob::SetBoxOpen(bool open)
+{
+    m_boxOpen = open;
+    if (open) {
+        m_stepWaiting = false;
+        m_tellWaiting = false;
+    }
+}
+
+bool CBatchJob::StepWaits()
+{
+    const bool waits = m_boxOpen && m_active;
+    m_stepWaiting = m_stepWaiting || waits;
+    return waits;
+}
+
+bool CBatchJob::TellWaits()
+{
+    const bool waits = m_boxOpen && m_active;
+    m_tellWaiting = m_tellWaiting || waits;
+    return waits;
+}
+
+bool CBatchJob::BoxClosedStep()
+{
+    return std::exchange(m_stepWaiting, false) && !m_boxOpen && m_active;
+}
+
+bool CBatchJob::BoxClosedTell()
+{
+    return std::exchange(m_tellWaiting, false) && !m_boxOpen && m_active;
 }
 
 CBatchJob::EAction CBatchJob::Pause(bool hold)
@@ -269,6 +306,7 @@ CBatchJob::EAction CBatchJob::ToRestart()
 void CBatchJob::Enter(EState state)
 {
     m_state = state;
+    m_tellWaiting = false;
     // The mark belongs to the start sent for a held job; any way out of
     // that start ends it, so a later job is never taken for the held one.
     if (state != EState::Starting)

@@ -91,6 +91,21 @@ public:
     // check's) waits for Next to skip it, or for Stop.
     void TemplateMissing();
 
+    // The window has a box of its own open over the batch (Edit Batch's
+    // refusal), whose event loop lets the step timer run: a step waits for
+    // it, and a job found missing meanwhile is told after it, as a box
+    // stacked on the open one is closed unread by the Return meant for it.
+    void SetBoxOpen(bool open);
+    // True while the box is open: the step is kept for BoxClosedStep.
+    bool StepWaits();
+    // True while the box is open: the missing template is kept for
+    // BoxClosedTell.
+    bool TellWaits();
+    // What waited for the box, once: a step still due, or a job still held
+    // for its missing template.
+    bool BoxClosedStep();
+    bool BoxClosedTell();
+
     // The operator: the status dialog's pause, the start toggle or the
     // device's control 2; hold true holds, false goes on.
     EAction Pause(bool hold);
@@ -135,6 +150,10 @@ private:
     // The batch ended while a stopped run's end was still to come.
     bool m_dropLateEnd = false;
     bool m_startNotReported = false;
+    bool m_boxOpen = false;
+    bool m_stepWaiting = false;
+    // Any later state of the job voids it: skipped, restarted or ended.
+    bool m_tellWaiting = false;
     // Counts the starts and stops asked for; a time-out of an earlier one
     // is void.
     unsigned m_stopCount = 0;

@@ -27,6 +27,9 @@ public:
     // the minute). Empty when every counter is taken.
     static QString FreeBatchStamp(const QString &folder, const QString &batchName,
                                   const QString &stamp, const QStringList &templates);
+    // A template name as a file system that folds letter case sees it: the
+    // one comparison of a proposed or typed name with those batches hold.
+    static QString TemplateNameKey(const QString &name) { return name.toCaseFolded(); }
 };
 
 // The batch run under way: what its files are named after.

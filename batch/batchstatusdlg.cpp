@@ -13,10 +13,21 @@ namespace {
 // Device position units per millimetre of the table.
 constexpr double kStatusUnitsPerMm = 26.666;
 
-void StatusColourEntry(QListWidget *list, int index, const QColor &colour)
+// The entry's own text is kept beside it: a mark in words is dropped by the
+// next mark.
+void StatusColourEntry(QListWidget *list, int index, const QColor &colour,
+                       const QString &note = QString())
 {
-    if (QListWidgetItem *entry = list->item(index))
-        entry->setData(Qt::BackgroundRole, colour);
+    QListWidgetItem *entry = list->item(index);
+    if (!entry)
+        return;
+    entry->setData(Qt::BackgroundRole, colour);
+    QString plain = entry->data(Qt::UserRole).toString();
+    if (plain.isEmpty()) {
+        plain = entry->text();
+        entry->setData(Qt::UserRole, plain);
+    }
+    entry->setText(note.isEmpty() ? plain : plain + QStringLiteral(" - ") + note);
 }
 
 } // namespace
@@ -38,8 +49,11 @@ void CBatchStatusDlg::Init(CBatchDefinition *batch, CMeasurementTemplate *record
     ui->listTemplates->clear();
     if (!batch)
         return;
-    for (int i = 0; i < batch->TemplateCount(); ++i)
-        ui->listTemplates->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(batch->TemplateName(i)));
+    for (int i = 0; i < batch->TemplateCount(); ++i) {
+        const QString text = QStringLiteral("%1. %2").arg(i + 1).arg(batch->TemplateName(i));
+        ui->listTemplates->addItem(text);
+        ui->listTemplates->item(i)->setData(Qt::UserRole, text);
+    }
     const double total = record ? batch->ComputeDurations(*record) : 0.0;
     ui->lblTimeETA->setText(FormatDuration(total));
 }
@@ -52,6 +66,15 @@ void CBatchStatusDlg::MarkTemplateDone(int index)
 void CBatchStatusDlg::MarkTemplateSkipped(int index)
 {
     StatusColourEntry(ui->listTemplates, index, QColor(192, 192, 192));
+}
+
+void CBatchStatusDlg::MarkTemplateMissing(int index)
+{
+    StatusColourEntry(ui->listTemplates, index, QColor(255, 165, 0),
+                      tr("held: template not found"));
+    if (index == m_current && m_batch)
+        ui->lblCurTemplate->setText(
+            tr("%1 (held: template not found)").arg(m_batch->TemplateName(index)));
 }
 
 void CBatchStatusDlg::SetCurrentTemplate(int index)

@@ -11,7 +11,8 @@ namespace Ui {
 class CBatchStatusDlg;
 }
 
-// Follows a running batch: its entries (done green, running yellow), the
+// Follows a running batch: its entries (done green, running yellow, held
+// for a missing template orange, skipped grey), the
 // running template and two remaining-time estimates. The buttons only report
 // the operator's wishes through the signals; the main window acts on them.
 // Built once with the main window and shown modeless while a batch runs.
@@ -29,6 +30,9 @@ public:
     void MarkTemplateDone(int index);
     // A job that never ran (its template was not found): not marked done.
     void MarkTemplateSkipped(int index);
+    // A job held because its template was not found: marked so, in colour
+    // and words, until Next skips it or the batch stops.
+    void MarkTemplateMissing(int index);
     void SetCurrentTemplate(int index);
     // position: the device x position of a measured spectrum (26.666 units
     // a millimetre).

@@ -1,6 +1,7 @@
 #include "batch/measurementtemplate.h"
 
 #include "batch/batchdefinition.h"
+#include "batch/batchnames.h"
 #include "batch/settingsfiles.h"
 #include "batch/templateeditordlg.h"
 #include "batch/templatehost.h"
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,7 +84,24 @@ bool AcceptBatchesNaming(QWidget *parent, const CMeasurementTemplate &record,
 {
     if (record.BatchFolder().isEmpty())
         return true;
-    const QStringList batches = CBatchDefinition::NamedTemplates(record.BatchFolder()).value(name);
+    // Compared as the proposed names are: a batch naming "line_a" runs a
+    // template saved as "Line_A" where the file system folds case.
+    const QString key = CBatchNames::TemplateNameKey(name);
+    QStringList batches;
+    const QMap<QString, QStringList> named =
+        CBatchDefinition::NamedTemplates(record.BatchFolder());
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        if (CBatchNames::TemplateNameKey(it.key()) != key)
+            continue;
+        for (const QString &batch : it.value()) {
+            if (!batches.contains(batch))
+                batches.append(batch);
+        }
+    }
+    // In the batch folder's order.
+    std::stable_sort(batches.begin(), batches.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     if (batches.isEmpty())
         return true;
     QStringList quoted;
@@ -262,16 +281,17 @@ bool CMeasurementTemplate::SaveNamed(QString &name)
 
 QString CMeasurementTemplate::NewTemplateName() const
 {
-    // Compared without letter case, as a file system that folds case would.
+    // Compared as the typed names are, without letter case.
     QSet<QString> named;
     if (!m_batchFolder.isEmpty()) {
         const QStringList names = CBatchDefinition::NamedTemplates(m_batchFolder).keys();
         for (const QString &name : names)
-            named.insert(name.toCaseFolded());
+            named.insert(CBatchNames::TemplateNameKey(name));
     }
     for (unsigned i = 1; i <= 4999; ++i) {
         const QString name = QStringLiteral("Template_%1").arg(i);
-        if (!QFileInfo::exists(FilePath(name)) && !named.contains(name.toCaseFolded()))
+        if (!QFileInfo::exists(FilePath(name))
+            && !named.contains(CBatchNames::TemplateNameKey(name)))
             return name;
     }
     return QString();

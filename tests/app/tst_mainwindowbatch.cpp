@@ -432,6 +432,8 @@ private slots:
     void templateGoneAtItsStep();
     void nextPastAMissingTemplate_data();
     void nextPastAMissingTemplate();
+    void editRefusalStandsAlone_data();
+    void editRefusalStandsAlone();
     void colourPickedAcrossAStep_data();
     void colourPickedAcrossAStep();
     void templateEditorWhileTheDeviceBegins_data();
@@ -1166,6 +1168,15 @@ void TestMainWindowBatch::nextPastAMissingTemplate()
     QCOMPARE(ui.questions.last().text, QStringLiteral("Template entry not found: Gone"));
     QCOMPARE(w.BatchRun().entry, 1);
     const QStringList filesBefore = site.DestFiles();
+    // Held for its template, not shown as measuring, until Next.
+    auto *list = status.findChild<QListWidget *>(QStringLiteral("listTemplates"));
+    QVERIFY(list);
+    const auto mark = [&](int i) {
+        return list->item(i)->data(Qt::BackgroundRole).value<QColor>().name();
+    };
+    const QString entry = list->item(1)->text();
+    QVERIFY2(entry.endsWith(QLatin1String(" - held: template not found")), qPrintable(entry));
+    QCOMPARE(mark(1), QStringLiteral("#ffa500"));
 
     // Pause at such a job has nothing to hold and says so.
     auto *pause = status.findChild<QAbstractButton *>(QStringLiteral("btnPause"));
@@ -1195,13 +1206,9 @@ void TestMainWindowBatch::nextPastAMissingTemplate()
     for (const QString &file : site.DestFiles())
         QVERIFY2(!file.contains(QStringLiteral("-Gone-")), qPrintable(file));
     // The skipped job is not marked done beside the job that ran.
-    auto *list = status.findChild<QListWidget *>(QStringLiteral("listTemplates"));
-    QVERIFY(list);
-    const auto mark = [&](int i) {
-        return list->item(i)->data(Qt::BackgroundRole).value<QColor>().name();
-    };
     QCOMPARE(mark(0), QStringLiteral("#00ff00"));
     QCOMPARE(mark(1), QStringLiteral("#c0c0c0"));
+    QCOMPARE(list->item(1)->text() + QStringLiteral(" - held: template not found"), entry);
     if (!last)
         QCOMPARE(mark(2), QStringLiteral("#ffff00"));
     QCOMPARE(Warnings(ui, QString()), 0);
@@ -1222,6 +1229,66 @@ void TestMainWindowBatch::nextPastAMissingTemplate()
                                                Control(VSK_CTRL_AREA, 0)})
                              : StartFrames(2));
     QCOMPARE(site.DestFiles(), filesBefore);
+    w.Form()->actionStop->trigger();
+    QVERIFY(!w.BatchActive());
+}
+
+void TestMainWindowBatch::editRefusalStandsAlone_data()
+{
+    QTest::addColumn<bool>("stepMeanwhile"); // the step runs while the refusal is open
+    QTest::newRow("the step due under the refusal") << true;
+    QTest::newRow("the job already held") << false;
+}
+
+// Edit Batch while a batch runs is answered by its refusal alone: a step
+// that falls due while it is open (its pause question, the missing
+// template) comes once it is closed, each box after the one before, and a
+// job held for its missing template is not told again.
+void TestMainWindowBatch::editRefusalStandsAlone()
+{
+    QFETCH(bool, stepMeanwhile);
+    CBatchSite site(false);
+    QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
+    QVERIFY(site.Prepare({"T1", "Gone", "T3"}, false));
+    MainWindow &w = site.W();
+    ScriptedUi &ui = site.f->ui;
+    QByteArrayList sent;
+    w.StartBatch(QStringLiteral("Run"), false);
+    site.stamp = w.BatchRun().stamp;
+    QVERIFY(site.Step(&sent));
+    QVERIFY(site.MeasureJob(0));
+    if (!stepMeanwhile) {
+        ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+        ui.buttons.enqueue(QMessageBox::Ok); // the missing template
+        QVERIFY(site.Step(&sent));
+    }
+    const int asked = ui.questions.size();
+    int askedUnder = -1;
+    ui.buttons.enqueue(QMessageBox::Ok); // the refusal
+    ui.buttons.enqueue(QMessageBox::Ok); // the pause question
+    ui.buttons.enqueue(QMessageBox::Ok); // the missing template
+    ui.whileAsked = [&] {
+        site.f->timers.Advance(50);
+        askedUnder = ui.questions.size() - asked;
+    };
+    w.Form()->actionEdit_Batch->trigger();
+    QCOMPARE(askedUnder, 1);
+    const QString refusal =
+        QStringLiteral(": Batch is currently running! Stop batch processing first.");
+    QCOMPARE(Infos(ui, asked),
+             stepMeanwhile ? QStringList({refusal, "WQM: " + kPause,
+                                          "WQM: Template entry not found: Gone"})
+                           : QStringList({refusal}));
+    QCOMPARE(ui.buttons.size(), stepMeanwhile ? 0 : 2);
+    ui.buttons.clear();
+    QVERIFY(w.BatchRunning());
+    QCOMPARE(w.BatchRun().entry, 1);
+    QCOMPARE(Records(site.JobBase(QStringLiteral("T1"), 1) + QStringLiteral(".msr")), 8);
+    auto *list = w.BatchStatus().findChild<QListWidget *>(QStringLiteral("listTemplates"));
+    QVERIFY(list);
+    QCOMPARE(list->item(1)->data(Qt::BackgroundRole).value<QColor>().name(),
+             QStringLiteral("#ffa500"));
+    QVERIFY(list->item(1)->text().endsWith(QLatin1String(" - held: template not found")));
     w.Form()->actionStop->trigger();
     QVERIFY(!w.BatchActive());
 }

@@ -310,49 +310,82 @@ void TestMainWindowSlotCommands::menuCommandsOnSelected()
     MainWindowFixture f;
     MainWindow &w = f.Make();
     Ui::MainWindow *ui = w.Form();
-    ui->actionSave_current_Spektrum->trigger(); // nothing selected: nothing
-    QCOMPARE(f.ui.questions.size(), 0);
+    // No slot selected at the start (the live spectrum is): told, and no
+    // file asked for.
+    QCOMPARE(w.Conf().Highlighted(), w.LiveSpectrum());
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    ui->actionSave_current_Spektrum->trigger();
+    QCOMPARE(Kinds(f.ui), QStringList{QStringLiteral("warning")});
+    QCOMPARE(f.ui.questions.last().text,
+             QStringLiteral("The spectrum selected is not a slot: select the slot to save "
+                            "first."));
     CSpectrum *s = w.SlotList()[11];
     Fill(s, 3);
     w.HighlightSpectrum(s, true, false);
     ui->actionSave_current_Spektrum->trigger();
-    QCOMPARE(Kinds(f.ui), QStringList{QStringLiteral("save")});
+    QCOMPARE(Kinds(f.ui), (QStringList{"warning", "save"}));
     f.ui.dialogs.enqueue([](QDialog *d) {
         d->reject();
         return d->result();
     });
     ui->actionLoad_into_current_Spektrum->trigger();
-    QCOMPARE(Kinds(f.ui), (QStringList{"save", "dialog"}));
+    QCOMPARE(Kinds(f.ui), (QStringList{"warning", "save", "dialog"}));
     ui->actionSelectedSave->trigger();
-    QCOMPARE(Kinds(f.ui), (QStringList{"save", "dialog", "save"}));
+    QCOMPARE(Kinds(f.ui), (QStringList{"warning", "save", "dialog", "save"}));
 }
 
 void TestMainWindowSlotCommands::menuCommandsOnTheAverage_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("selected"); // "average", "live" or "none"
     QTest::addColumn<QString>("told");
-    QTest::newRow("Save current")
-        << "actionSave_current_Spektrum"
+    QTest::newRow("Save current, the average")
+        << "actionSave_current_Spektrum" << "average"
         << "The average spectrum is the mean of the slots on show, not a slot: save it with "
            "\"Save Average-Spectrum...\".";
-    QTest::newRow("Load into current")
-        << "actionLoad_into_current_Spektrum"
+    QTest::newRow("Load into current, the average")
+        << "actionLoad_into_current_Spektrum" << "average"
         << "The average spectrum is the mean of the slots on show: load the files into a slot.";
+    QTest::newRow("Save current, the live spectrum")
+        << "actionSave_current_Spektrum" << "live"
+        << "The spectrum selected is not a slot: select the slot to save first.";
+    QTest::newRow("Load into current, the live spectrum")
+        << "actionLoad_into_current_Spektrum" << "live"
+        << "The spectrum selected is not a slot: select the slot to load into first.";
+    QTest::newRow("Save current, nothing")
+        << "actionSave_current_Spektrum" << "none"
+        << "No spectrum is selected: select the slot to save first.";
+    QTest::newRow("Load into current, nothing")
+        << "actionLoad_into_current_Spektrum" << "none"
+        << "No spectrum is selected: select the slot to load into first.";
 }
 
-// The average highlighted is no slot: the menu's slot commands say so
-// instead of doing nothing, and neither asks for a file nor touches a slot.
+// The average, the live spectrum or nothing highlighted is no slot: the
+// menu's slot commands say so instead of doing nothing, and neither asks
+// for a file nor touches a slot.
 void TestMainWindowSlotCommands::menuCommandsOnTheAverage()
 {
     QFETCH(QString, action);
+    QFETCH(QString, selected);
     QFETCH(QString, told);
     MainWindowFixture f;
     MainWindow &w = f.Make();
     w.SetMode(1);
     CSpectrum *s = w.SlotList()[2];
     Fill(s, 30);
-    w.on_btnAvg_clicked(true);
-    QCOMPARE(w.Conf().Highlighted(), &w.AverageSpectrum());
+    CSpectrum *highlighted = nullptr;
+    if (selected == QLatin1String("average")) {
+        w.on_btnAvg_clicked(true);
+        highlighted = &w.AverageSpectrum();
+    } else if (selected == QLatin1String("live")) {
+        highlighted = w.LiveSpectrum();
+        QVERIFY(highlighted);
+        QVERIFY(!w.SlotList().contains(highlighted));
+        w.Conf().Highlight(highlighted, true, false);
+    } else {
+        w.HighlightSpectrum(nullptr, true, false);
+    }
+    QCOMPARE(w.Conf().Highlighted(), highlighted);
     const int asked = f.ui.questions.size();
     const int unanswered = f.ui.Unanswered();
     f.ui.buttons.enqueue(QMessageBox::Ok);
@@ -361,7 +394,7 @@ void TestMainWindowSlotCommands::menuCommandsOnTheAverage()
     QCOMPARE(f.ui.questions.last().kind, QStringLiteral("warning"));
     QCOMPARE(f.ui.questions.last().text, told);
     QCOMPARE(f.ui.Unanswered(), unanswered);
-    QCOMPARE(w.Conf().Highlighted(), &w.AverageSpectrum());
+    QCOMPARE(w.Conf().Highlighted(), highlighted);
     QVERIFY(s->visible);
     QCOMPARE(*s->raw.At(0), 30u);
 }

@@ -685,6 +685,7 @@ void TestMainWindowTemplates::nameABatchNamesIsTold_data()
 {
     QTest::addColumn<QString>("action"); // "add" or "settings" (rename the selected one)
     QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<QStringList>("stored"); // the name each batch holds; the typed is "Line_A"
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("text");
     const QString one = QStringLiteral(
@@ -695,9 +696,16 @@ void TestMainWindowTemplates::nameABatchNamesIsTold_data()
         "you want to save the template as \"Line_A\"?");
     for (const char *action : {"add", "settings"}) {
         QTest::addRow("%s, one batch, No", action)
-            << action << QStringList{"B1"} << int(QMessageBox::No) << one;
+            << action << QStringList{"B1"} << QStringList{"Line_A"} << int(QMessageBox::No) << one;
         QTest::addRow("%s, two batches, Yes", action)
-            << action << QStringList{"B1", "B2"} << int(QMessageBox::Yes) << two;
+            << action << QStringList{"B1", "B2"} << QStringList{"Line_A", "Line_A"}
+            << int(QMessageBox::Yes) << two;
+        // Compared as the proposed names are: without letter case.
+        QTest::addRow("%s, another letter case, No", action)
+            << action << QStringList{"B1"} << QStringList{"line_a"} << int(QMessageBox::No) << one;
+        QTest::addRow("%s, two letter cases, Yes", action)
+            << action << QStringList{"B2", "B1"} << QStringList{"LINE_A", "Line_A"}
+            << int(QMessageBox::Yes) << two;
     }
 }
 
@@ -707,12 +715,13 @@ void TestMainWindowTemplates::nameABatchNamesIsTold()
 {
     QFETCH(QString, action);
     QFETCH(QStringList, batches);
+    QFETCH(QStringList, stored);
     QFETCH(int, answer);
     QFETCH(QString, text);
     MainWindowFixture f;
     QVERIFY(WriteTemplate(QStringLiteral("Line"), {{QStringLiteral("light_distance"), 60}}));
-    for (const QString &batch : batches)
-        QVERIFY(WriteBatch(batch, {QStringLiteral("Other"), QStringLiteral("Line_A")}));
+    for (int i = 0; i < batches.size(); ++i)
+        QVERIFY(WriteBatch(batches.at(i), {QStringLiteral("Other"), stored.at(i)}));
     QVERIFY(WriteBatch(QStringLiteral("C"), {QStringLiteral("Line")}));
     QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("Line")}}));
     MainWindow &w = f.Make();

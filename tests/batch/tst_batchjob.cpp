@@ -91,6 +91,8 @@ private slots:
     void sequences_data();
     void sequences();
     void timeOutOfAnEarlierStopIsVoid();
+    void whatWaitsForABox_data();
+    void whatWaitsForABox();
 };
 
 void TestBatchJob::sequences_data()
@@ -402,6 +404,82 @@ void TestBatchJob::timeOutOfAnEarlierStopIsVoid()
     // Without the window ending it, the job ends the batch itself.
     QVERIFY(!job.Active());
     QCOMPARE(job.FinishReport(false), EAction::Drop);
+}
+
+void TestBatchJob::whatWaitsForABox_data()
+{
+    // Events as in sequences; "open" and "close" the window's box; "step"
+    // a step due (answered "wait" when it waits); "missing" the template
+    // not found (answered "wait" when its box waits).
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<bool>("step"); // a step to run once the box is closed
+    QTest::addColumn<bool>("tell"); // the missing template to tell then
+    QTest::newRow("no box") << "begin step missing close" << "- go go -" << false << false;
+    QTest::newRow("a step waits") << "begin sent started done open step close"
+                                  << "- - - save - wait -" << true << false;
+    QTest::newRow("a missing template waits")
+        << "begin open missing close" << "- - wait -" << false << true;
+    QTest::newRow("a held job's restart meets it")
+        << "begin sent started hold end open go missing close"
+        << "- - - hold drop - start wait -" << false << true;
+    QTest::newRow("stopped meanwhile")
+        << "begin open step stop close" << "- - wait - -" << false << false;
+    QTest::newRow("skipped meanwhile")
+        << "begin open missing next close" << "- - wait skip -" << false << false;
+    QTest::newRow("taken once") << "begin open missing close close" << "- - wait - -" << false
+                                << false;
+}
+
+// Edit Batch's refusal lets the step run while it is open: a step waits for
+// it, and so does the box telling of a missing template, while the job is
+// still held for it.
+void TestBatchJob::whatWaitsForABox()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, answers);
+    QFETCH(bool, step);
+    QFETCH(bool, tell);
+    FakeTimers timers;
+    CBatchJob job;
+    QStringList got;
+    bool stepDue = false;
+    bool tellDue = false;
+    for (const QString &e : events.split(QLatin1Char(' '))) {
+        QString a = QStringLiteral("-");
+        if (e == QLatin1String("begin")) {
+            job.Begin(false);
+        } else if (e == QLatin1String("sent")) {
+            job.StartSent();
+        } else if (e == QLatin1String("started")) {
+            a = ActionName(job.StartReport());
+        } else if (e == QLatin1String("done") || e == QLatin1String("end")) {
+            a = ActionName(job.FinishReport(e == QLatin1String("done")));
+        } else if (e == QLatin1String("hold") || e == QLatin1String("go")) {
+            a = ActionName(job.Pause(e == QLatin1String("hold")));
+        } else if (e == QLatin1String("next")) {
+            a = ActionName(job.Next());
+        } else if (e == QLatin1String("stop")) {
+            a = ActionName(job.End());
+        } else if (e == QLatin1String("open")) {
+            job.SetBoxOpen(true);
+        } else if (e == QLatin1String("close")) {
+            job.SetBoxOpen(false);
+            stepDue = job.BoxClosedStep();
+            tellDue = job.BoxClosedTell();
+        } else if (e == QLatin1String("step")) {
+            a = job.StepWaits() ? QStringLiteral("wait") : QStringLiteral("go");
+        } else if (e == QLatin1String("missing")) {
+            job.TemplateMissing();
+            a = job.TellWaits() ? QStringLiteral("wait") : QStringLiteral("go");
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown event ") + e));
+        }
+        got << a;
+    }
+    QCOMPARE(got.join(QLatin1Char(' ')), answers);
+    QCOMPARE(stepDue, step);
+    QCOMPARE(tellDue, tell);
 }
 
 #include "tst_batchjob.moc"

@@ -88,6 +88,8 @@ private slots:
     void activeEta_data();
     void activeEta();
     void runOfABatch();
+    void heldForAMissingTemplate_data();
+    void heldForAMissingTemplate();
     void emptyBatch();
     void buttons();
     void keptOpenWhileRunning();
@@ -275,6 +277,52 @@ void TestBatchStatusDlg::runOfABatch()
     QCOMPARE(dlg.CurrentTemplate(), 3);
     QCOMPARE(f->lblCurTemplate->text(), QStringLiteral("T1"));
     QCOMPARE(f->lblETAActive->text(), QStringLiteral("< 1min"));
+}
+
+void TestBatchStatusDlg::heldForAMissingTemplate_data()
+{
+    QTest::addColumn<int>("then"); // 0: Next skips it, 1: it starts again, 2: Next ends it
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("skipped") << 0 << QColor(192, 192, 192);
+    QTest::newRow("started again") << 1 << kYellow;
+    QTest::newRow("ended") << 2 << kGreen;
+}
+
+// A job held because its template was not found is not shown as measuring:
+// its own colour and words, until the next mark replaces both.
+void TestBatchStatusDlg::heldForAMissingTemplate()
+{
+    QFETCH(int, then);
+    QFETCH(QColor, colour);
+    CBatchFixture fx;
+    QVERIFY(fx.ok);
+    QVERIFY(fx.WriteTemplate(QStringLiteral("T1"), {}));
+    QVERIFY(fx.Start({QStringLiteral("T1"), QStringLiteral("Gone"), QStringLiteral("T1"),
+                      QStringLiteral("T1")}));
+    CBatchStatusDlg dlg;
+    const Ui::CBatchStatusDlg *f = dlg.Form();
+    dlg.Init(&fx.batch, &fx.record);
+    dlg.MarkTemplateDone(0);
+    dlg.SetCurrentTemplate(1);
+    dlg.MarkTemplateMissing(1);
+    const QColor held = Backgrounds(f->listTemplates).at(1);
+    QVERIFY(held.isValid());
+    for (const QColor &other : {kYellow, kGreen, colour})
+        QVERIFY2(held != other, qPrintable(held.name()));
+    QCOMPARE(Texts(f->listTemplates).at(1), QStringLiteral("2. Gone - held: template not found"));
+    QCOMPARE(f->lblCurTemplate->text(), QStringLiteral("Gone (held: template not found)"));
+    QCOMPARE(Texts(f->listTemplates).at(0), QStringLiteral("1. T1"));
+
+    if (then == 0)
+        dlg.MarkTemplateSkipped(1);
+    else if (then == 1)
+        dlg.SetCurrentTemplate(1);
+    else
+        dlg.MarkTemplateDone(1);
+    QCOMPARE(Backgrounds(f->listTemplates), (QList<QColor>{kGreen, colour, {}, {}}));
+    QCOMPARE(Texts(f->listTemplates),
+             (QStringList{QStringLiteral("1. T1"), QStringLiteral("2. Gone"), QStringLiteral("3. T1"),
+                          QStringLiteral("4. T1")}));
 }
 
 void TestBatchStatusDlg::emptyBatch()
