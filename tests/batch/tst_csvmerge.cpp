@@ -142,6 +142,21 @@ QStringList FileFigures(const QString &line)
     return figures;
 }
 
+// The inputs as files of dir, prefix-0.csv and on; it stops at the first
+// that cannot be written.
+QStringList WriteInputs(const QTemporaryDir &dir, const QList<QByteArray> &inputs,
+                        const QString &prefix)
+{
+    QStringList files;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("%1-%2.csv").arg(prefix).arg(i));
+        if (!testutil::WriteFile(path, inputs.at(i)))
+            break;
+        files << path;
+    }
+    return files;
+}
+
 } // namespace
 
 // Runs inside a child whose system locale is the one named.
@@ -592,11 +607,8 @@ void TestCsvMerge::unreadableLinesAreCounted()
     QFETCH(QStringList, dropped);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList files;
-    for (int i = 0; i < inputs.size(); ++i) {
-        files << dir.filePath(QStringLiteral("in-%1.csv").arg(i));
-        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
-    }
+    QStringList files = WriteInputs(dir, inputs, QStringLiteral("in"));
+    QCOMPARE(files.size(), inputs.size());
     const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dir.filePath(QStringLiteral("out.csv")),
                                                     Options(header, firstOnly, true), nullptr,
                                                     CCsvMerge::ReadLocale(QLocale::c()));
@@ -904,11 +916,8 @@ void TestCsvMerge::oneLinePerTypeAndExport()
     const QByteArray head = "Type;Active;Counter;%\n";
     const QList<QByteArray> inputs = {head + "PE;3;10;50\nPE;1;10;50\nPE;0;5;0\n",
                                       head + "PP;1;4;100\n", head + "PE;-2;4;100\n"};
-    QStringList files;
-    for (int i = 0; i < inputs.size(); ++i) {
-        files << dir.filePath(QStringLiteral("in-%1.csv").arg(i));
-        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
-    }
+    QStringList files = WriteInputs(dir, inputs, QStringLiteral("in"));
+    QCOMPARE(files.size(), inputs.size());
     const QString dst = dir.filePath(QStringLiteral("out.csv"));
     CBatchResultCol model;
     const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
@@ -1257,11 +1266,8 @@ void TestCsvMerge::eachSpectrumCountsOnce()
     QFETCH(bool, alike);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList files;
-    for (int i = 0; i < inputs.size(); ++i) {
-        files << dir.filePath(QStringLiteral("scan-%1.csv").arg(i));
-        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
-    }
+    QStringList files = WriteInputs(dir, inputs, QStringLiteral("scan"));
+    QCOMPARE(files.size(), inputs.size());
     const QString dst = dir.filePath(QStringLiteral("out.csv"));
     CBatchResultCol model;
     const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
@@ -1360,11 +1366,8 @@ void TestCsvMerge::everyExportCounts()
     QFETCH(bool, batchToo);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList files;
-    for (int i = 0; i < inputs.size(); ++i) {
-        files << dir.filePath(QStringLiteral("scan-%1.csv").arg(i));
-        QVERIFY(testutil::WriteFile(files.last(), inputs.at(i)));
-    }
+    QStringList files = WriteInputs(dir, inputs, QStringLiteral("scan"));
+    QCOMPARE(files.size(), inputs.size());
     const QString dst = dir.filePath(QStringLiteral("out.csv"));
     CBatchResultCol model;
     const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
