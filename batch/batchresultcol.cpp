@@ -395,6 +395,18 @@ void CBatchResultCol::SetUpdating(bool on)
     }
 }
 
+void CBatchResultCol::SetMeasurements(const QMap<int, FileResult> &files,
+                                      const QMap<QString, TypeStats> &sums)
+{
+    beginResetModel();
+    DropQuietValues();
+    m_files = files;
+    m_sums = sums;
+    m_percents.clear();
+    endResetModel();
+    EmitWholeTableChanged();
+}
+
 void CBatchResultCol::Clear()
 {
     beginResetModel();
@@ -455,9 +467,15 @@ void CBatchResultCol::Compute(QMap<int, FileResult> &files, QMap<QString, TypeSt
         int row = 0;
         for (auto it = sums.constBegin(); it != sums.constEnd(); ++it, ++row) {
             const QString &type = it.key();
-            while (e != f.entries.end() && e.key() < type)
+            // Keys read from one series mostly share their text: equal at once.
+            const auto same = [&type](const QString &key) {
+                return (key.constData() == type.constData() && key.size() == type.size())
+                       || key == type;
+            };
+            while (e != f.entries.end() && e.key().constData() != type.constData()
+                   && e.key() < type)
                 ++e;
-            const bool listed = e != f.entries.end() && e.key() == type;
+            const bool listed = e != f.entries.end() && same(e.key());
             if (listed && e.value().found)
                 ++foundIn[row];
             TypeStats *p = rowPercents.at(row);

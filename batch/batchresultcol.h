@@ -128,6 +128,12 @@ public:
     // again (or Recalculate or SetActive runs), as if added one by one.
     // On: the whole table is announced changed.
     void SetUpdating(bool on);
+    // In place of the measurements and rows: files by their index, and the
+    // record of each type with a value that is not 0, as AddLine would have
+    // filled both from the files' lines (see CCsvMerge::FillModel). Views
+    // learn of the whole table; percentages and shares wait for
+    // Recalculate.
+    void SetMeasurements(const QMap<int, FileResult> &files, const QMap<QString, TypeStats> &sums);
     // Forgets files and statistics; the correction factors stay.
     void Clear();
     void Recalculate();

@@ -10,10 +10,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
-#include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <numeric>
 
 namespace {
 
@@ -93,8 +95,8 @@ bool CsvMergeDigits(const QChar *c, const QChar *end, qint64 *value)
     return true;
 }
 
-// An integer as QStringRef::toInt reads it, plain digits read at once.
-bool CsvMergeInt(const QStringRef &text, int *value)
+// An integer as QString::toInt reads it, plain digits read at once.
+bool CsvMergeInt(QStringView text, int *value)
 {
     if (!text.isEmpty() && text.size() <= 9) {
         int v = 0;
@@ -112,8 +114,66 @@ bool CsvMergeInt(const QStringRef &text, int *value)
         }
     }
     bool ok = false;
-    *value = text.toInt(&ok, 10);
+    *value = text.toString().toInt(&ok, 10);
     return ok;
+}
+
+// Calls take(begin, end) for each line of in until it returns false. A line
+// ends at a line feed, with the carriage returns before it dropped, or at a
+// carriage return alone. Read in blocks and decoded as a text stream
+// decodes (the locale's encoding unless a byte order mark names another);
+// a line across two blocks is taken once whole.
+template<typename Take>
+void CsvMergeLines(QIODevice *in, Take take)
+{
+    constexpr qint64 kBlock = 1 << 16;
+    std::unique_ptr<QTextDecoder> decoder;
+    QString text;
+    int from = 0; // where the lines not taken begin
+    bool end = false;
+    while (!end) {
+        const QByteArray bytes = in->read(kBlock);
+        // A file gives less than asked only at its end: no read more to
+        // learn that.
+        if (bytes.isEmpty() || (bytes.size() < kBlock && !in->isSequential()))
+            end = true;
+        if (!bytes.isEmpty()) {
+            if (!decoder) {
+                decoder.reset(QTextCodec::codecForUtfText(bytes, QTextCodec::codecForLocale())
+                                  ->makeDecoder());
+            }
+            text.remove(0, from);
+            from = 0;
+            text += decoder->toUnicode(bytes);
+        }
+        while (from < text.size()) {
+            int lineFeed = text.indexOf(QLatin1Char('\n'), from);
+            if (lineFeed < 0) {
+                if (!end)
+                    break;
+                lineFeed = text.size();
+            }
+            const QChar *begin = text.constData() + from;
+            const QChar *stop = text.constData() + lineFeed;
+            from = lineFeed + 1;
+            while (stop != begin && stop[-1] == QLatin1Char('\r'))
+                --stop;
+            for (;;) {
+                const QChar *cr = std::find(begin, stop, QLatin1Char('\r'));
+                if (!take(begin, cr))
+                    return;
+                if (cr == stop)
+                    break;
+                begin = cr + 1;
+            }
+        }
+    }
+}
+
+// Whether a line holds nothing but blanks.
+bool CsvMergeBlank(const QChar *begin, const QChar *end)
+{
+    return std::all_of(begin, end, [](QChar c) { return c.isSpace(); });
 }
 
 // The path by which two names of a file that is not there compare equal.
@@ -131,12 +191,16 @@ QString CsvMergeOutputAmongInputs(const QStringList &files, const QString &desti
 {
     const QString outputs[] = {destination, statsPath};
     const QString outputKeys[] = {CsvMergeFileKey(destination), CsvMergeFileKey(statsPath)};
-    // A file that is not there is no input's other name.
-    const bool there[] = {QFileInfo::exists(destination), QFileInfo::exists(statsPath)};
+    // A file that is not there is no input's other name. Each name is
+    // looked up once: a batch's summary has hundreds of inputs.
+    CFileOps &ops = CFileOps::Current();
+    const QByteArray identities[] = {ops.Identity(destination), ops.Identity(statsPath)};
+    const bool there = !identities[0].isEmpty() || !identities[1].isEmpty();
     for (const QString &input : files) {
         const QString key = CsvMergeFileKey(input);
+        const QByteArray identity = there ? ops.Identity(input) : QByteArray();
         for (int i = 0; i < 2; ++i) {
-            if (key == outputKeys[i] || (there[i] && CFileOps::Current().SameFile(input, outputs[i])))
+            if (key == outputKeys[i] || (!identity.isEmpty() && identity == identities[i]))
                 return outputs[i];
         }
     }
@@ -150,10 +214,9 @@ MergeStats::MergeStats()
     InitRunningStats(counters);
 }
 
-CCsvMerge::CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale, CBatchResultCol *model)
+CCsvMerge::CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale)
     : m_options(options)
     , m_locale(locale)
-    , m_model(model)
 {}
 
 QLocale CCsvMerge::ReadLocale(QLocale base)
@@ -191,7 +254,7 @@ QStringList CCsvMerge::ReplacedFiles(const QStringList &files, const QString &de
     return replaced;
 }
 
-bool CCsvMerge::ReadCount(const QStringRef &text, double *value)
+bool CCsvMerge::ReadCount(QStringView text, double *value)
 {
     qint64 digits = 0;
     if (!CsvMergeDigits(text.begin(), text.end(), &digits))
@@ -200,7 +263,7 @@ bool CCsvMerge::ReadCount(const QStringRef &text, double *value)
     return true;
 }
 
-bool CCsvMerge::ReadShare(const QStringRef &text, double *value)
+bool CCsvMerge::ReadShare(QStringView text, double *value)
 {
     // The mantissa: digits, one separator at most, digits on both sides.
     const QChar *const begin = text.begin();
@@ -281,19 +344,29 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
     QString error;
     bool rows = false;
     int unread = 0;
-    const int index = m_files.isEmpty() ? 0 : m_files.lastKey() + 1;
-    m_file = &m_files[index];
     m_rows.clear();
     m_activeRows.clear();
+    m_unlisted = 0.0;
+    m_typesAsBefore = true;
+    m_typesSeen.clear();
     const int tableBefore = m_table.size();
     const bool nothingWrittenBefore = m_nothingWritten;
     try {
-        QTextStream stream(in);
         bool first = true;
         // One line of the file; false at the empty line that ends it.
-        const auto take = [&](QString &line) {
-            if (line.isEmpty())
+        const auto take = [&](const QChar *begin, const QChar *end) {
+            if (begin == end)
                 return false;
+            // Spaces out; the numbers keep their separators.
+            const QChar *space = std::find(begin, end, QLatin1Char(' '));
+            if (space != end) {
+                m_cleanLine.resize(int(end - begin));
+                QChar *out = std::copy(begin, space, m_cleanLine.data());
+                out = std::remove_copy(space, end, out, QLatin1Char(' '));
+                m_cleanLine.resize(int(out - m_cleanLine.constData()));
+                begin = m_cleanLine.constData();
+                end = out;
+            }
             // Only a file's first line is its header: a line further down
             // that names the header's type is no line of the table.
             const bool header = first;
@@ -304,45 +377,27 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
                 const bool goesOn =
                     m_options.firstHeaderOnly ? m_nothingWritten : m_options.includeHeader;
                 if (!goesOn) {
-                    Clean(line);
-                    rows = rows || line.count(QLatin1Char(';')) == 3;
+                    rows = rows || std::count(begin, end, QLatin1Char(';')) == 3;
                     return true;
                 }
             }
-            if (HandleLine(line, header))
+            if (HandleLine(begin, end, header))
                 rows = true;
-            else if (!line.trimmed().isEmpty())
+            else if (!CsvMergeBlank(begin, end))
                 ++unread;
             return true;
         };
-        QString text;
-        QString piece;
-        bool more = true;
-        while (more && stream.readLineInto(&text)) {
-            // The stream ends a line at a line feed and takes one carriage
-            // return off before it; a line written in text mode on another
-            // system may carry more.
-            while (text.endsWith(QLatin1Char('\r')))
-                text.chop(1);
-            // A carriage return anywhere else ends a line too: files with
-            // carriage returns alone as line ends arrive as one line.
-            int cr = text.indexOf(QLatin1Char('\r'));
-            if (cr < 0) {
-                more = take(text);
-                continue;
-            }
-            int from = 0;
-            while (more) {
-                piece = text.mid(from, cr < 0 ? -1 : cr - from);
-                more = take(piece);
-                if (cr < 0)
-                    break;
-                from = cr + 1;
-                cr = text.indexOf(QLatin1Char('\r'), from);
-            }
-        }
+        CsvMergeLines(in, take);
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
+    }
+    // The types of this file for the next one (the rows hold no type twice).
+    if (!m_rows.isEmpty() && !(m_typesAsBefore && m_rows.size() == m_previousTypes.size())) {
+        m_previousTypes.resize(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_previousTypes[i] = m_rows.at(i).type;
+        m_typeOrder.clear();
+        m_previousStats.clear();
     }
     // A file that gave no line of four fields is no measurement, and one
     // whose rows do not give its total is not all of one: either leaves
@@ -351,24 +406,13 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
     if (rows && whole) {
         CommitFile();
         m_table += QLatin1Char('\n');
-        if (m_model) {
-            if (m_file->unlisted != 0.0)
-                m_model->AddUnlistedRow(m_file->unlisted, true);
-            m_model->AddMeasurement();
-        }
     } else {
         m_table.truncate(tableBefore);
         m_nothingWritten = nothingWrittenBefore;
-        m_files.remove(index);
-    }
-    m_file = nullptr;
-    if (!m_rows.isEmpty()) {
-        m_previousTypes.resize(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i)
-            m_previousTypes[i] = m_rows.at(i).type;
     }
     m_rows.clear();
     m_activeRows.clear();
+    m_fileIndex = -1;
     if (merged)
         *merged = rows && whole;
     if (dropped)
@@ -380,11 +424,19 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
 
 void CCsvMerge::CommitFile()
 {
-    for (const SRow &row : qAsConst(m_rows)) {
+    const int index =
+        m_fileIndex >= 0 ? m_fileIndex : (m_files.isEmpty() ? 0 : m_files.lastKey() + 1);
+    FileResult &file = m_files[index];
+    file.unlisted = m_unlisted;
+    // The rows are the last file's types, place for place (see AddFile).
+    m_previousStats.resize(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const SRow &row = m_rows.at(i);
         const bool active = row.active != 0;
-        if (m_model)
-            m_model->AddLine(row.type, row.count, active, row.share);
-        MergeStats &stats = StatsOf(row.type);
+        MergeStats *&record = m_previousStats[i];
+        if (!record || !m_stats.isDetached())
+            record = &StatsOf(row.type);
+        MergeStats &stats = *record;
         AddToRunningStats(stats.counters, row.count);
         if (active)
             stats.active = row.active;
@@ -398,64 +450,108 @@ void CCsvMerge::CommitFile()
             AddToRunningStats(stats.values.values, row.count);
         }
     }
+    // The entries in type order, each appended at the end of the map. The
+    // rows are the last file's types (see AddFile), whose order is kept.
+    if (!m_rows.isEmpty()) {
+        if (m_typeOrder.size() != m_rows.size()) {
+            m_typeOrder.resize(m_rows.size());
+            std::iota(m_typeOrder.begin(), m_typeOrder.end(), 0);
+            std::sort(m_typeOrder.begin(), m_typeOrder.end(), [this](int a, int b) {
+                return m_previousTypes.at(a) < m_previousTypes.at(b);
+            });
+        }
+        for (const int i : qAsConst(m_typeOrder)) {
+            const SRow &row = m_rows.at(i);
+            FileEntry e;
+            e.value = row.count;
+            e.active = row.active != 0;
+            e.hasRead = true;
+            e.read = row.share;
+            e.found = row.count != 0.0;
+            file.entries.insert(file.entries.constEnd(), row.type, e);
+        }
+    }
 }
 
-void CCsvMerge::Clean(QString &line)
+void CCsvMerge::FillModel(CBatchResultCol *model) const
 {
-    line.remove(QLatin1Char(' '));
+    // TypeStats::Add for every value that is not 0, in the order of the
+    // files; a type gets a row by such a value, and is active when any of
+    // its lines is.
+    QMap<QString, TypeStats> sums;
+    for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it) {
+        if (it->values.values.count == 0)
+            continue;
+        TypeStats s = it->values;
+        s.active = it->active != 0;
+        static_cast<RunningStats &>(s) = s.values;
+        sums.insert(sums.constEnd(), it.key(), s);
+    }
+    model->SetMeasurements(m_files, sums);
 }
 
-bool CCsvMerge::HandleLine(QString &line, bool header)
+bool CCsvMerge::HandleLine(const QChar *begin, const QChar *end, bool header)
 {
-    Clean(line);
-    // Exactly four fields; the line is cut in place rather than split, as
-    // a batch's summary reads thousands of them.
-    if (line.count(QLatin1Char(';')) != 3)
+    // Exactly four fields; the line is cut where it lies rather than
+    // split, as a batch's summary reads thousands of them.
+    int s[3] = {0, 0, 0};
+    int fields = 1;
+    for (const QChar *c = begin; c != end; ++c) {
+        if (*c != QLatin1Char(';'))
+            continue;
+        if (fields == 4)
+            return false;
+        s[fields++ - 1] = int(c - begin);
+    }
+    if (fields != 4)
         return false;
-    const int s1 = line.indexOf(QLatin1Char(';'));
-    const int s2 = line.indexOf(QLatin1Char(';'), s1 + 1);
-    const int s3 = line.indexOf(QLatin1Char(';'), s2 + 1);
+    const int s1 = s[0];
+    const int s2 = s[1];
+    const int s3 = s[2];
+    const QStringView name(begin, s1);
     int active = 0;
-    const bool activeRead = CsvMergeInt(line.midRef(s1 + 1, s2 - s1 - 1), &active);
-    if (line.leftRef(s1) == kCsvMergeHeaderType && (header || !activeRead)) {
+    const bool activeRead = CsvMergeInt(QStringView(begin + s1 + 1, s2 - s1 - 1), &active);
+    if (name == kCsvMergeHeaderType && (header || !activeRead)) {
         if (m_nothingWritten)
-            WriteLine(line, s1, s2);
+            WriteLine(begin, end, s1, s2);
         return true;
     }
     double counter = 0.0;
     double percent = 0.0;
-    if (!activeRead || !ReadCount(line.midRef(s2 + 1, s3 - s2 - 1), &counter)
-        || !ReadShare(line.midRef(s3 + 1), &percent))
+    if (!activeRead || !ReadCount(QStringView(begin + s2 + 1, s3 - s2 - 1), &counter)
+        || !ReadShare(QStringView(begin + s3 + 1, end), &percent))
         return false;
     // Below the first line, a row of counts named as the header's type (a
     // group named so), and a second line of a type, are told, not counted
     // as a value; their count stays in the file's total, so that the file's
     // other shares are not taken of a part of it.
-    // The files of a series list their types alike: the name at this place
-    // in the file before is taken rather than a copy made for every line.
+    // The name at this place in the file before is taken rather than a copy
+    // made for every line; while every row so far is as there, no type can
+    // be there twice.
     const int place = m_rows.size();
-    const QStringRef name = line.leftRef(s1);
-    const QString type = place < m_previousTypes.size() && m_previousTypes.at(place) == name
-                             ? m_previousTypes.at(place)
-                             : name.toString();
-    auto entry = m_file->entries.lowerBound(type);
-    const bool extra = type == kCsvMergeHeaderType
-                       || (entry != m_file->entries.end() && entry.key() == type);
+    const bool samePlace =
+        place < m_previousTypes.size() && QStringView(m_previousTypes.at(place)) == name;
+    const QString type = samePlace ? m_previousTypes.at(place) : name.toString();
+    bool extra = type == kCsvMergeHeaderType;
+    if (!extra && !(m_typesAsBefore && samePlace)) {
+        if (m_typesAsBefore) {
+            m_typesAsBefore = false;
+            for (const SRow &row : qAsConst(m_rows))
+                m_typesSeen.insert(row.type);
+        }
+        extra = m_typesSeen.contains(type);
+        if (!extra)
+            m_typesSeen.insert(type);
+    }
     if (active != 0)
         m_activeRows.append({counter, percent});
     if (extra) {
         if (active != 0)
-            m_file->unlisted += counter;
+            m_unlisted += counter;
         return false;
     }
     m_rows.append({type, counter, percent, active});
-    FileEntry &e = *m_file->entries.insert(entry, type, FileEntry());
-    e.value = counter;
-    e.active = active != 0;
-    e.hasRead = true;
-    e.read = percent;
-    e.found = counter != 0.0;
-    WriteLine(line, s1, s2);
+    WriteLine(begin, end, s1, s2);
     return true;
 }
 
@@ -466,6 +562,7 @@ MergeStats &CCsvMerge::StatsOf(const QString &type)
     if (!m_stats.isDetached()) {
         m_stats.detach();
         m_statsByType.clear();
+        m_previousStats.fill(nullptr);
     }
     const auto it = m_statsByType.constFind(type);
     if (it != m_statsByType.constEnd())
@@ -476,13 +573,13 @@ MergeStats &CCsvMerge::StatsOf(const QString &type)
 }
 
 // s1 and s2: where the Active field begins and ends.
-void CCsvMerge::WriteLine(const QString &line, int s1, int s2)
+void CCsvMerge::WriteLine(const QChar *begin, const QChar *end, int s1, int s2)
 {
     if (m_options.includeActive) {
-        m_table += line;
+        m_table.append(begin, int(end - begin));
     } else {
-        m_table += line.leftRef(s1);
-        m_table += line.midRef(s2);
+        m_table.append(begin, s1);
+        m_table.append(begin + s2, int(end - begin) - s2);
     }
     m_table += QLatin1Char('\n');
     m_nothingWritten = false;
@@ -560,9 +657,7 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
         return result;
     }
 
-    CCsvMerge merge(options, locale, model);
-    if (model)
-        model->SetUpdating(false);
+    CCsvMerge merge(options, locale);
     for (int i = 0; i < files.size(); ++i) {
         // Not in text mode: that drops every carriage return, and the
         // lines of a file that ends them with one alone would run together.
@@ -571,8 +666,7 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
             result.notMerged.append(files.at(i));
             continue;
         }
-        if (model)
-            model->SetCurrentFile(i);
+        merge.SetFileIndex(i);
         bool merged = false;
         int dropped = 0;
         bool cutShort = false;
@@ -589,9 +683,9 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
                 result.cutShort.append(files.at(i));
         }
     }
-    if (model)
-        model->SetUpdating(true);
     if (result.merged == 0) {
+        if (model)
+            merge.FillModel(model);
         table.cancelWriting();
         result.status = EStatus::NothingRead;
         result.file = destination;
@@ -601,11 +695,19 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
     }
 
     if (!CsvMergeCommit(table, merge.Table(), &result.reason)) {
+        if (model)
+            merge.FillModel(model);
         result.status = EStatus::TableFailed;
         result.file = destination;
         return result;
     }
     merge.ComputeOverall();
+    // The files go to the model once the merge has done with them, so that
+    // neither copies them: its recalculation takes the entries afresh.
+    if (model) {
+        merge.FillModel(model);
+        merge.m_files.clear();
+    }
     QSaveFile stats(statsPath);
     if (!CsvMergeOpen(stats, &result.reason)
         || !CsvMergeCommit(stats, merge.StatsText(), &result.reason)) {

@@ -16,8 +16,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
 
 class QIODevice;
@@ -76,10 +78,7 @@ struct SCsvMergeResult
 class CCsvMerge
 {
 public:
-    // model may be null; otherwise it gets one value per counted line of the
-    // current file (SetCurrentFile is the caller's, see MergeFiles).
-    explicit CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale = ReadLocale(),
-                       CBatchResultCol *model = nullptr);
+    explicit CCsvMerge(const SCsvMergeOptions &options, const QLocale &locale = ReadLocale());
 
     // The locale every number is read and written with: base without group
     // separators in its output. Built per merge, so the process default
@@ -114,15 +113,23 @@ public:
                     bool *cutShort = nullptr);
 
     // A Counter field: a whole number of at least 0 in plain digits.
-    static bool ReadCount(const QStringRef &text, double *value);
+    static bool ReadCount(QStringView text, double *value);
     // A % field: digits with one decimal point or decimal comma at most,
     // and an exponent, read alike under every locale; not below 0.
-    static bool ReadShare(const QStringRef &text, double *value);
+    static bool ReadShare(QStringView text, double *value);
     // Whether an export's active rows, each a count and the share the
     // export states for it, give the total the shares are of: every share
     // is its count over the rows' total to the 4 decimals exports are
     // written with.
     static bool GivesItsTotal(const QVector<QPair<double, double>> &activeRows);
+
+    // The index the next file read takes among the measurements when it is
+    // merged; by default one past the last one's.
+    void SetFileIndex(int index) { m_fileIndex = index; }
+    // Puts the files read so far into model in place of its measurements
+    // and rows, as AddLine for each counted line, AddUnlistedRow and
+    // AddMeasurement for each file would: each file at its index.
+    void FillModel(CBatchResultCol *model) const;
 
     // The collection table so far, lines ending in "\n".
     const QString &Table() const { return m_table; }
@@ -162,32 +169,43 @@ private:
         int active;
     };
 
-    // Spaces out of a line; the numbers keep their separators.
-    static void Clean(QString &line);
-    // False for a line that is not counted (see AddFile).
-    bool HandleLine(QString &line, bool header);
-    void WriteLine(const QString &line, int s1, int s2);
+    // False for a line that is not counted (see AddFile); begin to end is
+    // the line with its spaces taken out.
+    bool HandleLine(const QChar *begin, const QChar *end, bool header);
+    void WriteLine(const QChar *begin, const QChar *end, int s1, int s2);
     MergeStats &StatsOf(const QString &type);
     // The file read is whole: its rows into the statistics and the model.
     void CommitFile();
 
     SCsvMergeOptions m_options;
     QLocale m_locale;
-    CBatchResultCol *m_model;
     MergeStatsMap m_stats;
-    // The records of m_stats by type, valid while m_stats is not shared.
+    // The records of m_stats by type, and of m_previousTypes by place,
+    // valid while m_stats is not shared.
     QHash<QString, MergeStats *> m_statsByType;
+    QVector<MergeStats *> m_previousStats;
+    int m_fileIndex = -1;
     QString m_table;
     bool m_nothingWritten = true;
-    // Every file in the table as a measurement, and the one being read.
+    // Every file in the table as a measurement.
     QMap<int, FileResult> m_files;
-    FileResult *m_file = nullptr;
     // The file being read: its counted lines, and count and share of each
-    // active row (also of a row that counts only in its total).
+    // active row (also of a row that counts only in its total), and the
+    // active counts of rows that are not counted.
     QVector<SRow> m_rows;
     QVector<QPair<double, double>> m_activeRows;
-    // The types of the last file with rows, in the order of its lines.
+    double m_unlisted = 0.0;
+    // The files of a series list their types alike. The types of the last
+    // file with rows, in the order of its lines (no type twice), and their
+    // places in type order once a file needed them.
     QVector<QString> m_previousTypes;
+    QVector<int> m_typeOrder;
+    // The rows so far are the last file's first rows: no type is there
+    // twice. Otherwise the types so far.
+    bool m_typesAsBefore = true;
+    QSet<QString> m_typesSeen;
+    // A line with its spaces taken out.
+    QString m_cleanLine;
     QMap<QString, TypeStats> m_sums;
     QMap<QString, TypeStats> m_percents;
 };

@@ -219,6 +219,14 @@ bool CFileOps::SameFile(const QString &a, const QString &b)
            && sa.st_ino == sb.st_ino;
 }
 
+QByteArray CFileOps::Identity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
 void CFileOps::SyncFolder(const QString &dir)
 {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -41,6 +41,9 @@ public:
     // Whether both paths reach one existing file: another spelling of its
     // name on a file system that folds letter case, or a hard link.
     virtual bool SameFile(const QString &a, const QString &b);
+    // What SameFile compares, for comparing many paths with one look each:
+    // equal for two paths of one existing file, empty when none answers.
+    virtual QByteArray Identity(const QString &path);
     // Appends all of data to a file open for writing; false with the
     // reason when it did not all go (a part of it may have).
     virtual bool Append(QFileDevice &file, const QByteArray &data, QString *error);

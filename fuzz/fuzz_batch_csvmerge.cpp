@@ -31,7 +31,7 @@ CCsvMerge FuzzCsvMergeRead(const QByteArray &bytes, const SCsvMergeOptions &opti
                            const QLocale &locale, CBatchResultCol *model, bool *merged,
                            int *dropped = nullptr)
 {
-    CCsvMerge merge(options, locale, model);
+    CCsvMerge merge(options, locale);
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
@@ -41,6 +41,8 @@ CCsvMerge FuzzCsvMergeRead(const QByteArray &bytes, const SCsvMergeOptions &opti
     // Cut short is never merged.
     if (cut && *merged)
         abort();
+    if (model)
+        merge.FillModel(model);
     merge.ComputeOverall();
     return merge;
 }
@@ -73,11 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
 
     CBatchResultCol model;
-    model.SetUpdating(false);
     bool merged = false;
     int dropped = 0;
     const CCsvMerge merge = FuzzCsvMergeRead(bytes, options, locale, &model, &merged, &dropped);
-    model.SetUpdating(true);
     model.Recalculate();
     for (int row = 0; row < model.rowCount(); ++row)
         for (int col = 0; col < model.columnCount(); ++col)

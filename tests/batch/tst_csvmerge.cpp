@@ -309,6 +309,8 @@ private slots:
     void replacedFiles();
     void nothingToMerge();
     void modelFollowsMerge();
+    void modelAsLineByLine_data();
+    void modelAsLineByLine();
     void eachSpectrumCountsOnce_data();
     void eachSpectrumCountsOnce();
     void everyExportCounts_data();
@@ -442,6 +444,29 @@ void TestCsvMerge::lines_data()
     // A measurement that found nothing has its header: it is merged.
     QTest::newRow("header only") << QByteArray("Type;Active;Counter;%\n")
                                  << QByteArray("Type;Active;Counter;%\n\n") << QString();
+    QTest::newRow("byte order mark")
+        << QByteArray("\xef\xbb\xbfType;Active;Counter;%\nPE;1;3;100\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n") << QStringLiteral("PE:1:3:1");
+
+    // Files are read in blocks: a line, and a letter of two bytes, across
+    // the first block's end are read whole.
+    QByteArray big = "Type;Active;Counter;%\nPE;1;3;100\n";
+    QMap<QString, QString> records = {{QStringLiteral("PE"), QStringLiteral("PE:1:3:1")}};
+    for (int k = 0; big.size() < 65536 - 40; ++k) {
+        const QByteArray type = "PX" + QByteArray::number(k);
+        big += type + ";0;1;0\n";
+        records.insert(QString::fromLatin1(type), QString::fromLatin1(type) + ":1:1:0");
+    }
+    const QByteArray pad = "P" + QByteArray(65535 - big.size() - 8, 'x');
+    big += pad + ";0;1;0\n";
+    records.insert(QString::fromLatin1(pad), QString::fromLatin1(pad) + ":1:1:0");
+    QCOMPARE(big.size(), 65535);
+    big += "\xc3\xa9;0;2;0\nPZ;0;4;0\n";
+    records.insert(QStringLiteral("\u00e9"), QStringLiteral("\u00e9:1:2:0"));
+    records.insert(QStringLiteral("PZ"), QStringLiteral("PZ:1:4:0"));
+    QTest::newRow("lines across the first block")
+        << big << big + "\n"
+        << QStringList(records.values()).join(QLatin1Char(' '));
 }
 
 void TestCsvMerge::lines()
@@ -1181,6 +1206,104 @@ void TestCsvMerge::modelFollowsMerge()
     QVERIFY2(stats.contains("\nPP;1;1;0;0;1;0;25.000000;12.5000;0.0000;25.0000;12.50;"),
              stats.constData());
     QVERIFY2(stats.contains("\nPS;1;0;0;0;0;0;"), stats.constData());
+}
+
+// The model filled from a merge is the one its files' lines give one by
+// one, also once a type is ticked or unticked: zero counts, inactive lines,
+// types with nothing found, a row named as the header, a file not there.
+void TestCsvMerge::modelAsLineByLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("inputs"); // empty: no such file
+    QTest::addColumn<QString>("tick");             // a type ticked afterwards
+    QTest::addColumn<QString>("untick");
+
+    const QByteArray head = "Type;Active;Counter;%\n";
+    const QList<QByteArray> inputs = {
+        head + "PE;1;3;37.5\nPP;1;0;0\nPS;0;5;0\nPVC;0;0;0\nABS;1;5;62.5\nPET;0;7;0\n",
+        QByteArray(),
+        head + "PP;0;2;0\nPE;1;4;50\nType;1;4;50\nPVC;1;0;0\n",
+        head + "PE;0;0;0\nPS;1;1;100\nPP;0;0;0\n",
+    };
+    QTest::newRow("as read") << inputs << QString() << QString();
+    QTest::newRow("type inactive in one file ticked")
+        << inputs << QStringLiteral("PS") << QString();
+    QTest::newRow("type inactive everywhere ticked")
+        << inputs << QStringLiteral("PET") << QString();
+    QTest::newRow("active type unticked") << inputs << QString() << QStringLiteral("PE");
+    QTest::newRow("group member ticked, another unticked")
+        << inputs << QStringLiteral("PP") << QStringLiteral("ABS");
+}
+
+void TestCsvMerge::modelAsLineByLine()
+{
+    QFETCH(QList<QByteArray>, inputs);
+    QFETCH(QString, tick);
+    QFETCH(QString, untick);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList files = WriteInputs(dir, inputs, QStringLiteral("in"));
+    QCOMPARE(files.size(), inputs.size());
+    CBatchResultCol lineByLine;
+    lineByLine.SetUpdating(false);
+    for (int i = 0; i < inputs.size(); ++i) {
+        if (inputs.at(i).isEmpty()) {
+            QVERIFY(QFile::remove(files.at(i)));
+            continue;
+        }
+        lineByLine.SetCurrentFile(i);
+        const QList<QByteArray> lines = inputs.at(i).split('\n');
+        for (int l = 1; l < lines.size(); ++l) {
+            const QList<QByteArray> f = lines.at(l).split(';');
+            if (f.size() != 4)
+                continue;
+            const bool active = f.at(1) != "0";
+            if (f.at(0) == "Type") {
+                lineByLine.AddUnlistedRow(f.at(2).toDouble(), active);
+                continue;
+            }
+            lineByLine.AddLine(QString::fromLatin1(f.at(0)), f.at(2).toDouble(), active,
+                               f.at(3).toDouble());
+        }
+        lineByLine.AddMeasurement();
+    }
+    lineByLine.SetUpdating(true);
+    lineByLine.Recalculate();
+
+    CBatchResultCol merged;
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(files, dir.filePath(QStringLiteral("out.csv")),
+                                                    Options(true, true, true), &merged,
+                                                    CCsvMerge::ReadLocale(QLocale::c()));
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(merged.Files().keys(), lineByLine.Files().keys());
+
+    const auto tickBoth = [&](const QString &type, bool on) {
+        for (CBatchResultCol *m : {&lineByLine, &merged}) {
+            const int row = m->Sums().keys().indexOf(type);
+            QVERIFY2(row >= 0, qPrintable(type));
+            QVERIFY(
+                m->setData(m->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+        }
+    };
+    if (!tick.isEmpty())
+        tickBoth(tick, true);
+    if (!untick.isEmpty())
+        tickBoth(untick, false);
+    QCOMPARE(merged.rowCount(), lineByLine.rowCount());
+    for (int row = 0; row < merged.rowCount(); ++row) {
+        QCOMPARE(merged.TypeAt(row), lineByLine.TypeAt(row));
+        for (int column = 0; column < CBatchResultCol::ColumnCount; ++column) {
+            for (const int role : {int(Qt::DisplayRole), int(Qt::CheckStateRole)}) {
+                const QModelIndex a = merged.index(row, column);
+                const QModelIndex b = lineByLine.index(row, column);
+                QVERIFY2(merged.data(a, role) == lineByLine.data(b, role),
+                         qPrintable(QStringLiteral("%1, column %2: %3 for %4")
+                                        .arg(merged.TypeAt(row))
+                                        .arg(column)
+                                        .arg(merged.data(a, role).toString(),
+                                             lineByLine.data(b, role).toString())));
+            }
+        }
+    }
 }
 
 // Two exports of one scan of 300 spectra (PE 75, PP 60, PET 90, PS 75),

@@ -74,6 +74,8 @@ public:
         return CFileOps::SameFile(Real(a), Real(b));
     }
 
+    QByteArray Identity(const QString &path) override { return CFileOps::Identity(Real(path)); }
+
     // The folder's names as the folding file system shows them.
     QStringList Files(const QString &dir) override
     {
