@@ -285,9 +285,10 @@ void TestMainWindowRefs::groupsRenamedAndDeletedInUse_data()
     QTest::newRow("the LED/relay menu") << true;
 }
 
-// GA = {PS1} and GB = {PP1}, both in use and on the output "Green"; GA is
-// renamed GR and GB deleted. The deleted group no longer identifies, the
-// renamed one keeps its members, its tick and its output, and a group made
+// GA = {PS1} and GB = {PP1}, both in use and on the outputs "Green" and
+// "Red"; GA is renamed GR and GB deleted (from the LED/relay menu in the
+// editor opened for Green). The deleted group no longer identifies, the
+// renamed one keeps its members, its tick and both outputs, and a group made
 // later under GB's name starts without GB's members.
 void TestMainWindowRefs::groupsRenamedAndDeletedInUse()
 {
@@ -295,7 +296,8 @@ void TestMainWindowRefs::groupsRenamedAndDeletedInUse()
     MainWindowFixture f;
     WriteSample(QStringLiteral("PS1.SPC"), 0.5f);
     WriteSample(QStringLiteral("PP1.SPC"), 0.25f);
-    QVERIFY(f.SetInitValues({{QStringLiteral("relais/relais_0/name"), QStringLiteral("Green")}}));
+    QVERIFY(f.SetInitValues({{QStringLiteral("relais/relais_0/name"), QStringLiteral("Green")},
+                             {QStringLiteral("relais/relais_1/name"), QStringLiteral("Red")}}));
     QVERIFY(f.StoreConf({{QStringLiteral("pls/grp_list/v_0"), kAll},
                          {QStringLiteral("pls/grp_list/v_1"), QStringLiteral("GA")},
                          {QStringLiteral("pls/grp_list/v_2"), QStringLiteral("GB")},
@@ -304,7 +306,9 @@ void TestMainWindowRefs::groupsRenamedAndDeletedInUse()
                          {UserGroupSampleKey(QStringLiteral("GA"), 0), QStringLiteral("PS1.SPC")},
                          {UserGroupSampleKey(QStringLiteral("GB"), 0), QStringLiteral("PP1.SPC")},
                          {RelayUserGroupKey(0, 0), QStringLiteral("GA")},
-                         {RelayUserGroupKey(0, 1), QStringLiteral("GB")}}));
+                         {RelayUserGroupKey(0, 1), QStringLiteral("GB")},
+                         {RelayUserGroupKey(1, 0), QStringLiteral("GB")},
+                         {RelayUserGroupKey(1, 1), QStringLiteral("GA")}}));
     MainWindow &w = f.Make();
     QCOMPARE(Identified(w, 0.5f), QStringLiteral("PS1"));
     QCOMPARE(Identified(w, 0.25f), QStringLiteral("PP1"));
@@ -336,6 +340,7 @@ void TestMainWindowRefs::groupsRenamedAndDeletedInUse()
     QCOMPARE(Identified(w, 0.5f), QStringLiteral("PS1"));
     QCOMPARE(Identified(w, 0.25f), QString());
     QCOMPARE(w.Gpio().FindRelais(QStringLiteral("Green"))->groups, QStringList{"GR"});
+    QCOMPARE(w.Gpio().FindRelais(QStringLiteral("Red"))->groups, QStringList{"GR"});
     auto stored = MainWindowFixture::StoredConf();
     QStringList keys;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
@@ -345,7 +350,8 @@ void TestMainWindowRefs::groupsRenamedAndDeletedInUse()
     keys.sort();
     const QStringList after{"pls/cur_group/v_0=GR", "pls/grp/GR/spc_0=PS1.SPC",
                             "pls/grp_list/v_0=" + kAll, "pls/grp_list/v_1=GR",
-                            "relais/relais_0/plsgroups/plsgrp_0=GR"};
+                            "relais/relais_0/plsgroups/plsgrp_0=GR",
+                            "relais/relais_1/plsgroups/plsgrp_0=GR"};
     QCOMPARE(keys, after);
 
     // A new group under the deleted one's name, ticked: nothing of GB's.

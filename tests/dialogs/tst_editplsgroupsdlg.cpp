@@ -562,11 +562,19 @@ void TestEditPlsGroupsDlg::memberEditsFollowTheGroup_data()
     QTest::newRow("case only rename")
         << QStringList{"members PE a.SPC", "rename PE pe"} << QStringList{kAll, "pe", "Old"}
         << QStringList{""} << QStringList{"Old=o.SPC", "pe=a.SPC"};
+    QTest::newRow("stored members under the new name")
+        << QStringList{"rename Old X", "members X a.SPC"} << QStringList{kAll, "PE", "X"}
+        << QStringList{"o.SPC"} << QStringList{"X=a.SPC"};
+    QTest::newRow("a deleted stored group's name taken again")
+        << QStringList{"delete Old", "new Old", "members Old a.SPC"}
+        << QStringList{kAll, "PE", "Old"} << QStringList{""} << QStringList{"Old=a.SPC"};
 }
 
 // Members chosen in one editor session belong to the group: renamed, they go
 // to its new name; deleted, they go with it; a later group that takes the
-// old name starts without them. Read back from the file.
+// old name starts without them. The chooser offers a stored group's members
+// under its new name, and none to a new group of a deleted one's name. Read
+// back from the file.
 void TestEditPlsGroupsDlg::memberEditsFollowTheGroup()
 {
     QFETCH(QStringList, steps);

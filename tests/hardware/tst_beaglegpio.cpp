@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ZERAK_TEST_UNIT {
 
@@ -95,6 +96,22 @@ void GpioNameConverterPins(SimulatedPinBank &bank, const CBeagleGpio &gpio)
     bank.NamePin(gpio.data, "data");
 }
 
+// A configuration's material table from "id=name" entries; owned keeps
+// the materials.
+CMaterialMap MaterialTable(const QStringList &entries,
+                           std::vector<std::unique_ptr<CMaterial>> &owned)
+{
+    CMaterialMap map;
+    for (const QString &entry : entries) {
+        auto m = std::make_unique<CMaterial>();
+        m->id = entry.section('=', 0, 0).toInt();
+        m->name = entry.section('=', 1);
+        map.insert(m->id, m.get());
+        owned.push_back(std::move(m));
+    }
+    return map;
+}
+
 } // namespace
 
 class TestBeagleGpio : public QObject
@@ -129,6 +146,7 @@ private slots:
     void removalsAndClearReachTheFile();
     void relaisMaterialsKeptToTheirConfiguration_data();
     void relaisMaterialsKeptToTheirConfiguration();
+    void relaisIdStoredForEachConfiguration();
     void relaisTestOrder();
 
 private:
@@ -633,17 +651,7 @@ void TestBeagleGpio::relaisMaterialsKeptToTheirConfiguration()
               {"relais/relais_0/materials/material_3", 9},
               {"relais/relais_0/materials/material_4", 11}});
     std::vector<std::unique_ptr<CMaterial>> owned;
-    auto tableOf = [&owned](const QStringList &entries) {
-        CMaterialMap map;
-        for (const QString &entry : entries) {
-            auto m = std::make_unique<CMaterial>();
-            m->id = entry.section('=', 0, 0).toInt();
-            m->name = entry.section('=', 1);
-            map.insert(m->id, m.get());
-            owned.push_back(std::move(m));
-        }
-        return map;
-    };
+    auto tableOf = [&owned](const QStringList &entries) { return MaterialTable(entries, owned); };
     CBeagleGpio gpio(m_conf.get(), &m_bankStore);
     gpio.LoadPinConfig();
     gpio.SetRelaisEnabled(true);
@@ -667,6 +675,53 @@ void TestBeagleGpio::relaisMaterialsKeptToTheirConfiguration()
     QList<int> back = again.RelaisAt(0)->materials;
     std::sort(back.begin(), back.end());
     QCOMPARE(back, (QList<int>{-2, 3, 7, 9, 11}));
+}
+
+// An id held for one configuration and then given to the other's material
+// is stored twice, once for each: each configuration takes its own back and
+// holds the other's, and neither overwrites the other.
+void TestBeagleGpio::relaisIdStoredForEachConfiguration()
+{
+    MakeConf({{"relais/relais_0/name", "Red"}},
+             {{"relais/relais_0/materials/material_0", 3},
+              {"relais/relais_0/materials/name_0", "PE"}});
+    std::vector<std::unique_ptr<CMaterial>> owned;
+    const CMaterialMap first = MaterialTable({"3=PE"}, owned);
+    const CMaterialMap second = MaterialTable({"3=PP"}, owned);
+    auto onDisk = [this] {
+        const Map disk = m_dirs->LoadConf();
+        QStringList found;
+        for (unsigned j = 0; disk.contains(RelayMaterialKey(0, j)); ++j)
+            found << disk.value(RelayMaterialKey(0, j)).toString() + ":"
+                         + disk.value(CBeagleGpio::RelayMaterialNameKey(0, j)).toString();
+        return found;
+    };
+    {
+        CBeagleGpio gpio(m_conf.get(), &m_bankStore);
+        gpio.LoadRelaisConfig();
+        QCOMPARE(gpio.RestoreRelaisMaterials(second), QStringList{"Red: PE"});
+        // PP chosen for the output, as the LED/relay dialog stores it.
+        CRelais *red = gpio.RelaisAt(0);
+        red->materials.append(3);
+        red->materialNames.insert(3, QStringLiteral("PP"));
+        QVERIFY(gpio.SaveRelaisConfig());
+    }
+    QCOMPARE(onDisk(), (QStringList{"3:PP", "3:PE"}));
+
+    const struct
+    {
+        const CMaterialMap *table;
+        QString inUse, held;
+    } loads[] = {{&first, "PE", "PP"}, {&second, "PP", "PE"}, {&first, "PE", "PP"}};
+    for (const auto &load : loads) {
+        CBeagleGpio gpio(m_conf.get(), &m_bankStore);
+        gpio.LoadRelaisConfig();
+        QCOMPARE(gpio.RestoreRelaisMaterials(*load.table), QStringList{"Red: " + load.held});
+        QCOMPARE(gpio.RelaisAt(0)->materials, QList<int>{3});
+        QCOMPARE(gpio.RelaisAt(0)->materialNames.value(3), load.inUse);
+        QVERIFY(gpio.SaveRelaisConfig());
+        QCOMPARE(onDisk(), (QStringList{"3:" + load.inUse, "3:" + load.held}));
+    }
 }
 
 void TestBeagleGpio::relaisTestOrder()
