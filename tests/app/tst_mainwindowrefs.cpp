@@ -1,7 +1,8 @@
 // The reference-spectrum controls of the window: the thresholds at their
 // bounds, the group editor's ending (lists stored, samples reloaded) with
 // names that are no XML names, groups renamed and deleted in use by either
-// way into the editor, and the user-sample chooser. The commands
+// way into the editor, the LED/relay materials put to each loaded
+// configuration, and the user-sample chooser. The commands
 // that change what the device holds wait until its run or a batch is over.
 #include "core/settingskeys.h"
 #include "core/spectrumfile.h"
@@ -10,6 +11,7 @@
 #include "dialogs/editledrelaydlg_form.h"
 #include "dialogs/editplsgroupsdlg.h"
 #include "dialogs/fileopendlg.h"
+#include "hardware/beaglegpio.h"
 #include "link/zerakclient.h"
 #include "tests/app/mainwindowfixture.h"
 #include "tests/app/measuresite.h"
@@ -18,6 +20,7 @@
 #include "tests/support/widgets/modaldriver.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +126,19 @@ void EditorSteps(QDialog *d, const QStringList &steps)
     }
 }
 
+// A configuration folder whose materials are "name=id", the
+// pseudo-material -2 beside them.
+bool WriteConfiguration(const QString &folder, const QStringList &materials)
+{
+    netfixture::Definition def;
+    def.materials = {{QStringLiteral("low"), -2, false}};
+    for (const QString &m : materials)
+        def.materials.append({m.section('=', 0, 0), m.section('=', 1).toInt(), false});
+    def.nets = {netfixture::ScoreNet(QStringLiteral("n"), 32, {90, 10}, {3, 7})};
+    def.detectors = {{QStringLiteral("a"), QString(), QString(), QStringLiteral("n"), {}}};
+    return !netfixture::Write(def, folder).isEmpty();
+}
+
 } // namespace
 
 class TestMainWindowRefs : public QObject
@@ -137,6 +153,8 @@ private slots:
     void groupEditorAccepted();
     void groupsRenamedAndDeletedInUse_data();
     void groupsRenamedAndDeletedInUse();
+    void relayMaterialsPutToTheConfiguration_data();
+    void relayMaterialsPutToTheConfiguration();
     void currentGroupsOutsideTheListAtStart();
     void deleteSamplesChooser();
     void deviceCommandsWaitForTheRun_data();
@@ -390,6 +408,67 @@ void TestMainWindowRefs::currentGroupsOutsideTheListAtStart()
     QCOMPARE(w.PlsDetector().SampleList(), QStringList{"PS1.SPC"});
     QCOMPARE(Identified(w, 0.5f), QStringLiteral("PS1"));
     QCOMPARE(Identified(w, 0.25f), QString());
+}
+
+void TestMainWindowRefs::relayMaterialsPutToTheConfiguration_data()
+{
+    QTest::addColumn<QString>("first"); // the configuration at start-up
+    QTest::newRow("switched to B") << "A";
+    QTest::newRow("started with B") << "B";
+}
+
+// "Green" holds PE (3), PP (7) and PA (11) as A numbers them, and -2. B
+// numbers PE alike, gives 7 to PS and PP another id, and lacks PA: under B
+// the output keeps PE by its id and -2, holds PP and PA and names them to
+// the operator once. Back under A all four are in use, nothing more told.
+void TestMainWindowRefs::relayMaterialsPutToTheConfiguration()
+{
+    QFETCH(QString, first);
+    QTemporaryDir local;
+    QVERIFY(local.isValid());
+    const QString netdir = local.filePath(QStringLiteral("configs"));
+    QVERIFY(WriteConfiguration(netdir + "/A", {"PE=3", "PP=7", "PA=11"}));
+    QVERIFY(WriteConfiguration(netdir + "/B", {"PE=3", "PS=7", "PP=9"}));
+    MainWindowFixture f;
+    QVERIFY(f.SetInitValues({{QStringLiteral("netdir"), netdir},
+                             {QStringLiteral("relais/relais_0/name"), QStringLiteral("Green")}}));
+    QVariantMap conf{{QStringLiteral("last_device"), first}};
+    const QStringList assigned{"3=PE", "7=PP", "11=PA", "-2="};
+    for (unsigned j = 0; j < unsigned(assigned.size()); ++j) {
+        conf.insert(RelayMaterialKey(0, j), assigned[int(j)].section('=', 0, 0).toInt());
+        if (!assigned[int(j)].endsWith('='))
+            conf.insert(CBeagleGpio::RelayMaterialNameKey(0, j), assigned[int(j)].section('=', 1));
+    }
+    QVERIFY(f.StoreConf(conf));
+    MainWindow &w = f.Make();
+    const auto inUse = [&w] { return w.Gpio().FindRelais(QStringLiteral("Green"))->materials; };
+    const QString heldText = QStringLiteral(
+        "These stored LED/relay assignments name materials that the loaded configuration "
+        "numbers otherwise, so they are not in use: ");
+    const auto told = [&f, &heldText] {
+        QStringList texts;
+        for (const ScriptedUi::Question &q : qAsConst(f.ui.questions)) {
+            if (q.text.startsWith(heldText))
+                texts << q.kind + '|' + q.title + '|' + q.text.mid(heldText.size());
+        }
+        return texts;
+    };
+    const QStringList heldUnderB{"warning|WQM|Green: PP, Green: PA"};
+    QComboBox *combo = w.DeviceConfigCombo();
+    if (first == QLatin1String("A")) {
+        QCOMPARE(w.DeviceConfigFolder(), netdir + "/A");
+        QCOMPARE(inUse(), (QList<int>{3, 7, 11, -2}));
+        QCOMPARE(told(), QStringList());
+        combo->setCurrentIndex(combo->findText(QStringLiteral("B")));
+    }
+    QCOMPARE(w.DeviceConfigFolder(), netdir + "/B");
+    QCOMPARE(inUse(), (QList<int>{3, -2}));
+    QCOMPARE(told(), heldUnderB);
+
+    combo->setCurrentIndex(combo->findText(QStringLiteral("A")));
+    QCOMPARE(w.DeviceConfigFolder(), netdir + "/A");
+    QCOMPARE(inUse(), (QList<int>{3, -2, 7, 11}));
+    QCOMPARE(told(), heldUnderB);
 }
 
 void TestMainWindowRefs::deleteSamplesChooser()
