@@ -2,7 +2,8 @@
 // names shown per mode, the relays-enabled switch on OK, ESC and Escape,
 // assignment edits and clearing stored at once (removals included) with the
 // materials' names, a kill during that save, the user-group edits stored as
-// from the window's editor, and the fitted names of a button.
+// from the window's editor, a failed save of a material choice or a group
+// edit told, and the fitted names of a button.
 #include "core/veskconf.h"
 #include "dialogs/editledrelaydlg.h"
 #include "dialogs/editledrelaydlg_form.h"
@@ -135,6 +136,8 @@ private slots:
     void clearAsks_data();
     void clearAsks();
     void killDuringSaveLeavesOldOrNew();
+    void failedSaveIsTold_data();
+    void failedSaveIsTold();
     void userGroupEdits();
     void groupEditsStoredAndFollowed();
     void fittedNames_data();
@@ -532,6 +535,56 @@ void TestEditLedRelayDlg::killDuringSaveLeavesOldOrNew()
                                 .arg(ops.Log().value(step - 1))
                                 .arg(stored.join(' '))));
     }
+}
+
+void TestEditLedRelayDlg::failedSaveIsTold_data()
+{
+    QTest::addColumn<bool>("groupEdit"); // else a material choice
+    QTest::newRow("a material choice") << false;
+    QTest::newRow("a group edit") << true;
+}
+
+// A full disk under a material choice or a group edit: told with the
+// reason, and the file keeps what it held.
+void TestEditLedRelayDlg::failedSaveIsTold()
+{
+    QFETCH(bool, groupEdit);
+    Setup({2, {{0, {1}}}, {{0, {"Films"}}}});
+    const QStringList before = StoredAssignments();
+    ScriptedUi ui;
+    ScriptedGroupEditor editor;
+    editor.result = QStringList({"Bottles"});
+    CEditLedRelayDlg dlg(m_dirs->data, nullptr, nullptr);
+    dlg.SetGroupEditor(&editor);
+    CFaultyFileOps ops;
+    QString told;
+    ui.dialogs.enqueue([&](QDialog *d) {
+        if (groupEdit)
+            dlg.Form()->btnPlsNet->click();
+        CModalDriver::WhenModal([&told](QWidget *notice) {
+            told = notice->findChild<QLabel *>("lblMessage")->text();
+            CModalDriver::Click(CModalDriver::ButtonByText(notice, "OK"));
+        });
+        ops.Arm(CFaultyFileOps::EFault::FailFrom, 1);
+        dlg.RelaisButtons()[0]->click();
+        d->reject();
+        return d->result();
+    });
+    if (!groupEdit) {
+        ui.dialogs.enqueue([](QDialog *d) {
+            qobject_cast<CSortSelectDlg *>(d)->MaterialButtons()[1]->click();
+            d->accept();
+            return d->result();
+        });
+    }
+    bool enabled = false;
+    dlg.EditAssignments(m_gpio.get(), m_materials.map, m_conf.get(), enabled);
+    ops.Disarm();
+
+    QCOMPARE(ui.dialogs.size(), 0);
+    const QString prefix = QStringLiteral("The LED/Relay configuration could not be saved: ");
+    QVERIFY2(told.startsWith(prefix) && told.size() > prefix.size(), qPrintable(told));
+    QCOMPARE(StoredAssignments(), before);
 }
 
 void TestEditLedRelayDlg::userGroupEdits()

@@ -1,7 +1,8 @@
 // The user groups editor: paging, the current groups, new, rename and
 // delete with their refusals, the read-only group, member edits stored
 // (read back from the file) only when the editor is accepted and not
-// refused, and what renames and deletes mean for the stored groups.
+// refused, what renames and deletes mean for the stored groups, and a
+// failed save of them told.
 #include "core/settingskeys.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
@@ -11,6 +12,7 @@
 #include "hardware/beaglegpio.h"
 #include "identification/plsdetector.h"
 #include "tests/support/conffolders.h"
+#include "tests/support/faultyfileops.h"
 #include "tests/support/widgets/modaldriver.h"
 #include "tests/support/widgets/recordingbeeper.h"
 #include "tests/support/widgets/scriptedui.h"
@@ -193,6 +195,7 @@ private slots:
     void memberEditsFollowTheGroup();
     void storedGroupsFollowTheEdits_data();
     void storedGroupsFollowTheEdits();
+    void failedSaveIsTold();
     void acceptedRunHandsListsBack();
 };
 
@@ -737,6 +740,48 @@ void TestEditPlsGroupsDlg::storedGroupsFollowTheEdits()
     QCOMPARE(storedCurrent, current);
     QCOMPARE(storedRelay, relay);
     QCOMPARE(dirs.Check("conf.xml"), 1);
+}
+
+// A full disk when the accepted editor stores a rename: told with the
+// reason, the file as it was while the disk stays full.
+void TestEditPlsGroupsDlg::failedSaveIsTold()
+{
+    CConfFolders dirs;
+    QVERIFY(dirs.WriteInit(Map{{"pixel_count", 32}, {"relais/relais_0/name", "Green"}}));
+    QByteArray before;
+    {
+        CVeskConf conf(dirs.app, dirs.data);
+        conf.SetStringList(QLatin1String(kListUserGroups), {kAll, "GA"}, false);
+        conf.SetStringList(QLatin1String(kListCurrentGroups), {"GA"}, false);
+        conf.SetValue(RelayUserGroupKey(0, 0), "GA", false);
+        QVERIFY(conf.Save());
+        before = dirs.DataFiles().value("conf.xml");
+        CBeagleGpio gpio(&conf);
+        gpio.LoadRelaisConfig();
+        CPlsDetector pls(&conf);
+        pls.SetFolder(dirs.data + "spectra/");
+        ScriptedUi ui;
+        CFaultyFileOps ops;
+        QStringList failed;
+        QString told;
+        ui.dialogs.enqueue([&](QDialog *d) {
+            failed = RunSteps(ui, static_cast<CEditPlsGroupsDlg *>(d), {"rename GA GR"}, nullptr);
+            MessageWhenModal(&told, QStringLiteral("OK"));
+            ops.Arm(CFaultyFileOps::EFault::FailFrom, 1);
+            d->accept();
+            return d->result();
+        });
+        QStringList list{kAll, "GA"};
+        QStringList inUse{"GA"};
+        CEditPlsGroupsDlg::EditGroups(&conf, &pls, list, inUse, dirs.data, nullptr, nullptr, {},
+                                      &gpio);
+        QCOMPARE(dirs.DataFiles().value("conf.xml"), before);
+        ops.Disarm();
+        QCOMPARE(failed, QStringList());
+        const QString prefix = QStringLiteral("The user groups could not be saved: ");
+        QVERIFY2(told.startsWith(prefix) && told.size() > prefix.size(), qPrintable(told));
+        CVeskConf::ResetCurrent();
+    }
 }
 
 void TestEditPlsGroupsDlg::acceptedRunHandsListsBack()
