@@ -345,7 +345,6 @@ QStringList CBeagleGpio::RestoreRelaisMaterials(const CMaterialMap &table)
             // id stored alone is taken by its id.
             const bool same = id < 0 || name.isEmpty() || (material && material->name == name);
             if (!same) {
-                held << relais->name + QStringLiteral(": ") + name;
                 relais->heldMaterials.append(entry);
                 continue;
             }
@@ -356,6 +355,13 @@ QStringList CBeagleGpio::RestoreRelaisMaterials(const CMaterialMap &table)
             relais->materials.append(id);
             if (!name.isEmpty())
                 relais->materialNames.insert(id, name);
+        }
+        // A material the output also has under the id this configuration
+        // gives it is in use: its other id waits for its configuration.
+        const QList<QString> inUse = relais->materialNames.values();
+        for (const auto &entry : qAsConst(relais->heldMaterials)) {
+            if (!inUse.contains(entry.second))
+                held << relais->name + QStringLiteral(": ") + entry.second;
         }
     }
     return held;

@@ -722,6 +722,27 @@ void TestBeagleGpio::relaisIdStoredForEachConfiguration()
         QVERIFY(gpio.SaveRelaisConfig());
         QCOMPARE(onDisk(), (QStringList{"3:" + load.inUse, "3:" + load.held}));
     }
+
+    // One material under another id in each configuration: in use under
+    // either, so neither load tells of it.
+    m_conf.reset();
+    MakeConf({{"relais/relais_0/name", "Red"}},
+             {{"relais/relais_0/materials/material_0", 3},
+              {"relais/relais_0/materials/name_0", "PE"},
+              {"relais/relais_0/materials/material_1", 11},
+              {"relais/relais_0/materials/name_1", "PE"}});
+    const CMaterialMap peAt3 = MaterialTable({"3=PE", "11=PS"}, owned);
+    const CMaterialMap peAt11 = MaterialTable({"3=PS", "11=PE"}, owned);
+    for (const CMaterialMap *table : {&peAt11, &peAt3, &peAt11}) {
+        CBeagleGpio gpio(m_conf.get(), &m_bankStore);
+        gpio.LoadRelaisConfig();
+        QCOMPARE(gpio.RestoreRelaisMaterials(*table), QStringList());
+        const int id = table == &peAt3 ? 3 : 11;
+        QCOMPARE(gpio.RelaisAt(0)->materials, QList<int>{id});
+        QCOMPARE(gpio.RelaisAt(0)->materialNames.value(id), QStringLiteral("PE"));
+        QVERIFY(gpio.SaveRelaisConfig());
+        QCOMPARE(onDisk().size(), 2);
+    }
 }
 
 void TestBeagleGpio::relaisTestOrder()
