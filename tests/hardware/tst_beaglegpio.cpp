@@ -726,11 +726,10 @@ void TestBeagleGpio::relaisIdStoredForEachConfiguration()
     // One material under another id in each configuration: in use under
     // either, so neither load tells of it.
     m_conf.reset();
-    MakeConf({{"relais/relais_0/name", "Red"}},
-             {{"relais/relais_0/materials/material_0", 3},
-              {"relais/relais_0/materials/name_0", "PE"},
-              {"relais/relais_0/materials/material_1", 11},
-              {"relais/relais_0/materials/name_1", "PE"}});
+    MakeConf({{"relais/relais_0/name", "Red"}}, {{"relais/relais_0/materials/material_0", 3},
+                                                 {"relais/relais_0/materials/name_0", "PE"},
+                                                 {"relais/relais_0/materials/material_1", 11},
+                                                 {"relais/relais_0/materials/name_1", "PE"}});
     const CMaterialMap peAt3 = MaterialTable({"3=PE", "11=PS"}, owned);
     const CMaterialMap peAt11 = MaterialTable({"3=PS", "11=PE"}, owned);
     for (const CMaterialMap *table : {&peAt11, &peAt3, &peAt11}) {
