@@ -401,8 +401,13 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
     }
     // A file that gave no line of four fields is no measurement, and one
     // whose rows do not give its total is not all of one: either leaves
-    // the table and the statistics as they were.
-    const bool whole = !rows || GivesItsTotal(m_activeRows);
+    // the table and the statistics as they were. Without an active row
+    // read, nothing vouches for the total: such a file is whole only when
+    // every line was read (a measurement that found nothing, or one with
+    // every type unticked), never when a line was not (cut inside its
+    // first row, counts that are no numbers): it would count as zeros.
+    const bool whole =
+        !rows || (m_activeRows.isEmpty() ? unread == 0 : GivesItsTotal(m_activeRows));
     if (rows && whole) {
         CommitFile();
         m_table += QLatin1Char('\n');

@@ -7,9 +7,10 @@
 //
 // An export is one measurement: its active rows' shares are of the total of
 // its active counts. An export whose rows do not give that total (cut short,
-// a row missing or cut) is left out of the table and the statistics and
-// named; so is one without a line to merge. Counts are whole numbers, shares
-// are read with a decimal point or a decimal comma whatever the locale.
+// a row missing or cut), or that has a line not read and no active row
+// read, is left out of the table and the statistics and named; so is one
+// without a line to merge. Counts are whole numbers, shares are read with
+// a decimal point or a decimal comma whatever the locale.
 
 #include "batch/batchresultcol.h"
 
@@ -68,7 +69,8 @@ struct SCsvMergeResult
     int merged = 0;
     QStringList notMerged;
     // The inputs of notMerged whose rows do not give the total their shares
-    // state (an export cut short): read, but not counted.
+    // state, or with a line not read and no active row read (an export cut
+    // short): read, but not counted.
     QStringList cutShort;
     // Per file in the table, in order, the lines it gave that are not
     // counted (see CCsvMerge::AddFile); files without any are not listed.
@@ -99,8 +101,9 @@ public:
     // empty line in the table. A line ends at a line feed, at carriage
     // returns before one, or at a carriage return alone. An input without
     // a line of four fields (not even a header), or whose rows do not give
-    // its total (*cutShort), adds nothing, and *merged says so. *dropped
-    // counts the lines that were read but are not counted: no four fields,
+    // its total or that has a line not counted and no active row read
+    // (*cutShort), adds nothing, and *merged says so. *dropped counts the
+    // lines that were read but are not counted: no four fields,
     // an Active field that is no integer, a count that is no whole number
     // of at least 0, a share that is no number, a second line of a type
     // (the first counts: one export is one measurement of each type), or a
@@ -120,7 +123,8 @@ public:
     // Whether an export's active rows, each a count and the share the
     // export states for it, give the total the shares are of: every share
     // is its count over the rows' total to the 4 decimals exports are
-    // written with.
+    // written with. True for no rows: AddFile decides such a file by
+    // whether it read every line.
     static bool GivesItsTotal(const QVector<QPair<double, double>> &activeRows);
 
     // The index the next file read takes among the measurements when it is

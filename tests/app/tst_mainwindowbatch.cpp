@@ -650,11 +650,12 @@ void TestMainWindowBatch::jobFileGoneBeforeTheSummary_data()
     QTest::newRow("removed") << "removed";
     QTest::newRow("a folder in its place") << "folder";
     QTest::newRow("no read permission") << "unreadable";
+    QTest::newRow("cut inside its first row") << "cut";
 }
 
-// Job 2's table goes after it was written, before the summary reads it:
-// the summary and the batch's window both hold jobs 1 and 3, the window
-// says so, and the operator is told which job file was left out.
+// Job 2's table goes, or is cut, after it was written, before the summary
+// reads it: the summary and the batch's window both hold jobs 1 and 3, the
+// window says so, and the operator is told which job file was left out.
 void TestMainWindowBatch::jobFileGoneBeforeTheSummary()
 {
     QFETCH(QString, how);
@@ -671,7 +672,15 @@ void TestMainWindowBatch::jobFileGoneBeforeTheSummary()
     const QString titleWhileRunning = w.Statistics().windowTitle();
     const QString job2 = site.JobBase(QStringLiteral("T2"), 2) + QStringLiteral(".csv");
     QVERIFY(QFileInfo(job2).size() > 0);
-    if (how == QLatin1String("unreadable")) {
+    if (how == QLatin1String("cut")) {
+        // Its header and the first row up to the count's first digit: not
+        // a measurement that found nothing.
+        const QByteArray bytes = testutil::ReadFile(job2);
+        const int row = bytes.indexOf('\n') + 1;
+        const int count = bytes.indexOf(';', bytes.indexOf(';', row) + 1) + 1;
+        QVERIFY(row > 0 && count > row && count < bytes.size());
+        QVERIFY(testutil::WriteFile(job2, bytes.left(count + 1)));
+    } else if (how == QLatin1String("unreadable")) {
         QVERIFY(QFile(job2).setPermissions(QFileDevice::Permissions()));
         QFile probe(job2);
         if (probe.open(QIODevice::ReadOnly))

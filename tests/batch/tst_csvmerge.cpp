@@ -444,6 +444,14 @@ void TestCsvMerge::lines_data()
     // A measurement that found nothing has its header: it is merged.
     QTest::newRow("header only") << QByteArray("Type;Active;Counter;%\n")
                                  << QByteArray("Type;Active;Counter;%\n\n") << QString();
+    // Every type unticked, every line read: a measurement all the same.
+    QTest::newRow("unticked rows only")
+        << QByteArray("Type;Active;Counter;%\nPE;0;27;0\nPP;0;48;0\n")
+        << QByteArray("Type;Active;Counter;%\nPE;0;27;0\nPP;0;48;0\n\n")
+        << QStringLiteral("PE:1:27:0 PP:1:48:0");
+    // No active row read and a line not read: no measurement of zeros.
+    QTest::newRow("header and a row cut")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3") << QByteArray() << QString();
     QTest::newRow("byte order mark")
         << QByteArray("\xef\xbb\xbfType;Active;Counter;%\nPE;1;3;100\n")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n") << QStringLiteral("PE:1:3:1");
@@ -801,8 +809,8 @@ void TestCsvMerge::exceptionEndsTheFile()
 }
 
 // One scan of 180 (PE 33, PP 57, PET 42, PS 48) collected with a copy cut
-// short: the copy is named and left out, the figures are the whole
-// export's alone.
+// short, or with an export none of whose active rows could be read: that
+// file is named and left out, the figures are the whole export's alone.
 void TestCsvMerge::exportsCutShortAreLeftOut_data()
 {
     QTest::addColumn<QByteArray>("whole");
@@ -826,6 +834,12 @@ void TestCsvMerge::exportsCutShortAreLeftOut_data()
         << head + "PE;1;33;18.3333\nPP;1;147;81.6667\n" << head + "PE;1;33;18.3333\n";
     QTest::newRow("Type row missing")
         << head + "PE;1;33;18.3333\nType;1;147;81.6667\n" << head + "PE;1;33;18.3333\n";
+    // No active row read and a line that is not: nothing gives the total,
+    // and the export would count as a measurement of zeros.
+    QTest::newRow("inside its first row") << whole << head + "PE;1;3";
+    QTest::newRow("only unticked rows whole") << whole << head + "PE;0;27;0\nPP;0;48;0\nPET;1;3";
+    QTest::newRow("counts with a group separator")
+        << whole << head + "PE;1;1.234;12,5\nPP;1;8.638;87,5\n";
 }
 
 void TestCsvMerge::exportsCutShortAreLeftOut()
