@@ -238,6 +238,13 @@ void MainWindow::on_actionDevice_configuration_triggered()
         return;
     // The window stays open: each send and command asks again.
     m_deviceSettings.SetSendGuard([this, doing] { return Refused(ERefuse::Counting, doing); });
+    // Every device answers on the same address: what the window loaded goes
+    // back only over the link it came over.
+    m_deviceSettings.SetDeviceSource([this] {
+        const CLinkState::SAsked asked = m_link.Asked();
+        return VeskDeviceSettingsDlg::SDevice{asked.address,
+                                              [this, asked] { return m_link.Same(asked); }};
+    });
     m_deviceSettings.ShowForHost(m_link.Peer());
 }
 

@@ -259,7 +259,8 @@ QStringList VeskDeviceSettingsDlg::LocalCopies() const
 void VeskDeviceSettingsDlg::ShowForHost(const QHostAddress &host)
 {
     // What a session loaded goes back to its own device only.
-    if (!isVisible() || host != m_host) {
+    if (!isVisible() || host != m_host || Stale(m_settingsFrom) || Stale(m_netFrom)
+        || Stale(m_otherFrom)) {
         EndSession();
         m_host = host;
     }
@@ -279,6 +280,7 @@ bool VeskDeviceSettingsDlg::FetchFile(const QString &devicePath, QString *localC
         return false;
     }
     m_downloadKind = kind;
+    m_fetchFrom = Linked();
     setEnabled(false);
     m_downloader.DownloadFile(*localCopy, devicePath, m_host.toString(), DeviceSettingsUser(),
                               QString());
@@ -312,6 +314,38 @@ bool VeskDeviceSettingsDlg::PrepareCopy(QString *localCopy, QString *error)
         *error = copy.errorString();
         return false;
     }
+    return true;
+}
+
+std::function<bool()> VeskDeviceSettingsDlg::Linked() const
+{
+    return m_deviceSource ? m_deviceSource().stillLinked : std::function<bool()>();
+}
+
+bool VeskDeviceSettingsDlg::RefusedForAnotherLink(const std::function<bool()> &from)
+{
+    if (!Stale(from))
+        return false;
+    // All the window shows may be another device's: it starts over with the
+    // device linked now, where the operator was.
+    const int tab = m_tabs->currentIndex();
+    const int other = m_fileListOther->currentIndex();
+    EndSession();
+    if (m_deviceSource)
+        m_host = m_deviceSource().address;
+    ShowWarningBox(this, QString(),
+                   tr("The link to the device was lost or another device answered since this "
+                      "was received: nothing was sent to a device. It is received again now; "
+                      "please check it and try again."),
+                   QMessageBox::Ok);
+    {
+        const QSignalBlocker quiet(m_fileListOther);
+        m_fileListOther->setCurrentIndex(other);
+    }
+    if (tab == 0)
+        on_btnRequestData_clicked();
+    else
+        m_tabs->setCurrentIndex(tab); // lists the nets or loads the file again
     return true;
 }
 
@@ -380,6 +414,7 @@ void VeskDeviceSettingsDlg::DownloadFinished(QSsh::SftpJobId, QString error)
                            QMessageBox::Ok);
             return;
         }
+        m_settingsFrom = m_fetchFrom;
         ShowInformationBox(this, QString(), QStringLiteral("Configuration sucessfuly received!"),
                            QMessageBox::Ok);
         break;
@@ -475,7 +510,7 @@ void VeskDeviceSettingsDlg::on_btnSendData_clicked()
 {
     // An empty tree would replace the device's whole configuration; a send
     // while another transfer runs would abandon it or share its copy.
-    if (!m_settingsLoaded || Busy())
+    if (!m_settingsLoaded || Busy() || RefusedForAnotherLink(m_settingsFrom))
         return;
     CollectProperties();
     QString error;
@@ -592,6 +627,7 @@ void VeskDeviceSettingsDlg::ShowNetFile()
     }
     m_textEdit->setPlainText(text);
     m_netLoaded = true;
+    m_netFrom = m_fetchFrom;
     UpdateStoreButtons();
 }
 
@@ -599,7 +635,7 @@ void VeskDeviceSettingsDlg::on_btnSave_clicked()
 {
     // Only a file that was received goes back; an empty box after a failed
     // load would empty the file on the device.
-    if (!m_netLoaded || m_netPath.isEmpty() || Busy())
+    if (!m_netLoaded || m_netPath.isEmpty() || Busy() || RefusedForAnotherLink(m_netFrom))
         return;
     QString error;
     if (!PrepareCopy(&m_netCopy, &error)
@@ -641,12 +677,13 @@ void VeskDeviceSettingsDlg::ShowOtherFile()
     }
     m_textEditOther->setPlainText(text);
     m_otherLoaded = true;
+    m_otherFrom = m_fetchFrom;
     UpdateStoreButtons();
 }
 
 void VeskDeviceSettingsDlg::on_btnSaveOther_clicked()
 {
-    if (!m_otherLoaded || m_otherPath.isEmpty() || Busy())
+    if (!m_otherLoaded || m_otherPath.isEmpty() || Busy() || RefusedForAnotherLink(m_otherFrom))
         return;
     QString error;
     if (!PrepareCopy(&m_otherCopy, &error)
@@ -713,6 +750,7 @@ void VeskDeviceSettingsDlg::EndJobs()
     m_downloadKind = NoDownload;
     m_uploading = false;
     m_listing.clear();
+    m_fetchFrom = nullptr;
     setEnabled(true);
     // The copies may hold passphrases: none outlives the window.
     for (QString *copy : {&m_settingsCopy, &m_netCopy, &m_otherCopy}) {
@@ -739,6 +777,9 @@ void VeskDeviceSettingsDlg::EndSession()
     m_settingsLoaded = false;
     m_netLoaded = false;
     m_otherLoaded = false;
+    m_settingsFrom = nullptr;
+    m_netFrom = nullptr;
+    m_otherFrom = nullptr;
     EmptyTree();
     m_netPath.clear();
     m_otherPath.clear();

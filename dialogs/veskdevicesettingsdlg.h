@@ -45,6 +45,9 @@ class QtVariantPropertyManager;
 // one. Nothing of an ended session (tree, texts, lists, output, late reports
 // of its jobs) reaches a later one. While a transfer runs, further transfers
 // are refused: they would share its local copy or abandon it half done.
+// Every device answers on the same address: with a device source, what was
+// loaded goes back only over the link it came over; after a drop or another
+// device the window says so and starts over with the device linked now.
 class VeskDeviceSettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -60,6 +63,15 @@ public:
     // Asked before anything is sent or run on the device; true refuses it
     // (the owner says why: the device may be measuring).
     void SetSendGuard(std::function<bool()> refused) { m_sendGuard = std::move(refused); }
+    // The device linked now, as the owner knows it: its address, and a test
+    // that holds while that same link lasts (not once it dropped or another
+    // device answered).
+    struct SDevice
+    {
+        QHostAddress address;
+        std::function<bool()> stillLinked;
+    };
+    void SetDeviceSource(std::function<SDevice()> source) { m_deviceSource = std::move(source); }
 
     // The device paths of the "Other Files" tab, relative to "/".
     static QStringList OtherFiles();
@@ -111,6 +123,13 @@ private slots:
 
 private:
     std::function<bool()> m_sendGuard;
+    std::function<SDevice()> m_deviceSource;
+    // The link a fetch now under way began on; empty without a source.
+    std::function<bool()> Linked() const;
+    static bool Stale(const std::function<bool()> &from) { return from && !from(); }
+    // True when what is to be stored came over another link than the one
+    // up now: nothing is sent, the window says so and fetches afresh.
+    bool RefusedForAnotherLink(const std::function<bool()> &from);
     void BuildForm();
     void SetupPropertyBrowser();
     bool FetchFile(const QString &devicePath, QString *localCopy, int kind);
@@ -167,6 +186,11 @@ private:
     bool m_settingsLoaded = false;
     bool m_netLoaded = false;
     bool m_otherLoaded = false;
+    // The link each of them came over: a fetch's only once it shows.
+    std::function<bool()> m_fetchFrom;
+    std::function<bool()> m_settingsFrom;
+    std::function<bool()> m_netFrom;
+    std::function<bool()> m_otherFrom;
     std::unique_ptr<QTemporaryDir> m_copyFolder;
     CopyFormat m_netFormat;
     CopyFormat m_otherFormat;

@@ -40,6 +40,7 @@ private slots:
     void deviceConfigurationNeedsTheCode_data();
     void deviceConfigurationNeedsTheCode();
     void deviceConfigurationForANewPeerStartsEmpty();
+    void deviceConfigurationSendsOverItsOwnLink();
 };
 
 void TestMainWindowAdmin::analysisFetchesTheDefinitionFromTheDevice()
@@ -188,6 +189,62 @@ void TestMainWindowAdmin::deviceConfigurationForANewPeerStartsEmpty()
     QCOMPARE(netText->toPlainText(), QString());
     QVERIFY(!send->isEnabled());
     QVERIFY(!save->isEnabled());
+    settings.reject();
+}
+
+// Every device answers at the same address: the settings received over one
+// link do not go over the next, also when it comes from the same address.
+void TestMainWindowAdmin::deviceConfigurationSendsOverItsOwnLink()
+{
+    SshdServer server;
+    QString error;
+    QVERIFY2(server.Start(&error), qPrintable(error));
+    CScopedDeviceSshPort port(server.Port());
+    CSshdEndpoints endpoints(FreeUdpPort());
+    MainWindowFixture f(true, MainWindowFixture::Link::AsInstalled);
+    MainWindow &w = f.Make();
+    const QHostAddress device = CLinkEndpoints::Current().firstDevice;
+    const QByteArray connected = DevicePackage::FilePackage(VSK_PKG_CONNECTED, 0, QString());
+    w.ProcessPackage(connected, device, true);
+    QVERIFY(w.Link().Up());
+    VeskDeviceSettingsDlg &settings = w.DeviceSettingsDialog();
+    auto idle = [&] {
+        return QTest::qWaitFor(
+            [&] { return settings.isEnabled() && settings.PendingDownload() == 0; }, 40000);
+    };
+    auto *send = settings.findChild<QPushButton *>(QStringLiteral("btnSendData"));
+    QFile file(server.LocalPath(QStringLiteral("/vesk/init_dv.xml")));
+    auto onDevice = [&file] {
+        file.close();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray before = onDevice();
+
+    f.ui.texts.enqueue({true, QStringLiteral("@pavik39")});
+    w.Form()->actionDevice_configuration->trigger();
+    QVERIFY(idle());
+    QVERIFY(send->isEnabled());
+    QVERIFY(!settings.DeviceGroup()->subProperties().isEmpty());
+    QtProperty *first = settings.DeviceGroup()->subProperties().first();
+    settings.TextManager()->setValue(first, QStringLiteral("edited"));
+
+    // The link drops and comes back at the same address, the window open.
+    w.SetLinkState(false);
+    w.ProcessPackage(connected, device, true);
+    QVERIFY(w.Link().Up());
+    send->click();
+    QVERIFY(idle());
+    QCOMPARE(onDevice(), before);
+    QCOMPARE(Texts(f.ui, QStringLiteral("warning")),
+             QStringList(QStringLiteral(
+                 "The link to the device was lost or another device answered since this was "
+                 "received: nothing was sent to a device. It is received again now; please "
+                 "check it and try again.")));
+    QCOMPARE(Texts(f.ui, QStringLiteral("information")),
+             QStringList({QStringLiteral("Configuration sucessfuly received!"),
+                          QStringLiteral("Configuration sucessfuly received!")}));
+    QVERIFY(settings.TextManager()->value(settings.DeviceGroup()->subProperties().first())
+            != QStringLiteral("edited"));
     settings.reject();
 }
 

@@ -96,6 +96,18 @@ private:
     quint16 m_target = 0;
 };
 
+// The owner's link as the window sees it: every device at the one address,
+// each drop or new link counted.
+struct SFakeLink
+{
+    quint64 link = 1;
+    VeskDeviceSettingsDlg::SDevice Now()
+    {
+        const quint64 asked = link;
+        return {Host(), [this, asked] { return link == asked; }};
+    }
+};
+
 } // namespace
 
 class TestVeskDeviceSettingsDlg : public QObject
@@ -125,6 +137,8 @@ private slots:
     void endedSessionLeavesNothing();
     void anotherDeviceStartsAFreshSession_data();
     void anotherDeviceStartsAFreshSession();
+    void storedOnlyOverTheLinkItCameOver_data();
+    void storedOnlyOverTheLinkItCameOver();
     void noSecondTransferWhileOneRuns_data();
     void noSecondTransferWhileOneRuns();
     void endedCommandReportsNothing();
@@ -865,6 +879,145 @@ void TestVeskDeviceSettingsDlg::anotherDeviceStartsAFreshSession()
     QVERIFY(Idle(dialog));
     QCOMPARE(ReadAll(secondDevice(modelno)), QByteArray("edited\n"));
     QCOMPARE(firstFiles(), firstBefore);
+}
+
+void TestVeskDeviceSettingsDlg::storedOnlyOverTheLinkItCameOver_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("since"); // what happened since all was loaded
+    QTest::newRow("send, another device") << QByteArray("btnSendData") << 0 << "another device";
+    QTest::newRow("send, the same device back") << QByteArray("btnSendData") << 0 << "back";
+    QTest::newRow("send, received again in vain")
+        << QByteArray("btnSendData") << 0 << "received in vain";
+    QTest::newRow("net save, another device") << QByteArray("btnSave") << 1 << "another device";
+    QTest::newRow("other save, another device")
+        << QByteArray("btnSaveOther") << 2 << "another device";
+}
+
+// Loaded, then the link dropped and came back, from another device at the
+// same address or the same one: what was loaded goes to neither; the window
+// says so and receives afresh, and what it receives then goes back.
+void TestVeskDeviceSettingsDlg::storedOnlyOverTheLinkItCameOver()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(int, tab);
+    QFETCH(QString, since);
+    SFakeLink link;
+    VeskDeviceSettingsDlg dialog;
+    dialog.SetDeviceSource([&link] { return link.Now(); });
+    auto *tabs = Child<QTabWidget>(dialog, "tabWidget");
+    auto *netList = Child<QComboBox>(dialog, "fileList");
+    auto *netText = Child<QPlainTextEdit>(dialog, "textEdit");
+    auto *otherText = Child<QPlainTextEdit>(dialog, "textEditOther");
+    // Only what the row stores is loaded: each transfer costs a connection.
+    QVERIFY(WriteAll(Device(QStringLiteral("/vesk/conf.xml")), "<Settings/>\n"));
+    dialog.ShowForHost(Host());
+    QVERIFY(Idle(dialog));
+    tabs->setCurrentIndex(tab);
+    if (tab == 1) {
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !netText->toPlainText().isEmpty() && dialog.isEnabled(); }, 40000));
+    } else if (tab == 2) {
+        QVERIFY(Idle(dialog));
+        Child<QComboBox>(dialog, "fileListOther")->setCurrentIndex(1);
+        QVERIFY(Idle(dialog));
+    }
+    QVERIFY(Child<QPushButton>(dialog, store.constData())->isEnabled());
+    const QString settings = QStringLiteral("/vesk/init_dv.xml");
+    const QString netFile = QStringLiteral("/vesk/net/")
+                            + (tab == 1 ? netList->currentText() : QStringLiteral("net_a.txt"));
+    const QString modelno = QStringLiteral("/vesk/modelno");
+    auto device = [&] {
+        return QByteArrayList(
+            {ReadAll(Device(settings)), ReadAll(Device(netFile)), ReadAll(Device(modelno))});
+    };
+    auto edit = [&](const QString &text) {
+        if (!dialog.DeviceGroup()->subProperties().isEmpty())
+            dialog.TextManager()->setValue(dialog.DeviceGroup()->subProperties().first(), text);
+        netText->setPlainText(text + QLatin1Char('\n'));
+        otherText->setPlainText(text + QLatin1Char('\n'));
+    };
+    edit(QStringLiteral("edited"));
+
+    ++link.link;
+    if (since == QLatin1String("another device")) {
+        QVERIFY(WriteAll(Device(settings),
+                         "<?xml version=\"1.0\"?>\n<Settings><gain>9</gain></Settings>\n"));
+        QVERIFY(WriteAll(Device(netFile), "second\n"));
+        QVERIFY(WriteAll(Device(modelno), "second\n"));
+    } else if (since == QLatin1String("received in vain")) {
+        // Asked for over the new link, nothing came: the tree is the old one's.
+        QVERIFY(QFile::remove(Device(settings)));
+        Child<QPushButton>(dialog, "btnRequestData")->click();
+        QVERIFY(Idle(dialog));
+        QCOMPARE(Names(dialog.DeviceGroup()).first(), QStringLiteral("gain=edited"));
+    }
+    const QByteArrayList before = device();
+    const int warnings = Messages(*m_ui, QStringLiteral("warning")).size();
+    const int informations = Messages(*m_ui, QStringLiteral("information")).size();
+
+    Child<QPushButton>(dialog, store.constData())->click();
+    QVERIFY(Idle(dialog));
+
+    QCOMPARE(device(), before);
+    const QStringList told = Messages(*m_ui, QStringLiteral("warning")).mid(warnings);
+    QCOMPARE(told.value(0),
+             QStringLiteral("The link to the device was lost or another device answered since "
+                            "this was received: nothing was sent to a device. It is received "
+                            "again now; please check it and try again."));
+    // Received afresh where the operator was; nothing of the earlier link
+    // is left to send.
+    QCOMPARE(tabs->currentIndex(), tab);
+    if (since == QLatin1String("received in vain")) {
+        QCOMPARE(told.size(), 2);
+        QVERIFY(told.at(1).startsWith(QStringLiteral("Error loading configuration:\n")));
+        QVERIFY(dialog.DeviceGroup()->subProperties().isEmpty());
+        for (const char *button : {"btnSendData", "btnSave", "btnSaveOther"})
+            QVERIFY2(!Child<QPushButton>(dialog, button)->isEnabled(), button);
+        return;
+    }
+    QCOMPARE(told.size(), 1);
+    const bool another = since == QLatin1String("another device");
+    switch (tab) {
+    case 0:
+        QCOMPARE(Messages(*m_ui, QStringLiteral("information")).mid(informations),
+                 QStringList(QStringLiteral("Configuration sucessfuly received!")));
+        QCOMPARE(Names(dialog.DeviceGroup()).first(),
+                 another ? QStringLiteral("gain=9") : QStringLiteral("gain=3"));
+        break;
+    case 1:
+        QCOMPARE(netText->toPlainText().toUtf8(),
+                 ReadAll(Device(QStringLiteral("/vesk/net/") + netList->currentText())));
+        break;
+    default:
+        QCOMPARE(Child<QComboBox>(dialog, "fileListOther")->currentIndex(), 1);
+        QCOMPARE(otherText->toPlainText().toUtf8(), ReadAll(Device(modelno)));
+        break;
+    }
+    const QByteArrayList buttons = {"btnSendData", "btnSave", "btnSaveOther"};
+    for (int i = 0; i < buttons.size(); ++i)
+        QVERIFY2(Child<QPushButton>(dialog, buttons.at(i).constData())->isEnabled() == (i == tab),
+                 buttons.at(i).constData());
+
+    if (!another)
+        return;
+    // What came over this link goes back over it.
+    const QString target = tab == 0   ? settings
+                           : tab == 1 ? QStringLiteral("/vesk/net/") + netList->currentText()
+                                      : modelno;
+    edit(QStringLiteral("again"));
+    Child<QPushButton>(dialog, store.constData())->click();
+    QVERIFY(Idle(dialog));
+    QCOMPARE(Messages(*m_ui, QStringLiteral("information")).last(),
+             QStringLiteral("Configuration sucessfuly stored!"));
+    if (tab == 0) {
+        QSettings::SettingsMap stored;
+        QVERIFY(LoadXmlSettings(stored, Device(target)));
+        QCOMPARE(stored.value(QStringLiteral("gain")).toString(), QStringLiteral("again"));
+    } else {
+        QCOMPARE(ReadAll(Device(target)), QByteArray("again\n"));
+    }
 }
 
 void TestVeskDeviceSettingsDlg::noSecondTransferWhileOneRuns_data()
