@@ -14,7 +14,6 @@
 
 namespace {
 
-const char kRefsDeviceRoot[] = "/vesk";
 const char kRefsDeviceSpectra[] = "/vesk/spectra";
 const char kRefsDeviceUser[] = "root";
 
@@ -150,14 +149,24 @@ void MainWindow::on_actionSend_to_Device_triggered()
         return;
     if (Refused(ERefuse::Running, doing) || RefusedForAnotherDevice(asked))
         return;
+    // The definition and its nets, which the device loads as one: sent
+    // together, replacing the device's pair whole.
     NetSyncDialog dialog(this);
-    if (dialog.SendDirectory(m_deviceConfigFolder + QStringLiteral("/."),
-                             QLatin1String(kRefsDeviceRoot), m_link.Peer(),
-                             QLatin1String(kRefsDeviceUser), QString()))
+    if (dialog.SendNetworks(m_deviceConfigFolder + QStringLiteral("/vesk.xml"),
+                            m_deviceConfigFolder + QStringLiteral("/net"), m_link.Peer(),
+                            QLatin1String(kRefsDeviceUser), QString()))
         ShowInformationBox(this, QString(), tr("Configuration sucessfully stored on device."),
                            QMessageBox::Ok);
+    else if (dialog.SendCutWhilePlacing())
+        ShowWarningBox(this, QString(),
+                       tr("Sending Network Data to Device failed part-way!\nThe Network Data on "
+                          "Device may be incomplete: please send it again."),
+                       QMessageBox::Ok);
     else
-        ShowWarningBox(this, QString(), tr("Sending Spectra to Device failed!"), QMessageBox::Ok);
+        ShowWarningBox(this, QString(),
+                       tr("Sending Network Data to Device failed!\nThe device keeps its "
+                          "previous Network Data."),
+                       QMessageBox::Ok);
 }
 
 void MainWindow::on_actionDownload_specta_from_device_triggered()

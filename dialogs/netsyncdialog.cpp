@@ -27,7 +27,9 @@ enum NetSyncMode {
     NetSyncSendFolder = 3,
     NetSyncReceiveFolder = 4,
     NetSyncSendFiles = 5,
-    NetSyncCommand = 6
+    NetSyncCommand = 6,
+    NetSyncSendSet = 7,
+    NetSyncPlaceSet = 8
 };
 
 const char kNetSyncDefinition[] = "/vesk/vesk.xml";
@@ -235,6 +237,30 @@ bool NetSyncDialog::ReceiveNetworks(const QString &definitionFile, const QString
     return Run(NetSyncDefinition);
 }
 
+namespace {
+
+// The device's pair in the order it is moved in: the definition last, so
+// that it never names nets that are not there yet.
+QStringList NetSyncRemoteSet()
+{
+    return {QString::fromLatin1(kNetSyncNetFolder), QString::fromLatin1(kNetSyncDefinition)};
+}
+
+} // namespace
+
+bool NetSyncDialog::SendNetworks(const QString &definitionFile, const QString &netFolder,
+                                 const QHostAddress &host, const QString &user,
+                                 const QString &password)
+{
+    m_localFile = QFileInfo(definitionFile).absoluteFilePath();
+    m_localFolder = QFileInfo(QDir::cleanPath(netFolder)).absoluteFilePath();
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    m_cutWhilePlacing = false;
+    return Run(NetSyncSendSet);
+}
+
 bool NetSyncDialog::SendDirectory(const QString &localFolder, const QString &remoteFolder,
                                   const QHostAddress &host, const QString &user,
                                   const QString &password)
@@ -310,6 +336,13 @@ void NetSyncDialog::StartInternSlot()
     case NetSyncCommand:
         m_runner.run(m_command.toUtf8(), DeviceSshParameters(host, m_user, m_password));
         break;
+    case NetSyncSendSet:
+        m_uploader.UploadSet({m_localFolder, m_localFile}, NetSyncRemoteSet(), host, m_user,
+                             m_password);
+        break;
+    case NetSyncPlaceSet:
+        m_uploader.PlaceSet(NetSyncRemoteSet(), host, m_user, m_password);
+        break;
     default:
         break;
     }
@@ -336,6 +369,16 @@ void NetSyncDialog::TransferFinished(QSsh::SftpJobId, QString error)
             accept();
         else
             reject();
+        break;
+    case NetSyncSendSet:
+        // Straight on: the device holds half a set only while this runs.
+        m_mode = NetSyncPlaceSet;
+        m_cutWhilePlacing = true;
+        StartInternSlot();
+        break;
+    case NetSyncPlaceSet:
+        m_cutWhilePlacing = false;
+        accept();
         break;
     case NetSyncSendFolder:
     case NetSyncReceiveFolder:

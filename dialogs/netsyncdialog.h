@@ -38,6 +38,19 @@ public:
     // same targets: the old pair is put back where the swap stopped half
     // way, and the fetch's hidden copies go. Nothing else is touched.
     static void SweepLeftovers(const QString &definitionFile, const QString &netFolder);
+    // definitionFile to "/vesk/vesk.xml" and the folder netFolder to
+    // "/vesk/net", together: both are uploaded beside their targets and
+    // then moved in, the nets first, so the device's old nets (those the
+    // sent set lacks too) go with its old definition. Nothing else on the
+    // device is touched. A failure before the move leaves the device's old
+    // pair; what a cut-off send left beside it is cleared or completed by
+    // the next one.
+    bool SendNetworks(const QString &definitionFile, const QString &netFolder,
+                      const QHostAddress &host, const QString &user, const QString &password);
+    // After a failed SendNetworks: the failure came while the set was moved
+    // in, so the device may hold the new nets under the old definition
+    // until the next send.
+    bool SendCutWhilePlacing() const { return m_cutWhilePlacing; }
     bool SendDirectory(const QString &localFolder, const QString &remoteFolder,
                        const QHostAddress &host, const QString &user, const QString &password);
     bool ReceiveDirectory(const QString &remoteFolder, const QString &localFolder,
@@ -92,6 +105,7 @@ private:
     SecureFileUploader m_uploader;
     QSsh::SshRemoteProcessRunner m_runner;
     int m_mode = 0;
+    bool m_cutWhilePlacing = false;
     QLabel *m_label = nullptr;
     QStringList m_files;
     QString m_localFile;

@@ -14,7 +14,9 @@ enum JobType {
     JobListDirectory = 3,
     JobDownloadDir = 4,
     JobUploadDir = 5,
-    JobUploadFiles = 6
+    JobUploadFiles = 6,
+    JobUploadSet = 7,
+    JobPlaceSet = 8
 };
 
 const char kInvalidJob[] = "SecureUploader: Invalid Job";
@@ -113,7 +115,9 @@ void SecureFileUploader::StartJob(int jobType, const QString &remotePath, const 
 
     // A source that cannot be read fails before anything goes to the device.
     for (const QString &source : sources) {
-        const QString problem = UnreadableSource(jobType == JobUploadDir, source);
+        const bool folder = jobType == JobUploadDir
+                            || (jobType == JobUploadSet && QFileInfo(source).isDir());
+        const QString problem = UnreadableSource(folder, source);
         if (problem.isEmpty())
             continue;
         qDebug().noquote() << "SecureUploader: " + problem;
@@ -187,6 +191,22 @@ void SecureFileUploader::UploadFiles(const QStringList &localFiles, const QStrin
     StartJob(JobUploadFiles, remoteDir, host, user, password, localFiles);
 }
 
+void SecureFileUploader::UploadSet(const QStringList &localPaths, const QStringList &remotePaths,
+                                   const QString &host, const QString &user,
+                                   const QString &password)
+{
+    m_localFiles = localPaths;
+    m_remotePaths = remotePaths;
+    StartJob(JobUploadSet, remotePaths.value(0), host, user, password, localPaths);
+}
+
+void SecureFileUploader::PlaceSet(const QStringList &remotePaths, const QString &host,
+                                  const QString &user, const QString &password)
+{
+    m_remotePaths = remotePaths;
+    StartJob(JobPlaceSet, remotePaths.value(0), host, user, password);
+}
+
 void SecureFileUploader::onConnected()
 {
     qDebug() << "SecureUploader: Connected";
@@ -234,6 +254,12 @@ void SecureFileUploader::onChannelInitialized()
         break;
     case JobUploadDir:
         job = channel->uploadDir(m_localPath, m_remotePath, m_uploadDirFlag);
+        break;
+    case JobUploadSet:
+        job = channel->uploadSet(m_localFiles, m_remotePaths);
+        break;
+    case JobPlaceSet:
+        job = channel->placeSet(m_remotePaths);
         break;
     case JobUploadFiles:
         m_outstandingFiles = 0;

@@ -36,6 +36,16 @@ public:
                    const QString &user, const QString &password, bool flag);
     void UploadFiles(const QStringList &localFiles, const QString &remoteDir, const QString &host,
                      const QString &user, const QString &password);
+    // Local files and folders that replace remote ones of one folder
+    // together, under the remote paths given for them: UploadSet puts them
+    // beside their targets, hidden, and PlaceSet then moves them in, in the
+    // order given, the last completing the set. Until PlaceSet has begun the
+    // targets are as they were; each job first clears or completes what a
+    // cut-off earlier one left beside them.
+    void UploadSet(const QStringList &localPaths, const QStringList &remotePaths,
+                   const QString &host, const QString &user, const QString &password);
+    void PlaceSet(const QStringList &remotePaths, const QString &host, const QString &user,
+                  const QString &password);
 
     // Abandons the current job: its connection is closed and nothing more
     // of it is reported. Does nothing when no job runs.
@@ -83,6 +93,7 @@ private:
     int m_outstandingFiles = 0;
     QString m_localPath;
     QStringList m_localFiles;
+    QStringList m_remotePaths;
     QString m_remotePath;
     bool m_uploadDirFlag = true;
     QSharedPointer<QSsh::SftpChannel> m_channel;

@@ -520,7 +520,7 @@ void SessionWorker::closeSftp(quint32 channelId)
 }
 
 void SessionWorker::runSftpJob(quint32 channelId, quint32 jobId, int kind, const QString &first,
-                               const QString &second, bool flag)
+                               const QString &second, bool flag, const QStringList &paths)
 {
     BusyScope busy(this);
     if (busy.aborted())
@@ -548,6 +548,12 @@ void SessionWorker::runSftpJob(quint32 channelId, quint32 jobId, int kind, const
         break;
     case SftpJobKind::DownloadDir:
         error = ops.downloadDir(first, second);
+        break;
+    case SftpJobKind::UploadSet:
+        error = ops.uploadSet(paths.mid(0, paths.size() / 2), paths.mid(paths.size() / 2));
+        break;
+    case SftpJobKind::PlaceSet:
+        error = ops.placeSet(paths);
         break;
     }
     if (m_abort.load())

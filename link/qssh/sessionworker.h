@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <mutex>
 
@@ -16,7 +17,15 @@
 namespace QSsh {
 namespace Internal {
 
-enum class SftpJobKind { UploadFile, DownloadFile, ListDirectory, UploadDir, DownloadDir };
+enum class SftpJobKind {
+    UploadFile,
+    DownloadFile,
+    ListDirectory,
+    UploadDir,
+    DownloadDir,
+    UploadSet, // the paths: local ones, then as many remote ones
+    PlaceSet   // the paths: the remote ones
+};
 
 // One SSH session on its own thread. Every slot runs there and may block
 // in libssh; results leave only through the (queued) signals. The owner
@@ -56,7 +65,7 @@ public slots:
     void openSftp(quint32 channelId);
     void closeSftp(quint32 channelId);
     void runSftpJob(quint32 channelId, quint32 jobId, int kind, const QString &first,
-                    const QString &second, bool flag);
+                    const QString &second, bool flag, const QStringList &paths = QStringList());
     // idleTimeoutMs: the command is ended when it gives no output for that long.
     void execute(const QByteArray &command, int idleTimeoutMs);
 

@@ -108,7 +108,8 @@ void SftpChannel::initialize()
         worker, [worker, id] { worker->openSftp(id); }, Qt::QueuedConnection);
 }
 
-SftpJobId SftpChannel::startJob(int kind, const QString &first, const QString &second, bool flag)
+SftpJobId SftpChannel::startJob(int kind, const QString &first, const QString &second, bool flag,
+                                const QStringList &paths)
 {
     if (m_state != Initialized || !m_connection || first.isEmpty() || second.isEmpty())
         return SftpInvalidJob;
@@ -118,7 +119,7 @@ SftpJobId SftpChannel::startJob(int kind, const QString &first, const QString &s
     Internal::SessionWorker *worker = m_connection->worker();
     const quint32 id = m_channelId;
     QMetaObject::invokeMethod(
-        worker, [=] { worker->runSftpJob(id, job, kind, first, second, flag); },
+        worker, [=] { worker->runSftpJob(id, job, kind, first, second, flag, paths); },
         Qt::QueuedConnection);
     return job;
 }
@@ -152,6 +153,22 @@ SftpJobId SftpChannel::downloadDir(const QString &remoteDirPath, const QString &
                                    SftpOverwriteMode)
 {
     return startJob(int(Internal::SftpJobKind::DownloadDir), remoteDirPath, localDirPath, false);
+}
+
+SftpJobId SftpChannel::uploadSet(const QStringList &localPaths, const QStringList &remotePaths)
+{
+    if (remotePaths.isEmpty() || localPaths.size() != remotePaths.size())
+        return SftpInvalidJob;
+    return startJob(int(Internal::SftpJobKind::UploadSet), remotePaths.last(), remotePaths.last(),
+                    false, localPaths + remotePaths);
+}
+
+SftpJobId SftpChannel::placeSet(const QStringList &remotePaths)
+{
+    if (remotePaths.isEmpty())
+        return SftpInvalidJob;
+    return startJob(int(Internal::SftpJobKind::PlaceSet), remotePaths.last(), remotePaths.last(),
+                    false, remotePaths);
 }
 
 } // namespace QSsh

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QStringList>
 
 namespace QSsh {
 
@@ -38,6 +39,11 @@ public:
                         bool createParents);
     SftpJobId downloadDir(const QString &remoteDirPath, const QString &localDirPath,
                           SftpOverwriteMode mode);
+    // Replacing remote entries of one folder together, in two jobs: see
+    // SftpOperations::uploadSet and placeSet. Refused when the lists differ
+    // in length or are empty.
+    SftpJobId uploadSet(const QStringList &localPaths, const QStringList &remotePaths);
+    SftpJobId placeSet(const QStringList &remotePaths);
 
 signals:
     void initialized();
@@ -56,7 +62,8 @@ private:
     // the object then goes at the next turn of the event loop.
     static void release(SftpChannel *channel);
 
-    SftpJobId startJob(int kind, const QString &first, const QString &second, bool flag);
+    SftpJobId startJob(int kind, const QString &first, const QString &second, bool flag,
+                       const QStringList &paths = QStringList());
 
     QPointer<SshConnection> m_connection;
     const quint32 m_channelId;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <deque>
@@ -36,6 +37,24 @@ QString joinRemote(const QString &dir, const QString &name)
 }
 
 const char kTemporarySuffix[] = ".upload";
+
+// A set being replaced waits beside it in a hidden folder named after its
+// last entry: ".<name>.<16 hex>" with ".part" while it arrives, ".swap"
+// once it is whole; entries it replaced wait in there with ".old".
+const char kSetArriving[] = ".part";
+const char kSetWhole[] = ".swap";
+const char kSetAside[] = ".old";
+
+QString remoteFolderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? path.left(slash + 1) : path.left(slash);
+}
+
+QString remoteBaseName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 void appendU32(QByteArray *out, quint32 v)
 {
@@ -793,6 +812,243 @@ QString SftpOperations::downloadTree(const QString &remoteDir, const QString &lo
             return error;
     }
     return QString();
+}
+
+} // namespace Internal
+} // namespace QSsh
+
+namespace QSsh {
+namespace Internal {
+
+bool SftpOperations::remoteMode(const QString &path, quint32 *mode, QString *error) const
+{
+    Attributes a(sftp_lstat(m_sftp, remoteName(path).constData()));
+    m_watch.noteProgress();
+    if (!a) {
+        const int status = sftp_get_error(m_sftp);
+        if (!ssh_is_connected(m_session) || m_watch.stopRequested()
+            || (status != SSH_FX_NO_SUCH_FILE && status != SSH_FX_NO_SUCH_PATH))
+            *error = remoteError(QStringLiteral("Cannot examine remote path"), path);
+        return false;
+    }
+    if (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+        *mode = a->permissions;
+    else if (a->type == SSH_FILEXFER_TYPE_DIRECTORY)
+        *mode = SSH_S_IFDIR;
+    else if (a->type == SSH_FILEXFER_TYPE_SYMLINK)
+        *mode = SSH_S_IFLNK;
+    else
+        *mode = a->type == SSH_FILEXFER_TYPE_REGULAR ? SSH_S_IFREG : 0;
+    return true;
+}
+
+QString SftpOperations::removeTree(const QString &path, int depth)
+{
+    if (depth > kMaxDepth)
+        return QStringLiteral("Cannot remove \"%1\": folders nested too deeply").arg(path);
+    QString error;
+    quint32 mode = 0;
+    if (!remoteMode(path, &mode, &error))
+        return error;
+    if ((mode & SSH_S_IFMT) != SSH_S_IFDIR) {
+        // A link goes, not what it names.
+        if (sftp_unlink(m_sftp, remoteName(path).constData()) != 0)
+            return remoteError(QStringLiteral("Cannot remove remote file"), path);
+        m_watch.noteProgress();
+        return QString();
+    }
+    QList<SftpFileInfo> entries;
+    error = readDirectory(path, &entries, nullptr);
+    for (int i = 0; error.isEmpty() && i < entries.size(); ++i) {
+        const QString &name = entries.at(i).name;
+        if (name != QLatin1String(".") && name != QLatin1String("..") && isSafeEntryName(name))
+            error = removeTree(joinRemote(path, name), depth + 1);
+    }
+    if (error.isEmpty() && sftp_rmdir(m_sftp, remoteName(path).constData()) != 0)
+        error = remoteError(QStringLiteral("Cannot remove remote folder"), path);
+    m_watch.noteProgress();
+    return error;
+}
+
+QString SftpOperations::renameOver(const QString &from, const QString &to)
+{
+    if (sftp_extension_supported(m_sftp, "posix-rename@openssh.com", "1")) {
+        // Replaces an existing file in one step.
+        const int status = posixRename(remoteName(from), remoteName(to));
+        if (status == SSH_FX_OK)
+            return QString();
+        if (status < 0)
+            return remoteError(QStringLiteral("Cannot rename remote path"), from);
+        if (status != SSH_FX_OP_UNSUPPORTED && status != SSH_FX_PERMISSION_DENIED)
+            return QStringLiteral("Cannot rename remote path \"%1\": %2")
+                .arg(from, sftpStatusText(status));
+    }
+    if (sftp_rename(m_sftp, remoteName(from).constData(), remoteName(to).constData()) != 0)
+        return remoteError(QStringLiteral("Cannot rename remote path"), from);
+    m_watch.noteProgress();
+    return QString();
+}
+
+QString SftpOperations::placeStaged(const QString &staged, const QString &folder,
+                                    const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString from = joinRemote(staged, name);
+        const QString to = joinRemote(folder, name);
+        const QString aside = from + QLatin1String(kSetAside);
+        QString error;
+        quint32 mode = 0;
+        if (!remoteMode(from, &mode, &error)) {
+            if (!error.isEmpty())
+                return error;
+            continue; // in place already
+        }
+        // A folder cannot be renamed over one that holds anything: the old
+        // one waits aside until the new one is in. A file is replaced in
+        // one step.
+        bool setAside = false;
+        if (remoteMode(to, &mode, &error)
+            && ((mode & SSH_S_IFMT) == SSH_S_IFDIR
+                || !sftp_extension_supported(m_sftp, "posix-rename@openssh.com", "1"))) {
+            quint32 asideMode = 0;
+            if (remoteMode(aside, &asideMode, &error))
+                error = removeTree(aside, 0);
+            if (error.isEmpty()
+                && sftp_rename(m_sftp, remoteName(to).constData(), remoteName(aside).constData())
+                       != 0)
+                error = remoteError(QStringLiteral("Cannot rename remote path"), to);
+            setAside = error.isEmpty();
+        }
+        if (error.isEmpty())
+            error = renameOver(from, to);
+        if (!error.isEmpty()) {
+            if (setAside && !m_watch.stopRequested() && ssh_is_connected(m_session))
+                sftp_rename(m_sftp, remoteName(aside).constData(), remoteName(to).constData());
+            return error;
+        }
+        m_watch.noteProgress();
+    }
+    return QString();
+}
+
+QString SftpOperations::sweepSet(const QString &folder, const QStringList &names, bool *placed)
+{
+    *placed = false;
+    QList<SftpFileInfo> entries;
+    QList<int> modes;
+    QString error = readDirectory(folder, &entries, &modes);
+    if (!error.isEmpty())
+        return error;
+    const QRegularExpression staging(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{16}(%2|%3)$")
+            .arg(QRegularExpression::escape(names.last()),
+                 QRegularExpression::escape(QLatin1String(kSetArriving)),
+                 QRegularExpression::escape(QLatin1String(kSetWhole))));
+    // A leftover that cannot go stays for the next time, unless the device
+    // is gone.
+    auto lost = [&] { return m_watch.stopRequested() || !ssh_is_connected(m_session); };
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString &name = entries.at(i).name;
+        const QString path = joinRemote(folder, name);
+        const QRegularExpressionMatch m = staging.match(name);
+        if (m.hasMatch() && (quint32(modes.at(i)) & SSH_S_IFMT) == SSH_S_IFDIR) {
+            if (m.captured(1) == QLatin1String(kSetWhole)) {
+                error = placeStaged(path, folder, names);
+                if (!error.isEmpty())
+                    return error;
+                *placed = true;
+            }
+            error = removeTree(path, 0);
+        } else if (isTemporaryName(name) && (quint32(modes.at(i)) & SSH_S_IFMT) == SSH_S_IFREG) {
+            // An upload of one of the set's entries cut off in the middle.
+            for (const QString &entry : names) {
+                if (name.startsWith(QLatin1Char('.') + entry + QLatin1Char('.'))
+                    && name.size() == entry.size() + 2 + 16 + int(sizeof kTemporarySuffix - 1)) {
+                    if (sftp_unlink(m_sftp, remoteName(path).constData()) != 0)
+                        error = remoteError(QStringLiteral("Cannot remove remote file"), path);
+                    break;
+                }
+            }
+        }
+        if (!error.isEmpty() && lost())
+            return error;
+        error.clear();
+    }
+    return QString();
+}
+
+QString SftpOperations::uploadSet(const QStringList &localPaths, const QStringList &remotePaths)
+{
+    const QString folder = remotePaths.isEmpty() ? QString() : remoteFolderOf(remotePaths.first());
+    QStringList names;
+    for (const QString &path : remotePaths) {
+        names << remoteBaseName(path);
+        if (remoteFolderOf(path) != folder || !isSafeEntryName(names.last()))
+            return QStringLiteral("Cannot upload \"%1\": not beside the set's other entries")
+                .arg(path);
+    }
+    if (names.isEmpty() || folder.isEmpty() || localPaths.size() != remotePaths.size())
+        return QStringLiteral("Cannot upload an empty set");
+    bool placed = false;
+    QString error = sweepSet(folder, names, &placed);
+    if (!error.isEmpty())
+        return error;
+
+    const QString staging =
+        joinRemote(folder, QLatin1Char('.') + names.last() + QLatin1Char('.')
+                               + QString::number(QRandomGenerator::system()->generate64(), 16)
+                                     .rightJustified(16, QLatin1Char('0')));
+    const QString arriving = staging + QLatin1String(kSetArriving);
+    error = makeRemoteDir(arriving, 0700);
+    for (int i = 0; error.isEmpty() && i < names.size(); ++i) {
+        const QString target = joinRemote(folder, names.at(i));
+        const QString staged = joinRemote(arriving, names.at(i));
+        const QFileInfo local(QDir::cleanPath(localPaths.at(i)));
+        // The new entry keeps the mode of the one it replaces.
+        quint32 mode = 0;
+        const bool replaces = remoteMode(target, &mode, &error);
+        if (!error.isEmpty())
+            break;
+        if (local.isDir()) {
+            quint32 folderMode = modeFromPermissions(local.permissions()) & 0777;
+            if (replaces && (mode & SSH_S_IFMT) == SSH_S_IFDIR)
+                folderMode = mode & 07777;
+            error = makeRemoteDir(staged, int(folderMode ? folderMode : 0755));
+            QSet<QString> visited;
+            if (error.isEmpty())
+                error = uploadTree(local.filePath(), staged, 0, &visited);
+        } else {
+            error = uploadFile(local.filePath(), staged);
+            if (error.isEmpty() && replaces && (mode & SSH_S_IFMT) == SSH_S_IFREG
+                && sftp_chmod(m_sftp, remoteName(staged).constData(), mode & 07777) != 0)
+                error = remoteError(QStringLiteral("Cannot set the mode of remote file"), staged);
+        }
+    }
+    // Whole: only now may it be put in place, also by a later sweep.
+    if (error.isEmpty()
+        && sftp_rename(m_sftp, remoteName(arriving).constData(),
+                       remoteName(staging + QLatin1String(kSetWhole)).constData())
+               != 0)
+        error = remoteError(QStringLiteral("Cannot rename remote path"), arriving);
+    if (!error.isEmpty() && !m_watch.stopRequested() && ssh_is_connected(m_session))
+        removeTree(arriving, 0);
+    return error;
+}
+
+QString SftpOperations::placeSet(const QStringList &remotePaths)
+{
+    if (remotePaths.isEmpty())
+        return QStringLiteral("Cannot put an empty set in place");
+    const QString folder = remoteFolderOf(remotePaths.first());
+    QStringList names;
+    for (const QString &path : remotePaths)
+        names << remoteBaseName(path);
+    bool placed = false;
+    QString error = sweepSet(folder, names, &placed);
+    if (error.isEmpty() && !placed)
+        error = QStringLiteral("Cannot put \"%1\" in place: no whole upload of it found")
+                    .arg(remotePaths.last());
+    return error;
 }
 
 } // namespace Internal

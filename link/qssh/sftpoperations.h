@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -60,6 +61,17 @@ public:
     // Puts the contents of the remote folder into the local folder, which is
     // created when missing.
     QString downloadDir(const QString &remotePath, const QString &localPath);
+    // The first half of replacing a set of remote files and folders (all in
+    // one folder) together: each local path is uploaded under its remote
+    // name into a hidden folder beside them, which is marked complete only
+    // once all have arrived. Nothing of the set itself is touched. What an
+    // earlier, cut-off replacement of the same set left there goes first:
+    // a complete one is put in place, the rest is removed.
+    QString uploadSet(const QStringList &localPaths, const QStringList &remotePaths);
+    // The second half: the complete staged set is put in place, in the
+    // order of the paths (the last one completes the set), and the hidden
+    // folder with the old entries goes.
+    QString placeSet(const QStringList &remotePaths);
 
     // Transfer sizes: one write waits for its answer, reads are pipelined.
     static const int kWriteBlock = 128 * 1024;
@@ -92,6 +104,16 @@ private:
     QString downloadTree(const QString &remoteDir, const QString &localDir, int depth);
     QString readDirectory(const QString &remotePath, QList<SftpFileInfo> *entries,
                           QList<int> *modes);
+    // Type and mode of a path, links not followed; false (no error) when
+    // it does not exist.
+    bool remoteMode(const QString &path, quint32 *mode, QString *error) const;
+    QString removeTree(const QString &path, int depth);
+    QString renameOver(const QString &from, const QString &to);
+    // Leftovers of earlier replacements of the set in its folder: a
+    // complete one is put in place, anything else of it goes. placed: one
+    // was put in place.
+    QString sweepSet(const QString &folder, const QStringList &names, bool *placed);
+    QString placeStaged(const QString &staged, const QString &folder, const QStringList &names);
 
     ssh_session m_session;
     sftp_session m_sftp;

@@ -8,10 +8,13 @@
 #include "tests/support/sshdserver.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -106,6 +109,7 @@ private slots:
     void sendToDeviceCopiesTheConfiguration();
     void sendToDeviceStopsEarly_data();
     void sendToDeviceStopsEarly();
+    void sendToDeviceCutWhileMovedIn();
     void downloadArrivesByteForByte();
     void uploadArrivesByteForByte();
     void clearNeedsTwoYes_data();
@@ -289,6 +293,50 @@ void TestMainWindowUserSamples::sendToDeviceStopsEarly()
     QCOMPARE(UserSampleRead(Device(QStringLiteral("/vesk/vesk.xml"))), before);
 }
 
+// The set has arrived and is being moved in when the device stops answering
+// and the window is closed: the operator learns that the device may hold
+// part of it.
+void TestMainWindowUserSamples::sendToDeviceCutWhileMovedIn()
+{
+    const QString netdir = m_local->filePath(QStringLiteral("configs"));
+    QVERIFY(UserSampleWrite(netdir + QStringLiteral("/A/vesk.xml"), "definition"));
+    QVERIFY(UserSampleWrite(netdir + QStringLiteral("/A/net/net_c.txt"), "net"));
+    m_fixture = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
+    QVERIFY(m_fixture->SetInitValues({{QStringLiteral("netdir"), netdir}}));
+    MainWindow &w = m_fixture->Make();
+    if (w.DeviceConfigFolder().isEmpty())
+        w.DeviceConfigCombo()->setCurrentIndex(1);
+    w.SetLinkState(true);
+    ScriptedUi &ui = m_fixture->ui;
+    ui.buttons.enqueue(QMessageBox::Yes);
+    bool watching = false;
+    bool stopped = false;
+    RunNextTransfer([&] {
+        auto *dialog = qobject_cast<NetSyncDialog *>(QApplication::activeModalWidget());
+        if (watching || !dialog)
+            return;
+        watching = true;
+        // After the dialog's own slot, which has gone on to the move.
+        connect(dialog->findChild<SecureFileUploader *>(),
+                qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), dialog,
+                [&, dialog](QSsh::SftpJobId, const QString &error) {
+                    if (error.isEmpty() && !stopped && dialog->isVisible()) {
+                        stopped = m_server.SignalAll(SIGSTOP) > 0;
+                        dialog->reject();
+                    }
+                });
+    });
+    const auto resume = qScopeGuard([this] { m_server.SignalAll(SIGCONT); });
+
+    w.Form()->actionSend_to_Device->trigger();
+
+    QVERIFY(stopped);
+    QCOMPARE(UserSampleKinds(ui), QStringList({"warning", "dialog", "warning"}));
+    QCOMPARE(ui.questions.last().text,
+             QStringLiteral("Sending Network Data to Device failed part-way!\nThe Network Data "
+                            "on Device may be incomplete: please send it again."));
+}
+
 void TestMainWindowUserSamples::downloadArrivesByteForByte()
 {
     const QMap<QString, QByteArray> files{{"A.SPC", UserSampleBytes(9000, 3)},
@@ -429,7 +477,8 @@ void TestMainWindowUserSamples::unreachableDeviceShowsTheFailure_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
     QTest::newRow("send") << "actionSend_to_Device"
-                          << "Sending Spectra to Device failed!";
+                          << "Sending Network Data to Device failed!\nThe device keeps its "
+                             "previous Network Data.";
     QTest::newRow("download") << "actionDownload_specta_from_device"
                               << "User Spectra download failed!";
     QTest::newRow("upload") << "actionUpload_spectra_to_device"

@@ -1,15 +1,19 @@
 #include "dialogs/netsyncdialog.h"
+#include "link/qssh/sftpoperations.h"
 #include "tests/dialogs/devicesshfixture.h"
 #include "tests/support/faketimers.h"
 #include "tests/support/link/closedport.h"
 #include "tests/support/widgets/widgettest.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 
+#include <atomic>
 #include <memory>
 
 namespace ZERAK_TEST_UNIT {
@@ -33,6 +37,118 @@ QMap<QString, QByteArray> Tree(const QString &folder, const QString &prefix = QS
     return entries;
 }
 
+// Makes the files and folders below `folder` those of a Tree(), nothing
+// else.
+void PutTree(const QString &folder, const QMap<QString, QByteArray> &tree)
+{
+    const QMap<QString, QByteArray> now = Tree(folder);
+    for (auto it = now.end(); it != now.begin();) {
+        --it; // below a folder before the folder
+        const QString path = folder + QLatin1Char('/') + it.key();
+        if (!tree.contains(it.key())
+            || (tree.value(it.key()) == "<folder>") != (it.value() == "<folder>")) {
+            if (it.value() == "<folder>")
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
+    }
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        const QString path = folder + QLatin1Char('/') + it.key();
+        if (it.value() == "<folder>")
+            QDir().mkpath(path);
+        else if (ReadAll(path) != it.value())
+            WriteAll(path, it.value());
+    }
+}
+
+// A device folder's tree in three parts: the identification set
+// ("vesk.xml" and "net"), the hidden folders a send of it stages in, by
+// name, and the rest.
+struct CDeviceParts
+{
+    QMap<QString, QByteArray> set;
+    QStringList staging;
+    QMap<QString, QByteArray> rest;
+};
+
+CDeviceParts SplitDevice(const QMap<QString, QByteArray> &tree)
+{
+    static const QRegularExpression staging(
+        QStringLiteral("^\\.vesk\\.xml\\.[0-9a-f]{16}\\.(part|swap)$"));
+    CDeviceParts parts;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        const QString top = it.key().section(QLatin1Char('/'), 0, 0);
+        if (top == QLatin1String("vesk.xml") || top == QLatin1String("net"))
+            parts.set.insert(it.key(), it.value());
+        else if (staging.match(top).hasMatch()) {
+            if (!parts.staging.contains(top))
+                parts.staging << top;
+        } else {
+            parts.rest.insert(it.key(), it.value());
+        }
+    }
+    return parts;
+}
+
+// "path=bytes" entries, folders implied.
+QMap<QString, QByteArray> TreeOf(const QStringList &entries)
+{
+    QMap<QString, QByteArray> tree;
+    for (const QString &entry : entries) {
+        const QString path = entry.section(QLatin1Char('='), 0, 0);
+        tree.insert(path, entry.section(QLatin1Char('='), 1).toUtf8());
+        for (int slash = path.indexOf(QLatin1Char('/')); slash > 0;
+             slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            tree.insert(path.left(slash), "<folder>");
+    }
+    return tree;
+}
+
+// Holds the upload of the definition (the set's last entry) at its start,
+// once, until Proceed().
+class CDefinitionGate
+{
+public:
+    CDefinitionGate()
+    {
+        m_previous =
+            QSsh::Internal::SftpOperations::setCreateHookForTesting([this](const QString &temp) {
+                if (!QFileInfo(temp).fileName().startsWith(QLatin1String(".vesk.xml."))
+                    || m_arrived.exchange(true))
+                    return;
+                m_proceed.tryAcquire(1, 20000); // bounded: a failed test lets the worker go
+            });
+    }
+    ~CDefinitionGate() { QSsh::Internal::SftpOperations::setCreateHookForTesting(m_previous); }
+    CDefinitionGate(const CDefinitionGate &) = delete;
+    CDefinitionGate &operator=(const CDefinitionGate &) = delete;
+
+    bool Arrived() const { return m_arrived.load(); }
+    void Proceed() { m_proceed.release(); }
+
+private:
+    std::atomic<bool> m_arrived{false};
+    QSemaphore m_proceed;
+    QSsh::Internal::SftpOperations::CreateHook m_previous;
+};
+
+// Runs the next modal run for real, its first step at once rather than
+// after the step delay.
+void RunNextDialogNow(ScriptedUi &ui, FakeTimers &timers,
+                      std::function<void(QDialog *)> whileRunning = nullptr)
+{
+    ui.dialogs.enqueue([&timers, whileRunning](QDialog *d) {
+        QTimer::singleShot(0, d, [&timers] { timers.Advance(500); });
+        if (whileRunning)
+            whileRunning(d);
+        return d->exec();
+    });
+}
+
+const QStringList kNewSet{"vesk.xml=new definition\n", "net/net_a.txt=new a\n",
+                          "net/net_c.txt=new c\n", "net/sub/net_d.txt=new d\n"};
+
 } // namespace
 
 class TestNetSyncDialog : public QObject
@@ -50,6 +166,12 @@ private slots:
     void receiveNetworksReplacesNothingUnlessWhole();
     void sweepLeftoversOfACutFetch_data();
     void sweepLeftoversOfACutFetch();
+    void sendNetworksReplacesTheSetWhole();
+    void sendNetworksCutKeepsTheOldSet_data();
+    void sendNetworksCutKeepsTheOldSet();
+    void sendNetworksClearsOrCompletesACutSend_data();
+    void sendNetworksClearsOrCompletesACutSend();
+    void sendNetworksCutWhilePlacing();
     void foldersBothWays();
     void sendFilesFinishesAfterTheLast();
     void sendFilesRefusesAnEmptyList();
@@ -67,6 +189,12 @@ private slots:
 
 private:
     QString Device(const QString &path) const { return m_server.LocalPath(path); }
+    // kNewSet below the local folder "A": its definition and net folder.
+    QStringList WriteLocalSet();
+    // Sends kNewSet, cut when its definition begins to upload: by the
+    // server's end, or by the operator closing the window while the device
+    // does not answer. The server runs again afterwards.
+    bool SendCutAtTheDefinition(bool closeWindow, bool *cutWhilePlacing);
 
     SshdServer m_server;
     std::unique_ptr<CScopedDeviceSshPort> m_port;
@@ -258,6 +386,250 @@ void TestNetSyncDialog::sweepLeftoversOfACutFetch()
     expected.sort();
     found.sort();
     QCOMPARE(found, expected);
+}
+
+QStringList TestNetSyncDialog::WriteLocalSet()
+{
+    const QString folder = m_local->filePath(QStringLiteral("A"));
+    const QMap<QString, QByteArray> set = TreeOf(kNewSet);
+    for (auto it = set.cbegin(); it != set.cend(); ++it) {
+        if (it.value() != "<folder>")
+            WriteAll(folder + QLatin1Char('/') + it.key(), it.value());
+    }
+    return {folder + QStringLiteral("/vesk.xml"), folder + QStringLiteral("/net")};
+}
+
+bool TestNetSyncDialog::SendCutAtTheDefinition(bool closeWindow, bool *cutWhilePlacing)
+{
+    const QStringList local = WriteLocalSet();
+    CDefinitionGate gate;
+    FakeTimers timers;
+    bool stopped = false;
+    RunNextDialogNow(*m_ui, timers, [&](QDialog *d) {
+        auto *poll = new QTimer(d);
+        connect(poll, &QTimer::timeout, d, [&, d, poll] {
+            if (!gate.Arrived())
+                return;
+            poll->stop();
+            if (closeWindow) {
+                stopped = m_server.SignalAll(SIGSTOP) > 0;
+                d->reject();
+            } else {
+                m_server.Kill();
+            }
+            gate.Proceed();
+        });
+        poll->start(5);
+    });
+    bool ok = true;
+    {
+        NetSyncDialog dialog;
+        ok = dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
+                                 QString());
+        *cutWhilePlacing = dialog.SendCutWhilePlacing();
+    }
+    if (stopped)
+        m_server.SignalAll(SIGCONT);
+    if (!m_server.IsRunning()) {
+        QString error;
+        if (!m_server.Start(&error))
+            qWarning("%s", qPrintable(error));
+        m_port.reset();
+        m_port = std::make_unique<CScopedDeviceSshPort>(m_server.Port());
+    }
+    if (!gate.Arrived())
+        qWarning("the definition's upload never began");
+    return ok;
+}
+
+void TestNetSyncDialog::sendNetworksReplacesTheSetWhole()
+{
+    const QString vesk = Device(QStringLiteral("/vesk"));
+    const QMap<QString, QByteArray> saved = Tree(vesk);
+    const auto restore = qScopeGuard([&] { PutTree(vesk, saved); });
+    // What cut-off sends left beside the set, and look-alikes that are not
+    // the set's.
+    const QString token = QStringLiteral(".0123456789abcdef.upload");
+    const QMap<QString, QByteArray> leftovers =
+        TreeOf({"net/.net_a.txt" + token + "=cut", ".vesk.xml" + token + "=cut",
+                ".vesk.xml.00000000000000aa.part/net/net_a.txt=cut"});
+    const QMap<QString, QByteArray> others =
+        TreeOf({"spectra/.sample.SPC" + token + "=other", ".init_dv.xml" + token + "=other",
+                ".vesk.xml.part/x=other", ".net.00000000000000aa.part/x=other"});
+    for (const QMap<QString, QByteArray> &files : {leftovers, others}) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (it.value() != "<folder>")
+                QVERIFY(WriteAll(vesk + QLatin1Char('/') + it.key(), it.value()));
+        }
+    }
+    const CDeviceParts before = SplitDevice(Tree(vesk));
+    QVERIFY(before.set.contains(QStringLiteral("net/net_b.txt")));
+
+    const QStringList local = WriteLocalSet();
+    FakeTimers timers;
+    RunNextDialogNow(*m_ui, timers);
+    bool ok = false;
+    {
+        NetSyncDialog dialog;
+        ok = dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
+                                 QString());
+        QVERIFY(!dialog.SendCutWhilePlacing());
+    }
+    QVERIFY(ok);
+    // The set is the one sent, the nets it lacks gone; nothing else moved,
+    // and nothing is left beside it.
+    const CDeviceParts after = SplitDevice(Tree(vesk));
+    QCOMPARE(after.set, TreeOf(kNewSet));
+    QCOMPARE(after.staging, QStringList());
+    QMap<QString, QByteArray> rest = before.rest;
+    rest.remove(".vesk.xml" + token);
+    QCOMPARE(after.rest, rest);
+}
+
+void TestNetSyncDialog::sendNetworksCutKeepsTheOldSet_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("server gone") << false;
+    QTest::newRow("window closed") << true;
+}
+
+// Cut after the nets have gone, before the definition has: the device
+// keeps its old pair whole, and the next send leaves nothing beside it.
+void TestNetSyncDialog::sendNetworksCutKeepsTheOldSet()
+{
+    QFETCH(bool, closeWindow);
+    const QString vesk = Device(QStringLiteral("/vesk"));
+    const QMap<QString, QByteArray> saved = Tree(vesk);
+    const auto restore = qScopeGuard([&] {
+        m_server.SignalAll(SIGCONT);
+        PutTree(vesk, saved);
+    });
+    bool placing = true;
+    QVERIFY(!SendCutAtTheDefinition(closeWindow, &placing));
+    QVERIFY(!placing);
+    const CDeviceParts before = SplitDevice(saved);
+    const CDeviceParts cut = SplitDevice(Tree(vesk));
+    QCOMPARE(cut.set, before.set);
+    QCOMPARE(cut.rest, before.rest);
+
+    const QStringList local = WriteLocalSet();
+    FakeTimers timers;
+    RunNextDialogNow(*m_ui, timers);
+    NetSyncDialog dialog;
+    QVERIFY(dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
+                                QString()));
+    const CDeviceParts after = SplitDevice(Tree(vesk));
+    QCOMPARE(after.set, TreeOf(kNewSet));
+    QCOMPARE(after.staging, QStringList());
+    QCOMPARE(after.rest, before.rest);
+}
+
+void TestNetSyncDialog::sendNetworksClearsOrCompletesACutSend_data()
+{
+    // The set and what a send cut off in the middle left beside it, token
+    // aa; what the set is once the next send has begun.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    const QString s = QStringLiteral(".vesk.xml.00000000000000aa");
+    const QStringList old{"vesk.xml=old", "net/net_a.txt=old a", "net/net_b.txt=old b"};
+    const QStringList mid{"vesk.xml=mid", "net/net_a.txt=mid a"};
+    QTest::newRow("cut while arriving")
+        << (old + QStringList{s + ".part/net/net_a.txt=mid a",
+                              s + ".part/.vesk.xml.0123456789abcdef.upload=mi"})
+        << old;
+    QTest::newRow("whole, not moved in")
+        << (old + QStringList{s + ".swap/net/net_a.txt=mid a", s + ".swap/vesk.xml=mid"}) << mid;
+    QTest::newRow("old nets aside")
+        << QStringList{"vesk.xml=old", s + ".swap/net.old/net_a.txt=old a",
+                       s + ".swap/net/net_a.txt=mid a", s + ".swap/vesk.xml=mid"}
+        << mid;
+    QTest::newRow("nets in, definition not")
+        << QStringList{"vesk.xml=old", "net/net_a.txt=mid a", s + ".swap/net.old/net_b.txt=old b",
+                       s + ".swap/vesk.xml=mid"}
+        << mid;
+    QTest::newRow("both in, old nets left")
+        << (mid + QStringList{s + ".swap/net.old/net_b.txt=old b"}) << mid;
+}
+
+// What an earlier send cut off left is cleared, or moved in where it had
+// arrived whole, before the next send's own upload.
+void TestNetSyncDialog::sendNetworksClearsOrCompletesACutSend()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    const QString vesk = Device(QStringLiteral("/vesk"));
+    const QMap<QString, QByteArray> saved = Tree(vesk);
+    const auto restore = qScopeGuard([&] {
+        m_server.SignalAll(SIGCONT);
+        PutTree(vesk, saved);
+    });
+    const CDeviceParts kept = SplitDevice(saved);
+    QMap<QString, QByteArray> start = kept.rest;
+    const QMap<QString, QByteArray> leftover = TreeOf(before);
+    for (auto it = leftover.cbegin(); it != leftover.cend(); ++it)
+        start.insert(it.key(), it.value());
+    PutTree(vesk, start);
+
+    bool placing = true;
+    QVERIFY(!SendCutAtTheDefinition(true, &placing));
+    const CDeviceParts cut = SplitDevice(Tree(vesk));
+    QCOMPARE(cut.set, TreeOf(after));
+    QCOMPARE(cut.rest, kept.rest);
+    // Only the cut send's own upload is left beside the set.
+    QCOMPARE(cut.staging.size(), 1);
+    QVERIFY(!cut.staging.first().contains(QLatin1String("00000000000000aa")));
+}
+
+// The window closed once the set has arrived, while it is moved in: the
+// operator is told that the device may hold part of it, and the next send
+// completes it.
+void TestNetSyncDialog::sendNetworksCutWhilePlacing()
+{
+    const QString vesk = Device(QStringLiteral("/vesk"));
+    const QMap<QString, QByteArray> saved = Tree(vesk);
+    const auto restore = qScopeGuard([&] {
+        m_server.SignalAll(SIGCONT);
+        PutTree(vesk, saved);
+    });
+    const QStringList local = WriteLocalSet();
+    bool stopped = false;
+    FakeTimers timers;
+    RunNextDialogNow(*m_ui, timers, [&](QDialog *d) {
+        auto *uploader = d->findChild<SecureFileUploader *>();
+        // After the dialog's own slot, which has gone on to the move.
+        connect(uploader, qOverload<QSsh::SftpJobId, QString>(&SecureFileUploader::finished), d,
+                [&, d](QSsh::SftpJobId, const QString &error) {
+                    if (!error.isEmpty() || stopped || !d->isVisible())
+                        return;
+                    stopped = m_server.SignalAll(SIGSTOP) > 0;
+                    d->reject();
+                });
+    });
+    bool ok = true;
+    bool placing = false;
+    {
+        NetSyncDialog dialog;
+        ok = dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
+                                 QString());
+        placing = dialog.SendCutWhilePlacing();
+    }
+    m_server.SignalAll(SIGCONT);
+    QVERIFY(stopped);
+    QVERIFY(!ok);
+    QVERIFY(placing);
+    const CDeviceParts kept = SplitDevice(saved);
+    const CDeviceParts cut = SplitDevice(Tree(vesk));
+    QVERIFY(cut.set == kept.set || cut.set == TreeOf(kNewSet));
+    QCOMPARE(cut.rest, kept.rest);
+
+    RunNextDialogNow(*m_ui, timers);
+    NetSyncDialog dialog;
+    QVERIFY(dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
+                                QString()));
+    const CDeviceParts after = SplitDevice(Tree(vesk));
+    QCOMPARE(after.set, TreeOf(kNewSet));
+    QCOMPARE(after.staging, QStringList());
+    QCOMPARE(after.rest, kept.rest);
 }
 
 void TestNetSyncDialog::foldersBothWays()
