@@ -49,15 +49,28 @@ bool CLinkState::GoDown()
 
 bool CLinkState::BeginReconnect(bool onlyIfAuto)
 {
-    if (m_reconnectRunning || (onlyIfAuto && !m_autoReconnect))
+    if (m_reconnectRunning || m_off || (onlyIfAuto && !m_autoReconnect))
         return false;
     m_reconnectRunning = true;
+    ++m_loop;
+    return true;
+}
+
+bool CLinkState::ReconnectStep(quint64 loop)
+{
+    if (!m_reconnectRunning || loop != m_loop)
+        return false;
+    if (m_up || m_off) {
+        m_reconnectRunning = false;
+        return false;
+    }
     return true;
 }
 
 void CLinkState::StopSearching(bool off)
 {
     m_autoReconnect = false;
+    m_reconnectRunning = false;
     if (off)
         m_off = true;
 }

@@ -21,7 +21,8 @@ public:
     };
 
     // A search begins: discovery goes to first and second, the link starts
-    // with peer, and a lost link is searched for again.
+    // with peer, and a lost link is searched for again. Only the operator's
+    // connect begins one on a link turned off.
     void Setup(const QHostAddress &first, const QHostAddress &second, const QHostAddress &peer);
     // One of the two addresses discovery goes to.
     bool IsDeviceAddress(const QHostAddress &address) const;
@@ -29,10 +30,19 @@ public:
     bool GoUp();
     // True when the link was up until now.
     bool GoDown();
-    // True when a reconnect loop is to start now: none runs, and with
-    // onlyIfAuto the search goes on by itself.
+    // True when a reconnect loop is to start now: none runs, the operator
+    // has not turned the link off, and with onlyIfAuto the search goes on by
+    // itself. The loop started is the only one whose steps search.
     bool BeginReconnect(bool onlyIfAuto);
-    // No search by itself from now; off: the operator turned the link off,
+    // The loop running now, for the step it arms to name.
+    quint64 ReconnectLoop() const { return m_loop; }
+    // True when a step of the given loop is to search now: it is still the
+    // running loop and the link is down. A step that finds the link up ends
+    // its loop; a step armed before its loop ended (the link came up, the
+    // operator disconnected) or before a later loop began does nothing.
+    bool ReconnectStep(quint64 loop);
+    // No search by itself from now, and a reconnect loop ends; off: the
+    // operator turned the link off, nothing is retried until a new search,
     // and what still comes over the open connection is not taken.
     void StopSearching(bool off);
 
@@ -69,6 +79,7 @@ private:
     bool m_announced = false;
     bool m_autoReconnect = false;
     bool m_reconnectRunning = false;
+    quint64 m_loop = 0; // counts the reconnect loops begun
     bool m_off = false;
     QHostAddress m_peer;
     QHostAddress m_first;

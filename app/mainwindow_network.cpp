@@ -111,10 +111,17 @@ void MainWindow::DropLink()
 
 void MainWindow::reconnectSlot()
 {
-    if (m_link.Up())
+    const quint64 loop = m_link.ReconnectLoop();
+    if (!m_link.ReconnectStep(loop))
         return;
     SetupNetwork(0);
-    CTimerSource::Current().SingleShot(kReconnectMs, this, [this] { reconnectSlot(); });
+    // The next step is this loop's: once the loop has ended (the link came
+    // up, the operator disconnected) or another has begun, it does nothing,
+    // so a search the operator stopped stays stopped.
+    CTimerSource::Current().SingleShot(kReconnectMs, this, [this, loop] {
+        if (m_link.ReconnectStep(loop))
+            reconnectSlot();
+    });
 }
 
 void MainWindow::checkAliveSlot()
@@ -141,6 +148,10 @@ void MainWindow::checkAliveSlot()
 
 void MainWindow::on_tcp_connected()
 {
+    // A connection begun before the operator's disconnect and up only after
+    // it is greeted with nothing: the link stays off.
+    if (m_link.Off())
+        return;
     const QByteArray clock = DevicePackage::SetClockPackage(QDateTime::currentDateTime());
     m_client.Send(clock);
     SendRequest(VSK_PKG_VERSION_REQUEST, 0);

@@ -454,6 +454,10 @@ private slots:
     void connectAction();
     void announcementWhileConnected_data() { AddSites(); }
     void announcementWhileConnected();
+    void disconnectStopsTheSearch_data();
+    void disconnectStopsTheSearch();
+    void connectionUpAfterDisconnect_data() { AddSites(); }
+    void connectionUpAfterDisconnect();
     void deviceActions_data();
     void deviceActions();
 };
@@ -847,6 +851,113 @@ void TestMainWindowLink::announcementWhileConnected()
     QCOMPARE(b.clients, 1);
     QCOMPARE(b.peer->PackagesOfType(VSK_PKG_SET_CLOCK).size(), 1);
     QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+}
+
+void TestMainWindowLink::disconnectStopsTheSearch_data()
+{
+    QTest::addColumn<bool>("onDevice");
+    QTest::addColumn<bool>("atStartUp"); // the search of the start, or after a drop
+    for (bool onDevice : {false, true}) {
+        const QByteArray site = onDevice ? "device addresses, " : "loopback, ";
+        QTest::newRow((site + "at start-up").constData()) << onDevice << true;
+        QTest::newRow((site + "after a drop").constData()) << onDevice << false;
+    }
+}
+
+void TestMainWindowLink::disconnectStopsTheSearch()
+{
+    QFETCH(bool, atStartUp);
+    LINK_BENCH(b);
+    MainWindow *window = nullptr;
+    if (atStartUp) {
+        // No device answers: the first supervision step starts the search.
+        b.peer->answerDiscovery = false;
+        window = &b.Make();
+        b.f->timers.Advance(1000);
+    } else {
+        // A device gone silent is dropped, and the search starts.
+        window = &b.Make();
+        QVERIFY(b.WaitLinked());
+        b.peer->answerDiscovery = false;
+        b.f->clock.AdvanceUs(26 * kSecondUs);
+        b.f->timers.Advance(1000);
+    }
+    MainWindow &w = *window;
+    QAction *connectAction = w.Form()->actionConnect_Vesk;
+    QVERIFY(!w.Link().Up());
+    QVERIFY(!connectAction->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), 2, 5000);
+    const int clients = b.clients;
+
+    // While the next step of the search is armed the operator checks
+    // Connect on and off; then the device answers again.
+    connectAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), 3, 5000);
+    connectAction->trigger();
+    QVERIFY(!connectAction->isChecked());
+    b.peer->answerDiscovery = true;
+    b.f->timers.Advance(10000);
+    // Nothing searches: no port bound, no discovery, no connection.
+    QCOMPARE(w.DiscoverySocket().state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(w.Link().Off());
+    QVERIFY(!w.Link().AutoReconnect());
+    QVERIFY(!w.Link().Up());
+    QVERIFY(!connectAction->isChecked());
+    QCoreApplication::processEvents();
+    QCOMPARE(b.Discoveries(*b.peer), 3);
+    QCOMPARE(b.clients, clients);
+
+    // Connect searches again, every 3 s while nobody answers. Off and on
+    // again before the step armed then: one search goes on, not two.
+    b.peer->answerDiscovery = false;
+    connectAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), 4, 5000);
+    b.f->timers.Advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), 5, 5000);
+    connectAction->trigger();
+    connectAction->trigger();
+    QVERIFY(connectAction->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), 6, 5000);
+    b.f->timers.Advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), 7, 5000);
+    b.f->timers.Advance(3000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), 8, 5000);
+
+    // The device answers the next step; the link comes up as ever.
+    b.peer->answerDiscovery = true;
+    b.frames.clear();
+    b.f->timers.Advance(3000);
+    QVERIFY(b.WaitLinked());
+    QVERIFY(connectAction->isChecked());
+    QCOMPARE(b.Discoveries(*b.peer), 9);
+    QCOMPARE(b.clients, clients + 1);
+    QCOMPARE(NoDeviceWarnings(b.f->ui), 0);
+}
+
+void TestMainWindowLink::connectionUpAfterDisconnect()
+{
+    LINK_BENCH(b);
+    MainWindow &w = b.Make();
+    // The operator disconnects as soon as the device has announced itself,
+    // while the connection to it is being set up.
+    bool disconnected = false;
+    QObject::connect(&w.DiscoverySocket(), &QUdpSocket::readyRead, &w, [&] {
+        if (w.Link().Up() && !disconnected) {
+            disconnected = true;
+            QVERIFY(!w.Client().IsConnected());
+            w.Form()->actionConnect_Vesk->trigger();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(disconnected, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Client().IsConnected(), 10000);
+
+    // The connection carries no greeting, and nothing is refused.
+    QVERIFY(b.Mark());
+    QCOMPARE(b.frames, QByteArrayList{MarkFrame()});
+    QCOMPARE(b.f->ui.questions.size(), 0);
+    QVERIFY(!w.Link().Up());
+    QVERIFY(!w.Form()->actionConnect_Vesk->isChecked());
+    QCOMPARE(b.clients, 1);
 }
 
 void TestMainWindowLink::deviceActions_data()

@@ -87,6 +87,8 @@ private slots:
     void askedDeviceStaysTheSame_data();
     void askedDeviceStaysTheSame();
     void searchAndReconnect();
+    void reconnectStepOfItsLoop_data();
+    void reconnectStepOfItsLoop();
 };
 
 void TestMainWindowLinkTrust::init()
@@ -340,10 +342,76 @@ void TestMainWindowLinkTrust::searchAndReconnect()
     QVERIFY(!link.GoDown());
     QVERIFY(link.Off());
     QVERIFY(!link.BeginReconnect(true));
-    QVERIFY(link.BeginReconnect(false)); // asked for by hand
+    QVERIFY(!link.BeginReconnect(false)); // off: not even by hand
     link.Setup(first, second, first);
     QVERIFY(!link.Off());
     QVERIFY(link.AutoReconnect());
+}
+
+void TestMainWindowLinkTrust::reconnectStepOfItsLoop_data()
+{
+    // What happens between a loop's step and the next one it armed:
+    // o the operator's disconnect, c the operator's connect, s a drop with
+    // no search by itself, u the link up, d the link down, b a new loop.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<bool>("searches"); // the armed step searches
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("disconnect") << QStringLiteral("o") << false;
+    QTest::newRow("disconnect, connect") << QStringLiteral("oc") << false;
+    QTest::newRow("disconnect, connect, new loop") << QStringLiteral("ocb") << false;
+    QTest::newRow("drop, no search by itself") << QStringLiteral("s") << false;
+    QTest::newRow("link up") << QStringLiteral("u") << false;
+    QTest::newRow("up, down, new loop") << QStringLiteral("udb") << false;
+}
+
+void TestMainWindowLinkTrust::reconnectStepOfItsLoop()
+{
+    QFETCH(QString, events);
+    QFETCH(bool, searches);
+    const QHostAddress first(QStringLiteral("127.0.0.2"));
+    const QHostAddress second(QStringLiteral("127.0.0.3"));
+    CLinkState link;
+    link.Setup(first, second, first);
+    QVERIFY(link.BeginReconnect(true));
+    const quint64 loop = link.ReconnectLoop();
+    QVERIFY(link.ReconnectStep(loop));
+    for (const QChar event : events) {
+        switch (event.toLatin1()) {
+        case 'o':
+            link.StopSearching(true);
+            link.GoDown();
+            break;
+        case 'c':
+            link.Setup(first, second, first);
+            break;
+        case 's':
+            link.StopSearching(false);
+            link.GoDown();
+            break;
+        case 'u':
+            link.GoUp();
+            break;
+        case 'd':
+            link.GoDown();
+            break;
+        default:
+            QVERIFY(link.BeginReconnect(true));
+        }
+    }
+    QCOMPARE(link.ReconnectStep(loop), searches);
+    QCOMPARE(link.ReconnectStep(loop), searches); // and so on
+    // A loop that ended neither runs on nor keeps another from starting;
+    // off starts none.
+    const bool off = events.endsWith(QLatin1Char('o'));
+    QCOMPARE(link.Off(), off);
+    if (searches || events.endsWith(QLatin1Char('b')))
+        QVERIFY(link.ReconnectStep(link.ReconnectLoop()));
+    else if (!link.Up())
+        QCOMPARE(link.BeginReconnect(false), !off);
+    if (off) {
+        QVERIFY(!link.AutoReconnect());
+        QVERIFY(!link.BeginReconnect(true));
+    }
 }
 
 #include "tst_mainwindowlinktrust.moc"
