@@ -337,8 +337,10 @@ void MainWindow::HandleSpectrumPackage(const DevicePackage &package)
     if (kind == VSK_SPEC_CURRENT_REFERENCE) {
         CSpectrum &reference = m_conf.refPair[1];
         p.ReadInto(reference);
-        if (m_intensityPixel >= 0 && m_intensityPixel < reference.PixelCount())
+        if (m_intensityPixel >= 0 && m_intensityPixel < reference.PixelCount()) {
             m_referenceLevel = int(*reference.raw.At(m_intensityPixel));
+            m_recompute.ReferenceGiven();
+        }
         view->RepaintInGuiThread();
         return;
     }
@@ -414,6 +416,7 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
     if (p.intensityPixel >= 0 && p.intensityPixel < m_conf.PixelCount())
         m_intensityPixel = p.intensityPixel;
     m_referenceLevel = p.referenceRaw;
+    m_recompute.ReferenceGiven();
     m_scan.speed = p.scanSpeed;
     if (m_currentDetector) {
         m_detectorName = m_currentDetector->GetDetectorName();

@@ -85,11 +85,17 @@ int MainWindow::JudgeSignal(CSpectrum *spectrum, double quality, qint64 *lightDi
     limits.lightDistance = m_scan.lightDistance;
     limits.signalQuality = m_scan.signalQuality;
     limits.useSignalQuality = m_scan.useSignalQuality;
-    const qint64 v = CSignalCheck::LightDifference(*spectrum, m_intensityPixel, m_referenceLevel);
+    // A replay's record is judged by the replay's reference; one of a
+    // recording without a reference, with none known, goes unchecked.
+    const CRecomputeRun::SReference inForce{m_referenceLevel, m_intensityPixel};
+    const CRecomputeRun::SReference *reference = m_recompute.ReferenceFor(inForce);
+    const qint64 v =
+        reference ? CSignalCheck::LightDifference(*spectrum, reference->pixel, reference->level)
+                  : 0;
     const double p = CSignalCheck::RangePercent(*spectrum, SignalFullScale(m_conf));
     if (lightDifference)
         *lightDifference = v;
-    return CSignalCheck::Code(v, p, quality, limits);
+    return reference ? CSignalCheck::Code(v, p, quality, limits) : int(CSignalCheck::Good);
 }
 
 bool MainWindow::LightRejected(CSpectrum *spectrum)

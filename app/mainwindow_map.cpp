@@ -195,8 +195,9 @@ void MainWindow::Recompute(const QString &path)
         SetInfoText(19, QString::number(m_scan.validation), true, 0);
         SetInfoText(20, QString::number(m_scan.lightDistance), true, 0);
     }
-    m_intensityPixel = h.intensityPixel;
-    m_referenceLevel = h.referenceLevel;
+    // The file's reference judges its own records only: the live spectrum,
+    // the slots and Teach-In stay judged by the reference in force.
+    m_recompute.TakeReference(reader.Version(), h, {m_referenceLevel, m_intensityPixel});
 
     CSpectrum spectrum(h.pixelCount);
     m_latestMapPoint = 0;
@@ -249,7 +250,9 @@ void MainWindow::Recompute(const QString &path)
         }
         if (deviceBegan())
             return;
+        m_recompute.JudgeRecord(true);
         EvaluateMeasuredSpectrum(&spectrum, index, yFrom, yTo, x, true, false, true);
+        m_recompute.JudgeRecord(false);
         m_recompute.NoteRecord();
         spectrum.ClearResults();
         spectrum.ResetEnvelope();
@@ -293,11 +296,14 @@ void MainWindow::Recompute(const QString &path)
                                    "show are partial.")
                               : tr("Recompute cancelled: the results on show are partial."),
                           5000);
-    if (!tornWords.isEmpty()) {
+    QStringList told{m_recompute.ReferenceWords(QDir::toNativeSeparators(path)), tornWords};
+    told.removeAll(QString());
+    if (!told.isEmpty()) {
         if (m_applyingUiSync)
-            ShowStatusMessage(tornWords, 10000);
+            ShowStatusMessage(told.join(QLatin1Char('\n')), 10000);
         else
-            ShowWarningBox(this, QStringLiteral("WQM"), tornWords, QMessageBox::Ok);
+            ShowWarningBox(this, QStringLiteral("WQM"), told.join(QLatin1Char('\n')),
+                           QMessageBox::Ok);
     }
     view->repaint();
     Beep(500);

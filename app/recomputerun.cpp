@@ -1,5 +1,6 @@
 #include "app/recomputerun.h"
 
+#include "core/recordingfile.h"
 #include "link/devicepackage.h"
 
 bool CRecomputeRun::On(EEvent event)
@@ -98,4 +99,47 @@ void CRecomputeRun::OnDeviceReport(int type, int b, int mode, int previousMode)
     }
     if (modeAfter != mode)
         On(EEvent::DeviceReport);
+}
+
+void CRecomputeRun::TakeReference(int version, const CRecordHeader &header,
+                                  const SReference &inForce)
+{
+    m_judging = false;
+    if (version >= 3) {
+        m_judgedBy = EJudgedBy::File;
+        m_reference = {header.referenceLevel, header.intensityPixel};
+        return;
+    }
+    // The reader's 0 and 0 are no reference: every spectrum's raw value at
+    // pixel 0 would read as light overflow.
+    const bool judged = m_referenceGiven && inForce.pixel >= 0 && inForce.pixel < header.pixelCount;
+    m_judgedBy = judged ? EJudgedBy::InForce : EJudgedBy::NoCheck;
+    m_reference = inForce;
+}
+
+const CRecomputeRun::SReference *CRecomputeRun::ReferenceFor(const SReference &inForce) const
+{
+    if (!m_judging || !Running())
+        return &inForce;
+    return m_judgedBy == EJudgedBy::NoCheck ? nullptr : &m_reference;
+}
+
+QString CRecomputeRun::ReferenceWords(const QString &path) const
+{
+    switch (m_judgedBy) {
+    case EJudgedBy::File:
+        break;
+    case EJudgedBy::InForce:
+        return tr("%1 is an older recording that holds no reference level: its spectra are judged "
+                  "by the device's last reference (level %2 at pixel %3).")
+            .arg(path)
+            .arg(m_reference.level)
+            .arg(m_reference.pixel);
+    case EJudgedBy::NoCheck:
+        return tr("%1 is an older recording that holds no reference level, and no reference of "
+                  "the device is known for its spectra: they are identified without the light "
+                  "check.")
+            .arg(path);
+    }
+    return QString();
 }

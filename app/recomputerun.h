@@ -1,12 +1,21 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QString>
+
+struct CRecordHeader;
+
 // The life of the recompute of a stored measurement, and what it leaves on
 // show: the whole measurement counted, a part of it (cancelled), or nothing
 // of it (a run of the device took the view over). The window tells it what
 // happened and asks it what may be done with the counts on show; the
-// dialog and the records are the window's.
+// dialog and the records are the window's. The reference the records are
+// judged by is the replay's own: the window's stays in force.
 class CRecomputeRun
 {
+    // The words keep the window's translation context.
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
 public:
     enum class EState {
         Idle,        // the counts on show are no recompute's, or a whole one's
@@ -64,6 +73,38 @@ public:
     // as above. Only while one runs.
     void OnDeviceReport(int type, int b, int mode, int previousMode);
 
+    // The light check's reference: the raw level at the intensity pixel.
+    struct SReference
+    {
+        int level = 0;
+        int pixel = 0;
+    };
+    // What the records of the replay are judged by.
+    enum class EJudgedBy {
+        File,    // the reference the recording holds (from version 3)
+        InForce, // an older recording: the device's last reference
+        NoCheck, // neither: identified without the light check
+    };
+    // The device gave its reference (a start or a reference package).
+    void ReferenceGiven() { m_referenceGiven = true; }
+    // Before the records are read. A recording of version 3 on holds the
+    // reference it was measured with; an older one holds none and is
+    // judged by the reference in force, or, while the device gave none
+    // (or its pixel lies outside the recorded spectra), without the light
+    // check. The reference in force stays as it is.
+    void TakeReference(int version, const CRecordHeader &header, const SReference &inForce);
+    EJudgedBy JudgedBy() const { return m_judgedBy; }
+    // Set around the evaluation of each record only: what the events
+    // evaluate meanwhile (the live spectrum, a slot) is no record of it.
+    void JudgeRecord(bool on) { m_judging = on && Running(); }
+    // The reference a spectrum evaluated now is judged by: the replay's
+    // for its records, else inForce; null for a record judged without
+    // the light check.
+    const SReference *ReferenceFor(const SReference &inForce) const;
+    // What the operator is told of an older recording's reference (path:
+    // the file as shown); empty for one that holds its own.
+    QString ReferenceWords(const QString &path) const;
+
     void NoteRecord() { ++m_stats.records; }
     void NoteEventTurn() { ++m_stats.eventTurns; }
     const SStats &Stats() const { return m_stats; }
@@ -73,4 +114,8 @@ private:
     SStats m_stats;
     bool m_onShow = false;
     int m_scanAfter = 0;
+    SReference m_reference; // the replay's
+    EJudgedBy m_judgedBy = EJudgedBy::File;
+    bool m_referenceGiven = false;
+    bool m_judging = false;
 };

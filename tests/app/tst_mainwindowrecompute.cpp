@@ -2,6 +2,7 @@
 // evaluated as the live scan was, with the progress dialog's cancel, the
 // file chooser of Load Measurement, the pins beside the file and headers
 // that cannot be taken.
+#include "app/signalcheck.h"
 #include "link/devicepackage.h"
 #include "tests/app/recomputefixture.h"
 #include "tests/support/faultyfileops.h"
@@ -59,6 +60,31 @@ void VerifyIdle(MainWindow &w)
     QVERIFY(!w.Progress().isVisible());
 }
 
+// The scan at from, written to as an older version with the same records:
+// 3 lacks the scan speed, 2 the reference level and intensity pixel too.
+bool WriteOlder(const QString &from, const QString &to, int version)
+{
+    QByteArray bytes = testutil::ReadFile(from);
+    const int kept = version >= 3 ? 13 : 11; // header values after the version
+    if (bytes.size() < 4 * 15)
+        return false;
+    bytes.remove(4 * (1 + kept), 4 * (14 - kept));
+    qToBigEndian(qint32(version), bytes.data());
+    return testutil::WriteFile(to, bytes);
+}
+
+// The device's reference, as its reference package gives it: level at pixel.
+void GiveReference(MainWindow &w, int level, int pixel)
+{
+    QVERIFY(w.SetIntensityPixel(pixel));
+    CSpectrum reference;
+    Shape(reference, '-', 0);
+    reference.raw.Set(pixel, unsigned(level));
+    w.ProcessPackage(DevicePackage::SpectrumPackage(VSK_SPEC_CURRENT_REFERENCE, {}, reference),
+                     kDevice, false);
+    QCOMPARE(w.ReferenceLevel(), level);
+}
+
 } // namespace
 
 class TestMainWindowRecompute : public QObject
@@ -91,6 +117,10 @@ private slots:
     void refused_data();
     void refused();
     void truncatedLastRecord();
+    void olderRecording_data();
+    void olderRecording();
+    void replayKeepsReference_data();
+    void replayKeepsReference();
     void fullDiskMidScan_data();
     void fullDiskMidScan();
 };
@@ -850,6 +880,151 @@ void TestMainWindowRecompute::truncatedLastRecord()
     QCOMPARE(Result(w), whole);
     QVERIFY(!w.ShownMeasurement().Incomplete());
     QCOMPARE(f.ui.questions.size(), 3);
+}
+
+void TestMainWindowRecompute::olderRecording_data()
+{
+    QTest::addColumn<int>("level");    // the device's reference at pixel 13; -1 none given
+    QTest::addColumn<bool>("counted"); // else nothing counts: no light difference
+    QTest::newRow("the reference it was measured with") << int(kArea.referenceRaw) << true;
+    QTest::newRow("another reference") << 200 << false; // the spectra's raw value there
+    QTest::newRow("none given") << -1 << true;
+}
+
+// A recording of version 2 holds no reference level: its spectra are judged
+// by the device's last reference, or, while the device gave none, without
+// the light check, and the operator is told which. With the reference it
+// was measured with it counts as its version-3 copy. Version 1 stays
+// refused (refused()).
+void TestMainWindowRecompute::olderRecording()
+{
+    QFETCH(int, level);
+    QFETCH(bool, counted);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    const QString v3 = dir.filePath(QStringLiteral("v3.msr"));
+    const QString v2 = dir.filePath(QStringLiteral("v2.msr"));
+    QVERIFY(WriteScan(file) && WriteOlder(file, v3, 3) && WriteOlder(file, v2, 2));
+    QCOMPARE(QFileInfo(v2).size(), 48 + kRecords * 400);
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    if (level >= 0)
+        GiveReference(w, level, kArea.intensityPixel);
+    else // judged by this pixel, every spectrum would read as light overflow
+        QVERIFY(w.SetIntensityPixel(0));
+    const int levelInForce = w.ReferenceLevel();
+    const int pixelInForce = w.IntensityPixel();
+
+    Load(f, w, v3);
+    const QString whole = Result(w);
+    QVERIFY2(RunCount(w, kIdA) > 10 && RunCount(w, kIdB) > 10, qPrintable(whole));
+    QCOMPARE(f.ui.questions.size(), 1); // the chooser: nothing to tell
+
+    f.ui.buttons.enqueue(QMessageBox::Ok);
+    Load(f, w, v2);
+    VerifyIdle(w);
+    QCOMPARE(w.RecomputeStats().records, kRecords);
+    if (counted) {
+        QCOMPARE(Result(w), whole);
+    } else {
+        QCOMPARE(RunCount(w, kIdA), 0);
+        QCOMPARE(RunCount(w, kIdB), 0);
+    }
+    QCOMPARE(f.ui.questions.size(), 3); // the chooser, then the words
+    const ScriptedUi::Question &told = f.ui.questions[2];
+    QCOMPARE(told.kind, QStringLiteral("warning"));
+    const QString name = QDir::toNativeSeparators(QFileInfo(v2).absoluteFilePath());
+    if (level >= 0)
+        QCOMPARE(told.text, QStringLiteral("%1 is an older recording that holds no reference "
+                                           "level: its spectra are judged by the device's last "
+                                           "reference (level %2 at pixel %3).")
+                                .arg(name)
+                                .arg(level)
+                                .arg(kArea.intensityPixel));
+    else
+        QCOMPARE(told.text, QStringLiteral("%1 is an older recording that holds no reference "
+                                           "level, and no reference of the device is known for "
+                                           "its spectra: they are identified without the light "
+                                           "check.")
+                                .arg(name));
+    QCOMPARE(w.ReferenceLevel(), levelInForce);
+    QCOMPARE(w.IntensityPixel(), pixelInForce);
+    QCOMPARE(f.ui.Unanswered(), 0);
+}
+
+void TestMainWindowRecompute::replayKeepsReference_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("load") << "load";
+    QTest::newRow("refresh") << "refresh";
+    QTest::newRow("the device asks") << "device";
+    QTest::newRow("cancelled part-way") << "cancel";
+    QTest::newRow("a new reference meanwhile") << "reference";
+    QTest::newRow("cut short") << "cut";
+}
+
+// A replay judges its records by the file's reference and leaves the
+// reference in force as it was, however it ends: the live spectrum is
+// judged as before. A reference the device gives meanwhile is in force
+// afterwards.
+void TestMainWindowRecompute::replayKeepsReference()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("scan.msr"));
+    QVERIFY(WriteScan(file)); // reference level 0 at pixel 13
+    const bool loads = how == QLatin1String("load") || how == QLatin1String("cut");
+    if (how == QLatin1String("cut")) {
+        QFile cut(file);
+        QVERIFY(cut.resize(cut.size() - 100));
+    }
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    QVERIFY(LoadDefinition(w.NetworkDetector(), dir.path()));
+    if (!loads)
+        Load(f, w, file);
+    // Another device's, another day's: judged by it, the scan's spectra
+    // show no light difference.
+    GiveReference(w, 1000, 12);
+    CSpectrum live;
+    Shape(live, 'A', 0);
+    const int signal = w.CheckSignal(&live);
+    QCOMPARE(signal, int(CSignalCheck::NoLightDifference));
+    int level = 1000;
+
+    if (how == QLatin1String("cancel")) {
+        DuringRun(w, [&w] {
+            w.Progress().findChild<QAbstractButton *>(QStringLiteral("btnCancel"))->click();
+        });
+    } else if (how == QLatin1String("reference")) {
+        level = 1100;
+        DuringRun(w, [&w] {
+            CSpectrum reference;
+            Shape(reference, '-', 0);
+            reference.raw.Set(12, 1100u);
+            w.ProcessPackage(
+                DevicePackage::SpectrumPackage(VSK_SPEC_CURRENT_REFERENCE, {}, reference),
+                kDevice, false);
+        });
+    }
+    if (how == QLatin1String("cut"))
+        f.ui.buttons.enqueue(QMessageBox::Ok); // the words on the cut
+    if (loads)
+        Load(f, w, file);
+    else if (how == QLatin1String("device"))
+        w.HandleDeviceControl(VSK_CTRL_REFRESH, DeviceControlPayload());
+    else
+        w.Form()->actionRefresh->trigger();
+    VerifyIdle(w);
+    QCOMPARE(w.RecomputeStats().cancelled,
+             how == QLatin1String("cancel") || how == QLatin1String("reference"));
+    // Judged by the file's reference, its spectra count.
+    QVERIFY2(RunCount(w, kIdA) > 0, qPrintable(Result(w)));
+    QCOMPARE(w.ReferenceLevel(), level);
+    QCOMPARE(w.IntensityPixel(), 12);
+    QCOMPARE(w.CheckSignal(&live), signal);
+    QCOMPARE(f.ui.Unanswered(), 0);
 }
 
 void TestMainWindowRecompute::fullDiskMidScan_data()

@@ -48,6 +48,8 @@ private slots:
     void recomputeLife_data();
     void recomputeLife();
     void recomputeMayStart();
+    void recomputeReference_data();
+    void recomputeReference();
     void refusal_data();
     void refusal();
 };
@@ -243,6 +245,77 @@ void TestMapCommands::recomputeMayStart()
     run.On(CRecomputeRun::EEvent::End);
     QVERIFY(run.MayStart(false, false));
     QVERIFY(!run.MayStart(true, false));
+}
+
+void TestMapCommands::recomputeReference_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("given"); // the device gave its reference
+    QTest::addColumn<int>("pixel");  // the intensity pixel in force
+    // What a record is judged by: "f" the file's, "i" the one in force,
+    // "-" no light check.
+    QTest::addColumn<QString>("judged");
+
+    QTest::newRow("version 4") << 4 << true << 7 << "f";
+    QTest::newRow("version 3, none given") << 3 << false << 7 << "f";
+    QTest::newRow("version 2") << 2 << true << 7 << "i";
+    QTest::newRow("version 2, none given") << 2 << false << 7 << "-";
+    QTest::newRow("version 2, pixel beyond its spectra") << 2 << true << 24 << "-";
+}
+
+// A recording judges its own records by its own reference; an older one
+// without a reference by the one in force, or without the light check,
+// told either way. Nothing else is judged by the replay's reference, and
+// the reference in force is never the file's.
+void TestMapCommands::recomputeReference()
+{
+    QFETCH(int, version);
+    QFETCH(bool, given);
+    QFETCH(int, pixel);
+    QFETCH(QString, judged);
+    CRecordHeader header;
+    header.pixelCount = 24;
+    // As the reader leaves them for an older version.
+    header.referenceLevel = version >= 3 ? 2650 : 0;
+    header.intensityPixel = version >= 3 ? 13 : 0;
+    const CRecomputeRun::SReference inForce{1800, pixel};
+
+    CRecomputeRun run;
+    if (given)
+        run.ReferenceGiven();
+    run.On(CRecomputeRun::EEvent::Start);
+    run.TakeReference(version, header, inForce);
+    QCOMPARE(run.ReferenceFor(inForce), &inForce);
+    run.JudgeRecord(true);
+    const CRecomputeRun::SReference *record = run.ReferenceFor(inForce);
+    QString seen = QStringLiteral("-");
+    if (record && record->level == 2650 && record->pixel == 13)
+        seen = QStringLiteral("f");
+    else if (record && record->level == 1800 && record->pixel == pixel)
+        seen = QStringLiteral("i");
+    QCOMPARE(seen, judged);
+    QVERIFY(record != &inForce);
+    run.JudgeRecord(false);
+    QCOMPARE(run.ReferenceFor(inForce), &inForce);
+
+    const QString words = run.ReferenceWords(QStringLiteral("old.msr"));
+    if (judged == QLatin1String("f"))
+        QCOMPARE(words, QString());
+    else if (judged == QLatin1String("i"))
+        QCOMPARE(words, QStringLiteral("old.msr is an older recording that holds no reference "
+                                       "level: its spectra are judged by the device's last "
+                                       "reference (level 1800 at pixel %1).")
+                            .arg(pixel));
+    else
+        QCOMPARE(words, QStringLiteral("old.msr is an older recording that holds no reference "
+                                       "level, and no reference of the device is known for its "
+                                       "spectra: they are identified without the light check."));
+
+    // Once the replay has ended, whatever is evaluated is judged by the
+    // reference in force.
+    run.JudgeRecord(true);
+    run.On(CRecomputeRun::EEvent::End);
+    QCOMPARE(run.ReferenceFor(inForce), &inForce);
 }
 
 // Which work refuses a command, and with which words: a batch before a
