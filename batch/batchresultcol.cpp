@@ -180,8 +180,9 @@ bool CBatchResultCol::setData(const QModelIndex &index, const QVariant &value, i
         if (!ok || !std::isfinite(x) || x < 0.0)
             return false;
         // The same factor again stores nothing: a type without a factor
-        // keeps none.
-        if (x == Correction(type))
+        // keeps none. One whose stored factor is unusable takes it, so that
+        // it replaces that one.
+        if (x == Correction(type) && !m_unusableCorrections.contains(type))
             return true;
         SetCorrection(type, x);
         Recalculate();
@@ -529,12 +530,15 @@ void CBatchResultCol::SetActive(const QString &type, bool active)
 
 void CBatchResultCol::SetCorrection(const QString &type, double factor)
 {
+    m_unusableCorrections.removeAll(type);
     m_corrections[type] = factor;
 }
 
-void CBatchResultCol::SetCorrections(const QMap<QString, double> &corrections)
+void CBatchResultCol::SetCorrections(const QMap<QString, double> &corrections,
+                                     const QStringList &unusable)
 {
     m_corrections = corrections;
+    m_unusableCorrections = unusable;
     Recalculate();
     EmitWholeTableChanged();
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Per-type record of the result model: the statistics of the values (or
@@ -139,7 +140,11 @@ public:
     void Recalculate();
     void SetActive(const QString &type, bool active);
     void SetCorrection(const QString &type, double factor);
-    void SetCorrections(const QMap<QString, double> &corrections);
+    // unusable: the types whose stored factor could not be used (factor 1
+    // applies); a factor set for one is kept even when it equals the one
+    // in force, so that it is stored in its place.
+    void SetCorrections(const QMap<QString, double> &corrections,
+                        const QStringList &unusable = QStringList());
     void GetCorrections(QMap<QString, double> &out) const;
     // 1.0 for a type without a stored factor.
     double Correction(const QString &type) const;
@@ -189,6 +194,7 @@ private:
     QMap<QString, TypeStats> m_sums;
     QMap<QString, TypeStats> m_percents;
     QMap<QString, double> m_corrections;
+    QStringList m_unusableCorrections;
     int m_currentFile = 0;
     bool m_notify = true;
     // Filled while quiet, in the order of arrival.

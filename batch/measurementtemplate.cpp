@@ -449,9 +449,11 @@ bool CMeasurementTemplate::SaveCorrections(const QString &name,
 }
 
 bool CMeasurementTemplate::LoadCorrections(const QString &name, QMap<QString, double> &corrections,
-                                           bool tell) const
+                                           bool tell, QStringList *unusableTypes) const
 {
     corrections.clear();
+    if (unusableTypes)
+        unusableTypes->clear();
     QSettings::SettingsMap map;
     if (!IsSafeEntryName(name) || ReadTemplateFile(FilePath(name), map) != ETemplateRead::Read)
         return false;
@@ -462,6 +464,7 @@ bool CMeasurementTemplate::LoadCorrections(const QString &name, QMap<QString, do
     // earlier ones, as in the entries' own order.
     const auto missing = [&corrections]() { corrections.insert(QStringLiteral("0"), 1.0); };
     QStringList unusable;
+    QStringList unusableMaterials;
     int next = 0; // the first entry not visited yet
     const QVector<int> held = HeldEntryIndices(
         map, kTemplateCorrectionPrefix, {QStringLiteral("/material"), QStringLiteral("/correct")},
@@ -482,11 +485,18 @@ bool CMeasurementTemplate::LoadCorrections(const QString &name, QMap<QString, do
         } else {
             corrections.remove(material);
             unusable << QStringLiteral("%1 \"%2\"").arg(material, stored.toString());
+            unusableMaterials << material;
         }
         next = i + 1; // i < count: no overflow
     }
     if (next < count)
         missing();
+    // A later usable entry of the material is the one in force.
+    if (unusableTypes) {
+        for (const QString &material : qAsConst(unusableMaterials))
+            if (!corrections.contains(material) && !unusableTypes->contains(material))
+                unusableTypes->append(material);
+    }
     if (tell && !unusable.isEmpty())
         TemplateWarn(m_parent, QStringLiteral("The template \"%1\" holds correction factors that are "
                                               "not numbers of at least 0: %2. They are not used: "

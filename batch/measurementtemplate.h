@@ -65,9 +65,10 @@ public:
     bool SaveCorrections(const QString &name, const QMap<QString, double> &corrections);
     // A stored factor that is not a finite number of at least 0 is not
     // taken (factor 1 applies) and the file stays as it is; tell names such
-    // factors in a warning.
-    bool LoadCorrections(const QString &name, QMap<QString, double> &corrections,
-                         bool tell = true) const;
+    // factors in a warning, and unusable, when given, receives their
+    // material names.
+    bool LoadCorrections(const QString &name, QMap<QString, double> &corrections, bool tell = true,
+                         QStringList *unusable = nullptr) const;
     // A new template made from this record starts without correction
     // factors: they belong to the template they were set for.
     void ForgetCorrections();

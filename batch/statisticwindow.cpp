@@ -144,9 +144,22 @@ QString CountFormatDelegate::displayText(const QVariant &value, const QLocale &l
     QLocale plain = locale;
     plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
     const double v = value.toDouble();
-    if (value.userType() == QMetaType::Double && std::isfinite(v) && std::fabs(v) >= 1e6)
-        return plain.toString(v, 'f', 0);
-    return QStyledItemDelegate::displayText(value, plain);
+    if (value.userType() != QMetaType::Double || !std::isfinite(v))
+        return QStyledItemDelegate::displayText(value, plain);
+    // Fixed notation: six significant digits would round 617283.5 to 617284
+    // and show 999999.5 as 1e+06.
+    QString text = plain.toString(v, 'f', 6);
+    const int point = text.indexOf(plain.decimalPoint());
+    if (point >= 0) {
+        int end = text.size();
+        while (end > point + 1 && text.at(end - 1) == plain.zeroDigit())
+            --end;
+        text.truncate(end == point + 1 ? point : end);
+    }
+    // A tiny negative average rounds to 0, not to "-0".
+    if (text == QString(plain.negativeSign()) + plain.zeroDigit())
+        text = plain.zeroDigit();
+    return text;
 }
 
 namespace {
@@ -522,17 +535,18 @@ void CStatisticWindow::ReloadTemplateCorrections()
     if (m_templateName.isEmpty() || !conf || !conf->currentTemplate)
         return;
     QMap<QString, double> held;
+    QStringList unusable;
     if (ui->lstTemplates->currentText() != m_templateName) {
         // Gone while the window was hidden: no template's factors apply.
         m_templateName.clear();
-    } else if (!conf->currentTemplate->LoadCorrections(m_templateName, held)) {
+    } else if (!conf->currentTemplate->LoadCorrections(m_templateName, held, true, &unusable)) {
         // A damaged file keeps the factors taken before; nothing is
         // written into it.
         return;
     }
     m_corrections = held;
     if (m_model)
-        m_model->SetCorrections(m_corrections);
+        m_model->SetCorrections(m_corrections, unusable);
 }
 
 void CStatisticWindow::TemplateRemoved(const QString &name)
@@ -579,11 +593,14 @@ void CStatisticWindow::on_lstTemplates_currentIndexChanged(const QString &text)
         return;
     // The empty entry names no file: no factors.
     m_corrections.clear();
+    // A factor the file holds but cannot be used is the operator's to set
+    // here, also to the 1 in force.
+    QStringList unusable;
     if (!text.isEmpty())
-        conf->currentTemplate->LoadCorrections(text, m_corrections);
+        conf->currentTemplate->LoadCorrections(text, m_corrections, true, &unusable);
     m_templateName = text;
     if (m_model)
-        m_model->SetCorrections(m_corrections);
+        m_model->SetCorrections(m_corrections, unusable);
     ui->tableView->setEnabled(false);
     ui->tableView->setEnabled(true);
 }

@@ -30,9 +30,9 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 };
 
-// Counts and their sums in every digit: the plain display's six
-// significant digits, but never the exponent form that drops digits of a
-// count of a million. No group separators, as the view shows numbers.
+// Counts and their sums in every digit at every size, as the statistics
+// file writes them; an average's fraction to six decimals, without
+// trailing zeros. No group separators, as the view shows numbers.
 class CountFormatDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -55,19 +55,20 @@ QString CAppSettingsDlg::CheckFileName(const QString &pattern, const QString &te
     name.replace(QStringLiteral("{t}"), QStringLiteral("hh-mm"), Qt::CaseSensitive);
     name += QStringLiteral("-9999.msr");
     const int bytes = name.toUtf8().size();
-    if (bytes <= kMaxNameBytes)
+    const int most = kMaxNameBytes - kSaveCopyBytes;
+    if (bytes <= most)
         return QString();
     // One pass, so that a "%" in the template name stays as it is.
     if (named)
         return tr("The file name template makes file names too long: with the template \"%1\" "
                   "a saved measurement would be named with %2 bytes, and a file name may have "
                   "at most %3. Please shorten the file name template.")
-            .arg(templateName, QString::number(bytes), QString::number(kMaxNameBytes));
+            .arg(templateName, QString::number(bytes), QString::number(most));
     return tr("The file name template makes file names too long: a saved measurement would be "
               "named with %1 bytes, and a file name may have at most %2. Please shorten the "
               "file name template.")
         .arg(bytes)
-        .arg(kMaxNameBytes);
+        .arg(most);
 }
 
 QString CAppSettingsDlg::CheckAutosave(bool autosave, const QString &folder, const QString &pattern,

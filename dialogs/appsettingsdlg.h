@@ -35,12 +35,15 @@ public:
                                  const QString &dataFolder);
     // What is wrong with a file name template, or empty when it may be
     // stored: a path separator, or a name too long for the file system
-    // (kMaxNameBytes in UTF-8) once "{n}" is templateName, "{d}" and "{t}"
-    // the date and time at their full width, and the counter of a taken
-    // name and the suffix are added (as "-9999.msr"). An empty template
+    // once "{n}" is templateName, "{d}" and "{t}" the date and time at their
+    // full width, and the counter of a taken name and the suffix are added
+    // (as "-9999.msr"). The save writes longer names beside it (its copy,
+    // "." + name + ".saving." + six letters, the longest), so the name may
+    // have kMaxNameBytes - kSaveCopyBytes in UTF-8. An empty template
     // stands for the default one.
     static QString CheckFileName(const QString &pattern, const QString &templateName);
     static constexpr int kMaxNameBytes = 255;
+    static constexpr int kSaveCopyBytes = 15;
 
     // Asked on Ok when the automatic save's options were changed: true
     // refuses them (it says why), and nothing is stored.

@@ -3,10 +3,13 @@
 // copies, where pins go, when replacing asks), the save decision, the
 // replacing copy and the result picture's size and writing.
 #include "app/measurementfiles.h"
+#include "app/pinfiles.h"
 #include "app/shownmeasurement.h"
+#include "dialogs/appsettingsdlg.h"
 #include "tests/support/faultyfileops.h"
 #include "tests/support/filesizelimit.h"
 #include "tests/support/testutil.h"
+#include "view/resultmap.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +34,8 @@ private slots:
     void freeAutoSaveBase_data();
     void freeAutoSaveBase();
     void everyCounterTaken();
+    void checkedNameSaves_data();
+    void checkedNameSaves();
     void shownMeasurement_data();
     void shownMeasurement();
     void unsavedAgainOnce();
@@ -259,6 +264,64 @@ public:
 };
 
 } // namespace
+
+void TestMeasurementFiles::checkedNameSaves_data()
+{
+    QTest::addColumn<int>("bytes"); // the file name template, filled in
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("231 bytes") << 231 << true;
+    QTest::newRow("232 bytes: the last counter's copy too long") << 232 << false;
+    QTest::newRow("240 bytes") << 240 << false;
+    QTest::newRow("246 bytes") << 246 << false;
+}
+
+// A file name template the settings take is one the automatic save can
+// write at its first and at its last counter: the measurement through its
+// copy beside it, its pins' side file and its picture.
+void TestMeasurementFiles::checkedNameSaves()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, accepted);
+    const QString pattern(bytes, QLatin1Char('a'));
+    QCOMPARE(CAppSettingsDlg::CheckFileName(pattern, QStringLiteral("Default")).isEmpty(),
+             accepted);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("measure.msr"));
+    QVERIFY(testutil::WriteFile(source, testutil::RandomBytes(5000, 3)));
+    const QString base =
+        CMeasurementFiles::AutoSaveBase(dir.path(), pattern, dir.path(), QStringLiteral("Default"),
+                                        QStringLiteral("2016-03-01"), QStringLiteral("09-05"));
+    CResultMap map;
+    CResultMapPin pin;
+    pin.x = 10;
+    pin.y = 20;
+    pin.type = 1;
+    map.SetPins({pin});
+    QImage picture(16, 12, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QStringList failed;
+    for (const QString &name :
+         {base,
+          base + QLatin1Char('-') + QString::number(CMeasurementFiles::kMaxAutoSaveCounter)}) {
+        const QString msr = name + QStringLiteral(".msr");
+        QString error;
+        if (!CMeasurementFiles::CopyReplacing(source, msr, &error))
+            failed << error;
+        else if (testutil::ReadFile(msr) != testutil::ReadFile(source))
+            failed << msr + QStringLiteral(": not the measurement");
+        const CPinFiles::SOutcome pins =
+            CPinFiles::Write(map, {CShownMeasurement::SideFile(msr)}, true);
+        if (!pins.Ok())
+            failed << pins.Words();
+        if (!CMeasurementFiles::SaveImage(picture, name + QStringLiteral(".png"), &error))
+            failed << error;
+    }
+    QCOMPARE(failed.isEmpty(), accepted);
+    if (accepted)
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
+}
 
 void TestMeasurementFiles::shownMeasurement_data()
 {

@@ -411,8 +411,12 @@ private slots:
     void factorCellOpenedAndLeft();
     void unusableStoredFactor_data();
     void unusableStoredFactor();
+    void unusableStoredFactorSet_data();
+    void unusableStoredFactorSet();
     void countsInEveryDigit_data();
     void countsInEveryDigit();
+    void averagesInEveryDigit_data();
+    void averagesInEveryDigit();
     void numberDelegate_data();
     void numberDelegate();
     void printChartAndTable();
@@ -1139,6 +1143,56 @@ void TestStatisticWindow::unusableStoredFactor()
     QVERIFY(y.model.Correction(QStringLiteral("PE")) == 1.0);
 }
 
+void TestStatisticWindow::unusableStoredFactorSet_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("1 over a negative one") << QVariant(-1.0) << "1" << 1.0;
+    QTest::newRow("1 over no number") << QVariant(QStringLiteral("abc")) << "1" << 1.0;
+    QTest::newRow("2 over nan") << QVariant(QStringLiteral("nan")) << "2" << 2.0;
+}
+
+// The operator sets a factor the file holds unusable through the factor
+// cell, the 1 in force too: closing writes it into the template, and the
+// window shown again takes it without a word.
+void TestStatisticWindow::unusableStoredFactorSet()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(double, factor);
+    ScriptedUi ui;
+    SWindowOnY y(m_dirs->data, *m_conf);
+    QVERIFY(y.Show(stored));
+    QVERIFY(QTest::qWaitForWindowExposed(&y.w));
+    QCOMPARE(ui.questions.size(), 1);
+    QTableView *view = y.w.Form()->tableView;
+    const QModelIndex cell =
+        view->model()->index(RowOf(view, QStringLiteral("PE")), CBatchResultCol::ColCorrection);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(y.model.Correction(QStringLiteral("PE")), factor);
+    y.w.close();
+    QCoreApplication::processEvents();
+    QCOMPARE(testutil::ReadFile(y.file),
+             SettingsBytes(FactorTemplate({{QStringLiteral("PE"), factor}}),
+                           y.folder + QStringLiteral("/expected.out")));
+
+    y.w.show();
+    QCOMPARE(ui.questions.size(), 1);
+    QCOMPARE(y.w.TemplateName(), QStringLiteral("Y"));
+    QCOMPARE(y.model.Correction(QStringLiteral("PE")), factor);
+    y.w.close();
+}
+
 void TestStatisticWindow::countsInEveryDigit_data()
 {
     QTest::addColumn<QString>("locale");
@@ -1184,6 +1238,74 @@ void TestStatisticWindow::countsInEveryDigit()
         QVERIFY2(printed.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(count))),
                  qPrintable(printed));
     QVERIFY2(!printed.contains(QStringLiteral("e+")), qPrintable(printed));
+}
+
+void TestStatisticWindow::averagesInEveryDigit_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVector<double>>("counts"); // PE's in each measurement
+    QTest::addColumn<QStringList>("texts");      // CounterSum, AverageSum, MinSum, MaxSum
+    QTest::newRow("half below a million")
+        << "C" << QVector<double>{999999, 1000000}
+        << QStringList{"1999999", "999999.5", "999999", "1000000"};
+    QTest::newRow("de_DE half below a million")
+        << "de_DE" << QVector<double>{999999, 1000000}
+        << QStringList{"1999999", "999999,5", "999999", "1000000"};
+    QTest::newRow("six digits and a half")
+        << "C" << QVector<double>{617283, 617284}
+        << QStringList{"1234567", "617283.5", "617283", "617284"};
+    QTest::newRow("de_DE a third")
+        << "de_DE" << QVector<double>{1, 1, 2} << QStringList{"4", "1,333333", "1", "2"};
+}
+
+// An average shows every digit of its whole part and its fraction to six
+// decimals, in the window and in the print made through the preview.
+void TestStatisticWindow::averagesInEveryDigit()
+{
+    QFETCH(QString, locale);
+    QFETCH(QVector<double>, counts);
+    QFETCH(QStringList, texts);
+    CBatchResultCol model;
+    for (int i = 0; i < counts.size(); ++i) {
+        model.SetCurrentFile(i);
+        model.AddValue(QStringLiteral("PE"), counts.at(i), true);
+    }
+    model.Recalculate();
+    CStatisticWindow w(nullptr, nullptr, nullptr);
+    w.Form()->tableView->setLocale(QLocale(locale));
+    w.SetModel(&model);
+    w.UpdateView();
+    const QTableView *view = w.Form()->tableView;
+    QStringList shown;
+    for (int c = CBatchResultCol::ColCounterSum; c <= CBatchResultCol::ColMaxSum; ++c)
+        shown << ShownText(view, 0, c);
+    QCOMPARE(shown, texts);
+
+    const QString path = m_dirs->data + QStringLiteral("averages.pdf");
+    StatsPdfSource source(path);
+    PrintThroughPreview(w);
+    // The table's row of PE: the words right of its name, Correction first.
+    QStringList printed;
+    for (const PdfPageWords &page : PdfWords(path)) {
+        for (const PdfWord &word : page.words) {
+            if (word.text != QLatin1String("PE"))
+                continue;
+            QVector<PdfWord> line;
+            for (const PdfWord &other : page.words) {
+                if (qAbs(other.box.center().y() - word.box.center().y()) < word.box.height() / 2
+                    && other.box.left() > word.box.left())
+                    line << other;
+            }
+            if (line.size() < 6)
+                continue; // the bar's label
+            std::sort(line.begin(), line.end(), [](const PdfWord &x, const PdfWord &y) {
+                return x.box.left() < y.box.left();
+            });
+            for (int i = 1; i <= 4; ++i)
+                printed << line.at(i).text;
+        }
+    }
+    QCOMPARE(printed, texts);
 }
 
 void TestStatisticWindow::numberDelegate_data()

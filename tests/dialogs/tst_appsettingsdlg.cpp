@@ -178,15 +178,16 @@ void TestAppSettingsDlg::ok_data()
     QTest::newRow("264 characters") << "<ok>" << QString(264, QLatin1Char('a')) << true << true
                                     << "The file name template makes file names too long: a "
                                        "saved measurement would be named with 273 bytes, and a "
-                                       "file name may have at most 255. Please shorten the file "
+                                       "file name may have at most 240. Please shorten the file "
                                        "name template.";
     // The longest template held counts, even with the automatic save off.
     QTest::newRow("with the longest template")
         << "" << QString(200, QLatin1Char('a')) + "{n}" << true << false
         << "The file name template makes file names too long: with the template \""
-               + QString(50, QLatin1Char('T')) + "\" a saved measurement would be named with "
-               "259 bytes, and a file name may have at most 255. Please shorten the file name "
-               "template.";
+               + QString(50, QLatin1Char('T'))
+               + "\" a saved measurement would be named with "
+                 "259 bytes, and a file name may have at most 240. Please shorten the file name "
+                 "template.";
 }
 
 void TestAppSettingsDlg::ok()
@@ -301,25 +302,30 @@ void TestAppSettingsDlg::checkFileName_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<int>("bytes"); // 0: accepted; -1: refused for a separator
-    const QString a(246, QLatin1Char('a')); // with "-9999.msr" 255 bytes
+    // The save's copy beside the measurement, "." + name + ".saving." + six
+    // letters, has 15 bytes more than the name.
+    const QString a(231, QLatin1Char('a')); // with "-9999.msr" 240 bytes
     QTest::newRow("default") << "{n}-{d}-{t}" << "Default" << 0;
     QTest::newRow("empty is the default") << "" << "Default" << 0;
     QTest::newRow("empty with a long template") << "" << QString(238, QLatin1Char('T')) << 264;
     QTest::newRow("fits exactly") << a << "Default" << 0;
-    QTest::newRow("one byte over") << a + "b" << "Default" << 256;
+    QTest::newRow("one byte over") << a + "b"
+                                   << "Default" << 241;
+    QTest::newRow("the name alone fits, its copy not")
+        << QString(246, QLatin1Char('a')) << "Default" << 255;
     QTest::newRow("264 characters") << QString(264, QLatin1Char('a')) << "Default" << 273;
-    QTest::newRow("date and time at full width")
-        << QString(231, QLatin1Char('a')) + "{d}{t}" << "Default" << 0;
-    QTest::newRow("date and time one over")
-        << QString(232, QLatin1Char('a')) + "{d}{t}" << "Default" << 256;
-    QTest::newRow("fields match case only") << QString(240, QLatin1Char('a')) + "{D}{T}"
+    QTest::newRow("date and time at full width") << QString(216, QLatin1Char('a')) + "{d}{t}"
+                                                 << "Default" << 0;
+    QTest::newRow("date and time one over") << QString(217, QLatin1Char('a')) + "{d}{t}"
+                                            << "Default" << 241;
+    QTest::newRow("fields match case only") << QString(225, QLatin1Char('a')) + "{D}{T}"
                                             << "Default" << 0;
-    QTest::newRow("template name counts") << "{n}" << QString(246, QLatin1Char('T')) << 0;
-    QTest::newRow("template name one over") << "{n}" << QString(247, QLatin1Char('T')) << 256;
+    QTest::newRow("template name counts") << "{n}" << QString(231, QLatin1Char('T')) << 0;
+    QTest::newRow("template name one over") << "{n}" << QString(232, QLatin1Char('T')) << 241;
     QTest::newRow("template name twice") << "{n}{n}" << QString(124, QLatin1Char('T')) << 257;
     // Bytes in UTF-8, not characters.
-    QTest::newRow("two-byte letters fit") << QString(123, QChar(0xe4)) << "Default" << 0;
-    QTest::newRow("two-byte letters over") << QString(124, QChar(0xe4)) << "Default" << 257;
+    QTest::newRow("two-byte letters fit") << QString(115, QChar(0xe4)) << "Default" << 0;
+    QTest::newRow("two-byte letters over") << QString(116, QChar(0xe4)) << "Default" << 241;
     QTest::newRow("slash") << "sub/{n}" << "Default" << -1;
     QTest::newRow("back-slash") << "a\\b" << "Default" << -1;
 }
