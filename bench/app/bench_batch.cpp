@@ -24,12 +24,12 @@
 // to a measurement that takes a device's time.
 //
 // Timers are the real ones without the blocking mode pauses; the voices go
-// to a silent sink; any question of the window fails the benchmark.
+// to a silent sink; any question of the window ends the run with its words
+// (bench/noboxui.h).
 #include "app/mainwindow.h"
 #include "bench/app/benchwindow.h"
 #include "core/spectrum.h"
 #include "core/xmlsettings.h"
-#include "dialogs/uiservices.h"
 #include "link/devicepackage.h"
 #include "link/zerakclient.h"
 #include "link/zerakserver.h"
@@ -52,7 +52,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <variant>
 
 using benchwindow::RunFor;
@@ -223,67 +222,6 @@ private:
     qint64 m_steps = 0;
 };
 
-// No question may come up: each is noted and answered with a cancel.
-class CBatchNoQuestions : public CUiServices
-{
-public:
-    CBatchNoQuestions() { CUiServices::Install(this); }
-    ~CBatchNoQuestions() override { CUiServices::Install(nullptr); }
-    CBatchNoQuestions(const CBatchNoQuestions &) = delete;
-    CBatchNoQuestions &operator=(const CBatchNoQuestions &) = delete;
-
-    int MessageBox(QMessageBox::Icon, QWidget *, const QString &, const QString &text,
-                   QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-    {
-        return Note(text, QMessageBox::Cancel);
-    }
-    QString OpenFileName(QWidget *, const QString &caption, const QString &,
-                         const QString &) override
-    {
-        return Note(caption, QString());
-    }
-    QStringList OpenFileNames(QWidget *, const QString &caption, const QString &,
-                              const QString &) override
-    {
-        return Note(caption, QStringList());
-    }
-    QString SaveFileName(QWidget *, const QString &caption, const QString &, const QString &,
-                         QString *) override
-    {
-        return Note(caption, QString());
-    }
-    QString ExistingDirectory(QWidget *, const QString &caption, const QString &) override
-    {
-        return Note(caption, QString());
-    }
-    bool PrintSetup(QPrinter *, QWidget *) override { return Note(QStringLiteral("print"), false); }
-    QColor Color(const QColor &, QWidget *, const QString &title) override
-    {
-        return Note(title, QColor());
-    }
-    bool TextInput(const QString &prompt, QString *, QWidget *, int, bool) override
-    {
-        return Note(prompt, false);
-    }
-    bool TextInputWithOption(const QString &prompt, QString *, const QString &, bool *, QWidget *,
-                             int) override
-    {
-        return Note(prompt, false);
-    }
-    int Exec(QDialog *) override { return Note(QStringLiteral("dialog"), int(QDialog::Rejected)); }
-
-    QString first;
-
-private:
-    template <typename T>
-    T Note(const QString &text, T answer)
-    {
-        if (first.isEmpty())
-            first = text.isEmpty() ? QStringLiteral("(a question)") : text;
-        return answer;
-    }
-};
-
 // The window linked to the scripted device on loopback, with the batch's
 // templates in its template folder and the flakes definition loaded. The
 // device answers each start with the next job's reports, or with the whole
@@ -316,7 +254,7 @@ public:
         m_peer->SetStatusInterval(1000);
         QObject::connect(m_peer.get(), &CDevicePeer::packageReceived, m_peer.get(),
                          [this](const CDevicePeer::Received &r) { Answer(r); });
-        m_window = std::make_unique<MainWindow>();
+        m_window = benchwindow::NewWindow();
         m_window->show();
         if (!LoadDefinition()) {
             m_error = "the definition did not load";
@@ -360,7 +298,6 @@ public:
     CBatchWindow &operator=(const CBatchWindow &) = delete;
 
     const char *Error() const { return m_error; }
-    QString Question() const { return m_ui.first; }
     MainWindow &Window() { return *m_window; }
     const CBatchStepTimers &Timers() const { return m_timers; }
 
@@ -476,7 +413,6 @@ private:
     int m_pacedNext = 0;
     CBatchStepTimers m_timers;
     CSilentSounds m_sounds;
-    CBatchNoQuestions m_ui;
     QTemporaryDir m_definition;
     QTemporaryDir m_out;
     QVector<QVector<QByteArray>> m_jobAnswers;
@@ -539,12 +475,6 @@ void BM_BatchAgainstOneMeasurement(benchmark::State &state)
         if (window.JobsAnswered() != kBatchJobs || t.Steps() != kBatchJobs + 1
             || w.BatchResults().Files().size() != kBatchJobs || !BatchLeftItsFiles(dest, files)) {
             state.SkipWithError("the batch did not run every job with its files");
-            return;
-        }
-        if (!window.Question().isEmpty()) {
-            static std::string asked;
-            asked = "the window asked: " + window.Question().toStdString();
-            state.SkipWithError(asked.c_str());
             return;
         }
         wholeNs += whole;

@@ -170,7 +170,7 @@ public:
         m_peer->SetStatusInterval(1000);
 
         // The window sends its discovery from its constructor.
-        m_window = std::make_unique<MainWindow>();
+        m_window = benchwindow::NewWindow();
         m_window->show();
         m_window->SpectrumView()->installEventFilter(&m_paints);
         m_live = m_window->LiveSpectrum();

@@ -143,7 +143,7 @@ public:
             return;
         }
         m_peer->SetStatusInterval(1000);
-        m_window = std::make_unique<MainWindow>();
+        m_window = benchwindow::NewWindow();
         m_window->show();
         if (!LoadDefinition(m_window->NetworkDetector(), m_definition.path())) {
             m_error = "the definition did not load";

@@ -47,7 +47,7 @@ struct Fixture
     Fixture()
         : endpoints(FreePort())
     {
-        window = std::make_unique<MainWindow>();
+        window = benchwindow::NewWindow();
         benchwindow::LoadAreaScan(*window, dir.path());
         // Light at the intensity pixel 200 above the reference, a raw range
         // of 38 % of the full scale; the curve of the detector benchmark.
@@ -103,8 +103,7 @@ struct Fixture
 Fixture &Shared()
 {
     EnsureApplication();
-    static Fixture fixture;
-    return fixture;
+    return benchwindow::KeptFixture<Fixture>();
 }
 
 // The fixture must reach what the figures claim: identification through

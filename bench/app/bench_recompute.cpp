@@ -42,7 +42,7 @@ struct Fixture
     Fixture()
         : endpoints(FreePort())
     {
-        window = std::make_unique<MainWindow>();
+        window = benchwindow::NewWindow();
         benchwindow::LoadAreaScan(*window, dir.path());
         window->SetScanSettings(1, 20, 300, 150, 60, 0);
         path = window->MeasureFilePath();
@@ -110,8 +110,7 @@ struct Fixture
 Fixture &Shared()
 {
     EnsureApplication();
-    static Fixture fixture;
-    return fixture;
+    return benchwindow::KeptFixture<Fixture>();
 }
 
 // The figures mean something only when every record was evaluated, the

@@ -25,6 +25,8 @@ namespace {
 template<typename Make>
 void RunWindow(benchmark::State &state, Make make)
 {
+    // A window kept by an earlier benchmark goes outside the timed part.
+    benchwindow::DropKeptFixture();
     for (auto _ : state) {
         std::unique_ptr<QMainWindow> window = make();
         window->show();
@@ -50,7 +52,7 @@ void BM_PlainFormWindow(benchmark::State &state)
 
 void RunMainWindow(benchmark::State &state)
 {
-    RunWindow(state, [] { return std::make_unique<MainWindow>(); });
+    RunWindow(state, [] { return benchwindow::NewWindow(); });
 }
 
 void BM_MainWindow(benchmark::State &state)

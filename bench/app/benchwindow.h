@@ -1,12 +1,14 @@
 #pragma once
 
 // What every benchmark of the window needs around it: one offscreen
-// QApplication with throw-away settings on the build's factory files, the
-// resident memory, and real timers without the blocking mode pauses.
+// QApplication with throw-away settings on the build's factory files, no
+// box that waits for an answer, one window at a time, the resident memory,
+// and real timers without the blocking mode pauses.
 
 #include "app/appfolders.h"
 #include "app/mainwindow.h"
 #include "app/soundsink.h"
+#include "bench/noboxui.h"
 #include "core/timersource.h"
 #include "core/xmlsettings.h"
 #include "tests/support/identification/netfixture.h"
@@ -54,9 +56,12 @@ inline quint16 FreePort(const QHostAddress &address = QHostAddress(QHostAddress:
     return probe.listen(address, 0) ? probe.serverPort() : 0;
 }
 
-// Once per process; whichever benchmark runs first sets it up.
+// Once per process; whichever benchmark runs first sets it up. The
+// services that end the run at a box go in at every call, whatever an
+// earlier benchmark put in place.
 inline void EnsureApplication()
 {
+    InstallNoBoxUi();
     if (QApplication::instance())
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -74,6 +79,52 @@ inline void EnsureApplication()
     Q_UNUSED(app);
     InitBenchWindowResources();
     SetApplicationDirForTesting(QStringLiteral(ZERAK_FACTORY_DIR));
+}
+
+// A window of the benchmarks holds the lock of the one settings folder they
+// share for its whole life, and a second one made meanwhile is told the
+// folder is in use (a box): one window at a time. A fixture that keeps its
+// window over several benchmarks lives here, and goes (its window and lock
+// with it) before the next window of the process is made.
+struct SKeptFixture
+{
+    const void *kind = nullptr;
+    std::shared_ptr<void> fixture;
+};
+
+inline SKeptFixture &KeptFixtureSlot()
+{
+    static SKeptFixture slot;
+    return slot;
+}
+
+inline void DropKeptFixture()
+{
+    SKeptFixture &slot = KeptFixtureSlot();
+    slot.fixture.reset();
+    slot.kind = nullptr;
+}
+
+// The fixture of type Fixture, made at the first call after another one
+// (or none) was kept.
+template<typename Fixture>
+Fixture &KeptFixture()
+{
+    static const char kind = 0;
+    SKeptFixture &slot = KeptFixtureSlot();
+    if (slot.kind != &kind) {
+        DropKeptFixture();
+        slot.fixture = std::make_shared<Fixture>();
+        slot.kind = &kind;
+    }
+    return *static_cast<Fixture *>(slot.fixture.get());
+}
+
+// Every window of the benchmarks: a kept one goes first.
+inline std::unique_ptr<MainWindow> NewWindow()
+{
+    DropKeptFixture();
+    return std::make_unique<MainWindow>();
 }
 
 // A template with the limits the flakes scan is made for (scan validation

@@ -3,6 +3,7 @@
 // same files line by line with QFile.
 #include "batch/batchresultcol.h"
 #include "batch/csvmerge.h"
+#include "bench/noboxui.h"
 #include "core/numeric.h"
 
 #include <QFile>
@@ -55,8 +56,10 @@ struct SBenchCsvFiles
     QString destination;
 };
 
+// The merge asks nothing; should it ever, the run ends with the question.
 SBenchCsvFiles &BenchCsvFiles()
 {
+    InstallNoBoxUi();
     static SBenchCsvFiles files;
     return files;
 }

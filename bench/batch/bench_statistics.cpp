@@ -6,6 +6,7 @@
 // values arrive one by one while the window is attached.
 #include "batch/batchresultcol.h"
 #include "batch/statisticwindow.h"
+#include "bench/noboxui.h"
 #include "tests/support/widgets/widgettest.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ constexpr int kStatsMaterials = 50;
 
 void EnsureStatsApplication()
 {
+    InstallNoBoxUi();
     if (QApplication::instance())
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -3,6 +3,7 @@
 // 50 ms, also with every file selected. BM_PlainCaptions sets the same ten
 // captions on plain buttons, the floor any page costs; BM_LoadFolder is the
 // listing itself, done once per search or deletion.
+#include "bench/noboxui.h"
 #include "dialogs/fileopendlg.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ constexpr int kFiles = 10000;
 
 void EnsureApplication()
 {
+    InstallNoBoxUi();
     if (QApplication::instance())
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -8,6 +8,7 @@
 //
 // The server is the test support's sshd; it starts only inside a private
 // network namespace (scripts/bench runs this under in_private_net).
+#include "bench/noboxui.h"
 #include "core/timersource.h"
 #include "dialogs/netsyncdialog.h"
 #include "link/devicessh.h"
@@ -90,15 +91,20 @@ qint64 DialogRun(QString *error)
     CScopedDeviceSshPort port(f.server.Port());
     CImmediateTimers timers;
     CTimerSource::Install(&timers);
-    ScriptedUi ui;
-    ui.dialogs.enqueue([](QDialog *d) { return d->exec(); });
-    NetSyncDialog dialog;
-    QElapsedTimer t;
-    t.start();
-    const bool sent = dialog.SendFiles(f.files, QStringLiteral("/vesk/net"),
-                                       QHostAddress(f.server.Host()), QStringLiteral("root"),
-                                       QString());
-    const qint64 ns = t.nsecsElapsed();
+    bool sent = false;
+    qint64 ns = 0;
+    {
+        // The dialog shows itself modally; that one is let through.
+        ScriptedUi ui;
+        ui.dialogs.enqueue([](QDialog *d) { return d->exec(); });
+        NetSyncDialog dialog;
+        QElapsedTimer t;
+        t.start();
+        sent = dialog.SendFiles(f.files, QStringLiteral("/vesk/net"), QHostAddress(f.server.Host()),
+                                QStringLiteral("root"), QString());
+        ns = t.nsecsElapsed();
+    }
+    InstallNoBoxUi();
     CTimerSource::Install(nullptr);
     if (!sent) {
         *error = QStringLiteral("the dialog reported a failure");
@@ -122,6 +128,7 @@ qint64 ClientRun(QString *error)
 
 void BM_NetSyncSendFiles200x50KiB(benchmark::State &state)
 {
+    InstallNoBoxUi();
     NetSyncFixture &f = Shared();
     if (!f.ok) {
         state.SkipWithError(qPrintable(f.error));

@@ -2,6 +2,7 @@
 // reading the same files with the spectrum file reader alone. Baseline of
 // the same run: BM_ReadSpectrumFiles (the listing made beforehand); goal for
 // BM_SpecMatrix, which lists, reads, formats and writes: at most 1.5x.
+#include "bench/noboxui.h"
 #include "core/spectrum.h"
 #include "core/spectrumfile.h"
 #include "dialogs/specmatrixfile.h"
@@ -38,8 +39,10 @@ struct SpecMatrixFolder
     QString destination;
 };
 
+// The matrix asks nothing; should it ever, the run ends with the question.
 SpecMatrixFolder &Folder()
 {
+    InstallNoBoxUi();
     static SpecMatrixFolder folder;
     return folder;
 }

@@ -69,6 +69,7 @@ private slots:
 
     void createsDataFolderAndSettings();
     void secondWindowOnTheSameSettings();
+    void nextWindowAfterTheFirstWent();
     void emptyDataFolderGivesDefaultGeometry();
     void infoLabels_data();
     void infoLabels();
@@ -185,6 +186,27 @@ void TestMainWindowStartup::secondWindowOnTheSameSettings()
     QVERIFY(first.Conf().SetSetting(EKey::LastTemplate, QStringLiteral("Mine")));
     QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_template")).toString(),
              QStringLiteral("Mine"));
+}
+
+// The settings folder's lock goes with its window: windows made one after
+// the other in one process (as the benchmarks make them) each work with the
+// settings, and none is told of another.
+void TestMainWindowStartup::nextWindowAfterTheFirstWent()
+{
+    MainWindowFixture f;
+    MainWindow &first = f.Make();
+    QVERIFY(!first.SecondWindow());
+    first.Conf().SetValue(QStringLiteral("show_table"), 1, true);
+    f.window.reset();
+    for (const QString &name : {QStringLiteral("Next"), QStringLiteral("Third")}) {
+        MainWindow &next = f.Make();
+        QVERIFY2(f.ui.questions.isEmpty(), qPrintable(f.ui.questions.value(0).text));
+        QVERIFY(!next.SecondWindow());
+        QCOMPARE(next.Conf().GetConfValue(QStringLiteral("show_table"), 0).toInt(), 1);
+        QVERIFY(next.Conf().SetSetting(EKey::LastTemplate, name));
+        QCOMPARE(MainWindowFixture::Stored(QStringLiteral("last_template")).toString(), name);
+        f.window.reset();
+    }
 }
 
 void TestMainWindowStartup::emptyDataFolderGivesDefaultGeometry()

@@ -3,7 +3,8 @@
 # start a process in the program's sources fails it and is named, whatever
 # the source's kind; the executing command runner, look-alikes (members,
 # other classes' functions, comments, strings) and the tests' own helper
-# programs pass. $1: the source tree.
+# programs pass. Then scripts/check-ui-seam on planted benchmark sources:
+# each that can ask and ends at no box is named. $1: the source tree.
 set -euo pipefail
 src=${1:?source tree}
 work=$(mktemp -d "${TMPDIR:-/tmp}/checkcommands.XXXXXX")
@@ -115,6 +116,69 @@ for f in "${refused_files[@]}"; do
 done
 if ! bash "$work/passed/scripts/check-commands" > "$work/out" 2>&1; then
     echo "FAIL: refused look-alikes or allowed starts:"
+    cat "$work/out"
+    failures=$((failures + 1))
+fi
+
+# Benchmark sources for scripts/check-ui-seam: one that uses a library that
+# can ask installs the services that end the run at a box, itself or through
+# a bench header; a call in a comment or a header that only declares them
+# is none.
+for tree in "$work/seam-refused" "$work/seam-passed"; do
+    mkdir -p "$tree/scripts"
+    cp "$src/scripts/check-ui-seam" "$src/scripts/lib.sh" "$tree/scripts/"
+    git -C "$tree" init -q
+    plant bench/noboxui.h 'inline void InstallNoBoxUi()
+{
+}' "$tree"
+    plant bench/app/helpers.h '#include "bench/noboxui.h"
+inline void Ready() { InstallNoBoxUi(); }' "$tree"
+    plant bench/app/quiet.h '#include "bench/noboxui.h"
+// Callers call InstallNoBoxUi(); first.' "$tree"
+done
+seam_refused_files=()
+seam_refused() {
+    cases=$((cases + 1))
+    plant "$1" "$2" "$work/seam-refused"
+    seam_refused_files+=("$1")
+}
+seam_passed() {
+    cases=$((cases + 1))
+    plant "$1" "$2" "$work/seam-passed"
+}
+seam_refused bench/app/b1.cpp '#include "app/mainwindow.h"
+void F() { MainWindow w; }'
+seam_refused bench/batch/b2.cpp '#include "batch/csvmerge.h"
+// InstallNoBoxUi(); is for windows.'
+seam_refused bench/dialogs/b3.cpp '#include "bench/noboxui.h"
+#include "dialogs/fileopendlg.h"'
+seam_refused bench/app/b4.cpp '#include "bench/app/quiet.h"
+void F() { Ready(); }'
+seam_refused bench/other/b5.cpp '#  include "dialogs/netsyncdialog.h"
+void F() { Install(); }'
+seam_passed bench/app/p1.cpp '#include "app/mainwindow.h"
+void F() { InstallNoBoxUi(); MainWindow w; }'
+seam_passed bench/app/p2.cpp '#include "bench/app/helpers.h"
+#include "app/mainwindow.h"'
+seam_passed bench/dialogs/p3.cpp '#include "dialogs/specmatrixfile.h"
+void F() { int a = 2 / 1; /* first */ InstallNoBoxUi ( ); }'
+seam_passed bench/core/p4.cpp '#include "core/spectrum.h"
+void F() {}'
+
+status=0
+bash "$work/seam-refused/scripts/check-ui-seam" > "$work/out" 2>&1 || status=$?
+if [ "$status" = 0 ]; then
+    echo "FAIL: check-ui-seam passed the benchmarks that can ask and end at no box"
+    failures=$((failures + 1))
+fi
+for f in "${seam_refused_files[@]}"; do
+    if ! grep -q -x -F "$f" "$work/out"; then
+        echo "FAIL: check-ui-seam did not name: $f: $(cat "$work/seam-refused/$f")"
+        failures=$((failures + 1))
+    fi
+done
+if ! bash "$work/seam-passed/scripts/check-ui-seam" > "$work/out" 2>&1; then
+    echo "FAIL: check-ui-seam refused benchmarks that end at a box or cannot ask:"
     cat "$work/out"
     failures=$((failures + 1))
 fi
