@@ -378,6 +378,20 @@ int RowOf(const QTableView *view, const QString &type)
     return -1;
 }
 
+// The words printed on word's line right of it, left to right.
+QVector<PdfWord> WordsRightOf(const PdfPageWords &page, const PdfWord &word)
+{
+    QVector<PdfWord> line;
+    for (const PdfWord &other : page.words) {
+        if (qAbs(other.box.center().y() - word.box.center().y()) < word.box.height() / 2
+            && other.box.left() > word.box.left())
+            line << other;
+    }
+    std::sort(line.begin(), line.end(),
+              [](const PdfWord &x, const PdfWord &y) { return x.box.left() < y.box.left(); });
+    return line;
+}
+
 } // namespace
 
 class TestStatisticWindow : public QObject
@@ -1290,17 +1304,9 @@ void TestStatisticWindow::averagesInEveryDigit()
         for (const PdfWord &word : page.words) {
             if (word.text != QLatin1String("PE"))
                 continue;
-            QVector<PdfWord> line;
-            for (const PdfWord &other : page.words) {
-                if (qAbs(other.box.center().y() - word.box.center().y()) < word.box.height() / 2
-                    && other.box.left() > word.box.left())
-                    line << other;
-            }
+            const QVector<PdfWord> line = WordsRightOf(page, word);
             if (line.size() < 6)
                 continue; // the bar's label
-            std::sort(line.begin(), line.end(), [](const PdfWord &x, const PdfWord &y) {
-                return x.box.left() < y.box.left();
-            });
             for (int i = 1; i <= 4; ++i)
                 printed << line.at(i).text;
         }
@@ -2021,17 +2027,9 @@ void TestStatisticWindow::collectionAsItsFileSays()
         for (const PdfWord &word : page.words) {
             if (!onScreen.contains(word.text))
                 continue;
-            QVector<PdfWord> line;
-            for (const PdfWord &other : page.words) {
-                if (qAbs(other.box.center().y() - word.box.center().y()) < word.box.height() / 2
-                    && other.box.left() > word.box.left())
-                    line << other;
-            }
+            const QVector<PdfWord> line = WordsRightOf(page, word);
             if (line.size() < 6)
                 continue; // a bar's label
-            std::sort(line.begin(), line.end(), [](const PdfWord &x, const PdfWord &y) {
-                return x.box.left() < y.box.left();
-            });
             QStringList printed;
             for (int i = line.size() - 6; i < line.size(); ++i)
                 printed << line.at(i).text;
