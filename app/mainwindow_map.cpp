@@ -49,7 +49,9 @@ bool MainWindow::ShowMapSpectrum(int x, int y)
     }
     HighlightSpectrum(live, true, false);
     live->visible = true;
+    m_recompute.JudgeMapPoint(true);
     EvaluateMeasuredSpectrum(live, -1, -1, -1, -1, false, true, true);
+    m_recompute.JudgeMapPoint(false);
     return true;
 }
 

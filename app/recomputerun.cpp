@@ -119,7 +119,8 @@ void CRecomputeRun::TakeReference(int version, const CRecordHeader &header,
 
 const CRecomputeRun::SReference *CRecomputeRun::ReferenceFor(const SReference &inForce) const
 {
-    if (!m_judging || !Running())
+    const bool record = m_judging && Running();
+    if (!record && !(m_judgingPoint && m_onShow))
         return &inForce;
     return m_judgedBy == EJudgedBy::NoCheck ? nullptr : &m_reference;
 }

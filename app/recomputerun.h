@@ -97,6 +97,9 @@ public:
     // Set around the evaluation of each record only: what the events
     // evaluate meanwhile (the live spectrum, a slot) is no record of it.
     void JudgeRecord(bool on) { m_judging = on && Running(); }
+    // Set around the evaluation of a point of the map on show: a point of
+    // the replay's is judged as its record was.
+    void JudgeMapPoint(bool on) { m_judgingPoint = on; }
     // The reference a spectrum evaluated now is judged by: the replay's
     // for its records, else inForce; null for a record judged without
     // the light check.
@@ -118,4 +121,5 @@ private:
     EJudgedBy m_judgedBy = EJudgedBy::File;
     bool m_referenceGiven = false;
     bool m_judging = false;
+    bool m_judgingPoint = false;
 };

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QProgressBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -1025,6 +1026,32 @@ void TestMainWindowRecompute::replayKeepsReference()
     QCOMPARE(w.IntensityPixel(), 12);
     QCOMPARE(w.CheckSignal(&live), signal);
     QCOMPARE(f.ui.Unanswered(), 0);
+
+    // A point of its map on show is judged as its record was: accepted
+    // (drawn as a replay's), where the reference in force sees no light.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.SpectrumView()->repaint();
+    w.Form()->actionMapMeasure->setChecked(true);
+    CSpectrum *shown = w.LiveSpectrum();
+    QVERIFY(shown);
+    const CResultMap &map = w.SpectrumView()->resultMap;
+    const QSize size = w.SpectrumView()->size();
+    bool accepted = false;
+    QSet<const CResultMapPoint *> tried;
+    for (int y = 0; y < size.height() && !accepted; y += 2) {
+        for (int x = 0; x < size.width() && !accepted; x += 2) {
+            const auto point = map.FindPointAt(x, y);
+            if (point == map.PointsEnd() || tried.contains(&*point))
+                continue;
+            tried.insert(&*point);
+            shown->color = QColor(Qt::red);
+            emit w.SpectrumView()->ResultMapMoved(x, y);
+            accepted = shown->color == QColor(Qt::blue);
+        }
+    }
+    QVERIFY(accepted);
+    QCOMPARE(w.CheckSignal(&live), signal);
 }
 
 void TestMainWindowRecompute::fullDiskMidScan_data()
