@@ -87,7 +87,8 @@ function(zerak_add_library folder)
     set_target_properties(zerak_${folder} PROPERTIES ZERAK_PCH_RANK ${rank})
     if(ZERAK_UNITY)
         # Names in anonymous namespaces must therefore differ across a folder.
-        set_target_properties(zerak_${folder} PROPERTIES UNITY_BUILD ON)
+        set_target_properties(zerak_${folder} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${ZERAK_UNITY_BATCH})
     elseif(ZERAK_PCH)
         # In unity sources the headers are parsed a few times only, fewer
         # than a precompiled header costs to build.
@@ -129,12 +130,15 @@ function(zerak_add_test_folder area)
         target_compile_options(${program} PRIVATE
             "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/testentry.h")
     endif()
-    # Test code needs no full optimisation where the build optimises (the
+    # Test code needs no optimisation where the build optimises (the
     # sanitizer tree too: Debug with -O1); the libraries keep their flags.
+    # Measured in the sanitizer tree: a unity source of the window's tests
+    # compiles in a fifth less time at -O0 than at -Og, and the suite runs
+    # about 3 % longer.
     string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
     if(ZERAK_QUICK_TESTS AND (type MATCHES "^(RELWITHDEBINFO|RELEASE|MINSIZEREL)$"
             OR " ${CMAKE_CXX_FLAGS_${type}} " MATCHES " -O([1-9sz]|fast)? "))
-        target_compile_options(${program} PRIVATE -Og)
+        target_compile_options(${program} PRIVATE -O0)
     endif()
     # Where the libraries are unity sources, so are the tests, a few sources
     # to each: a source costs about 2 s before its first line of its own (the

@@ -31,6 +31,17 @@ phase_summary() {
         END { printf "  %-52s %5d s\n", "total", total }' "$ZERAK_PHASE_LOG"
 }
 
+# Sources to a unity source in the trees these scripts build. Each unity
+# source repeats the work the Qt headers leave to every compiler run (the
+# pending template instantiations, their code and its instrumentation), so
+# on a few cores a few large ones build in far less time (measured on 3
+# cores: the sanitizer tree with 32 sources to one took a quarter less CPU
+# time than with 8); on more cores, smaller ones keep every core busy.
+unity_batch=(-DZERAK_UNITY_BATCH=8 -DZERAK_TEST_UNITY_BATCH=8)
+if [ "$(nproc)" -le 4 ]; then
+    unity_batch=(-DZERAK_UNITY_BATCH=32 -DZERAK_TEST_UNITY_BATCH=32)
+fi
+
 # Configures the normal tree, build/ci, as scripts/test builds it; the
 # scripts that share the tree configure it the same way, so none of them
 # makes the next one rebuild it. Line tables only (-g1): backtraces and
@@ -42,7 +53,8 @@ configure_ci_tree() {
     local dir=${1:-build/ci}
     [ $# = 0 ] || shift
     cmake -S "$top" -B "$top/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZERAK_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
+        -DZERAK_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        "${unity_batch[@]}" "$@"
 }
 
 # Configures the sanitizer tree, build/asan, in which every test runs: the
@@ -52,7 +64,17 @@ configure_ci_tree() {
 configure_asan_tree() {
     cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DZERAK_WERROR=ON -DZERAK_SANITIZE=ON -DZERAK_BENCH=OFF \
-        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "$@"
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "${unity_batch[@]}" "$@"
+}
+
+# Configures the fuzz tree, build/fuzz, as scripts/test and scripts/fuzz
+# build it, so that neither makes the other rebuild it: clang, libFuzzer
+# and both sanitizers, optimised, line tables only.
+configure_fuzz_tree() {
+    CC=clang CXX=clang++ cmake -S "$top" -B "$top/build/fuzz" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DZERAK_WERROR=ON -DZERAK_SANITIZE=ON -DZERAK_FUZZ=ON -DZERAK_TESTS=OFF \
+        -DZERAK_BENCH=OFF "${unity_batch[@]}" "$@"
 }
 
 # The device build, compiled but never run here. build/device is configured
