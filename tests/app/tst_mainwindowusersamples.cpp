@@ -125,6 +125,9 @@ private:
     QString Device(const QString &path) const { return m_server.LocalPath(path); }
     // Empties the device's user-sample folder and fills it with `files`.
     bool SetDeviceSpectra(const QMap<QString, QByteArray> &files);
+    // A window whose device configuration is the folder "A" of netdir;
+    // without one for an empty netdir.
+    MainWindow &MakeWindowWithConfigs(const QString &netdir);
     MainWindow &MakeWindow();
     // The next transfer window runs for real; its first step waits on the
     // test's clock. `whileRunning` is called every few ms while it runs.
@@ -189,6 +192,17 @@ MainWindow &TestMainWindowUserSamples::MakeWindow()
     return w;
 }
 
+MainWindow &TestMainWindowUserSamples::MakeWindowWithConfigs(const QString &netdir)
+{
+    m_fixture = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
+    if (!netdir.isEmpty())
+        [&] { QVERIFY(m_fixture->SetInitValues({{QStringLiteral("netdir"), netdir}})); }();
+    MainWindow &w = m_fixture->Make();
+    if (!netdir.isEmpty() && w.DeviceConfigFolder().isEmpty())
+        w.DeviceConfigCombo()->setCurrentIndex(1);
+    return w;
+}
+
 void TestMainWindowUserSamples::RunNextTransfer(std::function<void()> whileRunning)
 {
     MainWindowFixture *f = m_fixture.get();
@@ -218,11 +232,7 @@ void TestMainWindowUserSamples::sendToDeviceCopiesTheConfiguration()
     const QByteArray net = UserSampleBytes(70000, 2);
     QVERIFY(UserSampleWrite(folder + QStringLiteral("/vesk.xml"), definition));
     QVERIFY(UserSampleWrite(folder + QStringLiteral("/net/net_c.txt"), net));
-    m_fixture = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
-    QVERIFY(m_fixture->SetInitValues({{QStringLiteral("netdir"), netdir}}));
-    MainWindow &w = m_fixture->Make();
-    if (w.DeviceConfigFolder().isEmpty())
-        w.DeviceConfigCombo()->setCurrentIndex(1);
+    MainWindow &w = MakeWindowWithConfigs(netdir);
     QCOMPARE(w.DeviceConfigFolder(), folder);
     w.SetLinkState(true);
     ScriptedUi &ui = m_fixture->ui;
@@ -271,12 +281,7 @@ void TestMainWindowUserSamples::sendToDeviceStopsEarly()
     const QString netdir = m_local->filePath(QStringLiteral("configs"));
     QVERIFY(UserSampleWrite(netdir + QStringLiteral("/A/vesk.xml"), "not for the device"));
     const QByteArray before = UserSampleRead(Device(QStringLiteral("/vesk/vesk.xml")));
-    m_fixture = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
-    if (configuration)
-        QVERIFY(m_fixture->SetInitValues({{QStringLiteral("netdir"), netdir}}));
-    MainWindow &w = m_fixture->Make();
-    if (configuration && w.DeviceConfigFolder().isEmpty())
-        w.DeviceConfigCombo()->setCurrentIndex(1);
+    MainWindow &w = MakeWindowWithConfigs(configuration ? netdir : QString());
     QCOMPARE(w.DeviceConfigFolder().isEmpty(), !configuration);
     if (connected)
         w.SetLinkState(true);
@@ -301,11 +306,7 @@ void TestMainWindowUserSamples::sendToDeviceCutWhileMovedIn()
     const QString netdir = m_local->filePath(QStringLiteral("configs"));
     QVERIFY(UserSampleWrite(netdir + QStringLiteral("/A/vesk.xml"), "definition"));
     QVERIFY(UserSampleWrite(netdir + QStringLiteral("/A/net/net_c.txt"), "net"));
-    m_fixture = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
-    QVERIFY(m_fixture->SetInitValues({{QStringLiteral("netdir"), netdir}}));
-    MainWindow &w = m_fixture->Make();
-    if (w.DeviceConfigFolder().isEmpty())
-        w.DeviceConfigCombo()->setCurrentIndex(1);
+    MainWindow &w = MakeWindowWithConfigs(netdir);
     w.SetLinkState(true);
     ScriptedUi &ui = m_fixture->ui;
     ui.buttons.enqueue(QMessageBox::Yes);
@@ -500,11 +501,7 @@ void TestMainWindowUserSamples::unreachableDeviceShowsTheFailure()
     QVERIFY(UserSampleWrite(sample, "s"));
     const QString target = m_local->filePath(QStringLiteral("target"));
     QVERIFY(QDir().mkpath(target));
-    m_fixture = std::make_unique<MainWindowFixture>(true, MainWindowFixture::Link::AsInstalled);
-    QVERIFY(m_fixture->SetInitValues({{QStringLiteral("netdir"), netdir}}));
-    MainWindow &w = m_fixture->Make();
-    if (w.DeviceConfigFolder().isEmpty())
-        w.DeviceConfigCombo()->setCurrentIndex(1);
+    MainWindow &w = MakeWindowWithConfigs(netdir);
     w.SetLinkState(true);
     ScriptedUi &ui = m_fixture->ui;
     ui.buttons << QMessageBox::Yes << QMessageBox::Yes;

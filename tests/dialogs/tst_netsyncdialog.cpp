@@ -149,6 +149,17 @@ void RunNextDialogNow(ScriptedUi &ui, FakeTimers &timers,
 const QStringList kNewSet{"vesk.xml=new definition\n", "net/net_a.txt=new a\n",
                           "net/net_c.txt=new c\n", "net/sub/net_d.txt=new d\n"};
 
+
+// The device folder holds the sent set alone, nothing beside it, and the
+// rest as given.
+void ExpectSentSetAlone(const QString &vesk, const QMap<QString, QByteArray> &rest)
+{
+    const CDeviceParts after = SplitDevice(Tree(vesk));
+    QCOMPARE(after.set, TreeOf(kNewSet));
+    QCOMPARE(after.staging, QStringList());
+    QCOMPARE(after.rest, rest);
+}
+
 } // namespace
 
 class TestNetSyncDialog : public QObject
@@ -195,6 +206,9 @@ private:
     // server's end, or by the operator closing the window while the device
     // does not answer. The server runs again afterwards.
     bool SendCutAtTheDefinition(bool closeWindow, bool *cutWhilePlacing);
+    // Sends the local set of WriteLocalSet(); tells whether the cut, if
+    // any, fell while the set was being moved in.
+    bool SendLocalSet(const QStringList &local, bool *cutWhilePlacing = nullptr);
 
     SshdServer m_server;
     std::unique_ptr<CScopedDeviceSshPort> m_port;
@@ -399,6 +413,16 @@ QStringList TestNetSyncDialog::WriteLocalSet()
     return {folder + QStringLiteral("/vesk.xml"), folder + QStringLiteral("/net")};
 }
 
+bool TestNetSyncDialog::SendLocalSet(const QStringList &local, bool *cutWhilePlacing)
+{
+    NetSyncDialog dialog;
+    const bool ok = dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
+                                        QString());
+    if (cutWhilePlacing)
+        *cutWhilePlacing = dialog.SendCutWhilePlacing();
+    return ok;
+}
+
 bool TestNetSyncDialog::SendCutAtTheDefinition(bool closeWindow, bool *cutWhilePlacing)
 {
     const QStringList local = WriteLocalSet();
@@ -421,13 +445,7 @@ bool TestNetSyncDialog::SendCutAtTheDefinition(bool closeWindow, bool *cutWhileP
         });
         poll->start(5);
     });
-    bool ok = true;
-    {
-        NetSyncDialog dialog;
-        ok = dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
-                                 QString());
-        *cutWhilePlacing = dialog.SendCutWhilePlacing();
-    }
+    const bool ok = SendLocalSet(local, cutWhilePlacing);
     if (stopped)
         m_server.SignalAll(SIGCONT);
     if (!m_server.IsRunning()) {
@@ -468,22 +486,14 @@ void TestNetSyncDialog::sendNetworksReplacesTheSetWhole()
     const QStringList local = WriteLocalSet();
     FakeTimers timers;
     RunNextDialogNow(*m_ui, timers);
-    bool ok = false;
-    {
-        NetSyncDialog dialog;
-        ok = dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
-                                 QString());
-        QVERIFY(!dialog.SendCutWhilePlacing());
-    }
-    QVERIFY(ok);
+    bool placing = true;
+    QVERIFY(SendLocalSet(local, &placing));
+    QVERIFY(!placing);
     // The set is the one sent, the nets it lacks gone; nothing else moved,
     // and nothing is left beside it.
-    const CDeviceParts after = SplitDevice(Tree(vesk));
-    QCOMPARE(after.set, TreeOf(kNewSet));
-    QCOMPARE(after.staging, QStringList());
     QMap<QString, QByteArray> rest = before.rest;
     rest.remove(".vesk.xml" + token);
-    QCOMPARE(after.rest, rest);
+    ExpectSentSetAlone(vesk, rest);
 }
 
 void TestNetSyncDialog::sendNetworksCutKeepsTheOldSet_data()
@@ -515,13 +525,8 @@ void TestNetSyncDialog::sendNetworksCutKeepsTheOldSet()
     const QStringList local = WriteLocalSet();
     FakeTimers timers;
     RunNextDialogNow(*m_ui, timers);
-    NetSyncDialog dialog;
-    QVERIFY(dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
-                                QString()));
-    const CDeviceParts after = SplitDevice(Tree(vesk));
-    QCOMPARE(after.set, TreeOf(kNewSet));
-    QCOMPARE(after.staging, QStringList());
-    QCOMPARE(after.rest, before.rest);
+    QVERIFY(SendLocalSet(local));
+    ExpectSentSetAlone(vesk, before.rest);
 }
 
 void TestNetSyncDialog::sendNetworksClearsOrCompletesACutSend_data()
@@ -605,14 +610,8 @@ void TestNetSyncDialog::sendNetworksCutWhilePlacing()
                     d->reject();
                 });
     });
-    bool ok = true;
     bool placing = false;
-    {
-        NetSyncDialog dialog;
-        ok = dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
-                                 QString());
-        placing = dialog.SendCutWhilePlacing();
-    }
+    const bool ok = SendLocalSet(local, &placing);
     m_server.SignalAll(SIGCONT);
     QVERIFY(stopped);
     QVERIFY(!ok);
@@ -623,13 +622,8 @@ void TestNetSyncDialog::sendNetworksCutWhilePlacing()
     QCOMPARE(cut.rest, kept.rest);
 
     RunNextDialogNow(*m_ui, timers);
-    NetSyncDialog dialog;
-    QVERIFY(dialog.SendNetworks(local.at(0), local.at(1), Host(), QStringLiteral("root"),
-                                QString()));
-    const CDeviceParts after = SplitDevice(Tree(vesk));
-    QCOMPARE(after.set, TreeOf(kNewSet));
-    QCOMPARE(after.staging, QStringList());
-    QCOMPARE(after.rest, kept.rest);
+    QVERIFY(SendLocalSet(local));
+    ExpectSentSetAlone(vesk, kept.rest);
 }
 
 void TestNetSyncDialog::foldersBothWays()
