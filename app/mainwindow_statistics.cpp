@@ -91,14 +91,11 @@ void MainWindow::WriteBatchSummary()
         told << tr("The batch summary could not be written to %1.\n\n%2")
                     .arg(QDir::toNativeSeparators(result.file.isEmpty() ? summary : result.file),
                          result.reason);
-    if (!result.notMerged.isEmpty()) {
-        QStringList files;
-        for (const QString &file : result.notMerged)
-            files << tr("Job %1: %2").arg(job(file)).arg(QDir::toNativeSeparators(file));
-        told << tr("These job files could not be read; the batch summary and the statistics "
-                   "window leave them out:\n%1")
-                    .arg(files.join(QLatin1Char('\n')));
-    }
+    // In the collection's words, why each job file is left out.
+    if (!result.notMerged.isEmpty() || !result.repeated.isEmpty())
+        told << CCsvMerge::LeftOutText(result, [&job](const QString &file) {
+            return tr("Job %1: %2").arg(job(file)).arg(QDir::toNativeSeparators(file));
+        });
     // Read in part: what was read counts, the rest is told.
     QStringList partly;
     for (const auto &error : result.readErrors)

@@ -1,6 +1,7 @@
 #include "batch/csvcollectiondlg.h"
 
 #include "batch/statisticwindow.h"
+#include "core/fileguard.h"
 #include "core/veskconf.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -22,49 +24,12 @@ QString CsvCollectionFailure(const QString &text, const QString &file, const QSt
     return message;
 }
 
-// The inputs a merge left out, the first few by name.
-QString CsvCollectionNotMerged(const QStringList &files)
-{
-    constexpr int kListed = 10;
-    QStringList names;
-    for (int i = 0; i < files.size() && i < kListed; ++i)
-        names.append(QDir::toNativeSeparators(files.at(i)));
-    QString text =
-        CCreateCsvCollectionTableDlg::tr("These files hold no measurement and were not merged:\n%1")
-            .arg(names.join(QLatin1Char('\n')));
-    if (files.size() > kListed)
-        text += CCreateCsvCollectionTableDlg::tr("\n... and %1 more").arg(files.size() - kListed);
-    return text;
-}
-
-// The exports whose rows do not give their total, the first few by name.
-QString CsvCollectionCutShort(const QStringList &files)
-{
-    constexpr int kListed = 10;
-    QStringList names;
-    for (int i = 0; i < files.size() && i < kListed; ++i)
-        names.append(QDir::toNativeSeparators(files.at(i)));
-    QString text = CCreateCsvCollectionTableDlg::tr(
-                       "These files are cut short (their rows do not add up to the total "
-                       "their shares are of) and are not counted:\n%1")
-                       .arg(names.join(QLatin1Char('\n')));
-    if (files.size() > kListed)
-        text += CCreateCsvCollectionTableDlg::tr("\n... and %1 more").arg(files.size() - kListed);
-    return text;
-}
-
-// The files left out of a merge, by why: no measurement, or cut short.
+// The files left out of a merge or counted once, by why.
 QString CsvCollectionLeftOut(const SCsvMergeResult &result)
 {
-    QStringList empty = result.notMerged;
-    for (const QString &file : result.cutShort)
-        empty.removeOne(file);
-    QStringList parts;
-    if (!empty.isEmpty())
-        parts.append(CsvCollectionNotMerged(empty));
-    if (!result.cutShort.isEmpty())
-        parts.append(CsvCollectionCutShort(result.cutShort));
-    return parts.join(QStringLiteral("\n\n"));
+    return CCsvMerge::LeftOutText(result, [](const QString &file) {
+        return QDir::toNativeSeparators(file);
+    });
 }
 
 // The lines of the merged files that were not counted, per file, the first
@@ -158,9 +123,45 @@ void CCreateCsvCollectionTableDlg::on_btnSelectFiles_clicked()
         tr("Measurements (*.CSV *.csv);;"));
     if (files.isEmpty())
         return;
-    ui->listCollection->addItems(files);
     m_lastSourceFolder = QFileInfo(files.first()).absolutePath();
-    m_filesChanged = true;
+    // Each file once in the list: a file there already, by this path or
+    // another (a link, another spelling), is told and not added again.
+    CFileOps &ops = CFileOps::Current();
+    QSet<QString> keys;
+    QSet<QByteArray> identities;
+    const auto seen = [&](const QString &file) {
+        const QString key = CsvCollectionKey(file);
+        const QByteArray identity = ops.Identity(file);
+        const bool listed =
+            keys.contains(key) || (!identity.isEmpty() && identities.contains(identity));
+        keys.insert(key);
+        if (!identity.isEmpty())
+            identities.insert(identity);
+        return listed;
+    };
+    for (const QString &listed : SelectedFiles())
+        seen(listed);
+    QStringList added;
+    QStringList repeated;
+    for (const QString &file : files)
+        (seen(file) ? repeated : added).append(file);
+    if (!added.isEmpty()) {
+        ui->listCollection->addItems(added);
+        m_filesChanged = true;
+    }
+    if (repeated.isEmpty())
+        return;
+    constexpr int kListed = 10;
+    QStringList names;
+    for (int i = 0; i < repeated.size() && i < kListed; ++i)
+        names.append(QDir::toNativeSeparators(repeated.at(i)));
+    QString text = repeated.size() == 1
+                       ? tr("%1 is in the list already and was not added again.").arg(names.first())
+                       : tr("These files are in the list already and were not added again:\n%1")
+                             .arg(names.join(QLatin1Char('\n')));
+    if (repeated.size() > kListed)
+        text += tr("\n... and %1 more").arg(repeated.size() - kListed);
+    ShowInformationBox(this, tr("Select Measurement Results to merge"), text, QMessageBox::Ok);
 }
 
 void CCreateCsvCollectionTableDlg::on_btnClearSelection_clicked()
@@ -300,12 +301,13 @@ SCsvMergeResult CCreateCsvCollectionTableDlg::MergeFiles(const QStringList &file
         // Only the files in the table count; the others are named, and so
         // are the files with lines that are not counted.
         const QString merged = tr("%1 files sucessfully merged!").arg(result.merged);
-        if (result.notMerged.isEmpty() && result.droppedLines.isEmpty()) {
+        if (result.notMerged.isEmpty() && result.repeated.isEmpty()
+            && result.droppedLines.isEmpty()) {
             ShowInformationBox(this, tr("Merge Files"), merged, QMessageBox::Ok);
             break;
         }
         QString text = merged;
-        if (!result.notMerged.isEmpty())
+        if (!result.notMerged.isEmpty() || !result.repeated.isEmpty())
             text += QStringLiteral("\n\n") + CsvCollectionLeftOut(result);
         if (!result.droppedLines.isEmpty())
             text += QStringLiteral("\n\n") + CsvCollectionDropped(result.droppedLines);

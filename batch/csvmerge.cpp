@@ -21,12 +21,14 @@ namespace {
 
 const QString kCsvMergeHeaderType = QStringLiteral("Type");
 
-// A value as a 32-bit integer, truncated toward zero; out-of-range values
+// A value as a 32-bit integer, its whole part (WholePart: a value within
+// rounding error of a whole number is that number); out-of-range values
 // stop at the limits, an infinite sum or a value that is no number gives 0.
 qint32 CsvMergeTrunc32(double v)
 {
     if (!std::isfinite(v))
         return 0;
+    v = WholePart(v);
     if (v >= double(std::numeric_limits<qint32>::max()))
         return std::numeric_limits<qint32>::max();
     if (v <= double(std::numeric_limits<qint32>::min()))
@@ -122,9 +124,11 @@ bool CsvMergeInt(QStringView text, int *value)
 // ends at a line feed, with the carriage returns before it dropped, or at a
 // carriage return alone. Read in blocks and decoded as a text stream
 // decodes (the locale's encoding unless a byte order mark names another);
-// a line across two blocks is taken once whole.
+// a line across two blocks is taken once whole. Returns whether the file
+// ends inside a line (its last line has no line end); false when take
+// stopped the reading.
 template<typename Take>
-void CsvMergeLines(QIODevice *in, Take take)
+bool CsvMergeLines(QIODevice *in, Take take)
 {
     constexpr qint64 kBlock = 1 << 16;
     std::unique_ptr<QTextDecoder> decoder;
@@ -161,13 +165,14 @@ void CsvMergeLines(QIODevice *in, Take take)
             for (;;) {
                 const QChar *cr = std::find(begin, stop, QLatin1Char('\r'));
                 if (!take(begin, cr))
-                    return;
+                    return false;
                 if (cr == stop)
                     break;
                 begin = cr + 1;
             }
         }
     }
+    return !text.isEmpty() && text.back() != QLatin1Char('\n') && text.back() != QLatin1Char('\r');
 }
 
 // Whether a line holds nothing but blanks.
@@ -339,11 +344,17 @@ bool CCsvMerge::GivesItsTotal(const QVector<QPair<double, double>> &activeRows)
     return true;
 }
 
-QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutShort)
+QString CCsvMerge::AddFile(QIODevice *in, SCsvFileRead *read)
 {
     QString error;
     bool rows = false;
-    int unread = 0;
+    int dropped = 0;
+    int unreadBelow = 0;
+    // The last line taken is no row (a cut one when the file ends in it).
+    bool lastUnread = false;
+    bool ended = false; // past the empty line that ends the block
+    bool several = false;
+    bool endsInLine = false;
     m_rows.clear();
     m_activeRows.clear();
     m_unlisted = 0.0;
@@ -353,10 +364,18 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
     const bool nothingWrittenBefore = m_nothingWritten;
     try {
         bool first = true;
-        // One line of the file; false at the empty line that ends it.
+        // One line of the file. Past the empty line that ends the block,
+        // only whether another block of rows follows.
         const auto take = [&](const QChar *begin, const QChar *end) {
-            if (begin == end)
-                return false;
+            if (ended) {
+                several = std::count(begin, end, QLatin1Char(';')) == 3;
+                return !several;
+            }
+            if (begin == end) {
+                ended = true;
+                return true;
+            }
+            lastUnread = false;
             // Spaces out; the numbers keep their separators.
             const QChar *space = std::find(begin, end, QLatin1Char(' '));
             if (space != end) {
@@ -381,13 +400,28 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
                     return true;
                 }
             }
-            if (HandleLine(begin, end, header))
+            switch (HandleLine(begin, end, header)) {
+            case ELine::Counted:
                 rows = true;
-            else if (!CsvMergeBlank(begin, end))
-                ++unread;
+                break;
+            case ELine::Extra:
+                ++dropped;
+                break;
+            case ELine::NoRow:
+                if (CsvMergeBlank(begin, end))
+                    break;
+                // A first line that is no row is a header of another make.
+                if (header) {
+                    ++dropped;
+                } else {
+                    ++unreadBelow;
+                    lastUnread = true;
+                }
+                break;
+            }
             return true;
         };
-        CsvMergeLines(in, take);
+        endsInLine = CsvMergeLines(in, take);
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
@@ -400,15 +434,20 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
         m_previousStats.clear();
     }
     // A file that gave no line of four fields is no measurement, and one
-    // whose rows do not give its total is not all of one: either leaves
-    // the table and the statistics as they were. Without an active row
-    // read, nothing vouches for the total: such a file is whole only when
-    // every line was read (a measurement that found nothing, or one with
-    // every type unticked), never when a line was not (cut inside its
-    // first row, counts that are no numbers): it would count as zeros.
-    const bool whole =
-        !rows || (m_activeRows.isEmpty() ? unread == 0 : GivesItsTotal(m_activeRows));
-    if (rows && whole) {
+    // whose rows do not give its total, or that ends inside a line that is
+    // no row, is not all of one. A line further up that is no row could be
+    // any type's count (one that is not ticked is in no total): counted
+    // without it, that type would take a 0 that no file holds. A second
+    // block is another measurement's: the file is a table of several. Any
+    // of these leaves the table and the statistics as they were.
+    several =
+        rows && (several || (ended && !m_inputPath.isEmpty() && StatisticsBeside(m_inputPath)));
+    const bool cutShort = rows && !several
+                          && ((!m_activeRows.isEmpty() && !GivesItsTotal(m_activeRows))
+                              || (lastUnread && !ended && endsInLine));
+    const bool unreadLine = rows && !several && !cutShort && unreadBelow > 0;
+    const bool merged = rows && !cutShort && !unreadLine && !several;
+    if (merged) {
         CommitFile();
         m_table += QLatin1Char('\n');
     } else {
@@ -418,13 +457,23 @@ QString CCsvMerge::AddFile(QIODevice *in, bool *merged, int *dropped, bool *cutS
     m_rows.clear();
     m_activeRows.clear();
     m_fileIndex = -1;
-    if (merged)
-        *merged = rows && whole;
-    if (dropped)
-        *dropped = unread;
-    if (cutShort)
-        *cutShort = !whole;
+    m_inputPath.clear();
+    if (read) {
+        read->merged = merged;
+        read->dropped = merged ? dropped : 0;
+        read->cutShort = cutShort;
+        read->unreadLine = unreadLine;
+        read->severalMeasurements = several;
+    }
     return error;
+}
+
+bool CCsvMerge::StatisticsBeside(const QString &path)
+{
+    QFile stats(StatsPath(path));
+    if (!stats.open(QIODevice::ReadOnly))
+        return false;
+    return stats.read(64).startsWith("Type;Active;CounterSum;AverageSum;");
 }
 
 void CCsvMerge::CommitFile()
@@ -495,7 +544,7 @@ void CCsvMerge::FillModel(CBatchResultCol *model) const
     model->SetMeasurements(m_files, sums);
 }
 
-bool CCsvMerge::HandleLine(const QChar *begin, const QChar *end, bool header)
+CCsvMerge::ELine CCsvMerge::HandleLine(const QChar *begin, const QChar *end, bool header)
 {
     // Exactly four fields; the line is cut where it lies rather than
     // split, as a batch's summary reads thousands of them.
@@ -505,11 +554,11 @@ bool CCsvMerge::HandleLine(const QChar *begin, const QChar *end, bool header)
         if (*c != QLatin1Char(';'))
             continue;
         if (fields == 4)
-            return false;
+            return ELine::NoRow;
         s[fields++ - 1] = int(c - begin);
     }
     if (fields != 4)
-        return false;
+        return ELine::NoRow;
     const int s1 = s[0];
     const int s2 = s[1];
     const int s3 = s[2];
@@ -519,13 +568,13 @@ bool CCsvMerge::HandleLine(const QChar *begin, const QChar *end, bool header)
     if (name == kCsvMergeHeaderType && (header || !activeRead)) {
         if (m_nothingWritten)
             WriteLine(begin, end, s1, s2);
-        return true;
+        return ELine::Counted;
     }
     double counter = 0.0;
     double percent = 0.0;
     if (!activeRead || !ReadCount(QStringView(begin + s2 + 1, s3 - s2 - 1), &counter)
         || !ReadShare(QStringView(begin + s3 + 1, end), &percent))
-        return false;
+        return ELine::NoRow;
     // Below the first line, a row of counts named as the header's type (a
     // group named so), and a second line of a type, are told, not counted
     // as a value; their count stays in the file's total, so that the file's
@@ -553,11 +602,11 @@ bool CCsvMerge::HandleLine(const QChar *begin, const QChar *end, bool header)
     if (extra) {
         if (active != 0)
             m_unlisted += counter;
-        return false;
+        return ELine::Extra;
     }
     m_rows.append({type, counter, percent, active});
     WriteLine(begin, end, s1, s2);
-    return true;
+    return ELine::Counted;
 }
 
 MergeStats &CCsvMerge::StatsOf(const QString &type)
@@ -635,6 +684,51 @@ QString CCsvMerge::StatsText() const
     return text;
 }
 
+QString CCsvMerge::LeftOutText(const SCsvMergeResult &result,
+                               const std::function<QString(const QString &)> &name)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("CCsvMerge", text); };
+    // The first few files of a kind by name.
+    const auto part = [&](const QString &text, const QStringList &files) {
+        constexpr int kListed = 10;
+        QStringList names;
+        for (int i = 0; i < files.size() && i < kListed; ++i)
+            names.append(name(files.at(i)));
+        QString listed = text.arg(names.join(QLatin1Char('\n')));
+        if (files.size() > kListed)
+            listed += tr("\n... and %1 more").arg(files.size() - kListed);
+        return listed;
+    };
+    QStringList empty = result.notMerged;
+    for (const QStringList *known : {&result.unopened, &result.cutShort, &result.unreadLine,
+                                     &result.severalMeasurements}) {
+        for (const QString &file : *known)
+            empty.removeOne(file);
+    }
+    QStringList parts;
+    if (!result.unopened.isEmpty())
+        parts.append(part(tr("These files could not be opened and were not merged:\n%1"),
+                          result.unopened));
+    if (!empty.isEmpty())
+        parts.append(part(tr("These files hold no measurement and were not merged:\n%1"), empty));
+    if (!result.severalMeasurements.isEmpty())
+        parts.append(part(tr("These files hold the tables of several measurements (a batch "
+                             "summary or an earlier collection) and were not merged:\n%1"),
+                          result.severalMeasurements));
+    if (!result.cutShort.isEmpty())
+        parts.append(part(tr("These files are cut short (they end inside a row, or their rows do "
+                             "not add up to the total their shares are of) and are not "
+                             "counted:\n%1"),
+                          result.cutShort));
+    if (!result.unreadLine.isEmpty())
+        parts.append(part(tr("In these files a line could not be read; they are not counted:\n%1"),
+                          result.unreadLine));
+    if (!result.repeated.isEmpty())
+        parts.append(part(tr("These files are listed more than once and were counted once:\n%1"),
+                          result.repeated));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &destination,
                                       const SCsvMergeOptions &options, CBatchResultCol *model,
                                       const QLocale &locale)
@@ -663,30 +757,49 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
     }
 
     CCsvMerge merge(options, locale);
+    // A file counts once however the list names it: the same path, another
+    // spelling of it, or a link to it.
+    CFileOps &ops = CFileOps::Current();
+    QSet<QString> keys;
+    QSet<QByteArray> identities;
     for (int i = 0; i < files.size(); ++i) {
+        const QString &file = files.at(i);
+        const QString key = CsvMergeFileKey(file);
+        const QByteArray identity = ops.Identity(file);
+        if (keys.contains(key) || (!identity.isEmpty() && identities.contains(identity))) {
+            result.repeated.append(file);
+            continue;
+        }
+        keys.insert(key);
+        if (!identity.isEmpty())
+            identities.insert(identity);
         // Not in text mode: that drops every carriage return, and the
         // lines of a file that ends them with one alone would run together.
-        QFile in(files.at(i));
+        QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) {
-            result.notMerged.append(files.at(i));
+            result.notMerged.append(file);
+            result.unopened.append(file);
             continue;
         }
         merge.SetFileIndex(i);
-        bool merged = false;
-        int dropped = 0;
-        bool cutShort = false;
-        const QString error = merge.AddFile(&in, &merged, &dropped, &cutShort);
+        merge.SetInputPath(file);
+        SCsvFileRead read;
+        const QString error = merge.AddFile(&in, &read);
         if (!error.isEmpty())
-            result.readErrors.append({files.at(i), error});
-        if (merged) {
+            result.readErrors.append({file, error});
+        if (read.merged) {
             ++result.merged;
-            if (dropped > 0)
-                result.droppedLines.append({files.at(i), dropped});
-        } else {
-            result.notMerged.append(files.at(i));
-            if (cutShort)
-                result.cutShort.append(files.at(i));
+            if (read.dropped > 0)
+                result.droppedLines.append({file, read.dropped});
+            continue;
         }
+        result.notMerged.append(file);
+        if (read.cutShort)
+            result.cutShort.append(file);
+        else if (read.unreadLine)
+            result.unreadLine.append(file);
+        else if (read.severalMeasurements)
+            result.severalMeasurements.append(file);
     }
     if (result.merged == 0) {
         if (model)

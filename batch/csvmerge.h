@@ -7,10 +7,13 @@
 //
 // An export is one measurement: its active rows' shares are of the total of
 // its active counts. An export whose rows do not give that total (cut short,
-// a row missing or cut), or that has a line not read and no active row
-// read, is left out of the table and the statistics and named; so is one
-// without a line to merge. Counts are whole numbers, shares are read with
-// a decimal point or a decimal comma whatever the locale.
+// a row missing or cut), that ends inside a line, or that has a line below
+// its first that is no row (which could be any type's count), is left out of
+// the table and the statistics and named; so is one without a line to merge,
+// and a table of several measurements (a batch's summary, an earlier
+// collection). A file listed twice counts once. Counts are whole numbers,
+// shares are read with a decimal point or a decimal comma whatever the
+// locale.
 
 #include "batch/batchresultcol.h"
 
@@ -22,6 +25,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVector>
+
+#include <functional>
 
 class QIODevice;
 
@@ -65,16 +70,44 @@ struct SCsvMergeResult
     // the file and the exception's description.
     QList<QPair<QString, QString>> readErrors;
     // The inputs in the table, and those left out: a file that cannot be
-    // opened, gives no line of four fields, or is cut short.
+    // opened, gives no line of four fields, is cut short, has a line that
+    // is no row, or holds several measurements.
     int merged = 0;
     QStringList notMerged;
-    // The inputs of notMerged whose rows do not give the total their shares
-    // state, or with a line not read and no active row read (an export cut
-    // short): read, but not counted.
+    // Of notMerged: the files that could not be opened; those whose rows do
+    // not give the total their shares state, or that end inside a line that
+    // is no row (an export cut short); those with a line below the first
+    // that is no row; and tables of several measurements (a batch's summary,
+    // an earlier collection). Read, but not counted.
+    QStringList unopened;
     QStringList cutShort;
+    QStringList unreadLine;
+    QStringList severalMeasurements;
+    // Entries of the list naming a file named before (by another path too):
+    // the file counts once, at its first place.
+    QStringList repeated;
     // Per file in the table, in order, the lines it gave that are not
     // counted (see CCsvMerge::AddFile); files without any are not listed.
     QList<QPair<QString, int>> droppedLines;
+};
+
+// What CCsvMerge::AddFile found in one input.
+struct SCsvFileRead
+{
+    bool merged = false; // in the table and the statistics
+    // Lines told but not counted: a first line that is no row (a header of
+    // another make), a second line of a type, a row named as the header's
+    // type below the first line.
+    int dropped = 0;
+    // Left out: rows that do not give their total, or a last line that is
+    // no row and has no line end.
+    bool cutShort = false;
+    // Left out: a line below the first that is no row.
+    bool unreadLine = false;
+    // Left out: a line of four fields after the empty line that ends the
+    // first block (another measurement's block), or a block that ends at an
+    // empty line with a collection's statistics file beside it.
+    bool severalMeasurements = false;
 };
 
 class CCsvMerge
@@ -100,20 +133,29 @@ public:
     // One input: its lines up to the first empty one or the end, then one
     // empty line in the table. A line ends at a line feed, at carriage
     // returns before one, or at a carriage return alone. An input without
-    // a line of four fields (not even a header), or whose rows do not give
-    // its total or that has a line not counted and no active row read
-    // (*cutShort), adds nothing, and *merged says so. *dropped counts the
-    // lines that were read but are not counted: no four fields,
-    // an Active field that is no integer, a count that is no whole number
-    // of at least 0, a share that is no number, a second line of a type
-    // (the first counts: one export is one measurement of each type), or a
-    // row of counts named as the header's type below the first line. A
-    // header line the options leave out and a line of blanks are none of
-    // them. The active count of the last two still counts in the export's
-    // total. Returns the description of an exception that stopped the
-    // reading, empty when none did.
-    QString AddFile(QIODevice *in, bool *merged = nullptr, int *dropped = nullptr,
-                    bool *cutShort = nullptr);
+    // a line of four fields (not even a header) adds nothing; so does one
+    // that read->cutShort, read->unreadLine or read->severalMeasurements
+    // says is left out (see SCsvFileRead). A line is no row when it has not
+    // four fields, an Active field that is no integer, a count that is no
+    // whole number of at least 0, or a share that is no number. A second
+    // line of a type (the first counts: one export is one measurement of
+    // each type) and a row named as the header's type below the first line
+    // are told in read->dropped; their active count still counts in the
+    // export's total. A header line the options leave out and a line of
+    // blanks are none of these. Returns the description of an exception
+    // that stopped the reading, empty when none did.
+    QString AddFile(QIODevice *in, SCsvFileRead *read = nullptr);
+    // The file AddFile reads next, when it is one on the disk: a block that
+    // ends at an empty line is a collection's table when the collection's
+    // statistics file lies beside it.
+    void SetInputPath(const QString &path) { m_inputPath = path; }
+    // Whether the statistics file of a collection into path lies there.
+    static bool StatisticsBeside(const QString &path);
+
+    // The words for the inputs a merge left out or counted once, by why,
+    // each named by name(file), the first few of a kind; empty when none.
+    static QString LeftOutText(const SCsvMergeResult &result,
+                               const std::function<QString(const QString &)> &name);
 
     // A Counter field: a whole number of at least 0 in plain digits.
     static bool ReadCount(QStringView text, double *value);
@@ -173,9 +215,13 @@ private:
         int active;
     };
 
-    // False for a line that is not counted (see AddFile); begin to end is
-    // the line with its spaces taken out.
-    bool HandleLine(const QChar *begin, const QChar *end, bool header);
+    enum class ELine {
+        Counted, // a row counted, or a header line
+        Extra,   // a row not counted (see AddFile)
+        NoRow,
+    };
+    // begin to end is the line with its spaces taken out.
+    ELine HandleLine(const QChar *begin, const QChar *end, bool header);
     void WriteLine(const QChar *begin, const QChar *end, int s1, int s2);
     MergeStats &StatsOf(const QString &type);
     // The file read is whole: its rows into the statistics and the model.
@@ -183,6 +229,7 @@ private:
 
     SCsvMergeOptions m_options;
     QLocale m_locale;
+    QString m_inputPath;
     MergeStatsMap m_stats;
     // The records of m_stats by type, and of m_previousTypes by place,
     // valid while m_stats is not shared.

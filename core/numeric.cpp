@@ -1,5 +1,6 @@
 #include "core/numeric.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -26,6 +27,17 @@ double RoundDecimals(double x, unsigned int n)
 {
     const double scale = std::pow(10.0, static_cast<double>(n));
     return std::floor(x * scale + 0.5) / scale;
+}
+
+double WholePart(double x)
+{
+    if (!std::isfinite(x))
+        return x;
+    const double nearest = std::round(x);
+    // A few units in the last place of the figures a count's statistics are
+    // computed from, and never as much as a thousandth of a count below 2^31.
+    const double slack = std::max(1e-9, std::abs(x) * 1e-12);
+    return std::abs(x - nearest) <= slack ? nearest : std::trunc(x);
 }
 
 QByteArray FormatNumberC(double value, char format, int precision)

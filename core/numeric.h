@@ -15,6 +15,11 @@ QColor SpectrumColor(int index);
 // floor(x * 10^n + 0.5) / 10^n: halves round toward positive infinity.
 double RoundDecimals(double x, unsigned int n);
 
+// The whole part of x, toward zero, where a value within rounding error of
+// a whole number is that number: a deviation of exactly 1 computed as
+// 0.99999999999 is 1, not 0. Not finite stays as it is.
+double WholePart(double x);
+
 // The C library's "%f" / "%g" / "%e" text of a value, whatever the process
 // locale: '.' as decimal point, no grouping. format is 'f', 'g' or 'e'.
 QByteArray FormatNumberC(double value, char format, int precision);

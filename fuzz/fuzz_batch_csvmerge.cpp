@@ -35,11 +35,15 @@ CCsvMerge FuzzCsvMergeRead(const QByteArray &bytes, const SCsvMergeOptions &opti
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    bool cut = false;
-    if (!merge.AddFile(&in, merged, dropped, &cut).isEmpty())
+    SCsvFileRead read;
+    if (!merge.AddFile(&in, &read).isEmpty())
         abort();
-    // Cut short is never merged.
-    if (cut && *merged)
+    *merged = read.merged;
+    if (dropped)
+        *dropped = read.dropped;
+    // A file left out is left out for one reason, and never merged.
+    if (int(read.cutShort) + int(read.unreadLine) + int(read.severalMeasurements) > 1
+        || ((read.cutShort || read.unreadLine || read.severalMeasurements) && read.merged))
         abort();
     if (model)
         merge.FillModel(model);

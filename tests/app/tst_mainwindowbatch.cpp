@@ -647,10 +647,16 @@ void TestMainWindowBatch::jobThatFoundNothing()
 void TestMainWindowBatch::jobFileGoneBeforeTheSummary_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("removed") << "removed";
-    QTest::newRow("a folder in its place") << "folder";
-    QTest::newRow("no read permission") << "unreadable";
-    QTest::newRow("cut inside its first row") << "cut";
+    QTest::addColumn<QString>("why"); // the words the collection uses too
+    const QString unopened =
+        QStringLiteral("These files could not be opened and were not merged:\n");
+    QTest::newRow("removed") << "removed" << unopened;
+    QTest::newRow("a folder in its place") << "folder" << unopened;
+    QTest::newRow("no read permission") << "unreadable" << unopened;
+    QTest::newRow("cut inside its first row")
+        << "cut"
+        << QStringLiteral("These files are cut short (they end inside a row, or their rows do "
+                          "not add up to the total their shares are of) and are not counted:\n");
 }
 
 // Job 2's table goes, or is cut, after it was written, before the summary
@@ -659,6 +665,7 @@ void TestMainWindowBatch::jobFileGoneBeforeTheSummary_data()
 void TestMainWindowBatch::jobFileGoneBeforeTheSummary()
 {
     QFETCH(QString, how);
+    QFETCH(QString, why);
     CBatchSite site(false);
     QVERIFY2(site.Error().isEmpty(), qPrintable(site.Error()));
     QVERIFY(site.Prepare({"T1", "T2", "T3"}, false));
@@ -700,9 +707,7 @@ void TestMainWindowBatch::jobFileGoneBeforeTheSummary()
     QCOMPARE(ui.questions.size() - asked, 1);
     QCOMPARE(ui.questions.last().kind, QStringLiteral("warning"));
     QCOMPARE(ui.questions.last().text,
-             QStringLiteral("These job files could not be read; the batch summary and the "
-                            "statistics window leave them out:\nJob 2: %1")
-                 .arg(QDir::toNativeSeparators(job2)));
+             why + QStringLiteral("Job 2: %1").arg(QDir::toNativeSeparators(job2)));
     QCOMPARE(ui.Unanswered(), 0);
 
     // The summary counts jobs 1 and 3: each type's CounterSum is the sum of

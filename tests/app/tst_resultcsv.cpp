@@ -204,9 +204,9 @@ void TestResultCsv::groupMembers()
 
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     CCsvMerge merge(SCsvMergeOptions(), QLocale::c());
-    bool merged = false;
-    QCOMPARE(merge.AddFile(&buffer, &merged), QString());
-    QVERIFY(merged);
+    SCsvFileRead read;
+    QCOMPARE(merge.AddFile(&buffer, &read), QString());
+    QVERIFY(read.merged);
     const QString key = QString(written).remove(QLatin1Char(' '));
     QStringList types{key, "PE", "PET", "PP"};
     types.sort();

@@ -73,6 +73,7 @@ private slots:
     void settings();
     void noSettingsWithoutConfiguration();
     void chooseFilesAndDestination();
+    void eachFileListedOnce();
     void collectNeedsFilesAndDestination_data();
     void collectNeedsFilesAndDestination();
     void mergeOutcomes_data();
@@ -212,6 +213,66 @@ void TestCsvCollectionDlg::chooseFilesAndDestination()
     QVERIFY(dlg.FilesChanged());
 }
 
+// The list restored from the last OK holds each file once when the same
+// folder's exports are chosen again, by the same path or another (a link):
+// the repeats are told and not added, and the figures stay those of each
+// file once. A list that names a file twice all the same (stored by hand)
+// counts it once and names the repeat.
+void TestCsvCollectionDlg::eachFileListedOnce()
+{
+    ScriptedUi ui;
+    CCollectionConf c;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList inputs = TwoInputs(dir);
+    const QString a = inputs.at(0);
+    const QString b = inputs.at(1);
+    const QString third = dir.filePath(QStringLiteral("c.csv"));
+    QVERIFY(testutil::WriteFile(third, "Type;Active;Counter;%\nPP;1;5;100\n"));
+    const QString link = dir.filePath(QStringLiteral("link-to-b.csv"));
+    QVERIFY(QFile::link(b, link));
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    QVERIFY(c.conf->SetStringList(QLatin1String(kListCsvMerge), {a, b}, false));
+    QVERIFY(c.conf->SetSetting(EKey::CsvMergeLastExportFilename, dst));
+
+    CCreateCsvCollectionTableDlg dlg(nullptr, c.conf.get());
+    Ui::CCreateCsvCollectionTableDlg *f = dlg.Form();
+    ui.files.enqueue({a, third, link});
+    f->btnSelectFiles->click();
+    QCOMPARE(Items(f->listCollection), (QStringList{a, b, third}));
+    QCOMPARE(ui.questions.size(), 2);
+    QCOMPARE(ui.questions[1].kind, QStringLiteral("information"));
+    QCOMPARE(ui.questions[1].text,
+             QStringLiteral("These files are in the list already and were not added again:\n%1\n%2")
+                 .arg(QDir::toNativeSeparators(a), QDir::toNativeSeparators(link)));
+    // Chosen again alone: told in one line, nothing added.
+    ui.files.enqueue({b});
+    f->btnSelectFiles->click();
+    QCOMPARE(Items(f->listCollection), (QStringList{a, b, third}));
+    QCOMPARE(ui.questions.size(), 4);
+    QCOMPARE(ui.questions[3].text,
+             QStringLiteral("%1 is in the list already and was not added again.")
+                 .arg(QDir::toNativeSeparators(b)));
+    f->btnCollect->click();
+    QCOMPARE(ui.questions.size(), 5);
+    QCOMPARE(ui.questions[4].text, QStringLiteral("3 files sucessfully merged!"));
+    QCOMPARE(dlg.Model()->Sums().value(QStringLiteral("PE")).sum, 7.0);
+    QCOMPARE(dlg.Model()->Sums().value(QStringLiteral("PP")).sum, 6.0);
+
+    // A stored list naming a file twice.
+    f->listCollection->addItem(a);
+    ui.buttons.enqueue(QMessageBox::Ok);
+    f->btnCollect->click();
+    QCOMPARE(ui.questions.size(), 6);
+    QCOMPARE(ui.questions[5].kind, QStringLiteral("warning"));
+    QCOMPARE(ui.questions[5].text,
+             QStringLiteral("3 files sucessfully merged!\n\nThese files are listed more than once "
+                            "and were counted once:\n%1")
+                 .arg(QDir::toNativeSeparators(a)));
+    QCOMPARE(dlg.Model()->Sums().value(QStringLiteral("PE")).sum, 7.0);
+    QCOMPARE(dlg.Model()->Files().size(), 3);
+}
+
 void TestCsvCollectionDlg::collectNeedsFilesAndDestination_data()
 {
     QTest::addColumn<bool>("files");
@@ -348,27 +409,31 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
         << QList<QByteArray>{good, QByteArray("\x89PNG\r\n\x1a\n\0\x01;\xff", 12), other}
         << "warning" << "2 files sucessfully merged!\n\n" + leftOut + "%1"
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;4;100\n\n");
+    const QString unopened =
+        QStringLiteral("These files could not be opened and were not merged:\n");
     QTest::newRow("empty and missing")
         << QList<QByteArray>{good, QByteArray(), "-"} << "warning"
-        << "1 files sucessfully merged!\n\n" + leftOut + "%1\n%2"
+        << "1 files sucessfully merged!\n\n" + unopened + "%2\n\n" + leftOut + "%1"
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
     QTest::newRow("none merged") << QList<QByteArray>{"PE,1,3,75\n", QByteArray(), "-"}
-                                 << "warning" << leftOut + "%0\n%1\n%2" << QByteArray("-");
-    const QString unread = QStringLiteral("lines of %1 could not be read and are not counted.");
+                                 << "warning" << unopened + "%2\n\n" + leftOut + "%0\n%1"
+                                 << QByteArray("-");
+    // A line below the first that is no row leaves its file out.
     QTest::newRow("lines that could not be read")
         << QList<QByteArray>{good, "Type;Active;Counter;%\nPE;1;3\nPP;1;4;100\nPS;1;1;1;x\n", other}
         << "warning"
-        << "3 files sucessfully merged!\n\n2 " + unread
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;4;100\n\nPP;1;4;100\n\n");
-    QTest::newRow("a file left out, a line not read")
-        << QList<QByteArray>{good + "PE;1\n", "-"} << "warning"
-        << "1 files sucessfully merged!\n\n" + leftOut
+        << "2 files sucessfully merged!\n\nIn these files a line could not be read; they are not "
+           "counted:\n%1"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;4;100\n\n");
+    QTest::newRow("a file missing, a line not counted")
+        << QList<QByteArray>{good + "PE;0;5;0\n", "-"} << "warning"
+        << "1 files sucessfully merged!\n\n" + unopened
                + "%1\n\n1 line of %0 could not be read and is not counted."
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
     // An export whose rows do not give its total is named as cut short.
     const QString cutShort = QStringLiteral(
-        "These files are cut short (their rows do not add up to the total their shares are "
-        "of) and are not counted:\n");
+        "These files are cut short (they end inside a row, or their rows do not add up to the "
+        "total their shares are of) and are not counted:\n");
     const QByteArray scan = "Type;Active;Counter;%\nPE;1;33;18.3333\nPP;1;57;31.6667\n"
                             "PET;1;42;23.3333\n";
     QTest::newRow("cut at a line end")
@@ -377,11 +442,18 @@ void TestCsvCollectionDlg::filesLeftOutAreNamed_data()
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
     QTest::newRow("cut mid-line, and a file missing")
         << QList<QByteArray>{"-", scan + "PS;1;4", good} << "warning"
-        << "1 files sucessfully merged!\n\n" + leftOut + "%0\n\n" + cutShort + "%1"
+        << "1 files sucessfully merged!\n\n" + unopened + "%0\n\n" + cutShort + "%1"
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n");
     QTest::newRow("only cut exports")
         << QList<QByteArray>{scan + "PS;1;48", scan} << "warning" << cutShort + "%0\n%1"
         << QByteArray("-");
+    // A batch's summary of the two exports beside them.
+    QTest::newRow("a table of several measurements")
+        << QList<QByteArray>{good, other, good + "\n" + other.mid(other.indexOf('\n') + 1) + "\n"}
+        << "warning"
+        << "2 files sucessfully merged!\n\nThese files hold the tables of several measurements "
+           "(a batch summary or an earlier collection) and were not merged:\n%2"
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;4;100\n\n");
     // A header the options leave out and a line of blanks are not reported.
     QTest::newRow("nothing left unread")
         << QList<QByteArray>{good, "Type,Active,Counter,%\nPP;1;4;100\n  \n"} << "information"

@@ -83,7 +83,10 @@ CCsvMerge MergeBytes(const QByteArray &bytes, const QLocale &l, bool *merged = n
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    merge.AddFile(&in, merged);
+    SCsvFileRead read;
+    merge.AddFile(&in, &read);
+    if (merged)
+        *merged = read.merged;
     merge.ComputeOverall();
     return merge;
 }
@@ -113,7 +116,7 @@ QStringList FilesIn(const QString &dir)
 QStringList ModelFigures(const CBatchResultCol &m, int row)
 {
     const auto num = [&](int column) { return m.data(m.index(row, column)).toDouble(); };
-    const auto whole = [&](int column) { return QString::number(qint32(num(column))); };
+    const auto whole = [&](int column) { return QString::number(qint32(WholePart(num(column)))); };
     const auto fixed = [&](int column, int decimals) {
         return QString::number(num(column), 'f', decimals);
     };
@@ -245,8 +248,13 @@ void TestCsvMergeInLocale::exportsOfBothLocales()
     deRows.replace('.', ',');
     const QString c = dir.filePath(QStringLiteral("scan-c.csv"));
     const QString de = dir.filePath(QStringLiteral("scan-de.csv"));
+    // The same scan exported twice in one locale: two files.
+    const QString c2 = dir.filePath(QStringLiteral("scan-c2.csv"));
+    const QString de2 = dir.filePath(QStringLiteral("scan-de2.csv"));
     QVERIFY(testutil::WriteFile(c, head + cRows));
     QVERIFY(testutil::WriteFile(de, head + deRows));
+    QVERIFY(testutil::WriteFile(c2, head + cRows));
+    QVERIFY(testutil::WriteFile(de2, head + deRows));
 
     const QByteArray expected =
         kStatsHeader
@@ -254,7 +262,7 @@ void TestCsvMergeInLocale::exportsOfBothLocales()
                          "PET;1;84;42;42;42;0;46.666600;23.3333;23.3333;23.3333;0.00;23.3333\n"
                          "PP;1;114;57;57;57;0;63.333400;31.6667;31.6667;31.6667;0.00;31.6667\n"
                          "PS;1;96;48;48;48;0;53.333400;26.6667;26.6667;26.6667;0.00;26.6667\n");
-    const QList<QStringList> pairings = {{c, de}, {de, c}, {c, c}, {de, de}};
+    const QList<QStringList> pairings = {{c, de}, {de, c}, {c, c2}, {de, de2}};
     for (const QStringList &files : pairings) {
         const QString dst = dir.filePath(QStringLiteral("collect.csv"));
         CBatchResultCol model;
@@ -265,7 +273,7 @@ void TestCsvMergeInLocale::exportsOfBothLocales()
         QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)), expected);
         QByteArray table = head;
         for (const QString &file : files)
-            table += (file == c ? cRows : deRows) + "\n";
+            table += (file == c || file == c2 ? cRows : deRows) + "\n";
         QCOMPARE(testutil::ReadFile(dst), table);
         QCOMPARE(QString::number(model.Percents().value(QStringLiteral("PE")).mean, 'f', 4),
                  QStringLiteral("18.3333"));
@@ -296,8 +304,12 @@ private slots:
     void numbersAsTheLocaleReadsThem();
     void noNonFiniteNumbers();
     void exceptionEndsTheFile();
-    void exportsCutShortAreLeftOut_data();
-    void exportsCutShortAreLeftOut();
+    void exportsNotWholeAreLeftOut_data();
+    void exportsNotWholeAreLeftOut();
+    void tablesOfSeveralMeasurementsAreLeftOut_data();
+    void tablesOfSeveralMeasurementsAreLeftOut();
+    void eachFileCountsOnce();
+    void wholeColumnsAfterRoundingError();
     void exportsAsWrittenAreWhole();
     void oneLinePerTypeAndExport();
     void statsPath_data();
@@ -399,14 +411,27 @@ void TestCsvMerge::lines_data()
     QTest::addColumn<QString>("summary");
 
     QTest::newRow("stops at an empty line")
-        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;2;40\n")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nmeasured on line 2; PP 40 %\n")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n") << QStringLiteral("PE:1:3:1");
+    // Rows after the empty line: another measurement's block, as a
+    // collection's table or a batch's summary has them.
+    QTest::newRow("a second block of rows")
+        << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\nPP;1;2;100\n\n") << QByteArray()
+        << QString();
+    QTest::newRow("a second block, carriage returns alone")
+        << QByteArray("Type;Active;Counter;%\rPE;1;3;100\r\r \rPP;1;2;100\r\r") << QByteArray()
+        << QString();
     // Nothing read: not even the file's empty line goes into the table.
     QTest::newRow("ends at the first line when it is empty")
         << QByteArray("\nPE;1;3;60\n") << QByteArray() << QString();
+    // A first line that is no row is a header of another make; a line
+    // further down that is no row could be any type's count: the file is
+    // left out.
     QTest::newRow("only rows of four fields")
-        << QByteArray("PE;1;3\nPE;1;3;60;x\nPE;1;4;100\n;;;\n") << QByteArray("PE;1;4;100\n\n")
+        << QByteArray("PE;1;3\nPE;1;4;100\n") << QByteArray("PE;1;4;100\n\n")
         << QStringLiteral("PE:1:4:1");
+    QTest::newRow("a line of five fields below the first")
+        << QByteArray("PE;1;3\nPE;1;3;60;x\nPE;1;4;100\n;;;\n") << QByteArray() << QString();
     // "P E" and "PE" are one type.
     QTest::newRow("spaces removed")
         << QByteArray("P E;1;1 234;5 0\nPP;2;1234;50\n")
@@ -417,7 +442,7 @@ void TestCsvMerge::lines_data()
         << QByteArray("PE;1;3;60\nType;Active;Counter;%\nPP;1;2;40\n")
         << QByteArray("PE;1;3;60\nPP;1;2;40\n\n") << QStringLiteral("PE:1:3:1 PP:1:2:1");
     QTest::newRow("carriage returns")
-        << QByteArray("Type;Active;Counter;%\r\nPE;1;3;60\r\r\nPP;1;2;40\r\n\r\r\nPS;1;1;1\n")
+        << QByteArray("Type;Active;Counter;%\r\nPE;1;3;60\r\r\nPP;1;2;40\r\n\r\r\nPS;1\n")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\n\n")
         << QStringLiteral("PE:1:3:1 PP:1:2:1");
     // Read back, the table must give the same table.
@@ -430,7 +455,7 @@ void TestCsvMerge::lines_data()
         << QByteArray("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;40\n\n")
         << QStringLiteral("PE:1:3:1 PP:1:2:1");
     QTest::newRow("carriage returns alone, empty line ends the file")
-        << QByteArray("Type;Active;Counter;%\rPE;1;3;100\r\rPP;1;2;40\r")
+        << QByteArray("Type;Active;Counter;%\rPE;1;3;100\r\rPP;1;2\r")
         << QByteArray("Type;Active;Counter;%\nPE;1;3;100\n\n") << QStringLiteral("PE:1:3:1");
     QTest::newRow("carriage returns alone, no final line end")
         << QByteArray("PE;1;3;60\rPP;1;2;40")
@@ -576,34 +601,38 @@ void TestCsvMerge::fileWithoutRowsIsLeftOut()
 
 // Lines read but not counted, per file in the table: not the header line
 // the options leave out, not a line of blanks, nothing after the empty line
-// that ends a file, nothing of a file left out as a whole.
+// that ends a file, nothing of a file left out as a whole. A line below the
+// first that is no row leaves its file out, named.
 void TestCsvMerge::unreadableLinesAreCounted_data()
 {
     QTest::addColumn<bool>("header");
     QTest::addColumn<bool>("firstOnly");
     QTest::addColumn<QList<QByteArray>>("inputs");
     QTest::addColumn<QStringList>("dropped"); // "input:lines"
+    QTest::addColumn<QList<int>>("unread");   // the inputs left out for a line
 
     const QByteArray good = "Type;Active;Counter;%\nPE;1;3;100\n";
     QTest::newRow("three fields and five")
         << true << true
         << QList<QByteArray>{"Type;Active;Counter;%\nPE;1;3\nPP;1;2;40;x\nPS;1;1;100\n",
-                             "Type;Active;Counter;%\nPE,1,4,100\nPE;1;4;100\n"}
-        << QStringList{"0:2", "1:1"};
+                             "Type;Active;Counter;%\nPE,1,4,100\nPE;1;4;100\n", good}
+        << QStringList() << QList<int>{0, 1};
     QTest::newRow("headers left out by the options")
         << false << false
         << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;100\n", "PE;1;3\n" + good}
-        << QStringList();
+        << QStringList() << QList<int>();
     QTest::newRow("a later header under first header only")
         << true << true << QList<QByteArray>{good, "Type,Active,Counter,%\nPE;1;4;100\n"}
-        << QStringList();
+        << QStringList() << QList<int>();
     QTest::newRow("a header the options keep")
         << true << true << QList<QByteArray>{"Type,Active,Counter,%\nPE;1;3;100\n"}
-        << QStringList{"0:1"};
+        << QStringList{"0:1"} << QList<int>();
     QTest::newRow("blanks, and lines after the end")
-        << true << true << QList<QByteArray>{good + "   \nPP;1;0;0\n\nbroken\n"} << QStringList();
+        << true << true << QList<QByteArray>{good + "   \nPP;1;0;0\n\nbroken\n"} << QStringList()
+        << QList<int>();
     QTest::newRow("a file left out")
-        << true << true << QList<QByteArray>{good, "no measurement\nat all\n"} << QStringList();
+        << true << true << QList<QByteArray>{good, "no measurement\nat all\n"} << QStringList()
+        << QList<int>();
     // Only a file's first line is its header: a row of that type further
     // down (a group named so) is told, not passed over; other letters are
     // a type of their own.
@@ -611,25 +640,27 @@ void TestCsvMerge::unreadableLinesAreCounted_data()
     QTest::newRow("a row named as the header's type")
         << true << true
         << QList<QByteArray>{good, head + "PE;1;20;10\nType;1;90;45\nPP;1;90;45\n"}
-        << QStringList{"1:1"};
+        << QStringList{"1:1"} << QList<int>();
     QTest::newRow("such a row under every header")
         << true << false << QList<QByteArray>{head + "PE;1;10;10\nType;1;90;90\n", good}
-        << QStringList{"0:1"};
+        << QStringList{"0:1"} << QList<int>();
     QTest::newRow("such a row, no header kept")
         << false << false << QList<QByteArray>{head + "PE;1;10;10\nT y pe;1;90;90\n"}
-        << QStringList{"0:1"};
+        << QStringList{"0:1"} << QList<int>();
     QTest::newRow("the type in other letters")
         << true << true << QList<QByteArray>{head + "PE;1;10;10\ntype;1;90;90\n"}
-        << QStringList();
-    // Lines whose numbers are none, and a second line of a type: told.
+        << QStringList() << QList<int>();
+    // Lines whose numbers are none: the file is left out; a second line of
+    // a type is told.
     QTest::newRow("numbers that are none")
         << true << true
         << QList<QByteArray>{head + "PE;1;3;100\nPP;1;-5;0\nPS;1;2.5;0\nPET;1;1,234;0\n"
-                                    "PVC;x;0;0\nABS;1;0;\nPA;1;0;n/a\nPC;1;0;-1\n"}
-        << QStringList{"0:7"};
+                                    "PVC;x;0;0\nABS;1;0;\nPA;1;0;n/a\nPC;1;0;-1\n",
+                             good}
+        << QStringList() << QList<int>{0};
     QTest::newRow("a second line of a type")
         << true << true << QList<QByteArray>{head + "PE;1;1;50\nPE;1;1;50\nPE;0;7;0\n"}
-        << QStringList{"0:2"};
+        << QStringList{"0:2"} << QList<int>();
 }
 
 void TestCsvMerge::unreadableLinesAreCounted()
@@ -638,6 +669,7 @@ void TestCsvMerge::unreadableLinesAreCounted()
     QFETCH(bool, firstOnly);
     QFETCH(QList<QByteArray>, inputs);
     QFETCH(QStringList, dropped);
+    QFETCH(QList<int>, unread);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QStringList files = WriteInputs(dir, inputs, QStringLiteral("in"));
@@ -650,6 +682,12 @@ void TestCsvMerge::unreadableLinesAreCounted()
     for (const auto &d : r.droppedLines)
         seen << QStringLiteral("%1:%2").arg(files.indexOf(d.first)).arg(d.second);
     QCOMPARE(seen, dropped);
+    QList<int> leftOut;
+    for (const QString &file : r.unreadLine)
+        leftOut << files.indexOf(file);
+    QCOMPARE(leftOut, unread);
+    for (const QString &file : r.unreadLine)
+        QVERIFY(r.notMerged.contains(file));
 }
 
 // When no file gives a line, the table and statistics file stay as they
@@ -790,15 +828,14 @@ void TestCsvMerge::exceptionEndsTheFile()
 {
     CCsvMerge merge(Options(true, true, true), CCsvMerge::ReadLocale(QLocale::c()));
     CThrowingDevice whole("Type;Active;Counter;%\nPE;1;3;100\nPP;0;2;0\nPS;0;1;0");
-    bool merged = false;
-    bool cut = true;
-    QCOMPARE(merge.AddFile(&whole, &merged, nullptr, &cut), QStringLiteral("out of memory"));
-    QVERIFY(merged);
-    QVERIFY(!cut);
+    SCsvFileRead read;
+    QCOMPARE(merge.AddFile(&whole, &read), QStringLiteral("out of memory"));
+    QVERIFY(read.merged);
+    QVERIFY(!read.cutShort);
     CThrowingDevice broken("Type;Active;Counter;%\nPE;1;3;60\nPP;1;2;4");
-    QCOMPARE(merge.AddFile(&broken, &merged, nullptr, &cut), QStringLiteral("out of memory"));
-    QVERIFY(!merged);
-    QVERIFY(cut);
+    QCOMPARE(merge.AddFile(&broken, &read), QStringLiteral("out of memory"));
+    QVERIFY(!read.merged);
+    QVERIFY(read.cutShort);
     QBuffer next;
     next.setData("Type;Active;Counter;%\nPE;1;4;100\n");
     QVERIFY(next.open(QIODevice::ReadOnly));
@@ -808,44 +845,67 @@ void TestCsvMerge::exceptionEndsTheFile()
     QCOMPARE(Summary(merge.Stats()), QStringLiteral("PE:2:7:1 PP:1:2:0"));
 }
 
-// One scan of 180 (PE 33, PP 57, PET 42, PS 48) collected with a copy cut
-// short, or with an export none of whose active rows could be read: that
-// file is named and left out, the figures are the whole export's alone.
-void TestCsvMerge::exportsCutShortAreLeftOut_data()
+// An export that is not all of one measurement is left out whole, named by
+// why: cut short (its rows do not give their total, or it ends inside a
+// row), a line that is no row (a type's count could be in it), or a table of
+// several measurements. Collected with a whole export, the files and the
+// model are those of the whole export alone.
+void TestCsvMerge::exportsNotWholeAreLeftOut_data()
 {
     QTest::addColumn<QByteArray>("whole");
     QTest::addColumn<QByteArray>("cut");
+    QTest::addColumn<QString>("why"); // "cut", "unread" or "several"
 
+    const QString cut = QStringLiteral("cut");
+    const QString unread = QStringLiteral("unread");
     const QByteArray head = "Type;Active;Counter;%\n";
     const QByteArray scan = head + "PE;1;33;18.3333\nPP;1;57;31.6667\nPET;1;42;23.3333\n";
     const QByteArray whole = scan + "PS;1;48;26.6667\n";
-    QTest::newRow("at a line end") << whole << scan;
-    QTest::newRow("mid-line") << whole << scan + "PS;1;4";
-    QTest::newRow("to three fields") << whole << scan + "PS;1;48";
-    QTest::newRow("share cut off") << whole << scan + "PS;1;48;";
-    QTest::newRow("in the share") << whole << scan + "PS;1;48;26.66";
+    QTest::newRow("at a line end") << whole << scan << cut;
+    QTest::newRow("mid-line") << whole << scan + "PS;1;4" << cut;
+    QTest::newRow("to three fields") << whole << scan + "PS;1;48" << cut;
+    QTest::newRow("share cut off") << whole << scan + "PS;1;48;" << cut;
+    QTest::newRow("in the share") << whole << scan + "PS;1;48;26.66" << cut;
     QTest::newRow("first row missing")
-        << whole << head + "PP;1;57;31.6667\nPET;1;42;23.3333\nPS;1;48;26.6667\n";
+        << whole << head + "PP;1;57;31.6667\nPET;1;42;23.3333\nPS;1;48;26.6667\n" << cut;
     // The group's line is the part of the total its members make.
     const QByteArray grouped = head + "PE;0;33;0\nPP;0;57;0\nPET;1;42;23.3333\nPS;1;48;26.6667\n";
-    QTest::newRow("a group's line missing") << grouped + "PE+PP;1;90;50\n" << grouped;
+    QTest::newRow("a group's line missing") << grouped + "PE+PP;1;90;50\n" << grouped << cut;
     // Found only: rows of 0 left out, the shares still of the whole total.
     QTest::newRow("found only, cut")
-        << head + "PE;1;33;18.3333\nPP;1;147;81.6667\n" << head + "PE;1;33;18.3333\n";
+        << head + "PE;1;33;18.3333\nPP;1;147;81.6667\n" << head + "PE;1;33;18.3333\n" << cut;
     QTest::newRow("Type row missing")
-        << head + "PE;1;33;18.3333\nType;1;147;81.6667\n" << head + "PE;1;33;18.3333\n";
+        << head + "PE;1;33;18.3333\nType;1;147;81.6667\n" << head + "PE;1;33;18.3333\n" << cut;
     // No active row read and a line that is not: nothing gives the total,
     // and the export would count as a measurement of zeros.
-    QTest::newRow("inside its first row") << whole << head + "PE;1;3";
-    QTest::newRow("only unticked rows whole") << whole << head + "PE;0;27;0\nPP;0;48;0\nPET;1;3";
+    QTest::newRow("inside its first row") << whole << head + "PE;1;3" << cut;
+    QTest::newRow("only unticked rows whole")
+        << whole << head + "PE;0;27;0\nPP;0;48;0\nPET;1;3" << cut;
+    // PP not ticked: the shares are of the other three (123). A PP row
+    // that is no row would give PP a count of 0 that no file holds.
+    const QByteArray ticked = "PE;1;33;26.8293\n";
+    const QByteArray others = "PET;1;42;34.1463\nPS;1;48;39.0244\n";
+    QTest::newRow("an unticked row cut among whole rows")
+        << whole << head + ticked + "PP;0;4\n" + others << unread;
+    QTest::newRow("an unticked row with a group separator")
+        << whole << head + ticked + "PP;0;1.234;0\n" + others << unread;
+    QTest::newRow("an unticked row cut at the end")
+        << whole << head + ticked + others + "PP;0;4" << cut;
     QTest::newRow("counts with a group separator")
-        << whole << head + "PE;1;1.234;12,5\nPP;1;8.638;87,5\n";
+        << whole << head + "PE;1;1.234;12,5\nPP;1;8.638;87,5\n" << unread;
+    // A table of several measurements: each block whole.
+    QTest::newRow("a collection's table")
+        << whole << whole + "\n" + whole.mid(head.size()) + "\n" << QStringLiteral("several");
+    QTest::newRow("a collection's table without its header")
+        << whole << whole.mid(head.size()) + "\n" + grouped.mid(head.size()) + "PE+PP;1;90;50\n\n"
+        << QStringLiteral("several");
 }
 
-void TestCsvMerge::exportsCutShortAreLeftOut()
+void TestCsvMerge::exportsNotWholeAreLeftOut()
 {
     QFETCH(QByteArray, whole);
     QFETCH(QByteArray, cut);
+    QFETCH(QString, why);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString a = dir.filePath(QStringLiteral("whole.csv"));
@@ -853,6 +913,11 @@ void TestCsvMerge::exportsCutShortAreLeftOut()
     QVERIFY(testutil::WriteFile(a, whole));
     QVERIFY(testutil::WriteFile(b, cut));
     const QLocale c = CCsvMerge::ReadLocale(QLocale::c());
+    const auto listed = [&why](const SCsvMergeResult &r) {
+        return why == QLatin1String("cut")      ? r.cutShort
+               : why == QLatin1String("unread") ? r.unreadLine
+                                                : r.severalMeasurements;
+    };
 
     const QString alone = dir.filePath(QStringLiteral("alone.csv"));
     CBatchResultCol aloneModel;
@@ -868,7 +933,8 @@ void TestCsvMerge::exportsCutShortAreLeftOut()
         QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
         QCOMPARE(r.merged, 1);
         QCOMPARE(r.notMerged, QStringList{b});
-        QCOMPARE(r.cutShort, QStringList{b});
+        QCOMPARE(listed(r), QStringList{b});
+        QCOMPARE(r.cutShort.size() + r.unreadLine.size() + r.severalMeasurements.size(), 1);
         QCOMPARE(r.droppedLines, wholeAlone.droppedLines);
         QCOMPARE(testutil::ReadFile(dst), testutil::ReadFile(alone));
         QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
@@ -878,12 +944,168 @@ void TestCsvMerge::exportsCutShortAreLeftOut()
             QCOMPARE(ModelFigures(model, row), ModelFigures(aloneModel, row));
     }
 
-    // Alone, the cut export leaves both files as they were.
+    // Alone, the file leaves both files as they were.
     const QString dst = dir.filePath(QStringLiteral("only-cut.csv"));
     const SCsvMergeResult r = CCsvMerge::MergeFiles({b}, dst, Options(true, true, true), nullptr, c);
     QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::NothingRead));
-    QCOMPARE(r.cutShort, QStringList{b});
+    QCOMPARE(listed(r), QStringList{b});
     QVERIFY(!QFile::exists(dst));
+}
+
+// A folder where a batch wrote its job files, its summary table and its
+// statistics, or where an earlier collection lies beside the exports,
+// collected whole: each job counts once. The summary and the earlier
+// collection are named as tables of several measurements, also with one
+// block (their statistics file lies beside them); the statistics files hold
+// no measurement.
+void TestCsvMerge::tablesOfSeveralMeasurementsAreLeftOut_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("firstOnly");
+    QTest::addColumn<bool>("active");
+
+    QTest::newRow("a batch of three") << 3 << true << true << true;
+    QTest::newRow("a batch of one") << 1 << true << true << true;
+    QTest::newRow("a collection without headers") << 3 << false << false << true;
+    QTest::newRow("a collection with every header") << 2 << true << false << true;
+    QTest::newRow("a collection without the Active column") << 2 << true << true << false;
+}
+
+void TestCsvMerge::tablesOfSeveralMeasurementsAreLeftOut()
+{
+    QFETCH(int, jobs);
+    QFETCH(bool, header);
+    QFETCH(bool, firstOnly);
+    QFETCH(bool, active);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<QByteArray> exports = {
+        MeasurementCsv({{"PE", 1, 27, 34.1772}, {"PP", 1, 40, 50.6329}, {"PS", 1, 12, 15.1899}}),
+        MeasurementCsv({{"PE", 1, 31, 100}, {"PP", 0, 0, 0}}),
+        MeasurementCsv({{"PE", 1, 21, 25.6098}, {"PP", 1, 50, 60.9756}, {"PS", 1, 11, 13.4146}}),
+    };
+    const QStringList jobFiles = WriteInputs(dir, exports.mid(0, jobs), QStringLiteral("Run-T"));
+    QCOMPARE(jobFiles.size(), jobs);
+    const QLocale c = CCsvMerge::ReadLocale(QLocale::c());
+    const QString summary = dir.filePath(QStringLiteral("Run-summary.csv"));
+    QCOMPARE(int(CCsvMerge::MergeFiles(jobFiles, summary, Options(header, firstOnly, active),
+                                       nullptr, c)
+                     .status),
+             int(SCsvMergeResult::EStatus::Done));
+    const QString alone = dir.filePath(QStringLiteral("out/jobs.csv"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+    CBatchResultCol aloneModel;
+    QCOMPARE(int(CCsvMerge::MergeFiles(jobFiles, alone, Options(true, true, true), &aloneModel, c)
+                     .status),
+             int(SCsvMergeResult::EStatus::Done));
+
+    // Select-all in the chooser: the folder's files in name order.
+    QStringList all;
+    for (const QString &name : FilesIn(dir.path()))
+        all << dir.filePath(name);
+    QCOMPARE(all.size(), jobs + 2);
+    const QString dst = dir.filePath(QStringLiteral("out/collect.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(all, dst, Options(true, true, true), &model, c);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(r.merged, jobs);
+    QCOMPARE(r.notMerged, (QStringList{CCsvMerge::StatsPath(summary), summary}));
+    // Without the Active column the table has no line of four fields.
+    QCOMPARE(r.severalMeasurements, active ? QStringList{summary} : QStringList());
+    QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
+             testutil::ReadFile(CCsvMerge::StatsPath(alone)));
+    QCOMPARE(model.rowCount(), aloneModel.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(ModelFigures(model, row), ModelFigures(aloneModel, row));
+    const QString text = CCsvMerge::LeftOutText(r, [](const QString &file) { return file; });
+    if (active)
+        QVERIFY2(text.contains(QStringLiteral("These files hold the tables of several measurements "
+                                              "(a batch summary or an earlier collection) and "
+                                              "were not merged:\n")
+                               + summary),
+                 qPrintable(text));
+
+    // Without its statistics file beside it, a table of one block is read
+    // as the export it holds; with two blocks it is left out all the same.
+    QVERIFY(QFile::remove(CCsvMerge::StatsPath(summary)));
+    const SCsvMergeResult bare =
+        CCsvMerge::MergeFiles({summary}, dst, Options(true, true, true), nullptr, c);
+    QCOMPARE(bare.merged, active && jobs == 1 ? 1 : 0);
+}
+
+// However the list names a file twice (the same path, another spelling of
+// it, a link to it), it counts once, at its first place, and the repeats
+// are named; the figures are those of each file once.
+void TestCsvMerge::eachFileCountsOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList files = WriteInputs(
+        dir,
+        {MeasurementCsv({{"PE", 1, 27, 40.2985}, {"PP", 1, 40, 59.7015}}),
+         MeasurementCsv({{"PE", 1, 31, 100}})},
+        QStringLiteral("scan"));
+    QCOMPARE(files.size(), 2);
+    const QString a = files.at(0);
+    const QString b = files.at(1);
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    QVERIFY(QFile::link(a, link));
+    const QString spelled = dir.path() + QStringLiteral("/./sub/../") + QFileInfo(b).fileName();
+    const QString missing = dir.filePath(QStringLiteral("gone.csv"));
+    const QLocale c = CCsvMerge::ReadLocale(QLocale::c());
+
+    const QString once = dir.filePath(QStringLiteral("once.csv"));
+    CBatchResultCol onceModel;
+    QCOMPARE(int(CCsvMerge::MergeFiles({a, b}, once, Options(true, true, true), &onceModel, c)
+                     .status),
+             int(SCsvMergeResult::EStatus::Done));
+
+    const QString dst = dir.filePath(QStringLiteral("twice.csv"));
+    CBatchResultCol model;
+    const SCsvMergeResult r = CCsvMerge::MergeFiles(
+        {a, b, a, missing, spelled, link, missing}, dst, Options(true, true, true), &model, c);
+    QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
+    QCOMPARE(r.merged, 2);
+    QCOMPARE(r.repeated, (QStringList{a, spelled, link, missing}));
+    QCOMPARE(r.notMerged, QStringList{missing});
+    QCOMPARE(r.unopened, QStringList{missing});
+    QCOMPARE(testutil::ReadFile(dst), testutil::ReadFile(once));
+    QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
+             testutil::ReadFile(CCsvMerge::StatsPath(once)));
+    QCOMPARE(model.Files().keys(), (QList<int>{0, 1}));
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(ModelFigures(model, row), ModelFigures(onceModel, row));
+    QVERIFY(CCsvMerge::LeftOutText(r, [](const QString &file) { return file; })
+                .endsWith(QStringLiteral("These files are listed more than once and were counted "
+                                         "once:\n%1\n%2\n%3\n%4")
+                              .arg(a, spelled, link, missing)));
+}
+
+// The whole-number columns hold the whole part of the value itself: a
+// deviation of exactly 1 that the running record computes a little short
+// of 1 is written 1, as the window shows it.
+void TestCsvMerge::wholeColumnsAfterRoundingError()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QList<QByteArray> inputs;
+    for (const quint32 count : {25u, 25u, 27u, 27u})
+        inputs << MeasurementCsv({{"PE", 1, count, 100}});
+    const QStringList files = WriteInputs(dir, inputs, QStringLiteral("scan"));
+    QCOMPARE(files.size(), inputs.size());
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    CBatchResultCol model;
+    QCOMPARE(int(CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
+                                       CCsvMerge::ReadLocale(QLocale::c()))
+                     .status),
+             int(SCsvMergeResult::EStatus::Done));
+    const double deviation = model.Sums().value(QStringLiteral("PE")).stdDev;
+    QCOMPARE(QString::number(deviation, 'f', 4), QStringLiteral("1.0000"));
+    QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
+             kStatsHeader
+                 + "PE;1;104;26;25;27;1;400.000000;100.0000;100.0000;100.0000;0.00;100.0000\n");
+    QCOMPARE(ModelFigures(model, 0).at(4), QStringLiteral("1"));
 }
 
 // Exports as the measurement export writes them (shares rounded to 4
@@ -926,14 +1148,13 @@ void TestCsvMerge::exportsAsWrittenAreWhole()
                 dropAt = rows.size() - 1;
         }
         const QString at = QStringLiteral("round %1: %2").arg(round).arg(QString::fromLatin1(text));
-        bool merged = false;
-        bool cut = true;
+        SCsvFileRead read;
         CCsvMerge merge(Options(true, true, true), CCsvMerge::ReadLocale(QLocale::c()));
         QBuffer in;
         in.setData(text);
         QVERIFY(in.open(QIODevice::ReadOnly));
-        merge.AddFile(&in, &merged, nullptr, &cut);
-        QVERIFY2(merged && !cut, qPrintable(at));
+        merge.AddFile(&in, &read);
+        QVERIFY2(read.merged && !read.cutShort, qPrintable(at));
         // Rows of 0 alone say nothing of the total they are of.
         if (dropAt >= 0) {
             rows.remove(dropAt);

@@ -19,6 +19,8 @@ private slots:
     void colorTable();
     void roundDecimals_data();
     void roundDecimals();
+    void wholePart_data();
+    void wholePart();
     void formatNumberC_data();
     void formatNumberC();
     void formatNumberCMatchesPrintf();
@@ -63,6 +65,33 @@ void TestNumeric::roundDecimals()
     QFETCH(double, x);
     QFETCH(unsigned int, n);
     QTEST(RoundDecimals(x, n), "rounded");
+}
+
+void TestNumeric::wholePart_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("whole");
+
+    // The deviation of 25, 27, 27, 25 as a running record computes it.
+    QTest::newRow("one, a little short") << std::nextafter(1.0, 0.0) << 1.0;
+    QTest::newRow("one, a little over") << std::nextafter(1.0, 2.0) << 1.0;
+    QTest::newRow("a large count, a little short")
+        << std::nextafter(2147483000.0, 0.0) << 2147483000.0;
+    QTest::newRow("a real fraction is cut") << 26.3333 << 26.0;
+    QTest::newRow("just below a whole, not by rounding") << 0.9999 << 0.0;
+    QTest::newRow("a half of a large count is cut") << 2000000000.5 << 2000000000.0;
+    QTest::newRow("toward zero") << -2.75 << -2.0;
+    QTest::newRow("negative, a little short") << std::nextafter(-3.0, 0.0) << -3.0;
+    QTest::newRow("zero") << 0.0 << 0.0;
+}
+
+void TestNumeric::wholePart()
+{
+    QFETCH(double, x);
+    QTEST(WholePart(x), "whole");
+    QVERIFY(std::isnan(WholePart(std::nan(""))));
+    QCOMPARE(WholePart(std::numeric_limits<double>::infinity()),
+             std::numeric_limits<double>::infinity());
 }
 
 void TestNumeric::formatNumberC_data()
