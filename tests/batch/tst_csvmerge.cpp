@@ -1094,18 +1094,21 @@ void TestCsvMerge::wholeColumnsAfterRoundingError()
         inputs << MeasurementCsv({{"PE", 1, count, 100}});
     const QStringList files = WriteInputs(dir, inputs, QStringLiteral("scan"));
     QCOMPARE(files.size(), inputs.size());
-    const QString dst = dir.filePath(QStringLiteral("out.csv"));
-    CBatchResultCol model;
-    QCOMPARE(int(CCsvMerge::MergeFiles(files, dst, Options(true, true, true), &model,
-                                       CCsvMerge::ReadLocale(QLocale::c()))
-                     .status),
-             int(SCsvMergeResult::EStatus::Done));
-    const double deviation = model.Sums().value(QStringLiteral("PE")).stdDev;
-    QCOMPARE(QString::number(deviation, 'f', 4), QStringLiteral("1.0000"));
-    QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
-             kStatsHeader
-                 + "PE;1;104;26;25;27;1;400.000000;100.0000;100.0000;100.0000;0.00;100.0000\n");
-    QCOMPARE(ModelFigures(model, 0).at(4), QStringLiteral("1"));
+    // A collection, and a batch's summary as the run writes it.
+    for (const QString &name : {QStringLiteral("out.csv"), QStringLiteral("Run(1)-summary.csv")}) {
+        const QString dst = dir.filePath(name);
+        CBatchResultCol model;
+        QCOMPARE(int(CCsvMerge::MergeFiles(files, dst, SCsvMergeOptions(), &model,
+                                           CCsvMerge::ReadLocale(QLocale::c()))
+                         .status),
+                 int(SCsvMergeResult::EStatus::Done));
+        const double deviation = model.Sums().value(QStringLiteral("PE")).stdDev;
+        QCOMPARE(QString::number(deviation, 'f', 4), QStringLiteral("1.0000"));
+        QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
+                 kStatsHeader
+                     + "PE;1;104;26;25;27;1;400.000000;100.0000;100.0000;100.0000;0.00;100.0000\n");
+        QCOMPARE(ModelFigures(model, 0).at(4), QStringLiteral("1"));
+    }
 }
 
 // Exports as the measurement export writes them (shares rounded to 4
