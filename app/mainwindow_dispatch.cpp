@@ -149,7 +149,11 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         SetLinkState(true);
         const QTcpSocket *socket = m_client.Socket();
         const bool busy = socket && socket->state() != QAbstractSocket::UnconnectedState;
-        if (!m_client.IsConnected() && !busy)
+        // A link come up on a connection that stands already (it outlived
+        // a lost link) gets its set-up there.
+        if (m_client.IsConnected())
+            on_tcp_connected();
+        else if (!busy)
             m_client.ConnectToHost(m_link.Peer(), CLinkEndpoints::Current().port);
         break;
     }

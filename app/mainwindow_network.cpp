@@ -106,6 +106,7 @@ void MainWindow::DropLink()
 {
     m_link.StopSearching(false);
     m_udp.close();
+    m_client.Close();
     SetLinkState(false);
 }
 
@@ -148,9 +149,9 @@ void MainWindow::checkAliveSlot()
 
 void MainWindow::on_tcp_connected()
 {
-    // A connection begun before the operator's disconnect and up only after
-    // it is greeted with nothing: the link stays off.
-    if (m_link.Off())
+    // A link turned off is greeted with nothing; a link already greeted is
+    // not greeted twice (a second announcement on the same connection).
+    if (m_link.Off() || !m_link.TakeSetUp())
         return;
     const QByteArray clock = DevicePackage::SetClockPackage(QDateTime::currentDateTime());
     m_client.Send(clock);
@@ -175,6 +176,10 @@ void MainWindow::on_actionConnect_Vesk_triggered(bool checked)
     StopDeviceWork();
     m_link.StopSearching(true);
     m_udp.close();
+    // The connection ends with the operator's act (the stop above still
+    // goes out): the next Connect opens a new one, and its link gets the
+    // whole set-up, however soon it comes.
+    m_client.Close();
     SetLinkState(false);
 }
 
