@@ -409,6 +409,10 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
         DeclineRunBetweenJobs();
         return;
     }
+    // Every run is named by its own start and the template it measures
+    // with, whoever began it; the stamp stays until its save, whatever ends
+    // a batch meanwhile.
+    m_runStamp.Began(m_template.Name(), QDateTime::currentDateTime());
     QSpectrumWidget *view = ui->spectralView;
     ResetResultView(false);
     QString refusal;

@@ -71,6 +71,8 @@ void MainWindow::SetLinkState(bool up)
         // A run the window declined may go on on the device while the link
         // is down: what it sends after the reconnect is not taken either.
         m_declinedRun.LinkLost();
+        // A start asked for on the link gone is never reported.
+        m_runStamp.asked = false;
         const bool batch = BatchActive();
         // A held job's run is neither saved nor counted, cut off or not,
         // also once the batch is over: the job decides.
