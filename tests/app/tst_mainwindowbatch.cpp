@@ -2639,7 +2639,7 @@ void TestMainWindowBatch::operatorDisconnects()
     const int job = areaCheck ? 1 : 2;
     const QStringList files = site.DestFiles();
 
-    QVERIFY(site.Collect([&] { w.Form()->actionConnect_Vesk->trigger(); }, &sent));
+    QVERIFY(site.CollectClosing([&] { w.Form()->actionConnect_Vesk->trigger(); }, &sent));
     QCOMPARE(sent,
              QByteArrayList({areaCheck ? Control(VSK_CTRL_AREA, 1) : Control(VSK_CTRL_STOP, 0)}));
     QVERIFY(!w.Link().Up());
