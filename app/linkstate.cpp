@@ -75,6 +75,14 @@ void CLinkState::StopSearching(bool off)
         m_off = true;
 }
 
+bool CLinkState::TakeSetUp()
+{
+    if (!m_up || m_setUp == m_count)
+        return false;
+    m_setUp = m_count;
+    return true;
+}
+
 bool CLinkState::Same(const SAsked &asked) const
 {
     return asked.link == m_count && (!asked.up || m_up)

@@ -45,6 +45,10 @@ public:
     // operator turned the link off, nothing is retried until a new search,
     // and what still comes over the open connection is not taken.
     void StopSearching(bool off);
+    // True once for each link that comes up, as soon as it can be told:
+    // its first packages are due, on the connection it came up with or on
+    // the one opened for it.
+    bool TakeSetUp();
 
     SAsked Asked() const { return {m_count, m_up, m_peer}; }
     // Whether the device connected now is the one asked about (the link
@@ -76,6 +80,7 @@ private:
     // Counts the links come up, so that a command tells the link it asked
     // on from a later one.
     quint64 m_count = 0;
+    quint64 m_setUp = 0; // the last link given its first packages
     bool m_announced = false;
     bool m_autoReconnect = false;
     bool m_reconnectRunning = false;

@@ -6,6 +6,7 @@
 #include "app/measurementfiles.h"
 #include "core/settingskeys.h"
 #include "core/timersource.h"
+#include "dialogs/appsettingsdlg.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/netsyncdialog.h"
 #include "hardware/hardwarectl.h"
@@ -147,6 +148,11 @@ void MainWindow::Construct()
     // The statistics reach the template record through the configuration.
     m_conf.currentTemplate = &m_template;
     m_template.SetParentWindow(this);
+    // A name too long for the automatic save's file names would fail every
+    // save of its runs: refused as the settings refuse such a pattern.
+    m_template.SetNameCheck([this](const QString &name) {
+        return CAppSettingsDlg::CheckTemplateName(m_conf.TextSetting(EKey::AutosaveFilename), name);
+    });
     m_batchStatus = std::make_unique<CBatchStatusDlg>(this);
     connect(m_batchStatus.get(), &CBatchStatusDlg::CloseAsked, this, &MainWindow::AskStopBatch);
     m_statistics = std::make_unique<CStatisticWindow>(this, this, m_currentDetector);

@@ -662,7 +662,7 @@ private:
     // A run the device began while no batch job runs: declined, and the
     // operator told.
     void DeclineRunBetweenJobs();
-    SRunStamp m_runStamp; // set at each start outside a batch; read by the automatic save
+    SRunStamp m_runStamp; // the run's, from its start to its automatic save
     // The batch selects its job's template in the list: the one change of
     // the list a batch allows.
     bool m_batchPicksTemplate = false;

@@ -49,7 +49,7 @@ void MainWindow::on_actionEdit_Batch_triggered()
     if (m_batchJob.BoxClosedStep())
         playNextBatchSlot();
     else if (m_batchJob.BoxClosedTell())
-        TellTemplateMissing(this, m_runStamp.templateName);
+        TellTemplateMissing(this, m_batchRun.job);
 }
 
 bool MainWindow::BatchStartRefused()
@@ -72,7 +72,7 @@ void MainWindow::StartBatch(const QString &name, bool areaCheck)
     m_batchRun.name = name;
     m_batchRun.entry = -1;
     m_batchJob.Begin(areaCheck);
-    m_runStamp.templateName.clear();
+    m_batchRun.job.clear();
     m_batchStatus->SetPaused(false);
     m_batchStatus->ShowTimeFrame(!areaCheck);
     m_batchStatus->ShowCancelButton(areaCheck, QString());
@@ -139,7 +139,7 @@ void MainWindow::playNextBatchSlot()
     // the operator anything (only a failed file's own warning comes
     // earlier), so that no setting waits unsaved behind an open box.
     std::optional<CVeskConf::CSaveHold> saveHold(std::in_place, m_conf);
-    if (!m_runStamp.templateName.isEmpty() && !AreaCheckRunning()) {
+    if (!m_batchRun.job.isEmpty() && !AreaCheckRunning()) {
         const bool saved = SaveBatchJobFiles();
         if (m_currentDetector)
             m_currentDetector->AccumulateCounters();
@@ -147,16 +147,16 @@ void MainWindow::playNextBatchSlot()
             saveHold.reset();
             AbortBatch(tr("The files of batch job %1 (%2) could not be written.")
                            .arg(m_batchRun.entry + 1)
-                           .arg(m_runStamp.templateName));
+                           .arg(m_batchRun.job));
             return;
         }
         AddJobResults();
     }
     // A job skipped for its missing template keeps its own mark.
-    if (!m_runStamp.templateName.isEmpty())
+    if (!m_batchRun.job.isEmpty())
         m_batchStatus->MarkTemplateDone(m_batchRun.entry);
     const QString name = m_batch.NextTemplateName(m_batchRun.entry);
-    m_runStamp.templateName = name;
+    m_batchRun.job = name;
     if (m_batchRun.entry == 0) {
         m_batchResults.Clear();
         ShowBatchResultJobs({});
@@ -189,7 +189,7 @@ void MainWindow::playNextBatchSlot()
 
 void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
 {
-    const QString name = m_runStamp.templateName;
+    const QString name = m_batchRun.job;
     if (!m_link.Up()) {
         hold.reset();
         AbortBatch(tr("The device is not connected."));
@@ -225,9 +225,7 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
     }
     // Each job is a measurement of its own: the automatic save names it by
     // its own start, not by the first one of the batch.
-    const QDateTime now = QDateTime::currentDateTime();
-    m_runStamp.time = now.toString(QStringLiteral("hh-mm"));
-    m_runStamp.date = now.toString(QStringLiteral("yyyy-MM-dd"));
+    m_runStamp = SRunStamp::At(name, QDateTime::currentDateTime(), true);
     hold.reset();
     m_batchJob.StartSent();
     ShowBatchJobState();
@@ -237,7 +235,7 @@ void MainWindow::StartBatchJob(std::optional<CVeskConf::CSaveHold> &hold)
 bool MainWindow::SaveBatchJobFiles()
 {
     const QString base =
-        CBatchNames::BatchJobBase(BatchBaseName(), m_runStamp.templateName, m_batchRun.entry + 1);
+        CBatchNames::BatchJobBase(BatchBaseName(), m_batchRun.job, m_batchRun.entry + 1);
     QStringList failed;
     // A warning box lets events in: a run the device begins then is declined
     // as between any two jobs, and should what is on show still be another
@@ -293,7 +291,7 @@ void MainWindow::LeaveBatchMode()
     ShowInfoLabel(22, false);
     ShowInfoLabel(23, false);
     m_batchRun.name.clear();
-    m_runStamp.templateName.clear();
+    m_batchRun.job.clear();
     m_batchRun.entry = -1;
     m_batchStatus->SetPaused(false);
     m_batch.ResetRunning();
@@ -361,7 +359,7 @@ void MainWindow::HoldBatchJob(bool hold)
                            tr("Job %1 (%2) has nothing to pause: its template was not found. "
                               "Next skips it; Stop ends the batch.")
                                .arg(m_batchRun.entry + 1)
-                               .arg(m_runStamp.templateName),
+                               .arg(m_batchRun.job),
                            QMessageBox::Ok, QMessageBox::NoButton);
         ShowBatchJobState();
         return;
@@ -402,9 +400,9 @@ void MainWindow::ActOnBatchJob(CBatchJob::EAction action)
         // Nothing was measured under the missing template: the step files
         // nothing in its name.
         const int job = m_batchRun.entry + 1;
-        const QString skipped = m_runStamp.templateName;
+        const QString skipped = m_batchRun.job;
         const QString next = m_batch.TemplateName(m_batchRun.entry + 1);
-        m_runStamp.templateName.clear();
+        m_batchRun.job.clear();
         m_batchStatus->MarkTemplateSkipped(m_batchRun.entry);
         ShowInformationBox(
             this, QStringLiteral("WQM"),
@@ -448,6 +446,7 @@ void MainWindow::BatchStopNotReported()
     // before the operator is told, as the box lets that run's packages in.
     const int job = m_batchRun.entry + 1;
     const bool start = m_batchJob.StartNotReported();
+    m_runStamp.asked = false;
     if (m_link.Up())
         SendDeviceControl(VSK_CTRL_STOP, 0, QString());
     if (EndInterruptedMeasurement(false) && m_link.Up())

@@ -149,7 +149,11 @@ void MainWindow::HandlePackage(const DevicePackage &package, const QHostAddress 
         SetLinkState(true);
         const QTcpSocket *socket = m_client.Socket();
         const bool busy = socket && socket->state() != QAbstractSocket::UnconnectedState;
-        if (!m_client.IsConnected() && !busy)
+        // A link come up on a connection that stands already (it outlived
+        // a lost link) gets its set-up there.
+        if (m_client.IsConnected())
+            on_tcp_connected();
+        else if (!busy)
             m_client.ConnectToHost(m_link.Peer(), CLinkEndpoints::Current().port);
         break;
     }
@@ -405,6 +409,10 @@ void MainWindow::HandleStartMeasure(const StartMeasurePayload &p)
         DeclineRunBetweenJobs();
         return;
     }
+    // Every run is named by its own start and the template it measures
+    // with, whoever began it; the stamp stays until its save, whatever ends
+    // a batch meanwhile.
+    m_runStamp.Began(m_template.Name(), QDateTime::currentDateTime());
     QSpectrumWidget *view = ui->spectralView;
     ResetResultView(false);
     QString refusal;

@@ -52,10 +52,10 @@ void MainWindow::on_actionStart_triggered(bool checked)
         ui->actionStart->setChecked(false);
         return;
     }
-    m_runStamp.templateName = m_templateCombo->currentText();
-    const QDateTime now = QDateTime::currentDateTime();
-    m_runStamp.time = now.toString(QStringLiteral("hh-mm"));
-    m_runStamp.date = now.toString(QStringLiteral("yyyy-MM-dd"));
+    // Only a start stamps: the stop of a run keeps the stamp of its start.
+    if (checked)
+        m_runStamp =
+            SRunStamp::At(m_templateCombo->currentText(), QDateTime::currentDateTime(), true);
     SendMeasurementStart(checked);
 }
 

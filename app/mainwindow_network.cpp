@@ -71,6 +71,8 @@ void MainWindow::SetLinkState(bool up)
         // A run the window declined may go on on the device while the link
         // is down: what it sends after the reconnect is not taken either.
         m_declinedRun.LinkLost();
+        // A start asked for on the link gone is never reported.
+        m_runStamp.asked = false;
         const bool batch = BatchActive();
         // A held job's run is neither saved nor counted, cut off or not,
         // also once the batch is over: the job decides.
@@ -106,6 +108,7 @@ void MainWindow::DropLink()
 {
     m_link.StopSearching(false);
     m_udp.close();
+    m_client.Close();
     SetLinkState(false);
 }
 
@@ -148,9 +151,9 @@ void MainWindow::checkAliveSlot()
 
 void MainWindow::on_tcp_connected()
 {
-    // A connection begun before the operator's disconnect and up only after
-    // it is greeted with nothing: the link stays off.
-    if (m_link.Off())
+    // A link turned off is greeted with nothing; a link already greeted is
+    // not greeted twice (a second announcement on the same connection).
+    if (m_link.Off() || !m_link.TakeSetUp())
         return;
     const QByteArray clock = DevicePackage::SetClockPackage(QDateTime::currentDateTime());
     m_client.Send(clock);
@@ -175,6 +178,10 @@ void MainWindow::on_actionConnect_Vesk_triggered(bool checked)
     StopDeviceWork();
     m_link.StopSearching(true);
     m_udp.close();
+    // The connection ends with the operator's act (the stop above still
+    // goes out): the next Connect opens a new one, and its link gets the
+    // whole set-up, however soon it comes.
+    m_client.Close();
     SetLinkState(false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,4 +36,23 @@ struct SRunStamp
     QString templateName;
     QString time; // "hh-mm"
     QString date; // "yyyy-MM-dd"
+    // Stamped when the window asked the device for the run; the run's start
+    // report keeps it. A start never reported (a link lost, a job given up
+    // on) leaves it to the next run to stamp itself.
+    bool asked = false;
+
+    static SRunStamp At(const QString &templateName, const QDateTime &when, bool asked)
+    {
+        return {templateName, when.toString(QStringLiteral("hh-mm")),
+                when.toString(QStringLiteral("yyyy-MM-dd")), asked};
+    }
+    // The device reported a run's start: one the window asked for keeps the
+    // stamp of the ask; any other (the device's own key) is stamped now with
+    // the template in force.
+    void Began(const QString &templateInForce, const QDateTime &when)
+    {
+        if (!asked)
+            *this = At(templateInForce, when, false);
+        asked = false;
+    }
 };

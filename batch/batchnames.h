@@ -38,6 +38,7 @@ struct SBatchRun
     QString name;         // the batch's
     QString stamp;        // the run's, as FreeBatchStamp gave it
     int entry = -1;       // the template entry measured now, from 0
+    QString job;          // its template; empty before the first and for one skipped
     QStringList csvFiles; // the finished jobs' tables written, for the summary
     QList<int> csvJobs;   // the job (from 1) of each of csvFiles
     // "%1/%2(%3)": destination folder, batch name, run stamp.

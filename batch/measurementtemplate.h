@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QComboBox;
 class QWidget;
@@ -93,6 +94,13 @@ public:
     // unasked; empty: none.
     void SetBatchFolder(const QString &folder) { m_batchFolder = folder; }
     QString BatchFolder() const { return m_batchFolder; }
+    // The owner's words refusing a new name (one too long for the files
+    // named after it), or empty when the name may be taken; asked by Edit
+    // before anything is asked or written.
+    void SetNameCheck(std::function<QString(const QString &)> check)
+    {
+        m_nameCheck = std::move(check);
+    }
 
     // The template's values, set directly by the owner.
     int scanValidation = 4;
@@ -119,4 +127,5 @@ private:
     QString m_batchFolder;
     QSettings::SettingsMap m_store;
     QWidget *m_parent = nullptr;
+    std::function<QString(const QString &)> m_nameCheck;
 };

@@ -39,22 +39,45 @@ QString LongestTemplateName(const QString &folder)
     return longest;
 }
 
-} // namespace
-
-QString CAppSettingsDlg::CheckFileName(const QString &pattern, const QString &templateName)
+QString PatternInForce(const QString &pattern)
 {
-    if (pattern.contains(QLatin1Char('/')) || pattern.contains(QLatin1Char('\\')))
-        return tr("The file name template may not contain \"/\" or \"\\\".");
-    QString name =
-        pattern.isEmpty() ? SettingDefault(EKey::AutosaveFilename).toString() : pattern;
-    const bool named = name.contains(QLatin1String("{n}"));
+    return pattern.isEmpty() ? SettingDefault(EKey::AutosaveFilename).toString() : pattern;
+}
+
+// The bytes of the longest name the automatic save gives a measurement.
+int SavedNameBytes(const QString &pattern, const QString &templateName)
+{
+    QString name = PatternInForce(pattern);
     // The automatic save puts "_" for a separator in the template name: one
     // byte for one.
     name.replace(QStringLiteral("{n}"), templateName, Qt::CaseSensitive);
     name.replace(QStringLiteral("{d}"), QStringLiteral("yyyy-MM-dd"), Qt::CaseSensitive);
     name.replace(QStringLiteral("{t}"), QStringLiteral("hh-mm"), Qt::CaseSensitive);
     name += QStringLiteral("-9999.msr");
-    const int bytes = name.toUtf8().size();
+    return name.toUtf8().size();
+}
+
+} // namespace
+
+QString CAppSettingsDlg::CheckTemplateName(const QString &pattern, const QString &templateName)
+{
+    const QString inForce = PatternInForce(pattern);
+    const int bytes = SavedNameBytes(pattern, templateName);
+    const int most = kMaxNameBytes - kSaveCopyBytes;
+    if (!inForce.contains(QLatin1String("{n}")) || bytes <= most)
+        return QString();
+    return tr("The template name \"%1\" is too long for the file name template \"%2\": a "
+              "measurement saved automatically would be named with %3 bytes, and a file name "
+              "may have at most %4. Please choose a shorter template name.")
+        .arg(templateName, inForce, QString::number(bytes), QString::number(most));
+}
+
+QString CAppSettingsDlg::CheckFileName(const QString &pattern, const QString &templateName)
+{
+    if (pattern.contains(QLatin1Char('/')) || pattern.contains(QLatin1Char('\\')))
+        return tr("The file name template may not contain \"/\" or \"\\\".");
+    const bool named = PatternInForce(pattern).contains(QLatin1String("{n}"));
+    const int bytes = SavedNameBytes(pattern, templateName);
     const int most = kMaxNameBytes - kSaveCopyBytes;
     if (bytes <= most)
         return QString();

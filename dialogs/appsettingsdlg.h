@@ -42,6 +42,10 @@ public:
     // have kMaxNameBytes - kSaveCopyBytes in UTF-8. An empty template
     // stands for the default one.
     static QString CheckFileName(const QString &pattern, const QString &templateName);
+    // What is wrong with a template name under the file name template in
+    // force, by the same measure, or empty when it may be taken. A template
+    // that names no file (no "{n}") takes any name.
+    static QString CheckTemplateName(const QString &pattern, const QString &templateName);
     static constexpr int kMaxNameBytes = 255;
     static constexpr int kSaveCopyBytes = 15;
 

@@ -81,6 +81,18 @@ public:
         return true;
     }
 
+    // The same for an act that ends the connection (the operator's
+    // disconnect): what the device got until it saw the connection close.
+    bool CollectClosing(const std::function<void()> &act, QByteArrayList *out)
+    {
+        frames.clear();
+        act();
+        if (!QTest::qWaitFor([&] { return !peer->Server().IsOpen(); }, 10000))
+            return false;
+        *out = frames;
+        return true;
+    }
+
     std::unique_ptr<MainWindowFixture> f;
     std::unique_ptr<CDevicePeer> peer;
     QByteArrayList frames; // as the device's server delivers them

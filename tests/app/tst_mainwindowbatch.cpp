@@ -367,15 +367,20 @@ int Records(const QString &msr)
 }
 
 // The measurements the automatic save wrote below folder.
-int AutoSaved(const QString &folder)
+QStringList AutoSavedNames(const QString &folder)
 {
-    int n = 0;
+    QStringList names;
     QDirIterator it(folder, {QStringLiteral("*.msr")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        ++n;
+        names << it.fileName();
     }
-    return n;
+    return names;
+}
+
+int AutoSaved(const QString &folder)
+{
+    return AutoSavedNames(folder).size();
 }
 
 // Every file of folder with its bytes.
@@ -521,7 +526,7 @@ void TestMainWindowBatch::threeJobs()
         QCOMPARE(sent, QByteArrayList({DevicePackage::ScanParametersPackage(ParametersOf(t)),
                                        Control(VSK_CTRL_START, 1)}));
         QCOMPARE(w.TemplateCombo()->currentText(), name);
-        QCOMPARE(w.RunStamp().templateName, name);
+        QCOMPARE(w.BatchRun().job, name);
         QCOMPARE(w.BatchRun().entry, job);
         QCOMPARE(Label(w, 23), QString::number(job + 1));
         // The job before this one has its files now.
@@ -607,7 +612,7 @@ void TestMainWindowBatch::threeJobs()
     QVERIFY(!w.BatchRunning());
     QVERIFY(!w.Batch().Running());
     QCOMPARE(w.BatchRun().entry, -1);
-    QVERIFY(w.RunStamp().templateName.isEmpty());
+    QVERIFY(w.BatchRun().job.isEmpty());
     QVERIFY(!w.BatchStatus().isVisible());
     QVERIFY(!w.Form()->actionNext_Template->isVisible());
     QVERIFY(!LabelActive(w, 22) && !LabelActive(w, 23));
@@ -1237,7 +1242,7 @@ void TestMainWindowBatch::nextPastAMissingTemplate()
         return;
     }
     QCOMPARE(w.BatchRun().entry, 2);
-    QCOMPARE(w.RunStamp().templateName, QStringLiteral("T3"));
+    QCOMPARE(w.BatchRun().job, QStringLiteral("T3"));
     QCOMPARE(sent, areaCheck ? QByteArrayList({DevicePackage::ScanParametersPackage(
                                                    ParametersOf(kTemplates[2])),
                                                Control(VSK_CTRL_AREA, 0)})
@@ -2211,12 +2216,14 @@ void TestMainWindowBatch::heldJobWhenTheBatchEnds_data()
         << "Stop, link lost" << true << 0;
     QTest::newRow("link lost while the job measures") << "link lost" << false << 1;
     QTest::newRow("status dialog's stop: the measurement goes on") << "cancel" << false << 1;
+    QTest::newRow("Stop while the job measures") << "Stop" << false << 1;
 }
 
 // The batch ends while its job is held and the device has not yet
 // reported the stop: the held job's run is neither saved as a job nor
 // saved automatically, also when its end comes after the batch is over.
-// A job that measures is kept as a plain measurement, as before.
+// A job that measures is kept as a plain measurement, as before, named by
+// the job's template and start.
 void TestMainWindowBatch::heldJobWhenTheBatchEnds()
 {
     QFETCH(QString, means);
@@ -2274,7 +2281,11 @@ void TestMainWindowBatch::heldJobWhenTheBatchEnds()
     }
     site.f->timers.Advance(50);
     QVERIFY(site.DestFiles().isEmpty());
-    QCOMPARE(AutoSaved(site.autosave.path()), autosaved);
+    const QStringList saved = AutoSavedNames(site.autosave.path());
+    QCOMPARE(saved.size(), autosaved);
+    const QRegularExpression named(QStringLiteral("^T1-\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.msr$"));
+    for (const QString &name : saved)
+        QVERIFY2(named.match(name).hasMatch(), qPrintable(name));
 }
 
 void TestMainWindowBatch::nextEndsTheJob_data()
@@ -2633,7 +2644,7 @@ void TestMainWindowBatch::operatorDisconnects()
     const int job = areaCheck ? 1 : 2;
     const QStringList files = site.DestFiles();
 
-    QVERIFY(site.Collect([&] { w.Form()->actionConnect_Vesk->trigger(); }, &sent));
+    QVERIFY(site.CollectClosing([&] { w.Form()->actionConnect_Vesk->trigger(); }, &sent));
     QCOMPARE(sent,
              QByteArrayList({areaCheck ? Control(VSK_CTRL_AREA, 1) : Control(VSK_CTRL_STOP, 0)}));
     QVERIFY(!w.Link().Up());

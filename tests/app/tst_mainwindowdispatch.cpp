@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -169,6 +170,7 @@ private slots:
     void scannerPositions();
     void startAndFinishMeasure_data();
     void startAndFinishMeasure();
+    void deviceRunStampedAtItsStart();
     void measureStartedAndWarmUp();
 
     void infoLabelTaken_data();
@@ -477,6 +479,44 @@ void TestMainWindowDispatch::startAndFinishMeasure()
     CSpectrum record;
     int index = 0, yFrom = 0, yTo = 0, x = 0;
     QVERIFY(!reader.ReadRecord(&record, &index, &yFrom, &yTo, &x));
+}
+
+// A run the device began on its own (its start key) is named by its own
+// start and the template in force, not by the run before it: a "{d}"
+// folder files it under its own day.
+void TestMainWindowDispatch::deviceRunStampedAtItsStart()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    MainWindowFixture f;
+    MainWindow &w = f.Make();
+    w.Conf().SetValue(QStringLiteral("autosave_single_measurement"), true, false);
+    w.Conf().SetValue(QStringLiteral("autosave_folder"), out.path() + QStringLiteral("/{d}"),
+                      false);
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Default"));
+    // The run before was another template's, on another day.
+    w.SetStartTexts(QStringLiteral("Old"), QStringLiteral("2016-03-01"), QStringLiteral("09-05"));
+
+    const QDateTime before = QDateTime::currentDateTime();
+    Link(w, DevicePackage::StartMeasurePackage(
+                StartMeasurePayload{1, 1000, 50, 9000, 1, 2222, 4, 3}, true));
+    const QDateTime after = QDateTime::currentDateTime();
+    const SRunStamp stamp = w.RunStamp();
+    QCOMPARE(stamp.templateName, QStringLiteral("Default"));
+    const QDateTime started = QDateTime::fromString(stamp.date + QLatin1Char(' ') + stamp.time,
+                                                    QStringLiteral("yyyy-MM-dd hh-mm"));
+    QVERIFY2(started.isValid(), qPrintable(stamp.date + QLatin1Char(' ') + stamp.time));
+    QVERIFY(started.secsTo(before) < 60 && started <= after);
+
+    w.Form()->resultTable->setRowCount(1);
+    Link(w, DevicePackage::FinishMeasurePackage(true, false));
+    QStringList saved;
+    QDirIterator it(out.path(), {QStringLiteral("*.msr")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        saved << QDir(out.path()).relativeFilePath(it.next());
+    QCOMPARE(saved,
+             QStringList{QStringLiteral("%1/Default-%1-%2.msr").arg(stamp.date, stamp.time)});
 }
 
 void TestMainWindowDispatch::measureStartedAndWarmUp()

@@ -882,10 +882,11 @@ void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
     const QString recording = MainWindowFixture::DataDir() + QStringLiteral("/measure.msr");
 
     QByteArrayList sent;
-    QVERIFY(site.Collect([&] { ui->actionConnect_Vesk->trigger(); }, &sent));
+    // The stop goes out before the connection closes with the disconnect.
+    QVERIFY(site.CollectClosing([&] { ui->actionConnect_Vesk->trigger(); }, &sent));
     QCOMPARE(sent, QByteArrayList({Control(VSK_CTRL_STOP, 0)}));
     QVERIFY(!w.Link().Up());
-    QVERIFY(w.Client().IsConnected()); // closed by the supervision later
+    QVERIFY(!w.Client().IsConnected());
     QCOMPARE(w.ScanActive(), 0);
     QVERIFY(!ui->actionStart->isChecked());
     QVERIFY(!ui->actionStop->isVisible());
@@ -914,8 +915,8 @@ void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
     };
     const QStringList shownAtTheStop = shown();
 
-    // The device goes on before it takes the stop: the rest of the scan and
-    // its finish come over the open connection and change nothing.
+    // The device goes on before it takes the stop: no connection carries the
+    // rest of the scan and its finish, and nothing changes.
     int spectra = 0;
     bool finished = false;
     bool started = false;
@@ -928,20 +929,21 @@ void TestMainWindowEndToEnd::operatorDisconnectsMidScan()
                          started = started || type == VSK_PKG_START_MEASURE;
                      });
     for (const QByteArray &package : scan.mid(arrived))
-        QVERIFY(site.peer->SendPackage(package));
-    QVERIFY(site.peer->SendPackage(DevicePackage::FinishMeasurePackage(false, false)));
-    QVERIFY(QTest::qWaitFor([&] { return finished; }, 20000));
-    QCOMPARE(spectra, scan.size() - arrived);
+        QVERIFY(!site.peer->SendPackage(package));
+    QVERIFY(!site.peer->SendPackage(DevicePackage::FinishMeasurePackage(false, false)));
+    QCoreApplication::processEvents();
     f.timers.Advance(1000);
+    QCOMPARE(spectra, 0);
+    QVERIFY(!finished);
     QCOMPARE(TableRows(w), ExpectedRows(e));
     QCOMPARE(Points(w), points);
     QCOMPARE(shown(), shownAtTheStop);
     QVERIFY(testutil::ReadFile(recording) == kept);
     QCOMPARE(f.ui.questions.size(), askedBefore + 1);
 
-    // On again, the link carries the device's packages again.
+    // On again, a new connection carries the device's packages again.
     ui->actionConnect_Vesk->trigger();
-    QVERIFY(QTest::qWaitFor([&] { return w.Link().Up(); }, 10000));
+    QVERIFY(linkedwindow::WaitLinked(w, site.frames));
     QVERIFY(site.peer->SendPackage(DevicePackage::StartMeasurePackage(kArea, true)));
     QVERIFY(QTest::qWaitFor([&] { return started; }, 10000));
     QCOMPARE(w.ScanActive(), 5);

@@ -414,6 +414,30 @@ private:
     std::unique_ptr<CStalledListener> m_stalled;
 };
 
+// What a new link is sent after the clock.
+QByteArrayList GreetingAfterClock()
+{
+    return {
+        DevicePackage::Request(VSK_PKG_VERSION_REQUEST, 0),
+        DevicePackage::Request(VSK_PKG_SESSION_REQUEST, 0),
+        DevicePackage::Request(VSK_PKG_LABELS_REFRESH, 0),
+        DevicePackage::FilePackage(VSK_PKG_SELECT_NET, 0, QString()),
+        Control(VSK_CTRL_WARMUP_TIME, 0),
+        Control(VSK_CTRL_COOLDOWN_TIME, 0),
+        Control(VSK_CTRL_BLINK_PERIOD, 0),
+        Control(VSK_CTRL_CONNECTED, 0),
+        DevicePackage::Request(VSK_PKG_TEST_MODE, 0),
+    };
+}
+
+// One whole greeting (the clock as it came) and the mark behind it.
+QByteArrayList OneGreeting(const QByteArrayList &got)
+{
+    QByteArrayList expected{got.value(0)};
+    expected << GreetingAfterClock() << MarkFrame();
+    return expected;
+}
+
 void AddSites()
 {
     QTest::addColumn<bool>("onDevice");
@@ -450,7 +474,7 @@ private slots:
     void silenceDropsTheLink();
     void slowConnectSurvivesSupervision_data() { AddSites(); }
     void slowConnectSurvivesSupervision();
-    void connectAction_data() { AddSites(); }
+    void connectAction_data();
     void connectAction();
     void announcementWhileConnected_data() { AddSites(); }
     void announcementWhileConnected();
@@ -553,18 +577,7 @@ void TestMainWindowLink::firstPackages()
     QVERIFY(qAbs(when.secsTo(QDateTime::currentDateTime())) < 300);
     QCOMPARE(got[0], DevicePackage::SetClockPackage(when));
 
-    const QByteArrayList rest{
-        DevicePackage::Request(VSK_PKG_VERSION_REQUEST, 0),
-        DevicePackage::Request(VSK_PKG_SESSION_REQUEST, 0),
-        DevicePackage::Request(VSK_PKG_LABELS_REFRESH, 0),
-        DevicePackage::FilePackage(VSK_PKG_SELECT_NET, 0, QString()),
-        Control(VSK_CTRL_WARMUP_TIME, 0),
-        Control(VSK_CTRL_COOLDOWN_TIME, 0),
-        Control(VSK_CTRL_BLINK_PERIOD, 0),
-        Control(VSK_CTRL_CONNECTED, 0),
-        DevicePackage::Request(VSK_PKG_TEST_MODE, 0),
-    };
-    QCOMPARE(got.mid(1), rest);
+    QCOMPARE(got.mid(1), GreetingAfterClock());
 
     // As the device read them.
     QList<qint32> types;
@@ -782,48 +795,69 @@ void TestMainWindowLink::slowConnectSurvivesSupervision()
     QCOMPARE(b.f->ui.questions.size(), 0);
 }
 
+void TestMainWindowLink::connectAction_data()
+{
+    QTest::addColumn<bool>("onDevice");
+    QTest::addColumn<int>("offMs"); // how long the link stays off, under the silence limit
+    for (bool onDevice : {false, true}) {
+        const QByteArray site = onDevice ? "device addresses, " : "loopback, ";
+        for (int offMs : {1300, 5300, 24000})
+            QTest::newRow((site + QByteArray::number(offMs) + " ms off").constData())
+                << onDevice << offMs;
+    }
+}
+
 void TestMainWindowLink::connectAction()
 {
+    QFETCH(int, offMs);
     LINK_BENCH(b);
     MainWindow &w = b.Make();
     Ui::MainWindow *ui = w.Form();
     QVERIFY(b.WaitLinked());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.VersionText().isEmpty(), 5000);
     QAction *connectAction = ui->actionConnect_Vesk;
     QVERIFY(connectAction->isChecked());
 
-    // Off: the link flag goes at once, the connection stays open.
+    // Off: the link flag and the connection go at once.
     connectAction->trigger();
     QVERIFY(!connectAction->isChecked());
     QVERIFY(!w.Link().Up());
     QVERIFY(!w.Link().AutoReconnect());
-    QVERIFY(w.Client().IsConnected());
+    QVERIFY(!w.Client().IsConnected());
+    QCOMPARE(w.Client().Socket()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(w.VersionText().isEmpty());
 
     // A device action warns and sends nothing.
     QByteArrayList sent;
-    QVERIFY(b.Collect([&] { ui->actionGoHome->trigger(); }, &sent));
-    QCOMPARE(sent, QByteArrayList());
+    ui->actionGoHome->trigger();
     QCOMPARE(NoDeviceWarnings(b.f->ui), 1);
     QCOMPARE(b.f->ui.questions.size(), 1);
 
     // Nothing is retried while it is off.
     const int discoveries = b.Discoveries(*b.peer);
-    b.f->timers.Advance(4000);
-    QVERIFY(b.Collect([] {}, &sent));
+    b.f->clock.AdvanceUs(qint64(offMs) * 1000);
+    b.f->timers.Advance(offMs);
+    QCoreApplication::processEvents();
     QCOMPARE(b.Discoveries(*b.peer), discoveries);
     QVERIFY(!w.Link().Up());
     QVERIFY(!connectAction->isChecked());
 
-    // On again: the search starts at once, and the open connection carries
-    // the link again.
+    // On again: the search starts at once, and the new link gets the whole
+    // set-up on a new connection, once.
+    b.frames.clear();
     connectAction->trigger();
     QVERIFY(w.Link().AutoReconnect());
     QTRY_COMPARE_WITH_TIMEOUT(b.Discoveries(*b.peer), discoveries + 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Link().Up(), 5000);
+    QVERIFY(b.WaitLinked());
     QVERIFY(connectAction->isChecked());
+    QVERIFY(b.Mark());
+    QCOMPARE(DecodePackage(b.frames.value(0)).type, qint32(VSK_PKG_SET_CLOCK));
+    QCOMPARE(b.frames, OneGreeting(b.frames));
+    QCOMPARE(b.clients, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(w.VersionText(), b.peer->versionText + QLatin1Char('\n'), 5000);
     QVERIFY(b.Collect([&] { ui->actionGoHome->trigger(); }, &sent));
     QCOMPARE(sent, QByteArrayList{Control(VSK_CTRL_GO_HOME, 0)});
     QCOMPARE(NoDeviceWarnings(b.f->ui), 1);
-    QCOMPARE(b.clients, 1);
 }
 
 void TestMainWindowLink::announcementWhileConnected()
@@ -949,15 +983,22 @@ void TestMainWindowLink::connectionUpAfterDisconnect()
         }
     });
     QTRY_VERIFY_WITH_TIMEOUT(disconnected, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Client().IsConnected(), 10000);
 
-    // The connection carries no greeting, and nothing is refused.
-    QVERIFY(b.Mark());
-    QCOMPARE(b.frames, QByteArrayList{MarkFrame()});
+    // The connection is given up with the link: it carries nothing.
+    QCOMPARE(w.Client().Socket()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!w.Client().IsConnected());
     QCOMPARE(b.f->ui.questions.size(), 0);
     QVERIFY(!w.Link().Up());
     QVERIFY(!w.Form()->actionConnect_Vesk->isChecked());
-    QCOMPARE(b.clients, 1);
+
+    // Connect: the link comes up on a connection of its own, set up whole,
+    // once.
+    w.Form()->actionConnect_Vesk->trigger();
+    QVERIFY(b.WaitLinked());
+    QVERIFY(b.Mark());
+    QCOMPARE(DecodePackage(b.frames.value(0)).type, qint32(VSK_PKG_SET_CLOCK));
+    QCOMPARE(b.frames, OneGreeting(b.frames));
+    QCOMPARE(b.f->ui.questions.size(), 0);
 }
 
 void TestMainWindowLink::deviceActions_data()

@@ -103,7 +103,7 @@ void TestMainWindowMeasure::startSends_data()
 {
     QTest::addColumn<bool>("checked");
     QTest::newRow("start") << true;
-    QTest::newRow("unchecked: asks to stop") << false;
+    QTest::newRow("unchecked: asks to stop, the run's stamp kept") << false;
 }
 
 void TestMainWindowMeasure::startSends()
@@ -114,6 +114,10 @@ void TestMainWindowMeasure::startSends()
     QVERIFY(l.MakeLinked());
     MainWindow &w = *l.f.window;
     Prepare(w);
+    // The run the toggle stops began earlier.
+    if (!checked)
+        w.SetStartTexts(QStringLiteral("Granulate"), QStringLiteral("2016-03-01"),
+                        QStringLiteral("09-05"));
 
     QDateTime before, after;
     QByteArrayList sent;
@@ -132,6 +136,12 @@ void TestMainWindowMeasure::startSends()
     QVERIFY(w.windowTitle().endsWith(QLatin1String("New Measurement")));
     // Time and date of one moment between the two readings.
     const QString stamp = w.RunStamp().date + QLatin1Char(' ') + w.RunStamp().time;
+    if (!checked) {
+        // A stop keeps the stamp of its run's start.
+        QCOMPARE(stamp, QStringLiteral("2016-03-01 09-05"));
+        QVERIFY(l.f.ui.questions.isEmpty());
+        return;
+    }
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d$"))
                  .match(stamp)
                  .hasMatch(),

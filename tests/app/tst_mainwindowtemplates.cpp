@@ -140,6 +140,8 @@ private slots:
     void editRenamesAndStoresTheDetectorsCopy();
     void scanCount();
     void coloursLiveInTheTemplate();
+    void nameTooLongForTheSavedFiles_data();
+    void nameTooLongForTheSavedFiles();
     void nameOfAnotherTemplateAsks_data();
     void nameOfAnotherTemplateAsks();
     void newNameClearOfTheBatches_data();
@@ -539,6 +541,76 @@ void TestMainWindowTemplates::editRenamesAndStoresTheDetectorsCopy()
     QVERIFY(!QFileInfo::exists(TemplateFile(QStringLiteral("Other"))));
     QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Line_A")), "light_distance").toInt(), 240);
     QCOMPARE(Label(w, 21), QStringLiteral("240"));
+}
+
+void TestMainWindowTemplates::nameTooLongForTheSavedFiles_data()
+{
+    QTest::addColumn<QString>("action"); // "add" or "settings" (rename the selected one)
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bytes"); // of the longest automatic save's name; 0: no refusal
+    // "{n}-{d}-{t}" adds 26 bytes with the counter and suffix; 240 fit.
+    const QString fits(214, QLatin1Char('L'));
+    const QString over(223, QLatin1Char('L'));
+    for (const char *action : {"add", "settings"}) {
+        QTest::addRow("%s, 223 bytes", action) << action << "{n}-{d}-{t}" << over << 249;
+        QTest::addRow("%s, one byte over", action) << action << "{n}-{d}-{t}" << fits + "L" << 241;
+        QTest::addRow("%s, as long as fits", action) << action << "{n}-{d}-{t}" << fits << 0;
+    }
+    QTest::newRow("add, two-byte letters") << "add"
+                                           << "{n}-{d}-{t}" << QString(108, QChar(0xe4)) << 242;
+    QTest::newRow("add, the default pattern") << "add"
+                                              << "" << over << 249;
+    QTest::newRow("add, a pattern without the name") << "add"
+                                                     << "{d}-{t}" << over << 0;
+}
+
+// A template name that would make the automatic save's names too long
+// under the file name template in force is refused in words before
+// anything is written: every save of its runs would fail.
+void TestMainWindowTemplates::nameTooLongForTheSavedFiles()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(int, bytes);
+    MainWindowFixture f;
+    QVERIFY(WriteTemplate(QStringLiteral("Line"), {{QStringLiteral("light_distance"), 60}}));
+    QVERIFY(f.StoreConf({{QStringLiteral("last_template"), QStringLiteral("Line")},
+                         {QStringLiteral("autosave_filename"), pattern}}));
+    MainWindow &w = f.Make();
+    const QStringList items = Items(w.TemplateCombo());
+    const int askedBefore = f.ui.questions.size();
+
+    f.ui.dialogs.enqueue(EditorAnswer(true, name, 240));
+    (action == QLatin1String("add") ? w.Form()->actionAdd_Measurement_Template
+                                    : w.Form()->actionMeasureSettings)
+        ->trigger();
+    QCOMPARE(f.ui.dialogs.size(), 0);
+    // The editor's own run is the first entry.
+    QCOMPARE(f.ui.questions.value(askedBefore).kind, QStringLiteral("dialog"));
+    if (bytes == 0) {
+        QCOMPARE(f.ui.questions.size(), askedBefore + 1);
+        QCOMPARE(SettingsValue(ReadTemplate(name), "light_distance").toInt(), 240);
+        QCOMPARE(w.TemplateCombo()->currentText(), name);
+        return;
+    }
+    QCOMPARE(f.ui.questions.size(), askedBefore + 2);
+    const ScriptedUi::Question &q = f.ui.questions.last();
+    QCOMPARE(q.kind, QStringLiteral("warning"));
+    QCOMPARE(q.text,
+             QStringLiteral("The template name \"%1\" is too long for the file name template "
+                            "\"{n}-{d}-{t}\": a measurement saved automatically would be named "
+                            "with %2 bytes, and a file name may have at most 240. Please choose "
+                            "a shorter template name.")
+                 .arg(name)
+                 .arg(bytes));
+    QCOMPARE(QDir(MainWindow::TemplateFolder()).entryList(QDir::Files),
+             QStringList{QStringLiteral("Line.xml")});
+    QCOMPARE(SettingsValue(ReadTemplate(QStringLiteral("Line")), "light_distance").toInt(), 60);
+    QCOMPARE(Items(w.TemplateCombo()), items);
+    QCOMPARE(w.TemplateRecord().Name(), QStringLiteral("Line"));
+    QCOMPARE(w.TemplateRecord().lightDistance, 60);
 }
 
 void TestMainWindowTemplates::nameOfAnotherTemplateAsks_data()
