@@ -27,9 +27,8 @@ QString CsvCollectionFailure(const QString &text, const QString &file, const QSt
 // The files left out of a merge or counted once, by why.
 QString CsvCollectionLeftOut(const SCsvMergeResult &result)
 {
-    return CCsvMerge::LeftOutText(result, [](const QString &file) {
-        return QDir::toNativeSeparators(file);
-    });
+    return CCsvMerge::LeftOutText(
+        result, [](const QString &file) { return QDir::toNativeSeparators(file); });
 }
 
 // The lines of the merged files that were not counted, per file, the first

@@ -440,8 +440,10 @@ QString CCsvMerge::AddFile(QIODevice *in, SCsvFileRead *read)
     // without it, that type would take a 0 that no file holds. A second
     // block is another measurement's: the file is a table of several. Any
     // of these leaves the table and the statistics as they were.
+    // A collection's statistics file beside a block ending at an empty line
+    // names the file so also when its rows have no Active field to read.
     several =
-        rows && (several || (ended && !m_inputPath.isEmpty() && StatisticsBeside(m_inputPath)));
+        (rows && several) || (ended && !m_inputPath.isEmpty() && StatisticsBeside(m_inputPath));
     const bool cutShort = rows && !several
                           && ((!m_activeRows.isEmpty() && !GivesItsTotal(m_activeRows))
                               || (lastUnread && !ended && endsInLine));
@@ -700,15 +702,15 @@ QString CCsvMerge::LeftOutText(const SCsvMergeResult &result,
         return listed;
     };
     QStringList empty = result.notMerged;
-    for (const QStringList *known : {&result.unopened, &result.cutShort, &result.unreadLine,
-                                     &result.severalMeasurements}) {
+    for (const QStringList *known :
+         {&result.unopened, &result.cutShort, &result.unreadLine, &result.severalMeasurements}) {
         for (const QString &file : *known)
             empty.removeOne(file);
     }
     QStringList parts;
     if (!result.unopened.isEmpty())
-        parts.append(part(tr("These files could not be opened and were not merged:\n%1"),
-                          result.unopened));
+        parts.append(
+            part(tr("These files could not be opened and were not merged:\n%1"), result.unopened));
     if (!empty.isEmpty())
         parts.append(part(tr("These files hold no measurement and were not merged:\n%1"), empty));
     if (!result.severalMeasurements.isEmpty())

@@ -1011,23 +1011,22 @@ void TestCsvMerge::tablesOfSeveralMeasurementsAreLeftOut()
     QCOMPARE(int(r.status), int(SCsvMergeResult::EStatus::Done));
     QCOMPARE(r.merged, jobs);
     QCOMPARE(r.notMerged, (QStringList{CCsvMerge::StatsPath(summary), summary}));
-    // Without the Active column the table has no line of four fields.
-    QCOMPARE(r.severalMeasurements, active ? QStringList{summary} : QStringList());
+    QCOMPARE(r.severalMeasurements, QStringList{summary});
     QCOMPARE(testutil::ReadFile(CCsvMerge::StatsPath(dst)),
              testutil::ReadFile(CCsvMerge::StatsPath(alone)));
     QCOMPARE(model.rowCount(), aloneModel.rowCount());
     for (int row = 0; row < model.rowCount(); ++row)
         QCOMPARE(ModelFigures(model, row), ModelFigures(aloneModel, row));
     const QString text = CCsvMerge::LeftOutText(r, [](const QString &file) { return file; });
-    if (active)
-        QVERIFY2(text.contains(QStringLiteral("These files hold the tables of several measurements "
-                                              "(a batch summary or an earlier collection) and "
-                                              "were not merged:\n")
-                               + summary),
-                 qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("These files hold the tables of several measurements "
+                                          "(a batch summary or an earlier collection) and were "
+                                          "not merged:\n")
+                           + summary),
+             qPrintable(text));
 
     // Without its statistics file beside it, a table of one block is read
-    // as the export it holds; with two blocks it is left out all the same.
+    // as the export it holds; with two blocks it is left out all the same,
+    // and without the Active column it holds no line to read.
     QVERIFY(QFile::remove(CCsvMerge::StatsPath(summary)));
     const SCsvMergeResult bare =
         CCsvMerge::MergeFiles({summary}, dst, Options(true, true, true), nullptr, c);
