@@ -1,7 +1,6 @@
 #include "batch/csvcollectiondlg.h"
 
 #include "batch/statisticwindow.h"
-#include "core/fileguard.h"
 #include "core/veskconf.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/uiservices.h"
@@ -9,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 
@@ -125,41 +123,26 @@ void CCreateCsvCollectionTableDlg::on_btnSelectFiles_clicked()
     m_lastSourceFolder = QFileInfo(files.first()).absolutePath();
     // Each file once in the list: a file there already, by this path or
     // another (a link, another spelling), is told and not added again.
-    CFileOps &ops = CFileOps::Current();
-    QSet<QString> keys;
-    QSet<QByteArray> identities;
-    const auto seen = [&](const QString &file) {
-        const QString key = CsvCollectionKey(file);
-        const QByteArray identity = ops.Identity(file);
-        const bool listed =
-            keys.contains(key) || (!identity.isEmpty() && identities.contains(identity));
-        keys.insert(key);
-        if (!identity.isEmpty())
-            identities.insert(identity);
-        return listed;
-    };
-    for (const QString &listed : SelectedFiles())
-        seen(listed);
+    CCsvFileSet listed;
+    for (const QString &file : SelectedFiles())
+        listed.Add(file);
     QStringList added;
     QStringList repeated;
     for (const QString &file : files)
-        (seen(file) ? repeated : added).append(file);
+        (listed.Add(file) ? added : repeated).append(file);
     if (!added.isEmpty()) {
         ui->listCollection->addItems(added);
         m_filesChanged = true;
     }
     if (repeated.isEmpty())
         return;
-    constexpr int kListed = 10;
-    QStringList names;
-    for (int i = 0; i < repeated.size() && i < kListed; ++i)
-        names.append(QDir::toNativeSeparators(repeated.at(i)));
-    QString text = repeated.size() == 1
-                       ? tr("%1 is in the list already and was not added again.").arg(names.first())
-                       : tr("These files are in the list already and were not added again:\n%1")
-                             .arg(names.join(QLatin1Char('\n')));
-    if (repeated.size() > kListed)
-        text += tr("\n... and %1 more").arg(repeated.size() - kListed);
+    const QString text =
+        repeated.size() == 1
+            ? tr("%1 is in the list already and was not added again.")
+                  .arg(QDir::toNativeSeparators(repeated.first()))
+            : CCsvMerge::NameFiles(
+                tr("These files are in the list already and were not added again:\n%1"), repeated,
+                [](const QString &file) { return QDir::toNativeSeparators(file); });
     ShowInformationBox(this, tr("Select Measurement Results to merge"), text, QMessageBox::Ok);
 }
 

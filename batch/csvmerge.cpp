@@ -690,16 +690,8 @@ QString CCsvMerge::LeftOutText(const SCsvMergeResult &result,
                                const std::function<QString(const QString &)> &name)
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("CCsvMerge", text); };
-    // The first few files of a kind by name.
-    const auto part = [&](const QString &text, const QStringList &files) {
-        constexpr int kListed = 10;
-        QStringList names;
-        for (int i = 0; i < files.size() && i < kListed; ++i)
-            names.append(name(files.at(i)));
-        QString listed = text.arg(names.join(QLatin1Char('\n')));
-        if (files.size() > kListed)
-            listed += tr("\n... and %1 more").arg(files.size() - kListed);
-        return listed;
+    const auto part = [&name](const QString &text, const QStringList &files) {
+        return NameFiles(text, files, name);
     };
     QStringList empty = result.notMerged;
     for (const QStringList *known :
@@ -731,6 +723,32 @@ QString CCsvMerge::LeftOutText(const SCsvMergeResult &result,
     return parts.join(QStringLiteral("\n\n"));
 }
 
+QString CCsvMerge::NameFiles(const QString &text, const QStringList &files,
+                             const std::function<QString(const QString &)> &name)
+{
+    constexpr int kListed = 10;
+    QStringList names;
+    for (int i = 0; i < files.size() && i < kListed; ++i)
+        names.append(name(files.at(i)));
+    QString listed = text.arg(names.join(QLatin1Char('\n')));
+    if (files.size() > kListed)
+        listed += QCoreApplication::translate("CCsvMerge", "\n... and %1 more")
+                      .arg(files.size() - kListed);
+    return listed;
+}
+
+bool CCsvFileSet::Add(const QString &file)
+{
+    const QString key = CsvMergeFileKey(file);
+    const QByteArray identity = CFileOps::Current().Identity(file);
+    const bool named =
+        m_keys.contains(key) || (!identity.isEmpty() && m_identities.contains(identity));
+    m_keys.insert(key);
+    if (!identity.isEmpty())
+        m_identities.insert(identity);
+    return !named;
+}
+
 SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &destination,
                                       const SCsvMergeOptions &options, CBatchResultCol *model,
                                       const QLocale &locale)
@@ -759,22 +777,14 @@ SCsvMergeResult CCsvMerge::MergeFiles(const QStringList &files, const QString &d
     }
 
     CCsvMerge merge(options, locale);
-    // A file counts once however the list names it: the same path, another
-    // spelling of it, or a link to it.
-    CFileOps &ops = CFileOps::Current();
-    QSet<QString> keys;
-    QSet<QByteArray> identities;
+    // A file counts once however the list names it.
+    CCsvFileSet named;
     for (int i = 0; i < files.size(); ++i) {
         const QString &file = files.at(i);
-        const QString key = CsvMergeFileKey(file);
-        const QByteArray identity = ops.Identity(file);
-        if (keys.contains(key) || (!identity.isEmpty() && identities.contains(identity))) {
+        if (!named.Add(file)) {
             result.repeated.append(file);
             continue;
         }
-        keys.insert(key);
-        if (!identity.isEmpty())
-            identities.insert(identity);
         // Not in text mode: that drops every carriage return, and the
         // lines of a file that ends them with one alone would run together.
         QFile in(file);

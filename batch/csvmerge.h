@@ -91,6 +91,20 @@ struct SCsvMergeResult
     QList<QPair<QString, int>> droppedLines;
 };
 
+// Files named so far, each once however it is named: the same path, another
+// spelling of it, or a link to it (CFileOps::Identity; the cleaned absolute
+// path for a file that is not there).
+class CCsvFileSet
+{
+public:
+    // False when file names one added before; it is taken in either way.
+    bool Add(const QString &file);
+
+private:
+    QSet<QString> m_keys;
+    QSet<QByteArray> m_identities;
+};
+
 // What CCsvMerge::AddFile found in one input.
 struct SCsvFileRead
 {
@@ -156,6 +170,10 @@ public:
     // each named by name(file), the first few of a kind; empty when none.
     static QString LeftOutText(const SCsvMergeResult &result,
                                const std::function<QString(const QString &)> &name);
+    // text with its "%1" replaced by the first few files, one to a line,
+    // each named by name(file), and how many more there are.
+    static QString NameFiles(const QString &text, const QStringList &files,
+                             const std::function<QString(const QString &)> &name);
 
     // A Counter field: a whole number of at least 0 in plain digits.
     static bool ReadCount(QStringView text, double *value);

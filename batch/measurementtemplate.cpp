@@ -552,6 +552,7 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     dlg.autoNet = autoNet;
     dlg.SetNetList(m_netList);
     dlg.LoadValues();
+    dlg.nameCheck = m_nameCheck;
 
     CFileOps &ops = CFileOps::Current();
     // A new template's name was free when it was proposed; another window
@@ -567,13 +568,6 @@ bool CMeasurementTemplate::Edit(QString &name, QWidget *parent, CTemplateEditorH
     // Where letter case is folded, a name differing only in case is this
     // template's own file: it is renamed, not replaced and then removed.
     const QString &typed = dlg.templateName;
-    if (renamed && m_nameCheck) {
-        const QString refusal = m_nameCheck(typed);
-        if (!refusal.isEmpty()) {
-            TemplateWarn(boxParent, refusal);
-            return false;
-        }
-    }
     const bool caseOnly = renamed && IsSafeEntryName(name) && IsSafeEntryName(typed)
                           && typed.compare(name, Qt::CaseInsensitive) == 0
                           && typed.compare(kTemplateDefaultName, Qt::CaseInsensitive) != 0

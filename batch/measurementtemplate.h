@@ -95,8 +95,8 @@ public:
     void SetBatchFolder(const QString &folder) { m_batchFolder = folder; }
     QString BatchFolder() const { return m_batchFolder; }
     // The owner's words refusing a new name (one too long for the files
-    // named after it), or empty when the name may be taken; asked by Edit
-    // before anything is asked or written.
+    // named after it), or empty when the name may be taken; the editor asks
+    // it and stays open, before anything is asked or written.
     void SetNameCheck(std::function<QString(const QString &)> check)
     {
         m_nameCheck = std::move(check);

@@ -226,6 +226,14 @@ void QSettingsDlgPaldDesktop::accept()
         ui->templateName->setFocus();
         return;
     }
+    if (nameUsed && typed != m_initialName && nameCheck) {
+        const QString refusal = nameCheck(typed);
+        if (!refusal.isEmpty()) {
+            ShowWarningBox(this, windowTitle(), refusal, QMessageBox::Ok);
+            ui->templateName->setFocus();
+            return;
+        }
+    }
     QDialog::accept();
 }
 

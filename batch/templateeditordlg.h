@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class CTemplateEditorHost;
@@ -55,13 +56,17 @@ public:
     int scanlineStepX = 0;
     QString templateName; // as typed; set when the operator confirms
     QString autoNet;
+    // The owner's words refusing a new name (one too long for the files
+    // named after it), empty when it may be taken; asked by accept.
+    std::function<QString(const QString &)> nameCheck;
 
 public slots:
     // Refuses, with a message, a number field whose text is no value of its
     // range (a spin box keeps its last value then) or was no value when the
     // operator last typed in it and was put back by the spin box on leaving
-    // or Enter, a scan area whose start lies beyond its end, and a name that would leave the template folder while that
-    // name is going to be used; the dialog then stays open.
+    // or Enter, a scan area whose start lies beyond its end, a name that would leave the template folder while that
+    // name is going to be used, and a new name nameCheck refuses; the
+    // dialog then stays open with what was typed.
     void accept() override;
 
     void on_buttonBox_accepted();

@@ -582,11 +582,22 @@ void TestMainWindowTemplates::nameTooLongForTheSavedFiles()
     const QStringList items = Items(w.TemplateCombo());
     const int askedBefore = f.ui.questions.size();
 
-    f.ui.dialogs.enqueue(EditorAnswer(true, name, 240));
+    // OK with the name: a refused one leaves the editor open with what was
+    // typed; the operator then cancels.
+    bool keptOpen = false;
+    f.ui.dialogs.enqueue([&](QDialog *d) {
+        const int result = EditorAnswer(true, name, 240)(d);
+        if (result == QDialog::Accepted)
+            return result;
+        keptOpen = d->findChild<QLineEdit *>(QStringLiteral("templateName"))->text() == name
+                   && d->findChild<QSpinBox *>(QStringLiteral("spin_light_diff"))->value() == 240;
+        return EditorAnswer(false)(d);
+    });
     (action == QLatin1String("add") ? w.Form()->actionAdd_Measurement_Template
                                     : w.Form()->actionMeasureSettings)
         ->trigger();
     QCOMPARE(f.ui.dialogs.size(), 0);
+    QCOMPARE(keptOpen, bytes != 0);
     // The editor's own run is the first entry.
     QCOMPARE(f.ui.questions.value(askedBefore).kind, QStringLiteral("dialog"));
     if (bytes == 0) {
